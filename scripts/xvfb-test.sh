@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Runs one test program on its own Xvfb server (for tests that need a real X server).
+set -euo pipefail
+export QT_QPA_PLATFORM=xcb
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"

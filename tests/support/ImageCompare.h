@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace GwTest {
+
+// Compares two images pixel by pixel (as ARGB32 words, every channel within
+// delta). Returns an empty string when they match, otherwise a description
+// of the first difference (size, format or the first differing pixel).
+QString fuzzyImageCompare(const QImage& actual, const QImage& expected, int delta = 0);
+
+// Exact comparison including the pixel format.
+QString exactImageCompare(const QImage& actual, const QImage& expected);
+
+} // namespace GwTest
+
+#define GW_COMPARE_IMAGES(actual, expected, delta)                                                 \
+    do {                                                                                           \
+        const QString gwDiff = GwTest::fuzzyImageCompare((actual), (expected), (delta));           \
+        QVERIFY2(gwDiff.isEmpty(), qPrintable(gwDiff));                                            \
+    } while (false)

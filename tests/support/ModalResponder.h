@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+namespace GwTest {
+
+// Answers the next modal dialog: a timer polls for the active modal widget
+// (or, with acceptAnyWindow, any new top-level dialog) and, once one shows,
+// runs the action on it. Create it before calling exec() on the dialog.
+class ModalResponder : public QObject {
+    Q_OBJECT
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    explicit ModalResponder(Action action, int timeoutMs = 5000, QObject* parent = nullptr);
+
+    bool answered() const { return m_answered; }
+    // The dialog that was answered (may be deleted by now).
+    QPointer<QWidget> dialog() const { return m_dialog; }
+    // Text of the dialog's QLabel children and window title, read before answering.
+    QString seenText() const { return m_seenText; }
+    QString seenTitle() const { return m_seenTitle; }
+
+    // Common actions.
+    static Action clickButton(QMessageBox::StandardButton button);
+    static Action clickButtonWithText(const QString& text);
+    static Action clickObject(const QString& objectName);
+    static Action pressEscape();
+    static Action closeWindow();
+    static Action accept();
+
+private:
+    void poll();
+
+    Action m_action;
+    QTimer m_timer;
+    int m_remainingMs;
+    bool m_answered = false;
+    QPointer<QWidget> m_dialog;
+    QString m_seenText;
+    QString m_seenTitle;
+};
+
+} // namespace GwTest

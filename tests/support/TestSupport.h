@@ -1,0 +1,56 @@
+// Shared helpers for every Glintwave test program.
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <QtTest>
+
+namespace GwTest {
+
+// Points HOME and the XDG folders at a fresh temporary folder that lives for
+// the whole test process, so settings, work folders, flows and exports never
+// touch the real home. Called by the GW_TEST_MAIN macros before the
+// application object exists.
+void setUpSandboxHome();
+QString sandboxHome();
+
+// Installs a message handler (on top of QTest's) that remembers every
+// "QObject::connect" warning and every style-sheet parse warning.
+void guardWarnings();
+QStringList badWarnings();
+
+// Runs the test object the way QTest::qExec does, with the warning guard
+// installed once QTest's own handler is in place. A bad warning fails the run.
+int runTests(QObject* testObject, int argc, char** argv);
+
+} // namespace GwTest
+
+// A test whose application object is a plain QApplication.
+#define GW_TEST_MAIN(TestClass)                                                                    \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        GwTest::setUpSandboxHome();                                                                \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        return GwTest::runTests(&tc, argc, argv);                                                  \
+    }
+
+// A test whose application object is of the given class (for example
+// QMWidgets::App or ProductApp), constructed as (argc, argv).
+#define GW_TEST_MAIN_APP(TestClass, AppClass)                                                      \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        GwTest::setUpSandboxHome();                                                                \
+        AppClass app(argc, argv);                                                                  \
+        TestClass tc;                                                                              \
+        return GwTest::runTests(&tc, argc, argv);                                                  \
+    }
+
+// A test that creates (and destroys) its application objects itself.
+#define GW_TEST_MAIN_NOAPP(TestClass)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        GwTest::setUpSandboxHome();                                                                \
+        TestClass tc;                                                                              \
+        return GwTest::runTests(&tc, argc, argv);                                                  \
+    }
