@@ -65,9 +65,12 @@ void HttpTestServer::onNewConnection()
 
 void HttpTestServer::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    m_buffers[socket] += socket->readAll();
     for (;;) {
+        // Answering may close the socket at once, which drops its buffer: look it up afresh.
+        if (!m_buffers.contains(socket))
+            return;
+        QByteArray& buffer = m_buffers[socket];
         const int end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
@@ -141,25 +144,38 @@ void HttpTestServer::answer(QTcpSocket* socket, const Request& request)
         sendChunks(socket, a.body, qMax(1, a.chunkSize), a.chunkDelayMs);
         return;
     }
+    case Mode::Trickle: {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n";
+        head += "Content-Type: " + a.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        sendChunks(socket, a.body, qMax(1, a.chunkSize), a.chunkDelayMs, false);
+        return;
+    }
     }
 }
 
-void HttpTestServer::sendChunks(QTcpSocket* socket, QByteArray rest, int chunkSize, int delayMs)
+void HttpTestServer::sendChunks(QTcpSocket* socket, QByteArray rest, int chunkSize, int delayMs, bool chunked)
 {
     QPointer<QTcpSocket> guard(socket);
     if (rest.isEmpty()) {
-        socket->write("0\r\n\r\n");
+        if (chunked)
+            socket->write("0\r\n\r\n");
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
     const QByteArray chunk = rest.left(chunkSize);
     rest.remove(0, chunk.size());
-    socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    if (chunked)
+        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    else
+        socket->write(chunk);
     socket->flush();
-    QTimer::singleShot(delayMs, this, [this, guard, rest, chunkSize, delayMs] {
+    QTimer::singleShot(delayMs, this, [this, guard, rest, chunkSize, delayMs, chunked] {
         if (guard)
-            sendChunks(guard, rest, chunkSize, delayMs);
+            sendChunks(guard, rest, chunkSize, delayMs, chunked);
     });
 }
 

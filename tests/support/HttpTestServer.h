@@ -21,7 +21,8 @@ public:
         Body,    // status line, headers, the body with Content-Length
         Chunked, // the body in chunked transfer encoding, a few bytes at a time
         Hang,    // reads the request and never answers
-        Close    // closes the connection without answering
+        Close,   // closes the connection without answering
+        Trickle  // the body with Content-Length, written a few bytes at a time
     };
 
     struct Answer {
@@ -29,8 +30,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/plain";
-        int chunkSize = 4;
-        int chunkDelayMs = 5;
+        int chunkSize = 4;     // Chunked and Trickle
+        int chunkDelayMs = 5;  // Chunked and Trickle
     };
 
     struct Request {
@@ -61,7 +62,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
-    void sendChunks(QTcpSocket* socket, QByteArray rest, int chunkSize, int delayMs);
+    void sendChunks(QTcpSocket* socket, QByteArray rest, int chunkSize, int delayMs, bool chunked = true);
 
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
