@@ -8,26 +8,34 @@ namespace {
 
 struct Values
 {
-    QString updateServiceAddress = QStringLiteral(GW_UPDATE_SERVICE_ADDRESS);
-    QString fallbackUpdateServiceAddress = QStringLiteral(GW_FALLBACK_UPDATE_SERVICE_ADDRESS);
-    QString appServiceAddress = QStringLiteral(GW_APP_SERVICE_ADDRESS);
-    QString appPagesAddress = QStringLiteral(GW_APP_PAGES_ADDRESS);
-    QString crossPromotionPageAddress = QStringLiteral(GW_CROSS_PROMOTION_PAGE_ADDRESS);
-    QString appStorePageBase = QStringLiteral(GW_APP_STORE_PAGE_BASE);
-    QString facebookShareRedirect = QStringLiteral(GW_FACEBOOK_SHARE_REDIRECT);
-    QString facebookFollowPage = QStringLiteral(GW_FACEBOOK_FOLLOW_PAGE);
-    QString twitterFollowPage = QStringLiteral(GW_TWITTER_FOLLOW_PAGE);
-    QString youtubeFollowPage = QStringLiteral(GW_YOUTUBE_FOLLOW_PAGE);
-    QString otherFollowPage = QStringLiteral(GW_OTHER_FOLLOW_PAGE);
-    QString facebookSharePage = QStringLiteral(GW_FACEBOOK_SHARE_PAGE);
-    QString twitterSharePage = QStringLiteral(GW_TWITTER_SHARE_PAGE);
-    QString supportMail = QStringLiteral(GW_SUPPORT_MAIL);
-    QString makerSite = QStringLiteral(GW_MAKER_SITE);
-    QString makerSiteDe = QStringLiteral(GW_MAKER_SITE_DE);
-    QString makerSiteRu = QStringLiteral(GW_MAKER_SITE_RU);
-    QString videoService = QStringLiteral(GW_VIDEO_SERVICE);
-    QString storeId = QStringLiteral(GW_STORE_ID);
-    QString qtSite = QStringLiteral(GW_QT_SITE);
+    QString updateServiceAddress = QString::fromUtf8(GW_UPDATE_SERVICE_ADDRESS);
+    QString fallbackUpdateServiceAddress = QString::fromUtf8(GW_FALLBACK_UPDATE_SERVICE_ADDRESS);
+    QString appServiceAddress = QString::fromUtf8(GW_APP_SERVICE_ADDRESS);
+    QString appPagesAddress = QString::fromUtf8(GW_APP_PAGES_ADDRESS);
+    QString crossPromotionPageAddress = QString::fromUtf8(GW_CROSS_PROMOTION_PAGE_ADDRESS);
+    QString appStorePageBase = QString::fromUtf8(GW_APP_STORE_PAGE_BASE);
+    QString facebookShareRedirect = QString::fromUtf8(GW_FACEBOOK_SHARE_REDIRECT);
+    QString facebookFollowPage = QString::fromUtf8(GW_FACEBOOK_FOLLOW_PAGE);
+    QString twitterFollowPage = QString::fromUtf8(GW_TWITTER_FOLLOW_PAGE);
+    QString youtubeFollowPage = QString::fromUtf8(GW_YOUTUBE_FOLLOW_PAGE);
+    QString otherFollowPage = QString::fromUtf8(GW_OTHER_FOLLOW_PAGE);
+    QString facebookSharePage = QString::fromUtf8(GW_FACEBOOK_SHARE_PAGE);
+    QString twitterSharePage = QString::fromUtf8(GW_TWITTER_SHARE_PAGE);
+    QString supportMail = QString::fromUtf8(GW_SUPPORT_MAIL);
+    QString makerSite = QString::fromUtf8(GW_MAKER_SITE);
+    QString makerSiteDe = QString::fromUtf8(GW_MAKER_SITE_DE);
+    QString makerSiteRu = QString::fromUtf8(GW_MAKER_SITE_RU);
+    QString videoService = QString::fromUtf8(GW_VIDEO_SERVICE);
+    QString storeId = QString::fromUtf8(GW_STORE_ID);
+    QString qtSite = QString::fromUtf8(GW_QT_SITE);
+    QString appRedirectsAddress = QString::fromUtf8(GW_APP_REDIRECTS_ADDRESS);
+    QString makerSiteTldForm = QString::fromUtf8(GW_MAKER_SITE_TLD_FORM);
+    QString recommendationSite = QString::fromUtf8(GW_RECOMMENDATION_SITE);
+    QString makerAppFolder = QString::fromUtf8(GW_MAKER_APP_FOLDER);
+    QString siteAddress = QString::fromUtf8(GW_SITE_ADDRESS);
+    QString secureSiteAddress = QString::fromUtf8(GW_SECURE_SITE_ADDRESS);
+    QString regionalSiteAddress = QString::fromUtf8(GW_REGIONAL_SITE_ADDRESS);
+    QString videoWatchPrefix = QString::fromUtf8(GW_VIDEO_WATCH_PREFIX);
 };
 
 Values& values()
@@ -236,6 +244,86 @@ QString ServiceConfig::qtSite()
 void ServiceConfig::setQtSite(const QString& value)
 {
     values().qtSite = value;
+}
+
+QString ServiceConfig::appRedirectsAddress()
+{
+    return values().appRedirectsAddress;
+}
+
+void ServiceConfig::setAppRedirectsAddress(const QString& value)
+{
+    values().appRedirectsAddress = value;
+}
+
+QString ServiceConfig::makerSiteTldForm()
+{
+    return values().makerSiteTldForm;
+}
+
+void ServiceConfig::setMakerSiteTldForm(const QString& value)
+{
+    values().makerSiteTldForm = value;
+}
+
+QString ServiceConfig::recommendationSite()
+{
+    return values().recommendationSite;
+}
+
+void ServiceConfig::setRecommendationSite(const QString& value)
+{
+    values().recommendationSite = value;
+}
+
+QString ServiceConfig::makerAppFolder()
+{
+    return values().makerAppFolder;
+}
+
+void ServiceConfig::setMakerAppFolder(const QString& value)
+{
+    values().makerAppFolder = value;
+}
+
+QString ServiceConfig::siteAddress()
+{
+    return values().siteAddress;
+}
+
+void ServiceConfig::setSiteAddress(const QString& value)
+{
+    values().siteAddress = value;
+}
+
+QString ServiceConfig::secureSiteAddress()
+{
+    return values().secureSiteAddress;
+}
+
+void ServiceConfig::setSecureSiteAddress(const QString& value)
+{
+    values().secureSiteAddress = value;
+}
+
+QString ServiceConfig::regionalSiteAddress()
+{
+    return values().regionalSiteAddress;
+}
+
+void ServiceConfig::setRegionalSiteAddress(const QString& value)
+{
+    values().regionalSiteAddress = value;
+}
+
+QString ServiceConfig::videoWatchPrefix()
+{
+    return values().videoWatchPrefix;
+}
+
+void ServiceConfig::setVideoWatchPrefix(const QString& value)
+{
+    values().videoWatchPrefix = value;
 }
 
 } // namespace QMWidgets

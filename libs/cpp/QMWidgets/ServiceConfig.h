@@ -22,7 +22,7 @@ public:
     static QString appServiceAddress();
     static void setAppServiceAddress(const QString& value);
 
-    // Application service pages opened on a click (rating page, redirects).
+    // Application service pages opened on a click (the rating page); ends in "/".
     static QString appPagesAddress();
     static void setAppPagesAddress(const QString& value);
 
@@ -30,11 +30,11 @@ public:
     static QString crossPromotionPageAddress();
     static void setCrossPromotionPageAddress(const QString& value);
 
-    // Base of an application's page in the maker's store.
+    // Base of an application's page in a store, ending in "/app/".
     static QString appStorePageBase();
     static void setAppStorePageBase(const QString& value);
 
-    // Facebook share redirect.
+    // Facebook share redirect: scheme and host, the path is appended.
     static QString facebookShareRedirect();
     static void setFacebookShareRedirect(const QString& value);
 
@@ -50,15 +50,15 @@ public:
     static QString youtubeFollowPage();
     static void setYoutubeFollowPage(const QString& value);
 
-    // Follow page on the fourth network.
+    // Follow page on VKontakte.
     static QString otherFollowPage();
     static void setOtherFollowPage(const QString& value);
 
-    // Facebook share page.
+    // Facebook sharer, ending in "sharer.php?u=".
     static QString facebookSharePage();
     static void setFacebookSharePage(const QString& value);
 
-    // Twitter share page.
+    // Twitter status page, ending in "home?status=".
     static QString twitterSharePage();
     static void setTwitterSharePage(const QString& value);
 
@@ -78,7 +78,7 @@ public:
     static QString makerSiteRu();
     static void setMakerSiteRu(const QString& value);
 
-    // Video service.
+    // Short-link prefix of the video service (scheme, host and "/").
     static QString videoService();
     static void setVideoService(const QString& value);
 
@@ -89,6 +89,38 @@ public:
     // The Qt project's site, named in the credits.
     static QString qtSite();
     static void setQtSite(const QString& value);
+
+    // Application service for the share and follow redirects: scheme and host.
+    static QString appRedirectsAddress();
+    static void setAppRedirectsAddress(const QString& value);
+
+    // The maker's site up to and including the dot before its top-level domain.
+    static QString makerSiteTldForm();
+    static void setMakerSiteTldForm(const QString& value);
+
+    // The maker's site for recommendations, ending in "/".
+    static QString recommendationSite();
+    static void setRecommendationSite(const QString& value);
+
+    // The maker's application folder, ending in "/".
+    static QString makerAppFolder();
+    static void setMakerAppFolder(const QString& value);
+
+    // The maker's fixed site address.
+    static QString siteAddress();
+    static void setSiteAddress(const QString& value);
+
+    // The maker's fixed secure site address.
+    static QString secureSiteAddress();
+    static void setSecureSiteAddress(const QString& value);
+
+    // The maker's fixed regional site address.
+    static QString regionalSiteAddress();
+    static void setRegionalSiteAddress(const QString& value);
+
+    // Watch-page prefix of the video service (ending in "/watch?v=").
+    static QString videoWatchPrefix();
+    static void setVideoWatchPrefix(const QString& value);
 };
 
 } // namespace QMWidgets

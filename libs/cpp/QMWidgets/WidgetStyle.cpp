@@ -1,0 +1,58 @@
+#include "WidgetStyle.h"
+
+#include "App.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+namespace QMWidgets {
+
+void setObjectNameAndToolTip(QWidget* widget, const QString& name, const QString& tip)
+{
+    widget->setObjectName(name);
+    if (!tip.isEmpty())
+        widget->setToolTip(tip);
+}
+
+void setPushButtonStyle(QPushButton* button)
+{
+    button->setObjectName(QStringLiteral("PushButton"));
+    button->setFlat(true);
+    button->setMinimumHeight(32);
+}
+
+void setToolButtonStyle(QPushButton* button)
+{
+    button->setFlat(true);
+    button->setFixedSize(32, 32);
+}
+
+qreal transparencyOpacity(const QString& settingKey)
+{
+    // A value that is not a number counts as 0, which toInt() gives.
+    const int v = App::instance()->setting(settingKey, 35).toInt();
+    return 1.3 - v / 100.0;
+}
+
+void applyDialogTransparency(QWidget* widget)
+{
+    widget->setWindowOpacity(
+        transparencyOpacity(QStringLiteral("TransparencyParameters/ChartDialogs")));
+}
+
+void applyContextMenuTransparency(QWidget* widget)
+{
+    const qreal opacity =
+        transparencyOpacity(QStringLiteral("TransparencyParameters/ContextMenus"));
+    widget->setWindowOpacity(opacity);
+    const QList<QMenu*> menus = widget->findChildren<QMenu*>();
+    for (QMenu* menu : menus)
+        menu->setWindowOpacity(opacity);
+}
+
+QPixmap grabDesktop()
+{
+    return QPixmap();
+}
+
+} // namespace QMWidgets
