@@ -71,10 +71,11 @@ App::App(int& argc, char** argv, const QString& organisation, const QString& app
 
     m_resourcesPath = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/");
 
-    const QString qtSite = ServiceConfig::qtSite();
+    // Escaped, so a quote or "<" in the install folder cannot break the markup.
+    const QString qtSite = ServiceConfig::qtSite().toHtmlEscaped();
     m_aboutText = tr("<H3>This Application Uses:</H3>") + QStringLiteral("Qt ")
                   + QString::number(QT_VERSION_MAJOR) + QStringLiteral(" Toolkit<BR>")
-                  + QStringLiteral("under LGPLv3 <A HREF=\"file://") + m_resourcesPath
+                  + QStringLiteral("under LGPLv3 <A HREF=\"file://") + m_resourcesPath.toHtmlEscaped()
                   + QStringLiteral("LICENSE.LGPL\">(more)</A><BR>")
                   + QStringLiteral("the Qt source code is available on<br>")
                   + QStringLiteral("<A HREF=\"") + qtSite + QStringLiteral("\">") + qtSite
@@ -543,7 +544,11 @@ void App::logFileMessageHandler(QtMsgType type, const QMessageLogContext& contex
         break;
     }
 
-    if (label) {
+    // A message raised while writing (for example by the folder lookup) must
+    // not re-enter and recurse.
+    static thread_local bool writing = false;
+    if (label && !writing) {
+        writing = true;
         // Messages may come from any thread; one at a time keeps lines whole.
         static QMutex mutex;
         QMutexLocker locker(&mutex);
@@ -553,6 +558,7 @@ void App::logFileMessageHandler(QtMsgType type, const QMessageLogContext& contex
             out << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy-hh:mm"))
                 << label << message << ", " << QString::fromUtf8(context.file) << '\n';
         }
+        writing = false;
     }
 
     if (type == QtFatalMsg)

@@ -1,9 +1,11 @@
 #include "WidgetStyle.h"
 
 #include "App.h"
+#include "Os.h"
 
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 namespace QMWidgets {
 
@@ -52,7 +54,16 @@ void applyContextMenuTransparency(QWidget* widget)
 
 QPixmap grabDesktop()
 {
-    return QPixmap();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QPixmap();
+    const QRect geometry = screen->geometry();
+    const qreal scale = Os::scaleFactor();
+    // Window 0 is the whole desktop, so the primary screen's own geometry
+    // picks it out of a desktop spread over several screens.
+    return screen->grabWindow(0, geometry.x(), geometry.y(),
+                              static_cast<int>(scale * geometry.width()),
+                              static_cast<int>(scale * geometry.height()));
 }
 
 } // namespace QMWidgets
