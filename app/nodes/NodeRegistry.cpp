@@ -1,0 +1,54 @@
+#include "NodeRegistry.h"
+
+#include "BaseNode.h"
+
+namespace {
+
+QVector<NodeKind>& table()
+{
+    static QVector<NodeKind> kinds = NodeRegistry::builtInKinds();
+    return kinds;
+}
+
+} // namespace
+
+namespace NodeRegistry {
+
+const QVector<NodeKind>& kinds()
+{
+    return table();
+}
+
+const NodeKind* find(const QString& name)
+{
+    for (const NodeKind& kind : table()) {
+        if (kind.name == name)
+            return &kind;
+    }
+    return nullptr;
+}
+
+BaseNode* create(const QString& name, QWidget* parent)
+{
+    const NodeKind* kind = find(name);
+    return kind && kind->create ? kind->create(parent) : nullptr;
+}
+
+QImage processXml(const QString& name, const QImage& image, const QString& parametersXml, bool* known)
+{
+    const NodeKind* kind = find(name);
+    const bool found = kind && kind->processXml;
+    if (known)
+        *known = found;
+    return found ? kind->processXml(image, parametersXml) : image;
+}
+
+bool add(const NodeKind& kind)
+{
+    if (kind.name.isEmpty() || find(kind.name))
+        return false;
+    table().append(kind);
+    return true;
+}
+
+} // namespace NodeRegistry

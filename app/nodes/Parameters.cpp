@@ -1,0 +1,125 @@
+#include "Parameters.h"
+
+#include <QtGlobal>
+
+Parameters Parameters::read(const QDomNode& element)
+{
+    Parameters parameters;
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const QDomElement entry = child.toElement();
+        parameters.m_entries.append({ entry.tagName(), entry.text() });
+    }
+    return parameters;
+}
+
+Parameters Parameters::fromXml(const QString& parametersXml)
+{
+    QDomDocument document;
+    if (!document.setContent(parametersXml))
+        return Parameters();
+    return read(document.documentElement());
+}
+
+bool Parameters::readInt(const QString& key, int& value) const
+{
+    bool applied = false;
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key && toInt(entry.text, value))
+            applied = true;
+    }
+    return applied;
+}
+
+bool Parameters::readInt(const QString& key, int& value, int minimum, int maximum) const
+{
+    // Only a value read from the text is clamped; the caller's default stays
+    // as the kind defines it.
+    const bool applied = readInt(key, value);
+    if (applied)
+        value = qBound(minimum, value, maximum);
+    return applied;
+}
+
+bool Parameters::readBool(const QString& key, bool& value) const
+{
+    bool applied = false;
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key) {
+            value = toBool(entry.text);
+            applied = true;
+        }
+    }
+    return applied;
+}
+
+bool Parameters::readColor(const QString& key, QColor& value) const
+{
+    bool applied = false;
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key) {
+            value = toColor(entry.text);
+            applied = true;
+        }
+    }
+    return applied;
+}
+
+bool Parameters::readText(const QString& key, QString& value) const
+{
+    bool applied = false;
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key) {
+            value = entry.text;
+            applied = true;
+        }
+    }
+    return applied;
+}
+
+bool Parameters::toBool(const QString& text)
+{
+    return text.toLower() == QLatin1String("yes");
+}
+
+bool Parameters::toInt(const QString& text, int& value)
+{
+    bool ok = false;
+    const int converted = text.toInt(&ok, 10);
+    if (ok)
+        value = converted;
+    return ok;
+}
+
+QColor Parameters::toColor(const QString& text)
+{
+    QColor color;
+    color.setNamedColor(text);
+    return color;
+}
+
+QString Parameters::boolText(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString Parameters::intText(int value)
+{
+    return QString::number(value);
+}
+
+QString Parameters::colorText(const QColor& color)
+{
+    // An invalid colour names itself "#000000", which is what a document
+    // that carried an unknown colour name gets back.
+    return color.name(QColor::HexRgb);
+}
+
+void Parameters::append(QDomElement& parameters, QDomDocument document, const QString& key,
+                        const QString& text)
+{
+    QDomElement element = document.createElement(key);
+    element.appendChild(document.createTextNode(text));
+    parameters.appendChild(element);
+}
