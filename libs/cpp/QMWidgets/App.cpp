@@ -290,15 +290,15 @@ bool App::copyToSupportDirectory(const QString& source, const QString& name)
 
 void App::printDirectories()
 {
-    qDebug() << "supportDirectory:" << supportDirectory(false);
-    qDebug() << "dataDirectory:" << dataDirectory(false);
-    qDebug() << "cachesDirectory:" << cachesDirectory(false);
-    qDebug() << "documentsDirectory:" << documentsDirectory(false);
-    qDebug() << "workDirectory:" << workDirectory(false);
-    qDebug() << "picturesDirectory:" << picturesDirectory(false);
-    qDebug() << "musicDirectory:" << musicDirectory(false);
-    qDebug() << "moviesDirectory:" << moviesDirectory(false);
-    qDebug() << "downloadsDirectory:" << downloadsDirectory(false);
+    qDebug().noquote() << "supportDirectory:" << supportDirectory(false);
+    qDebug().noquote() << "dataDirectory:" << dataDirectory(false);
+    qDebug().noquote() << "cachesDirectory:" << cachesDirectory(false);
+    qDebug().noquote() << "documentsDirectory:" << documentsDirectory(false);
+    qDebug().noquote() << "workDirectory:" << workDirectory(false);
+    qDebug().noquote() << "picturesDirectory:" << picturesDirectory(false);
+    qDebug().noquote() << "musicDirectory:" << musicDirectory(false);
+    qDebug().noquote() << "moviesDirectory:" << moviesDirectory(false);
+    qDebug().noquote() << "downloadsDirectory:" << downloadsDirectory(false);
 }
 
 QString App::dateFormat()
