@@ -131,13 +131,51 @@ signals:
     void fileOpenRequest(const QString& strFile);
 
     // ---- Links, editions and web actions ----------------------------------
+private:
+    void initStoreProductIds();
+
 public:
-    // Minimal bodies until the links implementation replaces them.
-    void initStoreProductIds() {}
-    virtual bool hasPromotedApp() const { return !m_promotedAppName.isEmpty() || !m_promotedAppLink.isEmpty(); }
-    virtual QString appStoreUrl(const QString& url) const { Q_UNUSED(url) return QString(); }
+    void setWebSite(const QString& url);
+    void setWebPage(const QString& url);
+    QString webPage() const;
+    void setWebPageName(const QString& name);
+    void setSocialLinks(const QString& name);
+    QString facebookLink() const;
+    void setFacebookLink(const QString& link);
+    QString twitterLink() const;
+    void setTwitterLink(const QString& link);
+    QString vkontakteLink() const;
+    void setVkontakteLink(const QString& link);
+    void setPrivacyPolicyUrl(const QString& url);
+    QString privacyPolicyUrl() const;
+    void setPromotedApp(const QString& first, const QString& second);
+    void setPromotedAppLink(const QString& link);
+    virtual bool hasPromotedApp() const;
+    void setDisplayName(const QString& name);
+    QString displayName() const;
+    void setLanguages(const QStringList& languages);
+    bool isLanguageSupported(const QString& code) const;
+    QString languageFolder() const;
+    bool noExternalLinks() const;
+    void setNoExternalLinks(bool on);
+    bool isIndependentEdition() const;
+    static bool isStoreEdition();
+    virtual QString appStoreUrl(const QString& url) const;
+    QString storeProductId(const QString& key) const;
+    QString ownStoreProductId() const;
+    static QString windowsVersionName();
+    QString siteAddress() const;
+    QString secureSiteAddress() const;
+    QString regionalSiteAddress() const;
+
 public slots:
-    virtual void slotShowMoreApps() {}
+    void slotShowPrivacyPolicy();
+    void slotContactUs();
+    void slotTellFriend();
+    void slotRateApp();
+    void slotSupportPage();
+    void slotGoToPromotedApp();
+    virtual void slotShowMoreApps();
     // ---- end of links, editions and web actions ---------------------------
 
     // ---- Reminders --------------------------------------------------------
