@@ -159,4 +159,4 @@ void TestNativeWebView::deletingTheViewDestroysTheStack()
 }
 
 GW_TEST_MAIN(TestNativeWebView)
-#include "tst_NativeWebView.moc"
+#include "tst_nativewebview.moc"

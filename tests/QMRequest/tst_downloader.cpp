@@ -350,4 +350,4 @@ void TestDownloader::destroyingManagerWithReplyInFlight()
 }
 
 GW_TEST_MAIN(TestDownloader)
-#include "tst_Downloader.moc"
+#include "tst_downloader.moc"
