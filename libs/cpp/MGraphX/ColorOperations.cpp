@@ -1,0 +1,314 @@
+#include "ColorOperations.h"
+
+#include "ParallelRows.h"
+#include "PixelWords.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace MGraphX {
+
+namespace {
+
+// Truncation toward zero, then 0..255. Tested on the floating value itself
+// so that huge or undefined results never reach an integer conversion.
+inline uint32_t truncatedChannel(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 255.0)
+        return 255;
+    return uint32_t(value);
+}
+
+// Runs `map` over every pixel word of a fresh copy of the image. The copy is
+// written in one pass instead of being duplicated and then rewritten, which
+// halves the memory traffic on full-size photos.
+template <typename WordMap>
+QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map)
+{
+    const QImage source = toPixelWords(image);
+    QImage result = blankCopyOf(source);
+    if (result.isNull())
+        return QImage();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int width = source.width();
+    parallelRows(source.height(), qint64(width) * costPerPixel, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            for (int x = 0; x < width; ++x)
+                out[x] = map(in[x]);
+        }
+    });
+    return result;
+}
+
+// One table for the three colour channels of each word.
+QImage mapColorChannels(const QImage& image, const std::array<uint8_t, 256>& red,
+                        const std::array<uint8_t, 256>& green, const std::array<uint8_t, 256>& blue)
+{
+    return mapPixelWords(image, 1, [&](uint32_t word) {
+        return (word & 0xff000000u) | uint32_t(red[(word >> 16) & 0xff]) << 16
+               | uint32_t(green[(word >> 8) & 0xff]) << 8 | blue[word & 0xff];
+    });
+}
+
+// Channel times a single-precision factor, in double (exact for a byte
+// times a float), truncated and clamped: what the colour matrix gives for a
+// diagonal matrix, at the cost of a table look-up.
+std::array<uint8_t, 256> scaleTable(float factor)
+{
+    std::array<uint8_t, 256> table;
+    for (int c = 0; c < 256; ++c)
+        table[c] = uint8_t(truncatedChannel(double(c) * double(factor)));
+    return table;
+}
+
+} // namespace
+
+QImage grayscale(const QImage& image)
+{
+    // (R + G + B) / 3.0 in single precision, for every possible sum.
+    std::array<uint32_t, 766> grey;
+    for (int sum = 0; sum < 766; ++sum) {
+        const uint32_t g = truncatedChannel(double(float(sum / 3.0)));
+        grey[sum] = g << 16 | g << 8 | g;
+    }
+    return mapPixelWords(image, 1, [&](uint32_t word) {
+        return (word & 0xff000000u) | grey[((word >> 16) & 0xff) + ((word >> 8) & 0xff) + (word & 0xff)];
+    });
+}
+
+QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
+{
+    const double k = double(float((contrast + 127) / 127.0));
+    const double s = double(saturation);
+    const double b = double(brightness);
+    // The weighted squares are exact in double, so their sum is too and the
+    // square root sees the same value as a literal evaluation.
+    std::array<double, 256> redSquares, greenSquares, blueSquares;
+    for (int c = 0; c < 256; ++c) {
+        redSquares[c] = double(0.299f) * double(c * c);
+        greenSquares[c] = double(0.587f) * double(c * c);
+        blueSquares[c] = double(0.114f) * double(c * c);
+    }
+    return mapPixelWords(image, 8, [&](uint32_t word) {
+        const uint32_t r = (word >> 16) & 0xff;
+        const uint32_t g = (word >> 8) & 0xff;
+        const uint32_t bl = word & 0xff;
+        const double grey = double(float(std::sqrt(redSquares[r] + greenSquares[g] + blueSquares[bl])));
+        const auto channel = [&](uint32_t c) { return truncatedChannel(((double(c) - grey) * s + grey + b) * k); };
+        return (word & 0xff000000u) | channel(r) << 16 | channel(g) << 8 | channel(bl);
+    });
+}
+
+QImage invert(const QImage& image)
+{
+    const QImage source = toPixelWords(image);
+    if (source.format() != QImage::Format_ARGB32_Premultiplied)
+        return mapPixelWords(source, 1, [](uint32_t word) { return word ^ 0x00ffffffu; });
+    // Qt inverts premultiplied pixels on their straight values, so that the
+    // result stays valid premultiplied data.
+    return mapPixelWords(source, 2,
+                         [](uint32_t word) { return qPremultiply(qUnpremultiply(word) ^ 0x00ffffffu); });
+}
+
+QImage binarize(const QImage& image, int threshold)
+{
+    std::array<uint8_t, 256> table;
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= threshold ? 255 : 0;
+    return mapColorChannels(image, table, table, table);
+}
+
+QImage swapRedBlue(const QImage& image)
+{
+    return mapPixelWords(image, 1, [](uint32_t word) {
+        return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16;
+    });
+}
+
+QImage swapRedGreen(const QImage& image)
+{
+    return mapPixelWords(image, 1, [](uint32_t word) {
+        return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8;
+    });
+}
+
+QImage swapGreenBlue(const QImage& image)
+{
+    return mapPixelWords(image, 1, [](uint32_t word) {
+        return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8;
+    });
+}
+
+QImage colorBalance(const QImage& image, const int& red, const int& green, const int& blue)
+{
+    return mapColorChannels(image, scaleTable(float(red / 127.0)), scaleTable(float(green / 127.0)),
+                            scaleTable(float(blue / 127.0)));
+}
+
+QImage scaleRgb(const QImage& image, const int& percent)
+{
+    const std::array<uint8_t, 256> table = scaleTable(float(percent / 100.0));
+    return mapColorChannels(image, table, table, table);
+}
+
+QImage autoLevels(const QImage& image, int first, int second)
+{
+    if (image.isNull())
+        return QImage();
+    // The levels are taken from the image as Format_RGB32. For RGB32 and
+    // ARGB32 sources that conversion keeps the colour bytes as they are, so
+    // it is only paid for other formats (premultiplied ones are un-premultiplied).
+    const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull())
+        return QImage();
+    const int width = source.width();
+    const int height = source.height();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+
+    // Red histogram, counted per band of rows and summed afterwards.
+    const int bands = std::min(height, 64);
+    std::vector<std::array<qint64, 256>> bandCounts(bands);
+    parallelRows(bands, qint64(width) * (height / bands + 1), [&](int firstBand, int lastBand) {
+        for (int band = firstBand; band < lastBand; ++band) {
+            std::array<qint64, 256>& counts = bandCounts[band];
+            counts.fill(0);
+            const int endRow = int(qint64(height) * (band + 1) / bands);
+            for (int y = int(qint64(height) * band / bands); y < endRow; ++y) {
+                const uint32_t* row = wordRow(sourceBits, sourceStride, y);
+                for (int x = 0; x < width; ++x)
+                    ++counts[(row[x] >> 16) & 0xff];
+            }
+        }
+    });
+    std::array<qint64, 256> histogram{};
+    for (const auto& counts : bandCounts)
+        for (int i = 0; i < 256; ++i)
+            histogram[i] += counts[i];
+
+    const qint64 pixels = qint64(width) * height;
+    const auto clipCount = [pixels](int share) {
+        return qint64(double(pixels) * std::min(share * 0.5, 100.0) / 100.0);
+    };
+    const qint64 darkClip = clipCount(second);
+    const qint64 brightClip = clipCount(first);
+    int low = 256;
+    for (qint64 i = 0, sum = 0; i < 256; ++i) {
+        sum += histogram[i];
+        if (sum > darkClip) {
+            low = int(i);
+            break;
+        }
+    }
+    int high = -1;
+    for (qint64 i = 255, sum = 0; i >= 0; --i) {
+        sum += histogram[i];
+        if (sum > brightClip) {
+            high = int(i);
+            break;
+        }
+    }
+    std::array<uint32_t, 256> table;
+    const double step = high > low ? double(float(256.0 / (high - low))) : 0.0;
+    for (int i = 0; i < 256; ++i) {
+        if (i < low)
+            table[i] = 0;
+        else if (i < high)
+            table[i] = uint32_t(step * (i - low));
+        else
+            table[i] = 255;
+    }
+
+    // Built anew, like the planar buffer's image: opaque, no text keys.
+    QImage result(width, height, QImage::Format_ARGB32);
+    if (result.isNull())
+        return QImage();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    parallelRows(height, width, [&](int firstRow, int lastRow) {
+        for (int y = firstRow; y < lastRow; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t word = in[x];
+                out[x] = 0xff000000u | table[(word >> 16) & 0xff] << 16 | table[(word >> 8) & 0xff] << 8
+                         | table[word & 0xff];
+            }
+        }
+    });
+    return result;
+}
+
+QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
+{
+    if (image.isNull())
+        return QImage();
+    const QImage source =
+        image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QImage result = blankCopyOf(source);
+    if (result.isNull())
+        return QImage();
+
+    int fromHue = 0, fromSaturation = 0, fromValue = 0;
+    int toHue = 0, toSaturation = 0, toValue = 0;
+    from.getHsv(&fromHue, &fromSaturation, &fromValue);
+    to.getHsv(&toHue, &toSaturation, &toValue);
+    const auto ratio = [](int numerator, int denominator) {
+        return denominator == 0 ? 0.0 : double(numerator) / double(denominator);
+    };
+    const double saturationRatio = ratio(toSaturation, fromSaturation);
+    const double valueRatio = ratio(toValue, fromValue);
+    const auto mapWord = [&](uint32_t word) -> uint32_t {
+        int h = 0, s = 0, v = 0, a = 0;
+        QColor::fromRgba(word).getHsv(&h, &s, &v, &a);
+        if (std::abs(h - fromHue) > 9)
+            return word;
+        const int hue = (h - fromHue + toHue + 359) % 359;
+        return QColor::fromHsv(hue, int(truncatedChannel(saturationRatio * s)),
+                               int(truncatedChannel(valueRatio * v)), a)
+            .rgba();
+    };
+
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int width = source.width();
+    parallelRows(source.height(), qint64(width) * 16, [&](int first, int last) {
+        // Photos and cursors repeat colours a lot, and the colour model round
+        // trip is costly: remember recent words (the mapping depends on the
+        // word alone).
+        constexpr int cacheSize = 4096;
+        std::vector<uint32_t> keys(cacheSize, 0u);
+        std::vector<uint32_t> values(cacheSize, mapWord(0u));
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t word = in[x];
+                const uint32_t slot = (word * 2654435761u) >> 20;
+                if (keys[slot] != word) {
+                    keys[slot] = word;
+                    values[slot] = mapWord(word);
+                }
+                out[x] = values[slot];
+            }
+        }
+    });
+    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace MGraphX

@@ -1,0 +1,344 @@
+#include "FilterOperations.h"
+
+#include "ParallelRows.h"
+#include "PixelWords.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace MGraphX {
+
+namespace {
+
+// Strength by radius - 1: the weight (out of 16) that each new pixel gets.
+constexpr std::array<int, 17> blurStrengths = {14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+
+// Columns are handed to the workers in units of this many bytes.
+constexpr int columnUnitBytes = 64;
+
+int blurStrength(int radius)
+{
+    if (radius < 1)
+        return 16;
+    if (radius > 17)
+        return 1;
+    return blurStrengths[size_t(radius - 1)];
+}
+
+// One step of the recurrence on one component; the accumulator holds 16 x
+// the smoothed value. The product can be negative and its division must
+// truncate toward zero, so it is no shift.
+inline uint8_t blurStep(int& accumulator, int value, int strength)
+{
+    accumulator += (16 * value - accumulator) * strength / 16;
+    return uint8_t(accumulator / 16);
+}
+
+// The bytes of the pixels are B, G, R, A in memory; strength per byte lane.
+using LaneStrengths = std::array<int, 4>;
+
+struct BlurArea {
+    uchar* bits;
+    qsizetype stride;
+    int left;
+    int top;
+    int right;
+    int bottom;
+
+    uchar* pixelAt(int x, int y) const { return bits + qsizetype(y) * stride + qsizetype(x) * 4; }
+};
+
+#if defined(__SSE2__)
+
+// The same step on eight 16-bit lanes. The accumulator (at most 4080) and the
+// difference (within +-4080) fit 16 bits; the product does not, so it is
+// formed as its two 16-bit halves, divided by 16 (floor) from them, and
+// moved up by one where the product is negative and not a multiple of 16.
+inline __m128i blurStepVector(__m128i accumulator, __m128i values, __m128i strengths)
+{
+    const __m128i difference = _mm_sub_epi16(_mm_slli_epi16(values, 4), accumulator);
+    const __m128i low = _mm_mullo_epi16(difference, strengths);
+    const __m128i high = _mm_mulhi_epi16(difference, strengths);
+    const __m128i floorQuotient = _mm_or_si128(_mm_slli_epi16(high, 12), _mm_srli_epi16(low, 4));
+    const __m128i exact = _mm_cmpeq_epi16(_mm_and_si128(low, _mm_set1_epi16(15)), _mm_setzero_si128());
+    const __m128i towardZero = _mm_andnot_si128(exact, _mm_srai_epi16(high, 15));
+    return _mm_add_epi16(accumulator, _mm_sub_epi16(floorQuotient, towardZero));
+}
+
+inline __m128i laneStrengthVector(const LaneStrengths& s)
+{
+    return _mm_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
+                          short(s[2]), short(s[3]));
+}
+
+inline __m128i loadPixel(const uchar* pixel)
+{
+    int32_t word;
+    std::memcpy(&word, pixel, 4);
+    return _mm_cvtsi32_si128(word);
+}
+
+inline void storePixel(uchar* pixel, __m128i packed)
+{
+    const int32_t word = _mm_cvtsi128_si32(packed);
+    std::memcpy(pixel, &word, 4);
+}
+
+// Two pixels (one from each of two rows) as eight 16-bit lanes.
+inline __m128i loadPixelPair(const uchar* first, const uchar* second)
+{
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(loadPixel(first), loadPixel(second)), _mm_setzero_si128());
+}
+
+inline void storePixelPair(uchar* first, uchar* second, __m128i accumulator)
+{
+    const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(accumulator, 4), _mm_setzero_si128());
+    storePixel(first, packed);
+    storePixel(second, _mm_srli_si128(packed, 4));
+}
+
+#endif
+
+// One line of a column pass: `count` bytes of a row against their
+// accumulators (the same bytes of the rows already passed).
+void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneStrengths& strengths)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i strengthVector = laneStrengthVector(strengths);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i* acc = reinterpret_cast<__m128i*>(accumulators + i);
+        const __m128i low = blurStepVector(_mm_loadu_si128(acc), _mm_unpacklo_epi8(bytes, zero), strengthVector);
+        const __m128i high =
+            blurStepVector(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(bytes, zero), strengthVector);
+        _mm_storeu_si128(acc, low);
+        _mm_storeu_si128(acc + 1, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_packus_epi16(_mm_srli_epi16(low, 4), _mm_srli_epi16(high, 4)));
+    }
+#endif
+    for (; i < count; ++i) {
+        int acc = accumulators[i];
+        row[i] = blurStep(acc, row[i], strengths[size_t(i & 3)]);
+        accumulators[i] = int16_t(acc);
+    }
+}
+
+// Every column of the area from top to bottom (or bottom to top). Run along
+// the rows with one accumulator per byte, so memory is read in row order;
+// workers take bands of columns.
+void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool downward)
+{
+    const int rowBytes = (area.right - area.left + 1) * 4;
+    const int rows = area.bottom - area.top + 1;
+    const int units = (rowBytes + columnUnitBytes - 1) / columnUnitBytes;
+    parallelRows(units, qint64(rows) * columnUnitBytes / 4, [&](int firstUnit, int lastUnit) {
+        const int begin = firstUnit * columnUnitBytes;
+        const int count = std::min(rowBytes, lastUnit * columnUnitBytes) - begin;
+        std::vector<int16_t> accumulators(size_t(count) + 8);
+        const int firstRow = downward ? area.top : area.bottom;
+        const int step = downward ? 1 : -1;
+        const uchar* first = area.pixelAt(area.left, firstRow) + begin;
+        for (int i = 0; i < count; ++i)
+            accumulators[size_t(i)] = int16_t(16 * first[i]);
+        for (int k = 1; k < rows; ++k)
+            blurColumnsOfRow(area.pixelAt(area.left, firstRow + k * step) + begin, accumulators.data(), count,
+                             strengths);
+    });
+}
+
+// One row from its first pixel to its last in the pass's direction.
+void blurRow(const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
+{
+    const int length = area.right - area.left + 1;
+    const int step = rightward ? 4 : -4;
+    uchar* pixel = area.pixelAt(rightward ? area.left : area.right, y);
+    std::array<int, 4> acc;
+    for (int c = 0; c < 4; ++c)
+        acc[size_t(c)] = 16 * pixel[c];
+    for (int k = 1; k < length; ++k) {
+        pixel += step;
+        for (int c = 0; c < 4; ++c)
+            pixel[c] = blurStep(acc[size_t(c)], pixel[c], strengths[size_t(c)]);
+    }
+}
+
+#if defined(__SSE2__)
+// Four rows at once: each step of a row depends on the one before, so the
+// rows are interleaved (two per vector, two vectors) to keep the processor busy.
+void blurFourRows(const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
+{
+    const int length = area.right - area.left + 1;
+    const qsizetype step = rightward ? 4 : -4;
+    const int startX = rightward ? area.left : area.right;
+    uchar* p0 = area.pixelAt(startX, y);
+    uchar* p1 = area.pixelAt(startX, y + 1);
+    uchar* p2 = area.pixelAt(startX, y + 2);
+    uchar* p3 = area.pixelAt(startX, y + 3);
+    const __m128i strengthVector = laneStrengthVector(strengths);
+    __m128i accA = _mm_slli_epi16(loadPixelPair(p0, p1), 4);
+    __m128i accB = _mm_slli_epi16(loadPixelPair(p2, p3), 4);
+    for (int k = 1; k < length; ++k) {
+        p0 += step;
+        p1 += step;
+        p2 += step;
+        p3 += step;
+        accA = blurStepVector(accA, loadPixelPair(p0, p1), strengthVector);
+        accB = blurStepVector(accB, loadPixelPair(p2, p3), strengthVector);
+        storePixelPair(p0, p1, accA);
+        storePixelPair(p2, p3, accB);
+    }
+}
+#endif
+
+// Every row of the area from left to right (or right to left); workers take
+// bands of rows.
+void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightward)
+{
+    const int rows = area.bottom - area.top + 1;
+    const int length = area.right - area.left + 1;
+    constexpr int rowsPerGroup = 4;
+    const int groups = (rows + rowsPerGroup - 1) / rowsPerGroup;
+    parallelRows(groups, qint64(length) * rowsPerGroup * 4, [&](int firstGroup, int lastGroup) {
+        const int firstRow = area.top + firstGroup * rowsPerGroup;
+        const int endRow = std::min(area.bottom + 1, area.top + lastGroup * rowsPerGroup);
+        int y = firstRow;
+#if defined(__SSE2__)
+        for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
+            blurFourRows(area, y, strengths, rightward);
+#endif
+        for (; y < endRow; ++y)
+            blurRow(area, y, strengths, rightward);
+    });
+}
+
+// What convertToFormat(Format_ARGB32_Premultiplied) gives, written on all workers.
+QImage premultipliedCopy(const QImage& image)
+{
+    if (!hasPixelWords(image))
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result = blankCopyOf(image, QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return QImage();
+    const QImage::Format format = image.format();
+    const int width = image.width();
+    const uchar* sourceBits = image.constBits();
+    const qsizetype sourceStride = image.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    parallelRows(image.height(), width, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            if (format == QImage::Format_ARGB32_Premultiplied)
+                std::memcpy(out, in, size_t(width) * 4);
+            else if (format == QImage::Format_ARGB32)
+                for (int x = 0; x < width; ++x)
+                    out[x] = qPremultiply(in[x]);
+            else
+                for (int x = 0; x < width; ++x)
+                    out[x] = in[x] | 0xff000000u;
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
+{
+    if (image.isNull())
+        return QImage();
+    QImage result = premultipliedCopy(image);
+    if (result.isNull())
+        return QImage();
+    const QRect area = rect.normalized();
+    const int left = std::max(area.left(), 0);
+    const int top = std::max(area.top(), 0);
+    const int right = area.right() >= result.width() ? result.width() - 1 : area.right();
+    const int bottom = area.bottom() >= result.height() ? result.height() - 1 : area.bottom();
+    const int strength = blurStrength(radius);
+    // Strength 16 makes every step give back the value it reads.
+    if (right < left || bottom < top || strength == 16)
+        return result;
+
+    // A lane with strength 16 keeps its values, which is how alpha-only
+    // smoothing leaves the colour bytes alone.
+    const LaneStrengths strengths = alphaOnly ? LaneStrengths{16, 16, 16, strength}
+                                              : LaneStrengths{strength, strength, strength, strength};
+    const BlurArea blurArea{result.bits(), result.bytesPerLine(), left, top, right, bottom};
+    blurColumns(blurArea, strengths, true);
+    blurRows(blurArea, strengths, true);
+    blurColumns(blurArea, strengths, false);
+    blurRows(blurArea, strengths, false);
+    return result;
+}
+
+QImage edgeDetect(const QImage& image)
+{
+    const QImage source = toPixelWords(image);
+    if (source.isNull())
+        return QImage();
+    const int width = source.width();
+    const int height = source.height();
+    QImage result(width, height, source.format());
+    if (result.isNull())
+        return QImage();
+    constexpr uint32_t opaqueBlack = 0xff000000u;
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    // Computed: x in 1..W-3, y in 1..H-3; the rest is filled so that no
+    // uninitialised memory leaves the function.
+    const int lastX = width - 3;
+    const int lastY = height - 3;
+    const bool computes = width > 3 && lastY >= 1;
+
+    // The three channels of a word spread over 16-bit fields of a 64-bit
+    // value, so sums of up to nine pixels add all channels at once.
+    const auto spread = [](uint32_t word) {
+        return uint64_t(word & 0xff) | uint64_t((word >> 8) & 0xff) << 16 | uint64_t((word >> 16) & 0xff) << 32;
+    };
+    // 9 x centre - sum of the 3 x 3 block, plus this bias so no field borrows.
+    constexpr uint64_t bias = 4096u | uint64_t(4096u) << 16 | uint64_t(4096u) << 32;
+    std::array<uint8_t, 8192> edgeValue;
+    for (int field = 0; field < 8192; ++field)
+        edgeValue[size_t(field)] = field < 4096 ? 0 : uint8_t((field - 4096) / 9);
+
+    parallelRows(height, qint64(width) * 4, [&](int first, int last) {
+        std::vector<uint64_t> columnSums(computes ? size_t(width) : 0);
+        for (int y = first; y < last; ++y) {
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            if (!computes || y < 1 || y > lastY) {
+                std::fill(out, out + width, opaqueBlack);
+                continue;
+            }
+            const uint32_t* above = wordRow(sourceBits, sourceStride, y - 1);
+            const uint32_t* row = wordRow(sourceBits, sourceStride, y);
+            const uint32_t* below = wordRow(sourceBits, sourceStride, y + 1);
+            for (int x = 0; x <= lastX + 1; ++x)
+                columnSums[size_t(x)] = spread(above[x]) + spread(row[x]) + spread(below[x]);
+            out[0] = opaqueBlack;
+            for (int x = 1; x <= lastX; ++x) {
+                const uint64_t block = columnSums[size_t(x - 1)] + columnSums[size_t(x)] + columnSums[size_t(x + 1)];
+                const uint64_t fields = spread(row[x]) * 9 + bias - block;
+                out[x] = opaqueBlack | uint32_t(edgeValue[(fields >> 32) & 0xffff]) << 16
+                         | uint32_t(edgeValue[(fields >> 16) & 0xffff]) << 8 | edgeValue[fields & 0xffff];
+            }
+            std::fill(out + lastX + 1, out + width, opaqueBlack);
+        }
+    });
+    return result;
+}
+
+} // namespace MGraphX

@@ -1,0 +1,253 @@
+#include "GeometryOperations.h"
+
+#include "ParallelRows.h"
+#include "PixelWords.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace MGraphX {
+
+namespace {
+
+// Results that grow beyond this are refused rather than allocated: a bad
+// parameter must not exhaust memory.
+constexpr qint64 maximumResultPixels = qint64(1) << 28;
+
+// Side of the square tiles of the quarter turns: source and result lines of
+// one tile stay in the first-level cache together.
+constexpr int tileSize = 64;
+
+bool acceptableSize(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= std::numeric_limits<int>::max()
+           && height <= std::numeric_limits<int>::max() && width * height <= maximumResultPixels;
+}
+
+// Copies `count` words, forcing alpha where the format's setPixel would.
+inline void copyWords(uint32_t* out, const uint32_t* in, int count, uint32_t alphaMask)
+{
+    if (alphaMask == 0) {
+        std::memcpy(out, in, size_t(count) * sizeof(uint32_t));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = in[i] | alphaMask;
+}
+
+// Quarter turns: result(x, y) = source(sourceX(x, y), sourceY(x, y)), where the
+// result's row y is one source column. Worked in tiles so that neither the
+// reads nor the writes stride through memory one line per pixel.
+template <bool Clockwise>
+QImage quarterTurn(const QImage& image)
+{
+    const QImage source = toPixelWords(image);
+    if (source.isNull())
+        return QImage();
+    const int sourceWidth = source.width();
+    const int sourceHeight = source.height();
+    QImage result(sourceHeight, sourceWidth, source.format());
+    if (result.isNull())
+        return QImage();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const uint32_t alphaMask = storedAlphaMask(source.format());
+    const int bandCount = (sourceWidth + tileSize - 1) / tileSize;
+
+    parallelRows(bandCount, qint64(sourceHeight) * tileSize, [&](int firstBand, int lastBand) {
+        for (int band = firstBand; band < lastBand; ++band) {
+            const int y0 = band * tileSize;
+            const int y1 = std::min(sourceWidth, y0 + tileSize);
+            for (int x0 = 0; x0 < sourceHeight; x0 += tileSize) {
+                const int x1 = std::min(sourceHeight, x0 + tileSize);
+                for (int x = x0; x < x1; ++x) {
+                    // Clockwise: result(x, y) = source(y, H - 1 - x);
+                    // counter-clockwise: result(x, y) = source(W - 1 - y, x).
+                    const uint32_t* in = wordRow(sourceBits, sourceStride, Clockwise ? sourceHeight - 1 - x : x);
+                    for (int y = y0; y < y1; ++y) {
+                        const int sourceX = Clockwise ? y : sourceWidth - 1 - y;
+                        wordRow(resultBits, resultStride, y)[x] = in[sourceX] | alphaMask;
+                    }
+                }
+            }
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QImage mirror(const QImage& image, bool horizontal, bool vertical)
+{
+    if (!hasPixelWords(image) || (!horizontal && !vertical) || (image.width() <= 1 && image.height() <= 1))
+        return image.mirrored(horizontal, vertical);
+    // What QImage::mirrored keeps, written by rows on all workers.
+    QImage result = blankCopyOf(image);
+    if (result.isNull())
+        return QImage();
+    result.setOffset(QPoint());
+    const int width = image.width();
+    const int height = image.height();
+    const uchar* sourceBits = image.constBits();
+    const qsizetype sourceStride = image.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    parallelRows(height, width, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, vertical ? height - 1 - y : y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            if (horizontal)
+                std::reverse_copy(in, in + width, out);
+            else
+                std::memcpy(out, in, size_t(width) * sizeof(uint32_t));
+        }
+    });
+    return result;
+}
+
+QImage rotate90(const QImage& image)
+{
+    return quarterTurn<true>(image);
+}
+
+QImage rotate270(const QImage& image)
+{
+    return quarterTurn<false>(image);
+}
+
+QImage rotate180(const QImage& image)
+{
+    const QImage source = toPixelWords(image);
+    if (source.isNull())
+        return QImage();
+    const int width = source.width();
+    const int height = source.height();
+    QImage result(width, height, source.format());
+    if (result.isNull())
+        return QImage();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const uint32_t alphaMask = storedAlphaMask(source.format());
+    parallelRows(height, width, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, height - 1 - y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            for (int x = 0; x < width; ++x)
+                out[x] = in[width - 1 - x] | alphaMask;
+        }
+    });
+    return result;
+}
+
+QImage addFrame(const QImage& image, int percent, const QColor& color)
+{
+    const QImage source = toPixelWords(image);
+    if (source.isNull())
+        return QImage();
+    const int width = source.width();
+    const int height = source.height();
+    const int border = int(double(qint64(width) * qBound(0, percent, 100)) / 100.0);
+    const qint64 resultWidth = qint64(width) + 2 * qint64(border);
+    const qint64 resultHeight = qint64(height) + 2 * qint64(border);
+    if (!acceptableSize(resultWidth, resultHeight))
+        return QImage();
+    QImage result(int(resultWidth), int(resultHeight), source.format());
+    if (result.isNull())
+        return QImage();
+
+    // The word QImage::fill(QColor) stores in this format.
+    QImage probe(1, 1, source.format());
+    probe.fill(color);
+    const uint32_t fillWord = *reinterpret_cast<const uint32_t*>(probe.constBits());
+
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const uint32_t alphaMask = storedAlphaMask(source.format());
+    parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            if (y < border || y >= border + height) {
+                std::fill(out, out + resultWidth, fillWord);
+                continue;
+            }
+            std::fill(out, out + border, fillWord);
+            copyWords(out + border, wordRow(sourceBits, sourceStride, y - border), width, alphaMask);
+            std::fill(out + border + width, out + resultWidth, fillWord);
+        }
+    });
+    return result;
+}
+
+QImage crop(const QImage& image, int left, int right, int top, int bottom)
+{
+    const QImage source = toPixelWords(image);
+    if (source.isNull())
+        return QImage();
+    const int width = source.width();
+    const int height = source.height();
+    left = qBound(0, left, width);
+    right = qBound(0, right, width);
+    top = qBound(0, top, height);
+    bottom = qBound(0, bottom, height);
+    const qint64 resultWidth = qint64(width) - left - right;
+    const qint64 resultHeight = qint64(height) - top - bottom;
+    if (resultWidth <= 0 || resultHeight <= 0)
+        return QImage();
+    QImage result(int(resultWidth), int(resultHeight), source.format());
+    if (result.isNull())
+        return QImage();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const uint32_t alphaMask = storedAlphaMask(source.format());
+    parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            copyWords(wordRow(resultBits, resultStride, y), wordRow(sourceBits, sourceStride, top + y) + left,
+                      int(resultWidth), alphaMask);
+    });
+    return result;
+}
+
+QImage cropPercent(const QImage& image, int left, int right, int top, int bottom)
+{
+    const qint64 width = image.width();
+    const qint64 height = image.height();
+    const auto share = [](int percent, qint64 size) { return int(qBound(0, percent, 100) * size / 100); };
+    return crop(image, share(left, width), share(right, width), share(top, height), share(bottom, height));
+}
+
+QImage fitToSize(const QImage& image, const QSize& size, const QColor& color)
+{
+    if (image.isNull() || !acceptableSize(size.width(), size.height()))
+        return QImage();
+    const QImage scaled = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // QPainter cannot paint on palette images; a 32-bit canvas keeps the
+    // thumbnail instead of leaving it blank.
+    const QImage::Format format =
+        image.format() == QImage::Format_Indexed8 ? QImage::Format_ARGB32_Premultiplied : image.format();
+    QImage canvas(size, format);
+    if (canvas.isNull())
+        return QImage();
+    canvas.fill(color);
+    QPoint position(0, 0);
+    if (scaled.width() < canvas.width())
+        position.setX((canvas.width() - scaled.width()) / 2);
+    else if (scaled.height() < canvas.height())
+        position.setY((canvas.height() - scaled.height()) / 2);
+    QPainter painter(&canvas);
+    painter.drawImage(position, scaled);
+    painter.end();
+    return canvas;
+}
+
+} // namespace MGraphX

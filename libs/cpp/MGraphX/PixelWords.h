@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+// Helpers shared by the operations that treat pixels as 32-bit words 0xAARRGGBB.
+namespace MGraphX {
+
+// Format_RGB32, Format_ARGB32 and Format_ARGB32_Premultiplied.
+bool hasPixelWords(const QImage& image);
+
+// The image itself when it has pixel words, else its Format_ARGB32 conversion
+// (a null image stays null).
+QImage toPixelWords(const QImage& image);
+
+// A new image of the source's size in `format` (the source's own by default)
+// that carries what an implicit copy of the source carries: text keys,
+// resolution, offset, device pixel ratio and colour space. The pixels are
+// not initialised. Null when the source is null or memory runs out.
+QImage blankCopyOf(const QImage& source);
+QImage blankCopyOf(const QImage& source, QImage::Format format);
+
+// The pixel words of row `y`, for kernels that run rows on several threads
+// (QImage::scanLine would count a detach from every thread).
+inline const uint32_t* wordRow(const uchar* bits, qsizetype bytesPerLine, int y)
+{
+    return reinterpret_cast<const uint32_t*>(bits + qsizetype(y) * bytesPerLine);
+}
+inline uint32_t* wordRow(uchar* bits, qsizetype bytesPerLine, int y)
+{
+    return reinterpret_cast<uint32_t*>(bits + qsizetype(y) * bytesPerLine);
+}
+
+// What QImage::setPixel stores for a word: Format_RGB32 forces alpha 255.
+inline uint32_t storedAlphaMask(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 ? 0xff000000u : 0u;
+}
+
+} // namespace MGraphX
