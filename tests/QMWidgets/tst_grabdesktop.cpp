@@ -1,0 +1,40 @@
+// needs: xvfb
+#include "App.h"
+#include "TestSupport.h"
+#include "WidgetStyle.h"
+
+#include <QScreen>
+#include <QtTest>
+
+class TestGrabDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void primaryScreenAtItsSize();
+};
+
+void TestGrabDesktop::primaryScreenAtItsSize()
+{
+    // A window of a known colour shows up in the picture at its place.
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    window.setPalette(palette);
+    window.setGeometry(100, 120, 60, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    const QPixmap picture = QMWidgets::grabDesktop();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), QGuiApplication::primaryScreen()->geometry().size());
+
+    const QPoint inside = window.mapToGlobal(QPoint(30, 20));
+    QCOMPARE(picture.toImage().pixelColor(inside), QColor(10, 200, 30));
+}
+
+GW_TEST_MAIN_APP(TestGrabDesktop, QMWidgets::App)
+#include "tst_grabdesktop.moc"
