@@ -39,7 +39,7 @@ QString fetchBuildInfo(const QString& base)
     const QString path = QStringLiteral("/apps/buildsinfo/") + QCoreApplication::applicationName().toLower()
                          + QStringLiteral("_win");
     // Bound to the downloader, so it dies with it when the answer comes first.
-    QTimer::singleShot(buildInfoTimeoutMs, &downloader, &QMRequest::Downloader::slotAbort);
+    QTimer::singleShot(buildInfoTimeoutMs, Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
     QByteArray bytes = downloader.download(base + path, QEventLoop::AllEvents);
 
     const int end = bytes.indexOf('\0');
