@@ -78,7 +78,10 @@ QDomElement BaseNode::toDomElement(QDomDocument document) const
 
 QString BaseNode::toXmlString() const
 {
-    QDomDocument document;
+    // A default-constructed QDomDocument is null, and a null document handed
+    // on by value creates its elements in a private copy; naming the (empty)
+    // document type makes it real without writing a declaration.
+    QDomDocument document { QString() };
     document.appendChild(toDomElement(document));
     return document.toString(1);
 }

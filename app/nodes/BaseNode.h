@@ -41,6 +41,8 @@ public:
     void finishProcessing(QImage& image);
 
     void loadFromDom(const QDomNode& parameters);
+    // `document` must not be a null document (QDomDocument() is one until
+    // something is created in it): elements would land in a private copy.
     QDomElement toDomElement(QDomDocument document) const;
     QString toXmlString() const;
 
