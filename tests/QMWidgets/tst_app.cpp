@@ -70,11 +70,10 @@ void startupFunctionB()
 
 // Builds the application object the way a fresh process would: with the names
 // the toolkit derives from the executable, not those a previous object set.
-class AppProcess
-{
+class AppProcess {
 public:
     explicit AppProcess(const QString& organisation = QStringLiteral("Tarnvel"),
-                        const QString& application = QStringLiteral("Glintwave"))
+        const QString& application = QStringLiteral("Glintwave"))
     {
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(QString());
@@ -86,12 +85,11 @@ public:
 private:
     QByteArray m_exe = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
     int m_argc = 1;
-    char* m_argv[2] = {m_exe.data(), nullptr};
+    char* m_argv[2] = { m_exe.data(), nullptr };
     std::unique_ptr<App> m_app;
 };
 
-class TestApp : public QObject
-{
+class TestApp : public QObject {
     Q_OBJECT
 
 private slots:
@@ -133,8 +131,8 @@ private slots:
 void TestApp::init()
 {
     // Every test starts from an empty home: no folders, no settings.
-    const QStringList entries =
-        QDir(home()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entries
+        = QDir(home()).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& entry : entries) {
         if (entry == QLatin1String(".runtime"))
             continue;
@@ -185,9 +183,8 @@ void TestApp::firstRunFolders()
     QVERIFY(QDir().mkpath(path));
 
     const QString shown = QRegularExpression::escape(QFileInfo(path).absoluteFilePath());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^!F%1:%2!!!true!!!")
-                                                            .arg(number)
-                                                            .arg(shown)));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression(QStringLiteral("^!F%1:%2!!!true!!!").arg(number).arg(shown)));
     AppProcess app;
     QVERIFY(!app->isFirstRun());
 }
@@ -199,21 +196,37 @@ void TestApp::settingsKeysWithDefaults_data()
     QTest::addColumn<QVariant>("def");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("AppFirstStart, none stored") << "AppFirstStart" << QByteArray() << QVariant(true) << QVariant(true);
-    QTest::newRow("AutoReminder, none stored") << "AutoReminder" << QByteArray() << QVariant(true) << QVariant(true);
-    QTest::newRow("AutoReminder stored false") << "AutoReminder" << QByteArray("AutoReminder=false") << QVariant(true) << QVariant(false);
-    QTest::newRow("AutoReminderCount, none stored") << "AutoReminderCount" << QByteArray() << QVariant(1) << QVariant(1);
-    QTest::newRow("AutoReminderCount stored 3") << "AutoReminderCount" << QByteArray("AutoReminderCount=3") << QVariant(1) << QVariant(3);
-    QTest::newRow("Initialized, none stored") << "Initialized" << QByteArray() << QVariant(false) << QVariant(false);
-    QTest::newRow("checkupdates stored false") << "checkupdates" << QByteArray("checkupdates=false") << QVariant(true) << QVariant(false);
-    QTest::newRow("Stamp5 stored date") << "Stamp5" << QByteArray("Stamp5=2019-08-30") << QVariant(QString()) << QVariant(QStringLiteral("2019-08-30"));
-    QTest::newRow("RequestedReviewsCalls, none stored") << "RequestedReviewsCalls" << QByteArray() << QVariant(0) << QVariant(0);
-    QTest::newRow("RequestedReviewsCount stored 2") << "RequestedReviewsCount" << QByteArray("RequestedReviewsCount=2") << QVariant(0) << QVariant(2);
-    QTest::newRow("NeverShowItAgain stored true") << "NeverShowItAgain" << QByteArray("NeverShowItAgain=true") << QVariant(false) << QVariant(true);
-    QTest::newRow("Language stored de") << "Language" << QByteArray("Language=de") << QVariant(QStringLiteral("en")) << QVariant(QStringLiteral("de"));
-    QTest::newRow("transparency group, none stored") << "TransparencyParameters/ChartDialogs" << QByteArray() << QVariant(35) << QVariant(35);
-    QTest::newRow("transparency group stored 50") << "TransparencyParameters/ContextMenus" << QByteArray("TransparencyParameters\\ContextMenus=50") << QVariant(35) << QVariant(50);
-    QTest::newRow("key stored at top level is not read") << "AutoReminderCount" << QByteArray() << QVariant(1) << QVariant(1);
+    QTest::newRow("AppFirstStart, none stored")
+        << "AppFirstStart" << QByteArray() << QVariant(true) << QVariant(true);
+    QTest::newRow("AutoReminder, none stored")
+        << "AutoReminder" << QByteArray() << QVariant(true) << QVariant(true);
+    QTest::newRow("AutoReminder stored false")
+        << "AutoReminder" << QByteArray("AutoReminder=false") << QVariant(true) << QVariant(false);
+    QTest::newRow("AutoReminderCount, none stored")
+        << "AutoReminderCount" << QByteArray() << QVariant(1) << QVariant(1);
+    QTest::newRow("AutoReminderCount stored 3")
+        << "AutoReminderCount" << QByteArray("AutoReminderCount=3") << QVariant(1) << QVariant(3);
+    QTest::newRow("Initialized, none stored")
+        << "Initialized" << QByteArray() << QVariant(false) << QVariant(false);
+    QTest::newRow("checkupdates stored false")
+        << "checkupdates" << QByteArray("checkupdates=false") << QVariant(true) << QVariant(false);
+    QTest::newRow("Stamp5 stored date") << "Stamp5" << QByteArray("Stamp5=2019-08-30") << QVariant(QString())
+                                        << QVariant(QStringLiteral("2019-08-30"));
+    QTest::newRow("RequestedReviewsCalls, none stored")
+        << "RequestedReviewsCalls" << QByteArray() << QVariant(0) << QVariant(0);
+    QTest::newRow("RequestedReviewsCount stored 2")
+        << "RequestedReviewsCount" << QByteArray("RequestedReviewsCount=2") << QVariant(0) << QVariant(2);
+    QTest::newRow("NeverShowItAgain stored true")
+        << "NeverShowItAgain" << QByteArray("NeverShowItAgain=true") << QVariant(false) << QVariant(true);
+    QTest::newRow("Language stored de") << "Language" << QByteArray("Language=de")
+                                        << QVariant(QStringLiteral("en")) << QVariant(QStringLiteral("de"));
+    QTest::newRow("transparency group, none stored")
+        << "TransparencyParameters/ChartDialogs" << QByteArray() << QVariant(35) << QVariant(35);
+    QTest::newRow("transparency group stored 50")
+        << "TransparencyParameters/ContextMenus" << QByteArray("TransparencyParameters\\ContextMenus=50")
+        << QVariant(35) << QVariant(50);
+    QTest::newRow("key stored at top level is not read")
+        << "AutoReminderCount" << QByteArray() << QVariant(1) << QVariant(1);
 }
 
 void TestApp::settingsKeysWithDefaults()
@@ -272,7 +285,7 @@ void TestApp::settingKeysUnprefixed()
 
     app->beginSettingsGroup(QStringLiteral("Grp"));
     app->setSetting(QStringLiteral("k"), 1);
-    QCOMPARE(app->settingsChildKeys(), QStringList{QStringLiteral("k")});
+    QCOMPARE(app->settingsChildKeys(), QStringList { QStringLiteral("k") });
     app->endSettingsGroup();
     QCOMPARE(store.value(QStringLiteral("Grp/k")).toInt(), 1);
 }
@@ -313,15 +326,24 @@ void TestApp::folders_data()
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("expected"); // below HOME
 
-    QTest::newRow("work ends in slash") << "work" << "Glintwave/";
-    QTest::newRow("downloads is the work folder") << "downloads" << "Glintwave/";
-    QTest::newRow("data ends in slash") << "data" << ".local/share/Tarnvel/Glintwave/";
-    QTest::newRow("caches without slash") << "caches" << ".cache/Tarnvel/Glintwave";
-    QTest::newRow("support without slash") << "support" << ".local/share/Tarnvel/Glintwave";
-    QTest::newRow("documents") << "documents" << "Documents/Tarnvel/Glintwave/";
-    QTest::newRow("pictures") << "pictures" << "Pictures/Tarnvel/Glintwave/";
-    QTest::newRow("music") << "music" << "Music/Tarnvel/Glintwave/";
-    QTest::newRow("movies") << "movies" << "Videos/Tarnvel/Glintwave/";
+    QTest::newRow("work ends in slash") << "work"
+                                        << "Glintwave/";
+    QTest::newRow("downloads is the work folder") << "downloads"
+                                                  << "Glintwave/";
+    QTest::newRow("data ends in slash") << "data"
+                                        << ".local/share/Tarnvel/Glintwave/";
+    QTest::newRow("caches without slash") << "caches"
+                                          << ".cache/Tarnvel/Glintwave";
+    QTest::newRow("support without slash") << "support"
+                                           << ".local/share/Tarnvel/Glintwave";
+    QTest::newRow("documents") << "documents"
+                               << "Documents/Tarnvel/Glintwave/";
+    QTest::newRow("pictures") << "pictures"
+                              << "Pictures/Tarnvel/Glintwave/";
+    QTest::newRow("music") << "music"
+                           << "Music/Tarnvel/Glintwave/";
+    QTest::newRow("movies") << "movies"
+                            << "Videos/Tarnvel/Glintwave/";
 }
 
 void TestApp::folders()
@@ -329,12 +351,11 @@ void TestApp::folders()
     QFETCH(QString, function);
     QFETCH(QString, expected);
 
-    const QMap<QString, QString (*)(bool)> functions = {
-        {"work", &App::workDirectory},         {"downloads", &App::downloadsDirectory},
-        {"data", &App::dataDirectory},         {"caches", &App::cachesDirectory},
-        {"support", &App::supportDirectory},   {"documents", &App::documentsDirectory},
-        {"pictures", &App::picturesDirectory}, {"music", &App::musicDirectory},
-        {"movies", &App::moviesDirectory}};
+    const QMap<QString, QString (*)(bool)> functions = { { "work", &App::workDirectory },
+        { "downloads", &App::downloadsDirectory }, { "data", &App::dataDirectory },
+        { "caches", &App::cachesDirectory }, { "support", &App::supportDirectory },
+        { "documents", &App::documentsDirectory }, { "pictures", &App::picturesDirectory },
+        { "music", &App::musicDirectory }, { "movies", &App::moviesDirectory } };
     const auto folder = functions.value(function);
 
     AppProcess app;
@@ -357,11 +378,11 @@ void TestApp::folderFunctionsCallableOnTheObject()
 void TestApp::printDirectoriesLabels()
 {
     AppProcess app;
-    const QStringList labels = {"supportDirectory", "dataDirectory",     "cachesDirectory",
-                                "documentsDirectory", "workDirectory",   "picturesDirectory",
-                                "musicDirectory",   "moviesDirectory",   "downloadsDirectory"};
+    const QStringList labels = { "supportDirectory", "dataDirectory", "cachesDirectory", "documentsDirectory",
+        "workDirectory", "picturesDirectory", "musicDirectory", "moviesDirectory", "downloadsDirectory" };
     for (const QString& label : labels)
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression('^' + label + ": " + QRegularExpression::escape(home())));
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression('^' + label + ": " + QRegularExpression::escape(home())));
     app->printDirectories();
     QVERIFY(!QFileInfo::exists(App::picturesDirectory(false)));
 }
@@ -371,9 +392,12 @@ void TestApp::lastFolders_data()
     QTest::addColumn<QString>("filePath");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("file in folder") << "/a/b/c.png" << "/a/b";
-    QTest::newRow("path ending in slash") << "/a/b/" << "/a/b";
-    QTest::newRow("file at root") << "/c.png" << "/";
+    QTest::newRow("file in folder") << "/a/b/c.png"
+                                    << "/a/b";
+    QTest::newRow("path ending in slash") << "/a/b/"
+                                          << "/a/b";
+    QTest::newRow("file at root") << "/c.png"
+                                  << "/";
 }
 
 void TestApp::lastFolders()
@@ -403,12 +427,23 @@ void TestApp::copyFileIfMissing_data()
     QTest::addColumn<QString>("target"); // below HOME, empty: none written
 
     const QString logo = QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png");
-    QTest::newRow("resource into a new folder") << logo << "x/y" << "" << QByteArray() << true << "x/y/qtlogo-64.png";
-    QTest::newRow("file under another name") << "src/plain.txt" << "x" << "copy.txt" << QByteArray() << true << "x/copy.txt";
-    QTest::newRow("existing target kept") << "src/plain.txt" << "x" << "" << QByteArray("old") << true << "x/plain.txt";
-    QTest::newRow("folder ending in slash") << "src/plain.txt" << "x/" << "" << QByteArray() << true << "x/plain.txt";
-    QTest::newRow("missing source") << "src/none.txt" << "x/z" << "" << QByteArray() << false << "";
-    QTest::newRow("missing resource") << ":/no/such.flow" << "x" << "" << QByteArray() << false << "";
+    QTest::newRow("resource into a new folder") << logo << "x/y"
+                                                << "" << QByteArray() << true << "x/y/qtlogo-64.png";
+    QTest::newRow("file under another name") << "src/plain.txt"
+                                             << "x"
+                                             << "copy.txt" << QByteArray() << true << "x/copy.txt";
+    QTest::newRow("existing target kept") << "src/plain.txt"
+                                          << "x"
+                                          << "" << QByteArray("old") << true << "x/plain.txt";
+    QTest::newRow("folder ending in slash") << "src/plain.txt"
+                                            << "x/"
+                                            << "" << QByteArray() << true << "x/plain.txt";
+    QTest::newRow("missing source") << "src/none.txt"
+                                    << "x/z"
+                                    << "" << QByteArray() << false << "";
+    QTest::newRow("missing resource") << ":/no/such.flow"
+                                      << "x"
+                                      << "" << QByteArray() << false << "";
 }
 
 void TestApp::copyFileIfMissing()
@@ -479,10 +514,10 @@ void TestApp::aboutTextAndResourcesPath()
     QCOMPARE(app->resourcesPath(), resources);
     const QString expected = "<H3>This Application Uses:</H3>Qt 5 Toolkit<BR>"
                              "under LGPLv3 <A HREF=\"file://"
-                             + resources
-                             + "LICENSE.LGPL\">(more)</A><BR>"
-                               "the Qt source code is available on<br>"
-                               "<A HREF=\"https://qt.test/\">https://qt.test/</A><BR>";
+        + resources
+        + "LICENSE.LGPL\">(more)</A><BR>"
+          "the Qt source code is available on<br>"
+          "<A HREF=\"https://qt.test/\">https://qt.test/</A><BR>";
     QCOMPARE(app->aboutText(), expected);
 
     app->appendAboutText(QStringLiteral("more"));
@@ -496,10 +531,14 @@ void TestApp::bundleIdentifier_data()
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("two labels") << "tarnvel.com" << "com.tarnvel.Glintwave";
-    QTest::newRow("empty domain") << "" << "..Glintwave";
-    QTest::newRow("three labels") << "www.tarnvel.com" << "com.www.Glintwave";
-    QTest::newRow("one label") << "tarnvel" << "tarnvel.tarnvel.Glintwave";
+    QTest::newRow("two labels") << "tarnvel.com"
+                                << "com.tarnvel.Glintwave";
+    QTest::newRow("empty domain") << ""
+                                  << "..Glintwave";
+    QTest::newRow("three labels") << "www.tarnvel.com"
+                                  << "com.www.Glintwave";
+    QTest::newRow("one label") << "tarnvel"
+                               << "tarnvel.tarnvel.Glintwave";
 }
 
 void TestApp::bundleIdentifier()
@@ -540,11 +579,11 @@ void TestApp::startupFunctionsRunInOrder()
     App::addStartupFunction(startupFunctionB);
     {
         AppProcess app;
-        QCOMPARE(startupLog, (QStringList{"A", "B"}));
+        QCOMPARE(startupLog, (QStringList { "A", "B" }));
     }
     startupLog.clear();
     AppProcess later;
-    QCOMPARE(startupLog, (QStringList{"A", "B", "C"}));
+    QCOMPARE(startupLog, (QStringList { "A", "B", "C" }));
 }
 
 GW_TEST_MAIN_NOAPP(TestApp)

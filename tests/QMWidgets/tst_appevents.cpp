@@ -14,16 +14,14 @@
 
 using QMWidgets::App;
 
-class MarkerFrame : public QWidget
-{
+class MarkerFrame : public QWidget {
     Q_OBJECT
 };
 
 namespace {
 
 // Records, in one shared log, when the widget itself sees a press.
-class PressRecorder : public QWidget
-{
+class PressRecorder : public QWidget {
 public:
     explicit PressRecorder(QStringList* log)
         : m_log(log)
@@ -60,8 +58,7 @@ QStringList protocolLines()
 
 } // namespace
 
-class TestAppEvents : public QObject
-{
+class TestAppEvents : public QObject {
     Q_OBJECT
 
 private slots:
@@ -111,12 +108,12 @@ void TestAppEvents::mousePressSignalBeforeWidget()
 {
     QStringList log;
     PressRecorder widget(&log);
-    const auto connection = connect(App::instance(), &App::mouseButtonPress, this,
-                                    [&log] { log << QStringLiteral("signal"); });
+    const auto connection
+        = connect(App::instance(), &App::mouseButtonPress, this, [&log] { log << QStringLiteral("signal"); });
 
     App::postMousePress(&widget, 5, 6, Qt::LeftButton, Qt::LeftButton);
-    QTRY_COMPARE(log, (QStringList{"signal", "widget"}));
-    QCOMPARE(widget.pressPoints, QList<QPoint>{QPoint(5, 6)});
+    QTRY_COMPARE(log, (QStringList { "signal", "widget" }));
+    QCOMPARE(widget.pressPoints, QList<QPoint> { QPoint(5, 6) });
     disconnect(connection);
 }
 
@@ -124,12 +121,10 @@ void TestAppEvents::activationSignalsAndInactiveFlag()
 {
     App* app = App::instance();
     QStringList log;
-    connect(app, &App::applicationDeactivated, this, [&] {
-        log << QStringLiteral("deactivated") + (app->isInactive() ? "/inactive" : "/active");
-    });
-    connect(app, &App::applicationActivated, this, [&] {
-        log << QStringLiteral("activated") + (app->isInactive() ? "/inactive" : "/active");
-    });
+    connect(app, &App::applicationDeactivated, this,
+        [&] { log << QStringLiteral("deactivated") + (app->isInactive() ? "/inactive" : "/active"); });
+    connect(app, &App::applicationActivated, this,
+        [&] { log << QStringLiteral("activated") + (app->isInactive() ? "/inactive" : "/active"); });
 
     QCoreApplication::postEvent(app, new QEvent(QEvent::ApplicationDeactivate));
     QTRY_COMPARE(log.size(), 1);
@@ -137,7 +132,7 @@ void TestAppEvents::activationSignalsAndInactiveFlag()
     QCoreApplication::postEvent(app, new QEvent(QEvent::ApplicationActivate));
     QTRY_COMPARE(log.size(), 2);
     QVERIFY(!app->isInactive());
-    QCOMPARE(log, (QStringList{"deactivated/inactive", "activated/active"}));
+    QCOMPARE(log, (QStringList { "deactivated/inactive", "activated/active" }));
     disconnect(app, nullptr, this, nullptr);
 }
 
@@ -225,8 +220,8 @@ void TestAppEvents::simulateClickPostsPressAndRelease()
     App::simulateClick(&widget, -1, -1, Qt::LeftButton, Qt::LeftButton);
     QVERIFY2(widget.pressPoints.isEmpty(), "posted, so nothing happens before the event loop runs");
     QTRY_COMPARE(widget.releasePoints.size(), 1);
-    QCOMPARE(widget.pressPoints, QList<QPoint>{QPoint(50, 25)});
-    QCOMPARE(widget.releasePoints, QList<QPoint>{QPoint(50, 25)});
+    QCOMPARE(widget.pressPoints, QList<QPoint> { QPoint(50, 25) });
+    QCOMPARE(widget.releasePoints, QList<QPoint> { QPoint(50, 25) });
 
     App::simulateClick(nullptr, -1, -1, Qt::LeftButton, Qt::LeftButton);
 }
@@ -278,12 +273,18 @@ void TestAppEvents::buildDateText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("date");
 
-    QTest::newRow("two-digit day") << "Aug 30 2019" << "8/30/2019" << QDate(2019, 8, 30);
-    QTest::newRow("one-digit day padded") << "Aug  3 2019" << "8/3/2019" << QDate(2019, 8, 3);
-    QTest::newRow("December") << "Dec 31 2019" << "12/31/2019" << QDate(2019, 12, 31);
-    QTest::newRow("January") << "Jan  1 2020" << "1/1/2020" << QDate(2020, 1, 1);
-    QTest::newRow("October") << "Oct 10 2024" << "10/10/2024" << QDate(2024, 10, 10);
-    QTest::newRow("February leap day") << "Feb 29 2024" << "2/29/2024" << QDate(2024, 2, 29);
+    QTest::newRow("two-digit day") << "Aug 30 2019"
+                                   << "8/30/2019" << QDate(2019, 8, 30);
+    QTest::newRow("one-digit day padded") << "Aug  3 2019"
+                                          << "8/3/2019" << QDate(2019, 8, 3);
+    QTest::newRow("December") << "Dec 31 2019"
+                              << "12/31/2019" << QDate(2019, 12, 31);
+    QTest::newRow("January") << "Jan  1 2020"
+                             << "1/1/2020" << QDate(2020, 1, 1);
+    QTest::newRow("October") << "Oct 10 2024"
+                             << "10/10/2024" << QDate(2024, 10, 10);
+    QTest::newRow("February leap day") << "Feb 29 2024"
+                                       << "2/29/2024" << QDate(2024, 2, 29);
 }
 
 void TestAppEvents::buildDateText()
@@ -325,8 +326,7 @@ void TestAppEvents::logFileHandlerLines()
     QFETCH(QString, ending);
 
     QFile::remove(protocolFile());
-    const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(), 12, "f",
-                                     "default");
+    const QMessageLogContext context(file.isEmpty() ? nullptr : file.constData(), 12, "f", "default");
     App::logFileMessageHandler(QtMsgType(type), context, QStringLiteral("x"));
 
     const QStringList lines = protocolLines();
@@ -361,8 +361,7 @@ void TestAppEvents::installedHandlers()
 
 void TestAppEvents::findWidgetByClassName()
 {
-    QCOMPARE(App::findWidgetByClassName(QStringLiteral("NoSuchClass")),
-             static_cast<QWidget*>(nullptr));
+    QCOMPARE(App::findWidgetByClassName(QStringLiteral("NoSuchClass")), static_cast<QWidget*>(nullptr));
 
     QWidget first;
     QWidget second;
@@ -370,8 +369,7 @@ void TestAppEvents::findWidgetByClassName()
     auto marker = new MarkerFrame;
     marker->setParent(inner);
     QCOMPARE(App::findWidgetByClassName(QStringLiteral("MarkerFrame")), marker);
-    QCOMPARE(App::findWidgetByClassName(QStringLiteral("markerframe")),
-             static_cast<QWidget*>(nullptr));
+    QCOMPARE(App::findWidgetByClassName(QStringLiteral("markerframe")), static_cast<QWidget*>(nullptr));
 
     // A window of the class itself is found as well.
     MarkerFrame window;

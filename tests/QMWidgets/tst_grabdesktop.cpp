@@ -6,8 +6,7 @@
 #include <QScreen>
 #include <QtTest>
 
-class TestGrabDesktop : public QObject
-{
+class TestGrabDesktop : public QObject {
     Q_OBJECT
 
 private slots:

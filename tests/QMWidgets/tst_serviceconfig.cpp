@@ -7,48 +7,49 @@ using QMWidgets::ServiceConfig;
 
 namespace {
 
-struct Value
-{
+struct Value {
     const char* name;
     QString (*get)();
     void (*set)(const QString&);
 };
 
 const Value values[] = {
-    {"updateServiceAddress", &ServiceConfig::updateServiceAddress, &ServiceConfig::setUpdateServiceAddress},
-    {"fallbackUpdateServiceAddress", &ServiceConfig::fallbackUpdateServiceAddress, &ServiceConfig::setFallbackUpdateServiceAddress},
-    {"appServiceAddress", &ServiceConfig::appServiceAddress, &ServiceConfig::setAppServiceAddress},
-    {"appPagesAddress", &ServiceConfig::appPagesAddress, &ServiceConfig::setAppPagesAddress},
-    {"crossPromotionPageAddress", &ServiceConfig::crossPromotionPageAddress, &ServiceConfig::setCrossPromotionPageAddress},
-    {"appStorePageBase", &ServiceConfig::appStorePageBase, &ServiceConfig::setAppStorePageBase},
-    {"facebookShareRedirect", &ServiceConfig::facebookShareRedirect, &ServiceConfig::setFacebookShareRedirect},
-    {"facebookFollowPage", &ServiceConfig::facebookFollowPage, &ServiceConfig::setFacebookFollowPage},
-    {"twitterFollowPage", &ServiceConfig::twitterFollowPage, &ServiceConfig::setTwitterFollowPage},
-    {"youtubeFollowPage", &ServiceConfig::youtubeFollowPage, &ServiceConfig::setYoutubeFollowPage},
-    {"otherFollowPage", &ServiceConfig::otherFollowPage, &ServiceConfig::setOtherFollowPage},
-    {"facebookSharePage", &ServiceConfig::facebookSharePage, &ServiceConfig::setFacebookSharePage},
-    {"twitterSharePage", &ServiceConfig::twitterSharePage, &ServiceConfig::setTwitterSharePage},
-    {"supportMail", &ServiceConfig::supportMail, &ServiceConfig::setSupportMail},
-    {"makerSite", &ServiceConfig::makerSite, &ServiceConfig::setMakerSite},
-    {"makerSiteDe", &ServiceConfig::makerSiteDe, &ServiceConfig::setMakerSiteDe},
-    {"makerSiteRu", &ServiceConfig::makerSiteRu, &ServiceConfig::setMakerSiteRu},
-    {"videoService", &ServiceConfig::videoService, &ServiceConfig::setVideoService},
-    {"storeId", &ServiceConfig::storeId, &ServiceConfig::setStoreId},
-    {"qtSite", &ServiceConfig::qtSite, &ServiceConfig::setQtSite},
-    {"appRedirectsAddress", &ServiceConfig::appRedirectsAddress, &ServiceConfig::setAppRedirectsAddress},
-    {"makerSiteTldForm", &ServiceConfig::makerSiteTldForm, &ServiceConfig::setMakerSiteTldForm},
-    {"recommendationSite", &ServiceConfig::recommendationSite, &ServiceConfig::setRecommendationSite},
-    {"makerAppFolder", &ServiceConfig::makerAppFolder, &ServiceConfig::setMakerAppFolder},
-    {"siteAddress", &ServiceConfig::siteAddress, &ServiceConfig::setSiteAddress},
-    {"secureSiteAddress", &ServiceConfig::secureSiteAddress, &ServiceConfig::setSecureSiteAddress},
-    {"regionalSiteAddress", &ServiceConfig::regionalSiteAddress, &ServiceConfig::setRegionalSiteAddress},
-    {"videoWatchPrefix", &ServiceConfig::videoWatchPrefix, &ServiceConfig::setVideoWatchPrefix},
+    { "updateServiceAddress", &ServiceConfig::updateServiceAddress, &ServiceConfig::setUpdateServiceAddress },
+    { "fallbackUpdateServiceAddress", &ServiceConfig::fallbackUpdateServiceAddress,
+        &ServiceConfig::setFallbackUpdateServiceAddress },
+    { "appServiceAddress", &ServiceConfig::appServiceAddress, &ServiceConfig::setAppServiceAddress },
+    { "appPagesAddress", &ServiceConfig::appPagesAddress, &ServiceConfig::setAppPagesAddress },
+    { "crossPromotionPageAddress", &ServiceConfig::crossPromotionPageAddress,
+        &ServiceConfig::setCrossPromotionPageAddress },
+    { "appStorePageBase", &ServiceConfig::appStorePageBase, &ServiceConfig::setAppStorePageBase },
+    { "facebookShareRedirect", &ServiceConfig::facebookShareRedirect,
+        &ServiceConfig::setFacebookShareRedirect },
+    { "facebookFollowPage", &ServiceConfig::facebookFollowPage, &ServiceConfig::setFacebookFollowPage },
+    { "twitterFollowPage", &ServiceConfig::twitterFollowPage, &ServiceConfig::setTwitterFollowPage },
+    { "youtubeFollowPage", &ServiceConfig::youtubeFollowPage, &ServiceConfig::setYoutubeFollowPage },
+    { "otherFollowPage", &ServiceConfig::otherFollowPage, &ServiceConfig::setOtherFollowPage },
+    { "facebookSharePage", &ServiceConfig::facebookSharePage, &ServiceConfig::setFacebookSharePage },
+    { "twitterSharePage", &ServiceConfig::twitterSharePage, &ServiceConfig::setTwitterSharePage },
+    { "supportMail", &ServiceConfig::supportMail, &ServiceConfig::setSupportMail },
+    { "makerSite", &ServiceConfig::makerSite, &ServiceConfig::setMakerSite },
+    { "makerSiteDe", &ServiceConfig::makerSiteDe, &ServiceConfig::setMakerSiteDe },
+    { "makerSiteRu", &ServiceConfig::makerSiteRu, &ServiceConfig::setMakerSiteRu },
+    { "videoService", &ServiceConfig::videoService, &ServiceConfig::setVideoService },
+    { "storeId", &ServiceConfig::storeId, &ServiceConfig::setStoreId },
+    { "qtSite", &ServiceConfig::qtSite, &ServiceConfig::setQtSite },
+    { "appRedirectsAddress", &ServiceConfig::appRedirectsAddress, &ServiceConfig::setAppRedirectsAddress },
+    { "makerSiteTldForm", &ServiceConfig::makerSiteTldForm, &ServiceConfig::setMakerSiteTldForm },
+    { "recommendationSite", &ServiceConfig::recommendationSite, &ServiceConfig::setRecommendationSite },
+    { "makerAppFolder", &ServiceConfig::makerAppFolder, &ServiceConfig::setMakerAppFolder },
+    { "siteAddress", &ServiceConfig::siteAddress, &ServiceConfig::setSiteAddress },
+    { "secureSiteAddress", &ServiceConfig::secureSiteAddress, &ServiceConfig::setSecureSiteAddress },
+    { "regionalSiteAddress", &ServiceConfig::regionalSiteAddress, &ServiceConfig::setRegionalSiteAddress },
+    { "videoWatchPrefix", &ServiceConfig::videoWatchPrefix, &ServiceConfig::setVideoWatchPrefix },
 };
 
 } // namespace
 
-class TestServiceConfig : public QObject
-{
+class TestServiceConfig : public QObject {
     Q_OBJECT
 
 private slots:

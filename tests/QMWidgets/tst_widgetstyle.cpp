@@ -10,8 +10,7 @@
 
 using QMWidgets::App;
 
-class TestWidgetStyle : public QObject
-{
+class TestWidgetStyle : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,8 +83,8 @@ void TestWidgetStyle::transparency()
     QFETCH(qreal, opacity);
 
     App* app = App::instance();
-    const QStringList keys = {QStringLiteral("TransparencyParameters/ChartDialogs"),
-                              QStringLiteral("TransparencyParameters/ContextMenus")};
+    const QStringList keys = { QStringLiteral("TransparencyParameters/ChartDialogs"),
+        QStringLiteral("TransparencyParameters/ContextMenus") };
     for (const QString& key : keys) {
         if (stored.isValid())
             app->setSetting(key, stored);
@@ -99,16 +98,16 @@ void TestWidgetStyle::transparency()
     QWidget dialog;
     QMWidgets::applyDialogTransparency(&dialog);
     QVERIFY2(std::abs(dialog.windowOpacity() - opacity) <= step,
-             qPrintable(QString::number(dialog.windowOpacity())));
+        qPrintable(QString::number(dialog.windowOpacity())));
 
     QWidget window;
     auto holder = new QWidget(&window);
     auto first = new QMenu(holder);
     auto second = new QMenu(new QWidget(holder));
     QMWidgets::applyContextMenuTransparency(&window);
-    for (QWidget* widget : {&window, static_cast<QWidget*>(first), static_cast<QWidget*>(second)})
+    for (QWidget* widget : { &window, static_cast<QWidget*>(first), static_cast<QWidget*>(second) })
         QVERIFY2(std::abs(widget->windowOpacity() - opacity) <= step,
-                 qPrintable(QString::number(widget->windowOpacity())));
+            qPrintable(QString::number(widget->windowOpacity())));
 }
 
 void TestWidgetStyle::transparencyKeysApart()

@@ -46,13 +46,15 @@ QString created(const QString& path, bool create)
 QString organisedLocation(QStandardPaths::StandardLocation location, bool create)
 {
     return created(firstLocation(location) + QLatin1Char('/') + QCoreApplication::organizationName()
-                       + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1Char('/'),
-                   create);
+            + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1Char('/'),
+        create);
 }
 
 } // namespace
 
-void nullMessageHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+void nullMessageHandler(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 App::App(int& argc, char** argv, const QString& organisation, const QString& application)
     : QApplication(argc, argv)
@@ -74,12 +76,11 @@ App::App(int& argc, char** argv, const QString& organisation, const QString& app
     // Escaped, so a quote or "<" in the install folder cannot break the markup.
     const QString qtSite = ServiceConfig::qtSite().toHtmlEscaped();
     m_aboutText = tr("<H3>This Application Uses:</H3>") + QStringLiteral("Qt ")
-                  + QString::number(QT_VERSION_MAJOR) + QStringLiteral(" Toolkit<BR>")
-                  + QStringLiteral("under LGPLv3 <A HREF=\"file://") + m_resourcesPath.toHtmlEscaped()
-                  + QStringLiteral("LICENSE.LGPL\">(more)</A><BR>")
-                  + QStringLiteral("the Qt source code is available on<br>")
-                  + QStringLiteral("<A HREF=\"") + qtSite + QStringLiteral("\">") + qtSite
-                  + QStringLiteral("</A><BR>");
+        + QString::number(QT_VERSION_MAJOR) + QStringLiteral(" Toolkit<BR>")
+        + QStringLiteral("under LGPLv3 <A HREF=\"file://") + m_resourcesPath.toHtmlEscaped()
+        + QStringLiteral("LICENSE.LGPL\">(more)</A><BR>")
+        + QStringLiteral("the Qt source code is available on<br>") + QStringLiteral("<A HREF=\"") + qtSite
+        + QStringLiteral("\">") + qtSite + QStringLiteral("</A><BR>");
 
     // A copy, so a function that adds another one does not run it now.
     const QList<void (*)()> functions = startupFunctions();
@@ -202,9 +203,8 @@ QStringList App::settingsChildKeys() const
 
 QString App::workDirectory(bool create)
 {
-    return created(QDir::homePath() + QLatin1Char('/') + QCoreApplication::applicationName()
-                       + QLatin1Char('/'),
-                   create);
+    return created(
+        QDir::homePath() + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1Char('/'), create);
 }
 
 QString App::downloadsDirectory(bool create)
@@ -310,7 +310,7 @@ QString App::bundleIdentifier()
 {
     const QStringList parts = QCoreApplication::organizationDomain().split(QLatin1Char('.'));
     return parts.last() + QLatin1Char('.') + parts.first() + QLatin1Char('.')
-           + QCoreApplication::applicationName();
+        + QCoreApplication::applicationName();
 }
 
 bool App::isAutoUpdateEnabled()
@@ -320,11 +320,9 @@ bool App::isAutoUpdateEnabled()
 
 bool App::checkFirstRun()
 {
-    const QStringList folders = {supportDirectory(false), documentsDirectory(false),
-                                 cachesDirectory(false),  dataDirectory(false),
-                                 workDirectory(false),    picturesDirectory(false),
-                                 musicDirectory(false),   moviesDirectory(false),
-                                 downloadsDirectory(false)};
+    const QStringList folders = { supportDirectory(false), documentsDirectory(false), cachesDirectory(false),
+        dataDirectory(false), workDirectory(false), picturesDirectory(false), musicDirectory(false),
+        moviesDirectory(false), downloadsDirectory(false) };
     bool anyExists = false;
     int n = 0;
     for (const QString& folder : folders) {
@@ -332,10 +330,9 @@ bool App::checkFirstRun()
         const QFileInfo info(folder);
         const bool exists = info.exists();
         anyExists = anyExists || exists;
-        qDebug().noquote() << QStringLiteral("!F%1:").arg(n) + info.absoluteFilePath()
-                                  + QStringLiteral("!!!")
-                                  + (exists ? QStringLiteral("true") : QStringLiteral("false"))
-                                  + QStringLiteral("!!!") + info.birthTime().toString();
+        qDebug().noquote() << QStringLiteral("!F%1:").arg(n) + info.absoluteFilePath() + QStringLiteral("!!!")
+                + (exists ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("!!!")
+                + info.birthTime().toString();
     }
     return !anyExists;
 }
@@ -480,8 +477,8 @@ QString App::buildDateText()
 
 QString App::buildDateText(const QString& compilerDate)
 {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     QString text = compilerDate.simplified();
     text.replace(QLatin1Char(' '), QLatin1Char('/'));
     for (int i = 0; i < 12; ++i)
@@ -523,8 +520,7 @@ void App::installDefaultMessageHandler()
     qInstallMessageHandler(nullptr);
 }
 
-void App::logFileMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                                const QString& message)
+void App::logFileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const char* label = nullptr;
     switch (type) {
@@ -555,8 +551,8 @@ void App::logFileMessageHandler(QtMsgType type, const QMessageLogContext& contex
         QFile file(supportDirectory(true) + QStringLiteral("/protocol.log"));
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             QTextStream out(&file);
-            out << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy-hh:mm"))
-                << label << message << ", " << QString::fromUtf8(context.file) << '\n';
+            out << QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yy-hh:mm")) << label << message
+                << ", " << QString::fromUtf8(context.file) << '\n';
         }
         writing = false;
     }
@@ -603,8 +599,7 @@ QPoint App::clickPoint(QWidget* widget, int x, int y)
     return QPoint(x < 0 ? widget->width() / 2 : x, y < 0 ? widget->height() / 2 : y);
 }
 
-void App::simulateClick(QWidget* widget, int x, int y, Qt::MouseButton button,
-                        Qt::MouseButtons buttons)
+void App::simulateClick(QWidget* widget, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     if (!widget)
         return;
@@ -613,20 +608,17 @@ void App::simulateClick(QWidget* widget, int x, int y, Qt::MouseButton button,
     postMouseRelease(widget, point.x(), point.y(), button, buttons);
 }
 
-void App::postMousePress(QObject* receiver, int x, int y, Qt::MouseButton button,
-                         Qt::MouseButtons buttons)
+void App::postMousePress(QObject* receiver, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     // The event queue takes ownership of posted events.
-    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, QPointF(x, y),
-                                                          button, buttons, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        receiver, new QMouseEvent(QEvent::MouseButtonPress, QPointF(x, y), button, buttons, Qt::NoModifier));
 }
 
-void App::postMouseRelease(QObject* receiver, int x, int y, Qt::MouseButton button,
-                           Qt::MouseButtons buttons)
+void App::postMouseRelease(QObject* receiver, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
-    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease,
-                                                          QPointF(x, y), button, buttons,
-                                                          Qt::NoModifier));
+    QCoreApplication::postEvent(receiver,
+        new QMouseEvent(QEvent::MouseButtonRelease, QPointF(x, y), button, buttons, Qt::NoModifier));
 }
 
 } // namespace QMWidgets

@@ -6,8 +6,7 @@ namespace QMWidgets {
 
 // Overlay that can cover the main widget; the style sheet gives it its look
 // through the object name "MainWidgetBlender".
-class BlenderWidget : public QLabel
-{
+class BlenderWidget : public QLabel {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@ namespace QMWidgets {
 
 namespace {
 
-struct Values
-{
+struct Values {
     QString updateServiceAddress = QString::fromUtf8(GW_UPDATE_SERVICE_ADDRESS);
     QString fallbackUpdateServiceAddress = QString::fromUtf8(GW_FALLBACK_UPDATE_SERVICE_ADDRESS);
     QString appServiceAddress = QString::fromUtf8(GW_APP_SERVICE_ADDRESS);

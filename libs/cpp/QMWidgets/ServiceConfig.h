@@ -7,8 +7,7 @@ namespace QMWidgets {
 // Addresses of the maker's services and sites. The defaults come from the
 // build configuration; the setters let tests point them at a loopback server
 // before the application object is constructed.
-class ServiceConfig
-{
+class ServiceConfig {
 public:
     // Update service: build information and update page; empty sends nothing.
     static QString updateServiceAddress();

@@ -38,14 +38,12 @@ qreal transparencyOpacity(const QString& settingKey)
 
 void applyDialogTransparency(QWidget* widget)
 {
-    widget->setWindowOpacity(
-        transparencyOpacity(QStringLiteral("TransparencyParameters/ChartDialogs")));
+    widget->setWindowOpacity(transparencyOpacity(QStringLiteral("TransparencyParameters/ChartDialogs")));
 }
 
 void applyContextMenuTransparency(QWidget* widget)
 {
-    const qreal opacity =
-        transparencyOpacity(QStringLiteral("TransparencyParameters/ContextMenus"));
+    const qreal opacity = transparencyOpacity(QStringLiteral("TransparencyParameters/ContextMenus"));
     widget->setWindowOpacity(opacity);
     const QList<QMenu*> menus = widget->findChildren<QMenu*>();
     for (QMenu* menu : menus)
@@ -61,9 +59,8 @@ QPixmap grabDesktop()
     const qreal scale = Os::scaleFactor();
     // Window 0 is the whole desktop, so the primary screen's own geometry
     // picks it out of a desktop spread over several screens.
-    return screen->grabWindow(0, geometry.x(), geometry.y(),
-                              static_cast<int>(scale * geometry.width()),
-                              static_cast<int>(scale * geometry.height()));
+    return screen->grabWindow(0, geometry.x(), geometry.y(), static_cast<int>(scale * geometry.width()),
+        static_cast<int>(scale * geometry.height()));
 }
 
 } // namespace QMWidgets
