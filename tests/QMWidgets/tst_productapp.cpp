@@ -1,0 +1,219 @@
+#include "AppUpdateDialog.h"
+#include "HttpTestServer.h"
+#include "ModalResponder.h"
+#include "NativeWebView.h"
+#include "ProductApp.h"
+#include "ServiceConfig.h"
+#include "TestSupport.h"
+#include "UrlRecorder.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QSettings>
+
+#include <memory>
+
+using GwTest::HttpTestServer;
+using QMWidgets::ServiceConfig;
+
+namespace {
+
+int fakeArgc = 1;
+char programName[] = "QMWidgets_tst_productapp";
+char* fakeArgv[] = {programName, nullptr};
+
+QtMessageHandler currentHandler()
+{
+    const QtMessageHandler handler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(handler);
+    return handler;
+}
+
+// Starts the product's application object and puts the test's message handler
+// back over the silent one it installs (remembering which one that was).
+std::unique_ptr<ProductApp> startApp(const QString& application, QtMessageHandler* installed = nullptr)
+{
+    const QtMessageHandler testHandler = currentHandler();
+    auto app = std::make_unique<ProductApp>(fakeArgc, fakeArgv, QStringLiteral("Tarnvel"), application);
+    const QtMessageHandler productHandler = qInstallMessageHandler(testHandler);
+    if (installed)
+        *installed = productHandler;
+    return app;
+}
+
+QMWebView::NativeWebView* hiddenView()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<QMWebView::NativeWebView*>(widget))
+            return view;
+    return nullptr;
+}
+
+void resetAddresses()
+{
+    ServiceConfig::setUpdateServiceAddress(QString());
+    ServiceConfig::setFallbackUpdateServiceAddress(QString());
+    ServiceConfig::setAppServiceAddress(QString());
+}
+
+} // namespace
+
+class TestProductApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { resetAddresses(); }
+    void cleanup()
+    {
+        resetAddresses();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+
+    void usageReportSaysFirstRunThenLater();
+    void startWithoutServiceSendsNothing();
+    void checkSwitchedOffArmsNoCheckOnNextStart();
+    void productDecisions();
+    void appStoreUrlKeepsAddresses_data();
+    void appStoreUrlKeepsAddresses();
+    void moreAppsOpensTheCataloguePage();
+};
+
+void TestProductApp::usageReportSaysFirstRunThenLater()
+{
+    {
+        auto app = startApp("Foo Bar");
+        QVERIFY(app->isFirstRun());
+        HttpTestServer server;
+        ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 6000);
+        QVERIFY2(clock.elapsed() >= 3700, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(server.requests().first().method, QByteArray("GET"));
+        QCOMPARE(server.requests().first().target, QByteArray("/metrics/?f=foobar"));
+        QTest::qWait(200);
+        QCOMPARE(server.requests().size(), 1);
+    }
+    {
+        // The work folder of the first run is there now.
+        auto app = startApp("Foo Bar");
+        QVERIFY(!app->isFirstRun());
+        HttpTestServer server;
+        ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
+        QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
+        QTRY_COMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=foobar"));
+
+        QCoreApplication::setApplicationName(" My  Photo Tool ");
+        QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
+        QTRY_COMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=myphototool"));
+        QCoreApplication::setApplicationName("Foo Bar");
+    }
+}
+
+void TestProductApp::startWithoutServiceSendsNothing()
+{
+    auto app = startApp("Glintwave");
+    // Every request for an outside host reaches this server as a proxy request,
+    // so nothing can leave the machine and nothing goes unseen.
+    HttpTestServer trap;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap.port()));
+    app->setSetting("Stamp5", QString());
+
+    GwTest::ModalResponder responder(GwTest::ModalResponder::closeWindow(), 4500);
+    QTest::qWait(4400); // past both start-up timers
+    QVERIFY(trap.requests().isEmpty());
+    QVERIFY(!responder.answered());
+    // The check on start did run: it stamped its first day.
+    QCOMPARE(app->setting("Stamp5").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+
+    // The trap does see a configured outside address.
+    ServiceConfig::setAppServiceAddress("http://metrics.tarnvel.example/");
+    QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
+    QTRY_COMPARE(trap.requests().size(), 1);
+    QCOMPARE(trap.requests().first().target, QByteArray("http://metrics.tarnvel.example/?a=glintwave"));
+}
+
+void TestProductApp::checkSwitchedOffArmsNoCheckOnNextStart()
+{
+    {
+        auto app = startApp("Glintwave");
+        app->setSetting("Stamp5", QString());
+        AppUpdateDialog dialog;
+        auto* box = dialog.findChild<QCheckBox*>();
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+    }
+    auto app = startApp("Glintwave");
+    QCOMPARE(app->setting("checkupdates", true).toBool(), false);
+    QTest::qWait(2500);
+    QCOMPARE(app->setting("Stamp5").toString(), QString());
+    app->setSetting("checkupdates", true);
+}
+
+void TestProductApp::productDecisions()
+{
+    QPointer<QMWebView::NativeWebView> view;
+    {
+        QtMessageHandler installed = nullptr;
+        auto app = startApp("Glintwave", &installed);
+        QVERIFY(installed == &QMWidgets::nullMessageHandler);
+        QVERIFY(app->isIndependentEdition());
+        QVERIFY(!QMWidgets::App::isStoreEdition());
+
+        view = hiddenView();
+        QVERIFY(view);
+        QVERIFY(!view->isVisible());
+        QVERIFY(!view->parent());
+
+        // Rating goes to the maker's rating page, and promoted links stay web addresses.
+        GwTest::UrlRecorder recorder;
+        ServiceConfig::setAppPagesAddress("https://apps.tarnvel.example/");
+        app->slotRateApp();
+        app->setPromotedAppLink("https://www.tarnvel.example/photoapp/");
+        app->slotGoToPromotedApp();
+        QCOMPARE(recorder.urls(), (QList<QUrl>{QUrl("https://apps.tarnvel.example/rate.php?appname=glintwave"),
+                                               QUrl("https://www.tarnvel.example/photoapp/")}));
+    }
+    QVERIFY(view.isNull());
+}
+
+void TestProductApp::appStoreUrlKeepsAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << "";
+    QTest::newRow("own page") << "https://www.tarnvel.example/glintwave";
+    QTest::newRow("trailing slash") << "https://www.tarnvel.example/glintwave/";
+    QTest::newRow("bare key") << "glintwave";
+}
+
+void TestProductApp::appStoreUrlKeepsAddresses()
+{
+    QFETCH(QString, url);
+    auto app = startApp("Glintwave");
+    QCOMPARE(app->appStoreUrl(url), url);
+    // The base would have turned the own page into a Store link.
+    QCOMPARE(app->QMWidgets::App::appStoreUrl("https://www.tarnvel.example/glintwave").isEmpty(), false);
+}
+
+void TestProductApp::moreAppsOpensTheCataloguePage()
+{
+    auto app = startApp("Glintwave");
+    GwTest::UrlRecorder recorder;
+    ServiceConfig::setUpdateServiceAddress("https://updates.tarnvel.example");
+    QMWidgets::App* base = app.get();
+    base->slotShowMoreApps();
+    QCOMPARE(recorder.urls().size(), 1);
+    QCOMPARE(recorder.last().toString(QUrl::FullyEncoded),
+             QString("https://updates.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
+
+    // Without a configured service there is no catalogue page.
+    ServiceConfig::setUpdateServiceAddress(QString());
+    base->slotShowMoreApps();
+    QCOMPARE(recorder.urls().size(), 1);
+}
+
+GW_TEST_MAIN_NOAPP(TestProductApp)
+#include "tst_productapp.moc"
