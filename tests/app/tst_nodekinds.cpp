@@ -1,0 +1,378 @@
+// Checks every node kind of the registry against what the kind promises: a
+// kind added to the registry is covered here without a new test, and a kind
+// without its expectations below fails until they are written.
+#include "ImageCompare.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/Parameters.h"
+
+#include <QDomDocument>
+#include <QGroupBox>
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+
+using Keys = QVector<QPair<QString, QString>>;
+
+// What a new node writes and what its batch function assumes for a missing
+// key. "*" stands for a value that depends on the installation (the font
+// family the toolkit substitutes).
+struct Expectation {
+    QString name;
+    Keys pageDefaults;
+    Keys batchDefaults;
+};
+
+const QVector<Expectation>& expectations()
+{
+    static const QVector<Expectation> table = {
+        { "RGB-Order", { { "Mode", "0" } }, { { "Mode", "0" } } },
+        { "Brightness, Contrast, Saturation",
+          { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "100" } },
+          { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "0" } } },
+        { "Rotate", { { "Angle", "90" } }, { { "Angle", "0" } } },
+        { "Blur", { { "Radius", "10" } }, { { "Radius", "2" } } },
+        { "Invert", {}, {} },
+        { "Mirror", { { "Horizontal", "yes" }, { "Vertical", "no" } },
+          { { "Horizontal", "yes" }, { "Vertical", "no" } } },
+        { "Grayscale", {}, {} },
+        { "Watermark",
+          { { "Mode", "0" },
+            { "Size", "60" },
+            { "Text", "Watermark" },
+            { "Position", "BottomRight" },
+            { "Expand", "no" },
+            { "Bold", "no" },
+            { "Italic", "no" },
+            { "Underlined", "no" },
+            { "XOffset", "0" },
+            { "YOffset", "0" },
+            { "PercentMode", "0" },
+            { "Transparency", "25" },
+            { "Color", "#ffffff" },
+            { "Background", "#000000" },
+            { "BackgroundEnabled", "yes" },
+            { "Font", "*" },
+            { "ImageData", "" },
+            { "ImageName", "tarnvel.png" } },
+          // The toolkit's default font cannot be named, so Font stays out.
+          { { "Mode", "0" },
+            { "Size", "0" },
+            { "Text", "" },
+            { "Position", "BottomRight" },
+            { "Expand", "no" },
+            { "Bold", "no" },
+            { "Italic", "no" },
+            { "Underlined", "no" },
+            { "XOffset", "0" },
+            { "YOffset", "0" },
+            { "PercentMode", "0" },
+            { "Transparency", "127" },
+            { "Color", "#ffffff" },
+            { "Background", "#000000" },
+            { "BackgroundEnabled", "yes" },
+            { "ImageData", "" },
+            { "ImageName", "tarnvel.png" } } },
+        { "Color Balance", { { "Red", "127" }, { "Green", "127" }, { "Blue", "127" } },
+          { { "Red", "0" }, { "Green", "0" }, { "Blue", "0" } } },
+        { "Crop",
+          { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" }, { "PercentageMode", "yes" } },
+          { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" }, { "PercentageMode", "yes" } } },
+        { "Resize", { { "Mode", "0" }, { "Width", "50" }, { "Height", "50" }, { "KeepAspectRatio", "yes" } },
+          { { "Mode", "0" }, { "Width", "100" }, { "Height", "100" }, { "KeepAspectRatio", "yes" } } },
+        { "Histogram optimizer", { { "Left", "0" }, { "Right", "0" } }, { { "Left", "0" }, { "Right", "0" } } },
+        { "Frame", { { "Width", "2" }, { "Color", "#00ff00" } }, { { "Width", "0" }, { "Color", "#000000" } } },
+        { "Binarization", { { "Threshold", "127" } }, { { "Threshold", "127" } } },
+        { "Vignetting", { { "Radius", "65" }, { "Opacity", "80" }, { "Color", "#000000" } },
+          { { "Radius", "2" }, { "Opacity", "127" }, { "Color", "#000000" } } },
+        { "Noise Cleaner", { { "Bin", "32" } }, { { "Bin", "32" } } },
+    };
+    return table;
+}
+
+const Expectation* expectationOf(const QString& name)
+{
+    for (const Expectation& expectation : expectations()) {
+        if (expectation.name == name)
+            return &expectation;
+    }
+    return nullptr;
+}
+
+QString parametersXml(const Keys& keys, bool withActive)
+{
+    QDomDocument document { QString() };
+    QDomElement parameters = document.createElement(QStringLiteral("Parameters"));
+    document.appendChild(parameters);
+    if (withActive)
+        Parameters::append(parameters, document, QStringLiteral("Active"), QStringLiteral("yes"));
+    for (const auto& key : keys)
+        Parameters::append(parameters, document, key.first, key.second);
+    return document.toString(1);
+}
+
+Keys entriesOf(const QString& xml)
+{
+    Keys keys;
+    for (const Parameters::Entry& entry : Parameters::fromXml(xml).entries())
+        keys.append({ entry.key, entry.text });
+    return keys;
+}
+
+// A photo with colour ramps, a transparent corner and a half-transparent
+// band, so that every operation leaves a trace.
+QImage samplePhoto(int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int alpha = 255;
+            if (x < width / 4 && y < height / 4)
+                alpha = 0;
+            else if (y > height * 3 / 4)
+                alpha = 128;
+            row[x] = qRgba((x * 255) / width, (y * 255) / height, ((x + y) * 37) % 256, alpha);
+        }
+    }
+    return image;
+}
+
+QScopedPointer<BaseNode> newNode(const QString& name)
+{
+    return QScopedPointer<BaseNode>(NodeRegistry::create(name));
+}
+
+} // namespace
+
+class TestNodeKinds : public QObject {
+    Q_OBJECT
+private slots:
+    void everyKindCarriesAFactoryName();
+    void oneNameEverywhere_data();
+    void oneNameEverywhere();
+    void newNodeWritesItsKeys_data();
+    void newNodeWritesItsKeys();
+    void missingKeysUseBatchDefaults_data();
+    void missingKeysUseBatchDefaults();
+    void previewEqualsExport_data();
+    void previewEqualsExport();
+    void extremeNumbersStayBounded_data();
+    void extremeNumbersStayBounded();
+
+private:
+    static void addKindRows();
+};
+
+void TestNodeKinds::addKindRows()
+{
+    QTest::addColumn<QString>("name");
+    for (const NodeKind& kind : NodeRegistry::kinds())
+        QTest::newRow(qPrintable(kind.name)) << kind.name;
+    if (NodeRegistry::kinds().isEmpty())
+        QTest::newRow("no kind registered") << QString();
+}
+
+#define SKIP_WITHOUT_KINDS(name)                                                                           \
+    if ((name).isEmpty())                                                                                  \
+    QSKIP("no node kind is registered yet")
+
+void TestNodeKinds::everyKindCarriesAFactoryName()
+{
+    QStringList seen;
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        QVERIFY2(expectationOf(kind.name), qPrintable("not a factory name: " + kind.name));
+        QVERIFY2(!seen.contains(kind.name), qPrintable("registered twice: " + kind.name));
+        QVERIFY(kind.create);
+        QVERIFY(kind.processXml);
+        seen << kind.name;
+    }
+    // Names are compared exactly: the same text in other letters is no kind.
+    QVERIFY(!NodeRegistry::find(QStringLiteral("blur")));
+    QVERIFY(!NodeRegistry::find(QStringLiteral("Colorize")));
+    QVERIFY(!NodeRegistry::create(QStringLiteral("Colorize")));
+    QVERIFY(!NodeRegistry::find(QStringLiteral("Blur ")));
+
+    bool known = true;
+    const QImage photo = samplePhoto();
+    const QImage result = NodeRegistry::processXml(QStringLiteral("Sharpen"), photo, QString(), &known);
+    QVERIFY(!known);
+    QCOMPARE(result.cacheKey(), photo.cacheKey()); // an unknown operation leaves the image as it is
+}
+
+void TestNodeKinds::oneNameEverywhere_data()
+{
+    addKindRows();
+}
+
+void TestNodeKinds::oneNameEverywhere()
+{
+    QFETCH(QString, name);
+    SKIP_WITHOUT_KINDS(name);
+
+    auto node = newNode(name);
+    QVERIFY(node);
+    QCOMPARE(node->name(), name);
+    const QList<QGroupBox*> boxes = node->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->title(), name);
+    QVERIFY(boxes.first()->isCheckable());
+    QVERIFY(node->isActive());
+    QVERIFY2(nodeIconPath(name) != QLatin1String(":/"), "every factory kind has an icon");
+
+    bool known = false;
+    NodeRegistry::processXml(name, samplePhoto(), node->toXmlString(), &known);
+    QVERIFY(known);
+}
+
+void TestNodeKinds::newNodeWritesItsKeys_data()
+{
+    addKindRows();
+}
+
+void TestNodeKinds::newNodeWritesItsKeys()
+{
+    QFETCH(QString, name);
+    SKIP_WITHOUT_KINDS(name);
+    const Expectation* expected = expectationOf(name);
+    QVERIFY2(expected, "write this kind's expectations into the table");
+
+    auto node = newNode(name);
+    const QString xml = node->toXmlString();
+    QVERIFY2(xml.startsWith(QStringLiteral("<Parameters>\n <Active>yes</Active>\n")), qPrintable(xml));
+    QVERIFY2(xml.endsWith(QStringLiteral("</Parameters>\n")), qPrintable(xml));
+
+    Keys actual = entriesOf(xml);
+    QVERIFY(!actual.isEmpty());
+    actual.removeFirst(); // Active
+    QCOMPARE(actual.size(), expected->pageDefaults.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        const auto& want = expected->pageDefaults.at(i);
+        QCOMPARE(actual.at(i).first, want.first);
+        if (want.second == QLatin1String("*"))
+            QVERIFY2(!actual.at(i).second.isEmpty(), qPrintable(want.first));
+        else
+            QCOMPARE(actual.at(i).second, want.second);
+    }
+
+    // Each key on a line of its own, one space in.
+    int lines = xml.count(QLatin1Char('\n'));
+    QCOMPARE(lines, expected->pageDefaults.size() + 3);
+}
+
+void TestNodeKinds::missingKeysUseBatchDefaults_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        const QByteArray tag = kind.name.toUtf8();
+        QTest::newRow(tag + ": empty element") << kind.name << "<Parameters/>";
+        QTest::newRow(tag + ": Active only") << kind.name << "<Parameters><Active>yes</Active></Parameters>";
+        QTest::newRow(tag + ": no XML") << kind.name << "Parameters: none";
+        QTest::newRow(tag + ": unknown keys") << kind.name << "<Parameters><Whatever>3</Whatever></Parameters>";
+    }
+    if (NodeRegistry::kinds().isEmpty())
+        QTest::newRow("no kind registered") << QString() << QString();
+}
+
+void TestNodeKinds::missingKeysUseBatchDefaults()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    SKIP_WITHOUT_KINDS(name);
+    const Expectation* expected = expectationOf(name);
+    QVERIFY(expected);
+
+    const NodeKind* kind = NodeRegistry::find(name);
+    const QImage photo = samplePhoto();
+    const QImage spelledOut = kind->processXml(photo, parametersXml(expected->batchDefaults, true));
+    const QString diff = GwTest::exactImageCompare(kind->processXml(photo, text), spelledOut);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestNodeKinds::previewEqualsExport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loadBatchDefaults");
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        const QByteArray tag = kind.name.toUtf8();
+        QTest::newRow(tag + ": new page") << kind.name << false;
+        QTest::newRow(tag + ": batch defaults loaded") << kind.name << true;
+    }
+    if (NodeRegistry::kinds().isEmpty())
+        QTest::newRow("no kind registered") << QString() << false;
+}
+
+// The strongest check of a kind: the page's preview, on an image without
+// "OrigSize", draws exactly what the export draws from the page's text.
+void TestNodeKinds::previewEqualsExport()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, loadBatchDefaults);
+    SKIP_WITHOUT_KINDS(name);
+    const Expectation* expected = expectationOf(name);
+    QVERIFY(expected);
+
+    auto node = newNode(name);
+    if (loadBatchDefaults) {
+        QDomDocument document;
+        QVERIFY(document.setContent(parametersXml(expected->batchDefaults, true)));
+        node->loadFromDom(document.documentElement());
+    }
+
+    const QImage photo = samplePhoto();
+    QVERIFY(photo.text(QStringLiteral("OrigSize")).isEmpty());
+    QImage preview = photo;
+    QSignalSpy previews(node.data(), &BaseNode::previewChanged);
+    node->process(preview);
+    QCOMPARE(previews.count(), 1);
+
+    const QImage exported = NodeRegistry::find(name)->processXml(photo, node->toXmlString());
+    const QString diff = GwTest::exactImageCompare(preview, exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestNodeKinds::extremeNumbersStayBounded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        auto node = newNode(kind.name);
+        const Keys keys = entriesOf(node->toXmlString());
+        for (int i = 0; i < keys.size(); ++i) {
+            int value = 0;
+            if (keys.at(i).first == QLatin1String("Active") || !Parameters::toInt(keys.at(i).second, value))
+                continue;
+            for (const int extreme : { INT_MAX, INT_MIN }) {
+                Keys changed = keys;
+                changed[i].second = QString::number(extreme);
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2 %3").arg(kind.name, keys.at(i).first).arg(extreme)))
+                    << kind.name << parametersXml(changed, false);
+            }
+        }
+    }
+    if (NodeRegistry::kinds().isEmpty())
+        QTest::newRow("no kind registered") << QString() << QString();
+}
+
+// Numbers from flow text reach the operations only within the ranges the
+// pages offer, so a hand-edited document cannot ask for an image of
+// billions of pixels or overflow a size.
+void TestNodeKinds::extremeNumbersStayBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    SKIP_WITHOUT_KINDS(name);
+
+    const QImage result = NodeRegistry::find(name)->processXml(samplePhoto(8, 6), text);
+    QVERIFY(result.width() <= 15000 && result.height() <= 15000);
+    QVERIFY(result.isNull() || (result.width() > 0 && result.height() > 0));
+}
+
+GW_TEST_MAIN_APP(TestNodeKinds, QMWidgets::App)
+#include "tst_nodekinds.moc"
