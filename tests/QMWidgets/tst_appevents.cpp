@@ -89,6 +89,8 @@ private slots:
 
     void findWidgetByClassName();
     void isDescendantOf();
+
+    void languageChosenOnFirstQuery();
 };
 
 void TestAppEvents::fileOpenEventEmitsRequest()
@@ -390,6 +392,19 @@ void TestAppEvents::isDescendantOf()
     QVERIFY(!App::isDescendantOf(grandChild, &other));
     QVERIFY(!App::isDescendantOf(&root, grandChild));
     QVERIFY(!App::isDescendantOf(nullptr, &root));
+}
+
+// Nothing before this test asks for the language, so its first query is the
+// one that creates the translations manager.
+void TestAppEvents::languageChosenOnFirstQuery()
+{
+    App* app = App::instance();
+    app->setSetting(QStringLiteral("Language"), QStringLiteral("ru_RU"));
+    QCOMPARE(app->language(), QStringLiteral("ru"));
+    QCOMPARE(app->setting(QStringLiteral("Language"), QString()).toString(), QStringLiteral("ru"));
+
+    app->setLanguage(QStringLiteral("de"));
+    QCOMPARE(app->language(), QStringLiteral("de"));
 }
 
 GW_TEST_MAIN_APP(TestAppEvents, QMWidgets::App)

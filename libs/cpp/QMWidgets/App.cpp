@@ -2,6 +2,7 @@
 
 #include "BlenderWidget.h"
 #include "ServiceConfig.h"
+#include "TranslationsManager.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -495,6 +496,9 @@ QDate App::buildDate()
 
 QString App::language() const
 {
+    // Creating the manager chooses the language and hands it back through
+    // setLanguage.
+    TranslationsManager::instance();
     return m_language;
 }
 
