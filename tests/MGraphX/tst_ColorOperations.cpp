@@ -1,0 +1,274 @@
+#include "ColorOperations.h"
+#include "OperationFixtures.h"
+#include "ReferenceOperations.h"
+#include "TestSupport.h"
+
+#include <QMap>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+using Operation = std::function<QImage(const QImage&)>;
+
+struct OperationPair {
+    Operation fast;
+    Operation literal;
+};
+
+// Each colour operation with parameters that reach its edges: identities,
+// clamping at both ends, negative and out-of-range values.
+const QMap<QString, OperationPair>& operations()
+{
+    static const QMap<QString, OperationPair> table = [] {
+        QMap<QString, OperationPair> t;
+        t["grayscale"] = {MGraphX::grayscale, Reference::grayscale};
+        const auto bcs = [&t](const QString& name, int b, int c, float s) {
+            t[name] = {[=](const QImage& i) { return MGraphX::brightnessContrastSaturation(i, b, c, s); },
+                       [=](const QImage& i) { return Reference::brightnessContrastSaturation(i, b, c, s); }};
+        };
+        bcs("bcs neutral", 0, 0, 1.0f);
+        bcs("bcs brighter, more contrast, saturated", 30, 40, 1.5f);
+        bcs("bcs darker, less contrast, grey", -50, -100, 0.0f);
+        bcs("bcs contrast 127, saturation 2", 255, 127, 2.0f);
+        bcs("bcs saturation -1 (slider 0 .. 100 / 50)", 7, -3, -1.0f);
+        bcs("bcs saturation 0.34", -12, 60, 0.34f);
+        bcs("bcs extreme values", INT_MAX, INT_MAX, 1e30f);
+        t["invert"] = {MGraphX::invert, Reference::invert};
+        for (int threshold : {INT_MIN, -5, 0, 1, 128, 255, 256}) {
+            t[QStringLiteral("binarize %1").arg(threshold)] = {
+                [=](const QImage& i) { return MGraphX::binarize(i, threshold); },
+                [=](const QImage& i) { return Reference::binarize(i, threshold); }};
+        }
+        t["swap red blue"] = {MGraphX::swapRedBlue, Reference::swapRedBlue};
+        t["swap red green"] = {MGraphX::swapRedGreen, Reference::swapRedGreen};
+        t["swap green blue"] = {MGraphX::swapGreenBlue, Reference::swapGreenBlue};
+        const auto balance = [&t](int r, int g, int b) {
+            t[QStringLiteral("colour balance %1 %2 %3").arg(r).arg(g).arg(b)] = {
+                [=](const QImage& i) { return MGraphX::colorBalance(i, r, g, b); },
+                [=](const QImage& i) { return Reference::colorBalance(i, r, g, b); }};
+        };
+        balance(127, 127, 127);
+        balance(1, 254, 60);
+        balance(0, -10, 300);
+        balance(INT_MAX, INT_MIN, 5);
+        for (int percent : {-7, 0, 32, 99, 100, 250}) {
+            t[QStringLiteral("scale rgb %1").arg(percent)] = {
+                [=](const QImage& i) { return MGraphX::scaleRgb(i, percent); },
+                [=](const QImage& i) { return Reference::scaleRgb(i, percent); }};
+        }
+        const auto levels = [&t](int first, int second) {
+            t[QStringLiteral("auto levels %1 %2").arg(first).arg(second)] = {
+                [=](const QImage& i) { return MGraphX::autoLevels(i, first, second); },
+                [=](const QImage& i) { return Reference::autoLevels(i, first, second); }};
+        };
+        levels(0, 0);
+        levels(2, 4);
+        levels(100, 100);
+        levels(200, -3);
+        levels(0, 1000);
+        levels(INT_MIN, INT_MAX);
+        const auto hue = [&t](const QString& name, QColor from, QColor to) {
+            t[name] = {[=](const QImage& i) { return MGraphX::replaceHue(i, from, to); },
+                       [=](const QImage& i) { return Reference::replaceHue(i, from, to); }};
+        };
+        hue("replace hue red to green", QColor(255, 0, 0), QColor(0, 255, 0));
+        hue("replace hue grey to blue", QColor(128, 128, 128), QColor(0, 0, 255));
+        hue("replace hue to black", QColor(30, 200, 90), QColor(0, 0, 0));
+        hue("replace hue same colour", QColor(40, 80, 200), QColor(40, 80, 200));
+        return t;
+    }();
+    return table;
+}
+
+QImage onePixel(QRgb word, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage image(1, 1, format);
+    *reinterpret_cast<QRgb*>(image.scanLine(0)) = word;
+    return image;
+}
+
+QRgb wordAt(const QImage& image, int x, int y)
+{
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+} // namespace
+
+class TestColorOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesLiteralAlgorithm_data();
+    void matchesLiteralAlgorithm();
+    void handComputedPixels_data();
+    void handComputedPixels();
+    void autoLevelsStretchesRedRange();
+    void autoLevelsThresholdsSingleRedValue();
+    void autoLevelsClipsHalfAtHundred();
+    void autoLevelsIsOpaqueAndFresh();
+    void replaceHueWindow_data();
+    void replaceHueWindow();
+    void resultFormats();
+};
+
+void TestColorOperations::matchesLiteralAlgorithm_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const QString& name : operations().keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestColorOperations::matchesLiteralAlgorithm()
+{
+    QFETCH(QString, operation);
+    const OperationPair& pair = operations()[operation];
+    for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
+        const QImage before = fixture.image.copy();
+        const QImage fast = pair.fast(fixture.image);
+        const QImage literal = pair.literal(fixture.image);
+        const QString diff = Fixtures::difference(fast, literal);
+        QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
+        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(), qPrintable(fixture.name + ": source changed"));
+    }
+}
+
+void TestColorOperations::handComputedPixels_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<uint>("input");
+    QTest::addColumn<uint>("expected");
+
+    QTest::newRow("grey mean truncates") << "grayscale" << 0x4d0a141fu << 0x4d141414u;
+    QTest::newRow("neutral bcs keeps pixel") << "bcs neutral" << 0x80c86432u << 0x80c86432u;
+    QTest::newRow("contrast 127 doubles, clamps") << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu;
+    QTest::newRow("invert keeps alpha") << "invert" << 0xff0a141eu << 0xfff5ebe1u;
+    QTest::newRow("threshold 0 whitens") << "binarize 0" << 0x40000000u << 0x40ffffffu;
+    QTest::newRow("threshold 256 blackens") << "binarize 256" << 0x40ffffffu << 0x40000000u;
+    QTest::newRow("threshold inclusive") << "binarize 128" << 0xff807f80u << 0xffff00ffu;
+    QTest::newRow("swap red blue") << "swap red blue" << 0x11223344u << 0x11443322u;
+    QTest::newRow("swap red green") << "swap red green" << 0x11223344u << 0x11332244u;
+    QTest::newRow("swap green blue") << "swap green blue" << 0x11223344u << 0x11224433u;
+    // The single-precision factor 0.32 is slightly below 0.32: 25 becomes 7, not 8.
+    QTest::newRow("noise cleaner 32 on 25") << "scale rgb 32" << 0xff191919u << 0xff070707u;
+    QTest::newRow("scale 250 clamps") << "scale rgb 250" << 0x7f016566u << 0x7f02fcffu;
+    // 1 / 127 in single precision is slightly below it: 127 x it is 0.99999...
+    QTest::newRow("balance 1 on 127") << "colour balance 1 254 60" << 0xff7f7f7fu << 0xff00fe3cu;
+    QTest::newRow("balance 127 keeps") << "colour balance 127 127 127" << 0x12345678u << 0x12345678u;
+}
+
+void TestColorOperations::handComputedPixels()
+{
+    QFETCH(QString, operation);
+    QFETCH(uint, input);
+    QFETCH(uint, expected);
+    QVERIFY(operations().contains(operation));
+    const QImage result = operations()[operation].fast(onePixel(input));
+    QCOMPARE(QString::number(wordAt(result, 0, 0), 16), QString::number(expected, 16));
+    QCOMPARE(QString::number(wordAt(operations()[operation].literal(onePixel(input)), 0, 0), 16),
+             QString::number(expected, 16));
+}
+
+void TestColorOperations::autoLevelsStretchesRedRange()
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(0));
+    line[0] = qRgb(20, 110, 10);
+    line[1] = qRgb(110, 200, 20);
+    line[2] = qRgb(200, 20, 250);
+    const QImage result = MGraphX::autoLevels(image, 0, 0);
+    // low 20, high 200: ramp fl32(256 / 180) x (i - 20), 255 from 200 up.
+    QCOMPARE(wordAt(result, 0, 0), qRgb(0, 128, 0));
+    QCOMPARE(wordAt(result, 1, 0), qRgb(128, 255, 0));
+    QCOMPARE(wordAt(result, 2, 0), qRgb(255, 0, 255));
+}
+
+void TestColorOperations::autoLevelsThresholdsSingleRedValue()
+{
+    QImage image(2, 1, QImage::Format_ARGB32);
+    reinterpret_cast<QRgb*>(image.scanLine(0))[0] = qRgb(77, 76, 200);
+    reinterpret_cast<QRgb*>(image.scanLine(0))[1] = qRgb(77, 77, 0);
+    const QImage result = MGraphX::autoLevels(image, 0, 0);
+    QCOMPARE(wordAt(result, 0, 0), qRgb(255, 0, 255));
+    QCOMPARE(wordAt(result, 1, 0), qRgb(255, 255, 0));
+}
+
+void TestColorOperations::autoLevelsClipsHalfAtHundred()
+{
+    QImage image(4, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 4; ++x)
+        reinterpret_cast<QRgb*>(image.scanLine(0))[x] = qRgb(10 * (x + 1), 15, 0);
+    // Bright clip 2 of 4 pixels: high is 20 (three pixels reach down to it);
+    // low is 10. Ramp fl32(25.6) x (i - 10).
+    const QImage result = MGraphX::autoLevels(image, 100, 0);
+    QCOMPARE(wordAt(result, 0, 0), qRgb(0, 128, 0));
+    QCOMPARE(wordAt(result, 1, 0), qRgb(255, 128, 0));
+    QCOMPARE(wordAt(result, 3, 0), qRgb(255, 128, 0));
+}
+
+void TestColorOperations::autoLevelsIsOpaqueAndFresh()
+{
+    const QImage source = Fixtures::variedImage(31, 17, QImage::Format_ARGB32_Premultiplied);
+    const QImage result = MGraphX::autoLevels(source, 3, 3);
+    QCOMPARE(result.format(), QImage::Format_ARGB32);
+    QVERIFY(result.text().isEmpty());
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            QCOMPARE(qAlpha(wordAt(result, x, y)), 255);
+}
+
+void TestColorOperations::replaceHueWindow_data()
+{
+    QTest::addColumn<QColor>("from");
+    QTest::addColumn<QColor>("to");
+    QTest::addColumn<QColor>("pixel");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("red to green") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(200, 0, 0)
+                                  << QColor(0, 200, 0);
+    // (255, 43, 0) has hue 10, (255, 42, 0) hue 9.
+    QTest::newRow("hue 10 away stays") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 43, 0)
+                                       << QColor(255, 43, 0);
+    QTest::newRow("hue 9 away moves") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 42, 0)
+                                      << QColor::fromHsv(129, 255, 255);
+    // Grey has hue -1 and saturation 0: its ratio has no denominator and gives 0.
+    QTest::newRow("grey matches grey") << QColor(128, 128, 128) << QColor(0, 0, 255) << QColor(100, 100, 100)
+                                       << QColor::fromHsv(240, 0, 199);
+    QTest::newRow("grey matches hue 8") << QColor(128, 128, 128) << QColor(0, 0, 255)
+                                        << QColor::fromHsv(8, 255, 64) << QColor::fromHsv(248, 0, 127);
+    QTest::newRow("grey misses hue 9") << QColor(128, 128, 128) << QColor(0, 0, 255) << QColor::fromHsv(9, 255, 64)
+                                       << QColor::fromHsv(9, 255, 64);
+    // Modulo 359: hue 359 wraps to 0 even when nothing should change.
+    QTest::newRow("modulo 359") << QColor::fromHsv(359, 255, 255) << QColor::fromHsv(359, 255, 255)
+                                << QColor::fromHsv(359, 255, 255) << QColor::fromHsv(0, 255, 255);
+}
+
+void TestColorOperations::replaceHueWindow()
+{
+    QFETCH(QColor, from);
+    QFETCH(QColor, to);
+    QFETCH(QColor, pixel);
+    QFETCH(QColor, expected);
+    const QImage result = MGraphX::replaceHue(onePixel(pixel.rgba()), from, to);
+    QCOMPARE(result.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(QColor::fromRgba(wordAt(result, 0, 0)), QColor::fromRgba(expected.rgba()));
+}
+
+void TestColorOperations::resultFormats()
+{
+    const QImage source = Fixtures::variedImage(5, 3, QImage::Format_RGB888);
+    // Formats without 32-bit words are worked on as Format_ARGB32.
+    QCOMPARE(MGraphX::grayscale(source).format(), QImage::Format_ARGB32);
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+        const QImage image = Fixtures::variedImage(5, 3, format);
+        QCOMPARE(MGraphX::invert(image).format(), format);
+        QCOMPARE(MGraphX::scaleRgb(image, 50).format(), format);
+        QCOMPARE(MGraphX::grayscale(image).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
+    }
+}
+
+GW_TEST_MAIN_NOAPP(TestColorOperations)
+#include "tst_ColorOperations.moc"
