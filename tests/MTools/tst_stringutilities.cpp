@@ -15,15 +15,24 @@ void TestStringUtilities::fileNameWithoutSuffix_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("photo") << "photo.jpg" << "photo";
-    QTest::newRow("dots in name") << "my.photo.jpg" << "my.photo";
-    QTest::newRow("dotted folder is ignored") << "/home/u/pics.2016/IMG_1.JPG" << "IMG_1";
-    QTest::newRow("only the last suffix goes") << "archive.tar.gz" << "archive.tar";
-    QTest::newRow("trailing dot") << "name." << "name";
-    QTest::newRow("only a leading dot") << "/x/.bashrc" << "";
-    QTest::newRow("no dot") << "noext" << "noext";
-    QTest::newRow("no dot in dotted folder") << "/tmp/dir.d/noext" << "noext";
-    QTest::newRow("suffix case kept") << "A.B.PNG" << "A.B";
+    QTest::newRow("photo") << "photo.jpg"
+                           << "photo";
+    QTest::newRow("dots in name") << "my.photo.jpg"
+                                  << "my.photo";
+    QTest::newRow("dotted folder is ignored") << "/home/u/pics.2016/IMG_1.JPG"
+                                              << "IMG_1";
+    QTest::newRow("only the last suffix goes") << "archive.tar.gz"
+                                               << "archive.tar";
+    QTest::newRow("trailing dot") << "name."
+                                  << "name";
+    QTest::newRow("only a leading dot") << "/x/.bashrc"
+                                        << "";
+    QTest::newRow("no dot") << "noext"
+                            << "noext";
+    QTest::newRow("no dot in dotted folder") << "/tmp/dir.d/noext"
+                                             << "noext";
+    QTest::newRow("suffix case kept") << "A.B.PNG"
+                                      << "A.B";
 }
 
 void TestStringUtilities::fileNameWithoutSuffix()

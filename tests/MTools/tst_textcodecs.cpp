@@ -91,7 +91,7 @@ void TestTextCodecs::utf16OddByteCount()
 
 void TestTextCodecs::bytesToString()
 {
-    const unsigned char bytes[] = {0x41, 0xe9, 0x00, 0x42};
+    const unsigned char bytes[] = { 0x41, 0xe9, 0x00, 0x42 };
     const QString text = MTools::bytesToString(bytes, 4);
     QCOMPARE(text.size(), 4);
     QCOMPARE(text.at(0).unicode(), ushort(0x41));
@@ -152,13 +152,13 @@ void TestTextCodecs::base64Strings()
 {
     QCOMPARE(MTools::fromBase64ToString(MTools::toBase64(hex("61620063"))), QStringLiteral("ab"));
     QCOMPARE(MTools::fromBase64ToString(MTools::stringToBase64(QStringLiteral("https://a.example/x?y=1"))),
-             QStringLiteral("https://a.example/x?y=1"));
+        QStringLiteral("https://a.example/x?y=1"));
     // Encoding takes Latin-1 bytes: one byte for é, "?" for the euro sign.
     QCOMPARE(MTools::stringToBase64(QStringLiteral("\u00e9")), QStringLiteral("6Q=="));
     QCOMPARE(MTools::stringToBase64(QStringLiteral("\u20ac")), QStringLiteral("Pw=="));
     // Decoding reads UTF-8.
     QCOMPARE(MTools::fromBase64ToString(MTools::toBase64(QStringLiteral("\u00e9").toUtf8())),
-             QStringLiteral("\u00e9"));
+        QStringLiteral("\u00e9"));
 }
 
 void TestTextCodecs::base32Vectors_data()
@@ -247,8 +247,8 @@ void TestTextCodecs::base32Sizes_data()
     QTest::newRow("4") << qint64(4) << qint64(7) << 1 << qint64(8);
     QTest::newRow("5") << qint64(5) << qint64(8) << 0 << qint64(8);
     QTest::newRow("6") << qint64(6) << qint64(10) << 6 << qint64(16);
-    QTest::newRow("beyond 32-bit arithmetic") << qint64(1000000000) << qint64(1600000000) << 0
-                                              << qint64(1600000000);
+    QTest::newRow("beyond 32-bit arithmetic")
+        << qint64(1000000000) << qint64(1600000000) << 0 << qint64(1600000000);
 }
 
 void TestTextCodecs::base32Sizes()

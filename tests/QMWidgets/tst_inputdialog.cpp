@@ -60,7 +60,7 @@ void TestInputDialog::getTextAccepted()
     });
     bool ok = false;
     const QString text = InputDialog::getText(&parent, QStringLiteral("Save Flow"), QStringLiteral("Name:"),
-                                              QLineEdit::Password, QStringLiteral("untitled"), &ok);
+        QLineEdit::Password, QStringLiteral("untitled"), &ok);
     QVERIFY(responder.answered());
     QCOMPARE(title, QStringLiteral("Save Flow"));
     QCOMPARE(label, QStringLiteral("Name:"));
@@ -82,8 +82,8 @@ void TestInputDialog::getTextWithEnter()
             dialog->done(-1);
     });
     bool ok = false;
-    const QString text = InputDialog::getText(nullptr, QString(), QString(), QLineEdit::Normal,
-                                              QStringLiteral("start"), &ok);
+    const QString text = InputDialog::getText(
+        nullptr, QString(), QString(), QLineEdit::Normal, QStringLiteral("start"), &ok);
     QVERIFY(responder.answered());
     QVERIFY(ok);
     QCOMPARE(text, QStringLiteral("start typed"));
@@ -107,8 +107,8 @@ void TestInputDialog::getTextCancelled()
             GwTest::ModalResponder::clickButtonWithText(QStringLiteral("Cancel"))(w);
     });
     bool ok = true;
-    const QString text = InputDialog::getText(nullptr, QString(), QString(), QLineEdit::Normal,
-                                              QStringLiteral("name"), &ok);
+    const QString text
+        = InputDialog::getText(nullptr, QString(), QString(), QLineEdit::Normal, QStringLiteral("name"), &ok);
     QVERIFY(responder.answered());
     QVERIFY(!ok);
     QCOMPARE(text, QStringLiteral("half typed"));
@@ -118,7 +118,7 @@ void TestInputDialog::getTextWithoutOkFlag()
 {
     GwTest::ModalResponder responder(GwTest::ModalResponder::pressEscape());
     QCOMPARE(InputDialog::getText(nullptr, QString(), QString(), QLineEdit::Normal, QStringLiteral("kept")),
-             QStringLiteral("kept"));
+        QStringLiteral("kept"));
     QVERIFY(responder.answered());
 }
 

@@ -71,21 +71,23 @@ void TestMMessageBox::buttonsInLayoutOrder_data()
     QTest::addColumn<QString>("userText");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("No left of Yes") << int(QMessageBox::Yes | QMessageBox::No) << QString()
-                                    << QStringList{"No", "Yes"};
-    QTest::newRow("Ok left of Cancel") << int(QMessageBox::Ok | QMessageBox::Cancel) << QString()
-                                       << QStringList{"Ok", "Cancel"};
-    QTest::newRow("all nine") << int(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No
-                                     | QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore
-                                     | QMessageBox::YesToAll | QMessageBox::NoToAll)
+                                    << QStringList { "No", "Yes" };
+    QTest::newRow("Ok left of Cancel")
+        << int(QMessageBox::Ok | QMessageBox::Cancel) << QString() << QStringList { "Ok", "Cancel" };
+    QTest::newRow("all nine") << int(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes
+        | QMessageBox::No | QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore
+        | QMessageBox::YesToAll | QMessageBox::NoToAll)
                               << QString()
-                              << QStringList{"Ok", "Cancel", "No", "Yes", "Abort", "Retry", "Ignore", "YesAll", "NoAll"};
+                              << QStringList { "Ok", "Cancel", "No", "Yes", "Abort", "Retry", "Ignore",
+                                     "YesAll", "NoAll" };
     QTest::newRow("none") << 0 << QString() << QStringList();
     QTest::newRow("other standard bits ignored")
         << int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Help | QMessageBox::Close) << QString()
         << QStringList();
-    QTest::newRow("user button last") << int(QMessageBox::Ok) << QStringLiteral("Later")
-                                      << QStringList{"Ok", "Later"};
-    QTest::newRow("user button alone") << 0 << QStringLiteral("&Retry later") << QStringList{"&Retry later"};
+    QTest::newRow("user button last")
+        << int(QMessageBox::Ok) << QStringLiteral("Later") << QStringList { "Ok", "Later" };
+    QTest::newRow("user button alone")
+        << 0 << QStringLiteral("&Retry later") << QStringList { "&Retry later" };
 }
 
 void TestMMessageBox::buttonsInLayoutOrder()
@@ -93,7 +95,8 @@ void TestMMessageBox::buttonsInLayoutOrder()
     QFETCH(int, buttons);
     QFETCH(QString, userText);
     QFETCH(QStringList, expected);
-    MMessageBox box(MMessageBox::Information, QStringLiteral("T"), QStringLiteral("x"), buttons, nullptr, userText);
+    MMessageBox box(
+        MMessageBox::Information, QStringLiteral("T"), QStringLiteral("x"), buttons, nullptr, userText);
     const QList<QPushButton*> inOrder = buttonsInOrder(&box);
     QCOMPARE(texts(inOrder), expected);
     QCOMPARE(box.findChildren<QPushButton*>().size(), expected.size());
@@ -124,10 +127,11 @@ void TestMMessageBox::pressedButtonIsTheResult()
 {
     QFETCH(QString, text);
     QFETCH(int, result);
-    const int all = QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No | QMessageBox::Abort
-        | QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::YesToAll | QMessageBox::NoToAll;
+    const int all = QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No
+        | QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::YesToAll
+        | QMessageBox::NoToAll;
     MMessageBox box(MMessageBox::Question, QStringLiteral("T"), QStringLiteral("x"), all, nullptr,
-                    QStringLiteral("Later"));
+        QStringLiteral("Later"));
     GwTest::ModalResponder responder(GwTest::ModalResponder::clickButtonWithText(text));
     QCOMPARE(box.exec(), result);
     QVERIFY(responder.answered());
@@ -147,9 +151,10 @@ void TestMMessageBox::closingGivesZero()
 {
     QFETCH(int, buttons);
     QFETCH(bool, escape);
-    GwTest::ModalResponder responder(escape ? GwTest::ModalResponder::pressEscape()
-                                            : GwTest::ModalResponder::closeWindow());
-    QCOMPARE(MMessageBox::warning(nullptr, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::No), 0);
+    GwTest::ModalResponder responder(
+        escape ? GwTest::ModalResponder::pressEscape() : GwTest::ModalResponder::closeWindow());
+    QCOMPARE(
+        MMessageBox::warning(nullptr, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::No), 0);
     QVERIFY(responder.answered());
 }
 
@@ -157,7 +162,8 @@ void TestMMessageBox::staticHelpers_data()
 {
     QTest::addColumn<Helper>("helper");
     QTest::addColumn<int>("icon");
-    QTest::newRow("information") << Helper(&MMessageBox::information) << int(QStyle::SP_MessageBoxInformation);
+    QTest::newRow("information") << Helper(&MMessageBox::information)
+                                 << int(QStyle::SP_MessageBoxInformation);
     QTest::newRow("warning") << Helper(&MMessageBox::warning) << int(QStyle::SP_MessageBoxWarning);
     QTest::newRow("critical") << Helper(&MMessageBox::critical) << int(QStyle::SP_MessageBoxCritical);
     QTest::newRow("question") << Helper(&MMessageBox::question) << int(QStyle::SP_MessageBoxQuestion);
@@ -178,7 +184,7 @@ void TestMMessageBox::staticHelpers()
         GwTest::ModalResponder::clickButtonWithText(QStringLiteral("Yes"))(w);
     });
     const int result = helper(&parent, QStringLiteral("Title"), QStringLiteral("<b>Text</b>"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     QCOMPARE(result, int(QMessageBox::Yes));
     QVERIFY(responder.answered());
     QCOMPARE(responder.seenTitle(), QStringLiteral("Title"));
@@ -222,8 +228,8 @@ void TestMMessageBox::iconByKind()
 
 void TestMMessageBox::boxLayout()
 {
-    MMessageBox box(MMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Some text"),
-                    QMessageBox::Ok);
+    MMessageBox box(
+        MMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Some text"), QMessageBox::Ok);
     QCOMPARE(box.objectName(), QStringLiteral("MessageBox"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Title"));
     QCOMPARE(box.minimumSize(), QSize(300, 200));

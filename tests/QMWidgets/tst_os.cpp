@@ -116,12 +116,14 @@ void TestOs::messageStep_data()
     const quintptr resume = Os::PowerResumeAutomaticEvent;
     QTest::newRow("suspend when awake") << false << power << suspend << true << Os::Notice::SwitchToStandBy;
     QTest::newRow("second suspend") << true << power << suspend << true << Os::Notice::None;
-    QTest::newRow("resume after suspend") << true << power << resume << false << Os::Notice::WakeUpFromStandBy;
+    QTest::newRow("resume after suspend")
+        << true << power << resume << false << Os::Notice::WakeUpFromStandBy;
     QTest::newRow("resume without suspend") << false << power << resume << false << Os::Notice::None;
     QTest::newRow("other power event") << true << power << quintptr(7) << true << Os::Notice::None;
-    QTest::newRow("log-off when awake") << false << quint32(0x16) << quintptr(0) << false << Os::Notice::UserLogout;
-    QTest::newRow("log-off with parameters") << true << quint32(0x16) << quintptr(0x80000000) << true
-                                             << Os::Notice::UserLogout;
+    QTest::newRow("log-off when awake")
+        << false << quint32(0x16) << quintptr(0) << false << Os::Notice::UserLogout;
+    QTest::newRow("log-off with parameters")
+        << true << quint32(0x16) << quintptr(0x80000000) << true << Os::Notice::UserLogout;
     QTest::newRow("other message") << false << quint32(0x10) << suspend << false << Os::Notice::None;
 }
 
@@ -167,11 +169,16 @@ void TestOs::showInFolderPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("doubled slash") << "/home/u//Pictures/a.jpg" << "/home/u/Pictures/a.jpg";
-    QTest::newRow("leading double slash") << "//srv/x" << "/srv/x";
-    QTest::newRow("three slashes become two") << "a///b" << "a//b";
-    QTest::newRow("four slashes become two") << "a////b" << "a//b";
-    QTest::newRow("folder with trailing slash") << "/tmp/x/out/" << "/tmp/x/out/";
+    QTest::newRow("doubled slash") << "/home/u//Pictures/a.jpg"
+                                   << "/home/u/Pictures/a.jpg";
+    QTest::newRow("leading double slash") << "//srv/x"
+                                          << "/srv/x";
+    QTest::newRow("three slashes become two") << "a///b"
+                                              << "a//b";
+    QTest::newRow("four slashes become two") << "a////b"
+                                             << "a//b";
+    QTest::newRow("folder with trailing slash") << "/tmp/x/out/"
+                                                << "/tmp/x/out/";
 }
 
 void TestOs::showInFolderPath()
@@ -230,7 +237,7 @@ void TestOs::showInFolderWithoutSessionBus()
         QSKIP("a session bus is reachable here");
     GwTest::UrlRecorder recorder;
     QVERIFY(Os::showInFolder(QStringLiteral("/tmp/x/out/photo.jpg")));
-    QCOMPARE(recorder.urls(), QList<QUrl>{QUrl(QStringLiteral("file:///tmp/x/out"))});
+    QCOMPARE(recorder.urls(), QList<QUrl> { QUrl(QStringLiteral("file:///tmp/x/out")) });
 }
 
 void TestOs::autoStartRoundTrip()
@@ -245,8 +252,8 @@ void TestOs::autoStartRoundTrip()
     QVERIFY(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
     QVERIFY(entry.contains(QStringLiteral("\nType=Application\n")));
     QVERIFY2(entry.contains(QStringLiteral("\nExec=\"") + QCoreApplication::applicationFilePath()
-                            + QStringLiteral("\"\n")),
-             qPrintable(entry));
+                 + QStringLiteral("\"\n")),
+        qPrintable(entry));
 
     Os::setAutoStart(false);
     QVERIFY(!QFile::exists(path));
@@ -272,12 +279,18 @@ void TestOs::autoStartExecQuoting_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/usr/bin/glintwave" << "\"/usr/bin/glintwave\"";
-    QTest::newRow("blank") << "/opt/My App/gw" << "\"/opt/My App/gw\"";
-    QTest::newRow("shell characters") << "/a/$HOME`x`\"q\"" << "\"/a/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"";
-    QTest::newRow("backslash") << "/a/b\\c" << "\"/a/b\\\\\\\\c\"";
-    QTest::newRow("percent") << "/a/100%/gw" << "\"/a/100%%/gw\"";
-    QTest::newRow("line break") << "/a/b\nc" << "\"/a/b\\nc\"";
+    QTest::newRow("plain") << "/usr/bin/glintwave"
+                           << "\"/usr/bin/glintwave\"";
+    QTest::newRow("blank") << "/opt/My App/gw"
+                           << "\"/opt/My App/gw\"";
+    QTest::newRow("shell characters") << "/a/$HOME`x`\"q\""
+                                      << "\"/a/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"";
+    QTest::newRow("backslash") << "/a/b\\c"
+                               << "\"/a/b\\\\\\\\c\"";
+    QTest::newRow("percent") << "/a/100%/gw"
+                             << "\"/a/100%%/gw\"";
+    QTest::newRow("line break") << "/a/b\nc"
+                                << "\"/a/b\\nc\"";
 }
 
 void TestOs::autoStartExecQuoting()
@@ -301,8 +314,7 @@ void TestOs::openFileDialog()
         choose(dialog, file);
     });
     const QString chosen = Os::getOpenFileName(&parent, QStringLiteral("Pick"), m_dir.path(),
-                                               QStringLiteral("Images (*.jpg)"), nullptr,
-                                               QFileDialog::DontUseNativeDialog);
+        QStringLiteral("Images (*.jpg)"), nullptr, QFileDialog::DontUseNativeDialog);
     QVERIFY(responder.answered());
     QCOMPARE(mode, QFileDialog::ExistingFile);
     QCOMPARE(chosen, file);
@@ -312,8 +324,8 @@ void TestOs::openFileDialogEmptySelection()
 {
     QWidget parent;
     GwTest::ModalResponder responder([](QWidget* w) { static_cast<QDialog*>(w)->done(QDialog::Accepted); });
-    const QString chosen = Os::getOpenFileName(&parent, QString(), m_dir.path(), QString(), nullptr,
-                                               QFileDialog::DontUseNativeDialog);
+    const QString chosen = Os::getOpenFileName(
+        &parent, QString(), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog);
     QVERIFY(responder.answered());
     QCOMPARE(chosen, QString());
 }
@@ -327,13 +339,13 @@ void TestOs::openFileDialogCancelled()
         qobject_cast<QFileDialog*>(w)->selectFile(file);
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    QVERIFY(Os::getOpenFileName(&parent, QString(), m_dir.path(), QString(), nullptr,
-                                QFileDialog::DontUseNativeDialog)
+    QVERIFY(Os::getOpenFileName(
+        &parent, QString(), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog)
                 .isEmpty());
     QVERIFY(responder.answered());
     GwTest::ModalResponder again(GwTest::ModalResponder::pressEscape());
-    QVERIFY(Os::getOpenFileNames(&parent, QString(), m_dir.path(), QString(), nullptr,
-                                 QFileDialog::DontUseNativeDialog)
+    QVERIFY(Os::getOpenFileNames(
+        &parent, QString(), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog)
                 .isEmpty());
     QVERIFY(again.answered());
 }
@@ -351,12 +363,12 @@ void TestOs::openFileNamesDialog()
         mode = dialog->fileMode();
         choose(dialog, QStringLiteral("\"a.png\" \"b.png\""));
     });
-    QStringList chosen = Os::getOpenFileNames(&parent, QString(), m_dir.path(), QString(), nullptr,
-                                              QFileDialog::DontUseNativeDialog);
+    QStringList chosen = Os::getOpenFileNames(
+        &parent, QString(), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog);
     QVERIFY(responder.answered());
     QCOMPARE(mode, QFileDialog::ExistingFiles);
     chosen.sort();
-    QCOMPARE(chosen, (QStringList{first, second}));
+    QCOMPARE(chosen, (QStringList { first, second }));
 }
 
 void TestOs::saveFileDialog()
@@ -371,8 +383,8 @@ void TestOs::saveFileDialog()
         acceptMode = dialog->acceptMode();
         choose(dialog, file);
     });
-    const QString chosen = Os::getSaveFileName(&parent, QString(), m_dir.path(), QString(), nullptr,
-                                               QFileDialog::DontUseNativeDialog);
+    const QString chosen = Os::getSaveFileName(
+        &parent, QString(), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog);
     QVERIFY(responder.answered());
     QCOMPARE(mode, QFileDialog::AnyFile);
     QCOMPARE(acceptMode, QFileDialog::AcceptSave);
@@ -393,8 +405,8 @@ void TestOs::parentlessDialogPassesArgumentsThrough()
         directory = dialog->directory().absolutePath();
         choose(dialog, file);
     });
-    const QString chosen = Os::getOpenFileName(nullptr, QStringLiteral("Open"), m_dir.path(), QString(),
-                                               nullptr, QFileDialog::DontUseNativeDialog);
+    const QString chosen = Os::getOpenFileName(
+        nullptr, QStringLiteral("Open"), m_dir.path(), QString(), nullptr, QFileDialog::DontUseNativeDialog);
     QVERIFY(responder.answered());
     QCOMPARE(title, QStringLiteral("Open"));
     QCOMPARE(directory, QDir(m_dir.path()).absolutePath());

@@ -36,7 +36,7 @@ private:
 
     int m_argc = 1;
     char m_name[32] = "tst_translationsmanager";
-    char* m_argv[2] = {m_name, nullptr};
+    char* m_argv[2] = { m_name, nullptr };
     std::unique_ptr<QMWidgets::App> m_app;
 };
 
@@ -67,24 +67,42 @@ void TestTranslationsManager::languageForText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("code");
-    QTest::newRow("de_DE") << "de_DE" << "de";
-    QTest::newRow("es before ar") << "es_AR" << "es";
-    QTest::newRow("ar_EG") << "ar_EG" << "ar";
-    QTest::newRow("zh_HK unsupported") << "zh_HK" << "en";
-    QTest::newRow("zh_TW") << "zh_TW" << "zh_TW";
-    QTest::newRow("zh_CN") << "zh_CN" << "zh_CN";
-    QTest::newRow("pt_BR") << "pt_BR" << "pt";
-    QTest::newRow("hi_IN") << "hi_IN" << "hi";
-    QTest::newRow("ja_JP") << "ja_JP" << "ja";
-    QTest::newRow("ko_KR") << "ko_KR" << "ko";
-    QTest::newRow("nl_BE") << "nl_BE" << "nl";
-    QTest::newRow("it_CH") << "it_CH" << "it";
-    QTest::newRow("ru_RU") << "ru_RU" << "ru";
-    QTest::newRow("fr code") << "fr" << "fr";
-    QTest::newRow("upper case is not matched") << "DE_DE" << "en";
-    QTest::newRow("EN_US") << "EN_US" << "en";
-    QTest::newRow("C locale") << "C" << "en";
-    QTest::newRow("empty") << "" << "en";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "de";
+    QTest::newRow("es before ar") << "es_AR"
+                                  << "es";
+    QTest::newRow("ar_EG") << "ar_EG"
+                           << "ar";
+    QTest::newRow("zh_HK unsupported") << "zh_HK"
+                                       << "en";
+    QTest::newRow("zh_TW") << "zh_TW"
+                           << "zh_TW";
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "zh_CN";
+    QTest::newRow("pt_BR") << "pt_BR"
+                           << "pt";
+    QTest::newRow("hi_IN") << "hi_IN"
+                           << "hi";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "ja";
+    QTest::newRow("ko_KR") << "ko_KR"
+                           << "ko";
+    QTest::newRow("nl_BE") << "nl_BE"
+                           << "nl";
+    QTest::newRow("it_CH") << "it_CH"
+                           << "it";
+    QTest::newRow("ru_RU") << "ru_RU"
+                           << "ru";
+    QTest::newRow("fr code") << "fr"
+                             << "fr";
+    QTest::newRow("upper case is not matched") << "DE_DE"
+                                               << "en";
+    QTest::newRow("EN_US") << "EN_US"
+                           << "en";
+    QTest::newRow("C locale") << "C"
+                              << "en";
+    QTest::newRow("empty") << ""
+                           << "en";
 }
 
 void TestTranslationsManager::languageForText()
@@ -164,15 +182,15 @@ void TestTranslationsManager::translationFiles()
     TranslationsManager* manager = TranslationsManager::instance();
     QCoreApplication::setApplicationName(QStringLiteral("Glintwave"));
     QCOMPARE(manager->translationFiles(QStringLiteral("fr")),
-             (QStringList{QStringLiteral(":/Translations/qt_fr"), QStringLiteral("://Translations/libs_fr"),
-                          QStringLiteral(":/Translations/Glintwave_fr")}));
+        (QStringList { QStringLiteral(":/Translations/qt_fr"), QStringLiteral("://Translations/libs_fr"),
+            QStringLiteral(":/Translations/Glintwave_fr") }));
     manager->setQtPrefix(QStringLiteral("qt/"));
     manager->setLibsPrefix(QStringLiteral("libs"));
     manager->setAppPrefix(QStringLiteral("app/"));
     QCOMPARE(manager->translationFiles(QStringLiteral("zh_TW")),
-             (QStringList{QStringLiteral(":/qt/Translations/qt_zh_TW"),
-                          QStringLiteral(":/libs/Translations/libs_zh_TW"),
-                          QStringLiteral(":/app/Translations/Glintwave_zh_TW")}));
+        (QStringList { QStringLiteral(":/qt/Translations/qt_zh_TW"),
+            QStringLiteral(":/libs/Translations/libs_zh_TW"),
+            QStringLiteral(":/app/Translations/Glintwave_zh_TW") }));
     manager->setQtPrefix(QString());
     manager->setLibsPrefix(QString());
     manager->setAppPrefix(QString());

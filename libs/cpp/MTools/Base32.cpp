@@ -13,7 +13,7 @@ const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
 // character still gives a 5-bit value instead of reading past the table.
 std::array<unsigned char, 256> makeDecodeTable()
 {
-    std::array<unsigned char, 256> table{};
+    std::array<unsigned char, 256> table {};
     for (int i = 0; i < 26; ++i) {
         table[static_cast<unsigned char>('A' + i)] = static_cast<unsigned char>(i);
         table[static_cast<unsigned char>('a' + i)] = static_cast<unsigned char>(i);
@@ -36,7 +36,7 @@ qint64 groupCount(qint64 byteCount)
 
 int padCount(qint64 byteCount)
 {
-    static const int pads[5] = {0, 6, 4, 3, 1};
+    static const int pads[5] = { 0, 6, 4, 3, 1 };
     if (byteCount <= 0)
         return 0;
     return pads[byteCount % 5];

@@ -19,7 +19,7 @@ QString copyString(const QString& text)
 QRegExp emailRegExp()
 {
     return QRegExp(QStringLiteral("([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_.-])+\\.([a-zA-Z]{2,4}|[0-9]{1,3})"),
-                   Qt::CaseSensitive, QRegExp::RegExp);
+        Qt::CaseSensitive, QRegExp::RegExp);
 }
 
 } // namespace MTools

@@ -94,9 +94,8 @@ QString toBase32(const QByteArray& bytes)
     if (length <= 0 || length > std::numeric_limits<int>::max() - 64)
         return QString();
     QByteArray text(static_cast<int>(length), Qt::Uninitialized);
-    const qint64 written =
-        Base32::encode(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
-                       text.data(), length);
+    const qint64 written = Base32::encode(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), text.data(), length);
     text.truncate(static_cast<int>(written));
     return QString::fromLatin1(text);
 }
@@ -108,8 +107,8 @@ QByteArray fromBase32(const QString& base32)
     if (size == 0)
         return QByteArray();
     QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
-    const qint64 written = Base32::decode(text.constData(), text.size(),
-                                          reinterpret_cast<unsigned char*>(bytes.data()), size);
+    const qint64 written
+        = Base32::decode(text.constData(), text.size(), reinterpret_cast<unsigned char*>(bytes.data()), size);
     bytes.truncate(static_cast<int>(written));
     return bytes;
 }

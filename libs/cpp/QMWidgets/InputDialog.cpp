@@ -79,7 +79,7 @@ QLineEdit* InputDialog::lineEdit() const
 }
 
 QString InputDialog::getText(QWidget* parent, const QString& title, const QString& label,
-                             QLineEdit::EchoMode echoMode, const QString& text, bool* ok)
+    QLineEdit::EchoMode echoMode, const QString& text, bool* ok)
 {
     InputDialog dialog(label, parent, TextInput);
     dialog.setWindowTitle(title);
@@ -92,8 +92,8 @@ QString InputDialog::getText(QWidget* parent, const QString& title, const QStrin
     return dialog.lineEdit()->text();
 }
 
-int InputDialog::getInt(QWidget* parent, const QString& title, const QString& label, int value,
-                        int minimum, int maximum, bool* ok)
+int InputDialog::getInt(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+    int maximum, bool* ok)
 {
     InputDialog dialog(label, parent, IntegerInput);
     dialog.setWindowTitle(title);

@@ -12,8 +12,7 @@ namespace QMWidgets {
 
 // The library's modal single-value input: a number (mode 0) or a line of
 // text (mode 1).
-class InputDialog : public QDialog
-{
+class InputDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -31,11 +30,11 @@ public:
 
     // The entered text, whether or not the dialog was accepted; *ok tells.
     static QString getText(QWidget* parent, const QString& title, const QString& label,
-                           QLineEdit::EchoMode echoMode = QLineEdit::Normal,
-                           const QString& text = QString(), bool* ok = nullptr);
+        QLineEdit::EchoMode echoMode = QLineEdit::Normal, const QString& text = QString(),
+        bool* ok = nullptr);
     // The spin box value, whether or not the dialog was accepted; *ok tells.
     static int getInt(QWidget* parent, const QString& title, const QString& label, int value = 0,
-                      int minimum = -2147483647, int maximum = 2147483647, bool* ok = nullptr);
+        int minimum = -2147483647, int maximum = 2147483647, bool* ok = nullptr);
     // The shorter side of the desktop divided by the divisor, truncated toward
     // zero; 0 when the quotient is not a finite int.
     static int desktopFraction(float divisor);

@@ -10,8 +10,7 @@ namespace QMWidgets {
 // The library's modal message box. exec() returns the
 // QMessageBox::StandardButton value of the pressed button, UserDefined for
 // the user-defined button and 0 when the box is closed or Escape is pressed.
-class MMessageBox : public QDialog
-{
+class MMessageBox : public QDialog {
     Q_OBJECT
 
 public:
@@ -22,20 +21,20 @@ public:
     // buttons holds QMessageBox::StandardButton bits: Ok, Cancel, Yes, No,
     // Abort, Retry, Ignore, YesToAll and NoToAll are honoured. An empty
     // userButtonText means no user-defined button.
-    MMessageBox(int kind, const QString& title, const QString& text, int buttons,
-                QWidget* parent = nullptr, const QString& userButtonText = QString());
+    MMessageBox(int kind, const QString& title, const QString& text, int buttons, QWidget* parent = nullptr,
+        const QString& userButtonText = QString());
 
     // Each shows a box of its kind, waits for it to close and returns its
     // result. The default button argument is accepted for compatibility and
     // has no effect.
-    static int information(QWidget* parent, const QString& title, const QString& text, int buttons,
-                           int defaultButton = 0);
-    static int warning(QWidget* parent, const QString& title, const QString& text, int buttons,
-                       int defaultButton = 0);
-    static int critical(QWidget* parent, const QString& title, const QString& text, int buttons,
-                        int defaultButton = 0);
-    static int question(QWidget* parent, const QString& title, const QString& text, int buttons,
-                        int defaultButton = 0);
+    static int information(
+        QWidget* parent, const QString& title, const QString& text, int buttons, int defaultButton = 0);
+    static int warning(
+        QWidget* parent, const QString& title, const QString& text, int buttons, int defaultButton = 0);
+    static int critical(
+        QWidget* parent, const QString& title, const QString& text, int buttons, int defaultButton = 0);
+    static int question(
+        QWidget* parent, const QString& title, const QString& text, int buttons, int defaultButton = 0);
 
 private slots:
     void slotOk();

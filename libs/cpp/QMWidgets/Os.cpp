@@ -32,11 +32,20 @@ QString escapeDesktopString(const QString& text)
     escaped.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': escaped += QLatin1String("\\\\"); break;
-        case '\n': escaped += QLatin1String("\\n"); break;
-        case '\t': escaped += QLatin1String("\\t"); break;
-        case '\r': escaped += QLatin1String("\\r"); break;
-        default: escaped += c;
+        case '\\':
+            escaped += QLatin1String("\\\\");
+            break;
+        case '\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case '\t':
+            escaped += QLatin1String("\\t");
+            break;
+        case '\r':
+            escaped += QLatin1String("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -44,7 +53,8 @@ QString escapeDesktopString(const QString& text)
 
 } // namespace
 
-Os::Os() : QObject(nullptr)
+Os::Os()
+    : QObject(nullptr)
 {
     theInstance = this;
 }
@@ -67,14 +77,14 @@ Os* Os::instance()
 Os::MessageStep Os::nextMessageStep(bool suspended, const NativeMessage& message)
 {
     if (message.message == EndSessionMessage)
-        return {suspended, Notice::UserLogout};
+        return { suspended, Notice::UserLogout };
     if (message.message == PowerBroadcastMessage) {
         if (message.wParam == PowerSuspendEvent && !suspended)
-            return {true, Notice::SwitchToStandBy};
+            return { true, Notice::SwitchToStandBy };
         if (message.wParam == PowerResumeAutomaticEvent && suspended)
-            return {false, Notice::WakeUpFromStandBy};
+            return { false, Notice::WakeUpFromStandBy };
     }
-    return {suspended, Notice::None};
+    return { suspended, Notice::None };
 }
 
 bool Os::nativeMessageFilter(const NativeMessage* message)
@@ -85,10 +95,17 @@ bool Os::nativeMessageFilter(const NativeMessage* message)
     const MessageStep step = nextMessageStep(os->m_suspended, *message);
     os->m_suspended = step.suspended;
     switch (step.notice) {
-    case Notice::UserLogout: emit os->atUserLogout(); break;
-    case Notice::SwitchToStandBy: emit os->atSwitchToStandBy(); break;
-    case Notice::WakeUpFromStandBy: emit os->atWakeUpFromStandBy(); break;
-    case Notice::None: break;
+    case Notice::UserLogout:
+        emit os->atUserLogout();
+        break;
+    case Notice::SwitchToStandBy:
+        emit os->atSwitchToStandBy();
+        break;
+    case Notice::WakeUpFromStandBy:
+        emit os->atWakeUpFromStandBy();
+        break;
+    case Notice::None:
+        break;
     }
     return false;
 }
@@ -107,10 +124,10 @@ bool Os::showItemsOverDBus(const QUrl& fileUrl)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QString::fromUtf8(fileUrl.toEncoded())} << QString();
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList { QString::fromUtf8(fileUrl.toEncoded()) } << QString();
     const QDBusMessage reply = bus.call(call, QDBus::Block, showItemsTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
@@ -134,9 +151,8 @@ bool Os::showInFolder(const QString& path)
 
 namespace {
 
-QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& dir,
-                          const QString& filter, QFileDialog::Options options,
-                          QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
+QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+    QFileDialog::Options options, QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(mode);
@@ -150,35 +166,32 @@ QStringList runFileDialog(QWidget* parent, const QString& caption, const QString
 } // namespace
 
 QString Os::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-                            const QString& filter, QString* selectedFilter,
-                            QFileDialog::Options options)
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     if (!parent)
         return QFileDialog::getOpenFileName(nullptr, caption, dir, filter, selectedFilter, options);
-    const QStringList files = runFileDialog(parent, caption, dir, filter, options,
-                                            QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    const QStringList files = runFileDialog(
+        parent, caption, dir, filter, options, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
     return files.isEmpty() ? QString() : files.first();
 }
 
 QString Os::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                            const QString& filter, QString* selectedFilter,
-                            QFileDialog::Options options)
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     if (!parent)
         return QFileDialog::getSaveFileName(nullptr, caption, dir, filter, selectedFilter, options);
-    const QStringList files = runFileDialog(parent, caption, dir, filter, options,
-                                            QFileDialog::AnyFile, QFileDialog::AcceptSave);
+    const QStringList files
+        = runFileDialog(parent, caption, dir, filter, options, QFileDialog::AnyFile, QFileDialog::AcceptSave);
     return files.isEmpty() ? QString() : files.first();
 }
 
 QStringList Os::getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
-                                 const QString& filter, QString* selectedFilter,
-                                 QFileDialog::Options options)
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     if (!parent)
         return QFileDialog::getOpenFileNames(nullptr, caption, dir, filter, selectedFilter, options);
-    return runFileDialog(parent, caption, dir, filter, options, QFileDialog::ExistingFiles,
-                         QFileDialog::AcceptOpen);
+    return runFileDialog(
+        parent, caption, dir, filter, options, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 // ---- Screen, auto-start, libraries -----------------------------------------
@@ -201,8 +214,7 @@ QString Os::autoStartExecValue(const QString& programPath)
     // backslash escapes) in which "%" starts a field code.
     QString argument = QStringLiteral("\"");
     for (const QChar c : programPath) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-            || c == QLatin1Char('\\'))
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             argument += QLatin1Char('\\');
         argument += c;
     }
@@ -263,11 +275,4 @@ QString Os::libraryFileName(const QString& name)
     return QStringLiteral("lib") + name + QStringLiteral(".so");
 }
 
-// ---- Store review ----------------------------------------------------------
-
-void Os::requestReview(bool force)
-{
-    // The rationed rating request is built with the reminder dialogs; until
-    // then a request asks nothing.
-    Q_UNUSED(force)
-}
+// The store review request lives in OsReview.cpp.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QFileDialog>
 #include <QObject>
 #include <QString>
@@ -13,15 +14,13 @@ class QWidget;
 // The services that differ between operating systems: showing a file in the
 // file manager, the file dialogs, the screen scale factor, the entry that
 // starts the program at login and notice of log-off, suspend and resume.
-class Os : public QObject
-{
+class Os : public QObject {
     Q_OBJECT
 
 public:
     // A window message as the system delivers it: its number and its first
     // parameter. Our own record, so the state machine below is portable.
-    struct NativeMessage
-    {
+    struct NativeMessage {
         quint32 message = 0;
         quintptr wParam = 0;
         quintptr lParam = 0;
@@ -31,8 +30,7 @@ public:
     enum : quintptr { PowerSuspendEvent = 4, PowerResumeAutomaticEvent = 0x12 };
 
     enum class Notice { None, UserLogout, SwitchToStandBy, WakeUpFromStandBy };
-    struct MessageStep
-    {
+    struct MessageStep {
         bool suspended;
         Notice notice;
     };
@@ -58,17 +56,14 @@ public:
     static void setShowItemsCall(const ShowItemsCall& call);
 
     static QString getOpenFileName(QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
-                                   QString* selectedFilter = nullptr,
-                                   QFileDialog::Options options = QFileDialog::Options());
+        const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,
+        QFileDialog::Options options = QFileDialog::Options());
     static QString getSaveFileName(QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
-                                   QString* selectedFilter = nullptr,
-                                   QFileDialog::Options options = QFileDialog::Options());
+        const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,
+        QFileDialog::Options options = QFileDialog::Options());
     static QStringList getOpenFileNames(QWidget* parent = nullptr, const QString& caption = QString(),
-                                        const QString& dir = QString(), const QString& filter = QString(),
-                                        QString* selectedFilter = nullptr,
-                                        QFileDialog::Options options = QFileDialog::Options());
+        const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,
+        QFileDialog::Options options = QFileDialog::Options());
 
     // Screen coordinates are device pixels here.
     static qreal scaleFactor();
@@ -82,7 +77,19 @@ public:
 
     static QString libraryFileName(const QString& name);
 
+    // The rationed rating question after real work (at most once per run,
+    // on the first request and then every second call, three times a year).
     static void requestReview(bool force);
+    static void showRateReminder();
+    static bool isReviewLimitReached();
+    static int remainingReviewRequests();
+    static void setReviewRequestInterval(const int& interval);
+    static int requestedReviewsCalls();
+    static int requestedReviewsCount();
+    static QDate lastReviewRequestDate();
+    // Whether this run has asked already; tests start each case afresh.
+    static bool reviewAskedInThisRun();
+    static void setReviewAskedInThisRun(bool asked);
 
 signals:
     void atSwitchToStandBy();

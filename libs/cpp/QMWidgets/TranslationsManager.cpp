@@ -40,11 +40,10 @@ TranslationsManager* TranslationsManager::instance()
 
 QStringList TranslationsManager::supportedLanguages()
 {
-    return {QStringLiteral("de"), QStringLiteral("ru"),    QStringLiteral("fr"),
-            QStringLiteral("nl"), QStringLiteral("it"),    QStringLiteral("pt"),
-            QStringLiteral("es"), QStringLiteral("ko"),    QStringLiteral("ja"),
-            QStringLiteral("zh_CN"), QStringLiteral("zh_TW"), QStringLiteral("hi"),
-            QStringLiteral("ar")};
+    return { QStringLiteral("de"), QStringLiteral("ru"), QStringLiteral("fr"), QStringLiteral("nl"),
+        QStringLiteral("it"), QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("ko"),
+        QStringLiteral("ja"), QStringLiteral("zh_CN"), QStringLiteral("zh_TW"), QStringLiteral("hi"),
+        QStringLiteral("ar") };
 }
 
 QString TranslationsManager::languageForText(const QString& text)
@@ -65,15 +64,15 @@ QString TranslationsManager::initialLanguage()
 
 QStringList TranslationsManager::translationFiles(const QString& code) const
 {
-    return {QStringLiteral(":/") + m_qtPrefix + QStringLiteral("Translations/qt_") + code,
-            QStringLiteral(":/") + m_libsPrefix + QStringLiteral("/Translations/libs_") + code,
-            QStringLiteral(":/") + m_appPrefix + QStringLiteral("Translations/")
-                + QCoreApplication::applicationName() + QStringLiteral("_") + code};
+    return { QStringLiteral(":/") + m_qtPrefix + QStringLiteral("Translations/qt_") + code,
+        QStringLiteral(":/") + m_libsPrefix + QStringLiteral("/Translations/libs_") + code,
+        QStringLiteral(":/") + m_appPrefix + QStringLiteral("Translations/")
+            + QCoreApplication::applicationName() + QStringLiteral("_") + code };
 }
 
 void TranslationsManager::setLanguage(const QString& code)
 {
-    const QList<QTranslator*> translators{m_qtTranslator, m_libsTranslator, m_appTranslator};
+    const QList<QTranslator*> translators { m_qtTranslator, m_libsTranslator, m_appTranslator };
     for (QTranslator* translator : translators)
         QCoreApplication::removeTranslator(translator);
 
@@ -88,8 +87,7 @@ void TranslationsManager::setLanguage(const QString& code)
     }
 
     m_language = code;
-    QGuiApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft
-                                                                    : Qt::LeftToRight);
+    QGuiApplication::setLayoutDirection(code == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     if (App* app = frameApp()) {
         app->setSetting(languageKey, code);
         app->setLanguage(code);

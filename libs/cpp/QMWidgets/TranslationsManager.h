@@ -11,8 +11,7 @@ namespace QMWidgets {
 // Decides the user-interface language once per process and installs the
 // translations of the toolkit, the libraries and the application for it.
 // The rest of the program reads the language from the application object.
-class TranslationsManager : public QObject
-{
+class TranslationsManager : public QObject {
     Q_OBJECT
 
 public:
