@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFrame>
+#include <QPixmap>
+
+class QLabel;
+class QMovie;
+class QPushButton;
+class QScrollArea;
+
+namespace QMWidgets {
+
+// The picture area of the image viewer: the picture fitted to the area or at a
+// zoom, scroll bars only where the zoomed picture is larger than the area, and
+// over it hover buttons to step between pictures, a loading animation and an
+// info line.
+class ImageArea : public QFrame {
+    Q_OBJECT
+public:
+    explicit ImageArea(QWidget* parent = nullptr);
+
+    void setPixmap(const QPixmap& pixmap);
+    QPixmap pixmap() const { return m_pixmap; }
+    void setInfo(const QString& text);
+    void setControlsHidden(bool hidden);
+
+signals:
+    void next();
+    void previous();
+    void infoChanged();
+
+public slots:
+    void slotZoom(int percent);
+    void slotFitScreen();
+    void slotHideInfo();
+    void slotShowInfo();
+    void slotNextClicked();
+    void slotPreviousClicked();
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateView();
+    void fitToWindow();
+    void applyZoom(int percent);
+
+    QScrollArea* m_scrollArea;
+    QLabel* m_pictureLabel;
+    int m_zoom = 100;
+    QPixmap m_pixmap;
+    bool m_fitMode = true;
+    QPushButton* m_nextButton;
+    QPushButton* m_previousButton;
+    QLabel* m_infoLabel;
+    QLabel* m_loadingLabel;
+    QMovie* m_loadingMovie;
+    bool m_controlsHidden = false;
+};
+
+} // namespace QMWidgets

@@ -1,0 +1,189 @@
+#include "ImageViewer.h"
+
+#include "App.h"
+#include "ImageArea.h"
+#include "MMessageBox.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace QMWidgets {
+
+ImageViewer::ImageViewer(QWidget* parent)
+    : QFrame(parent)
+{
+    setMinimumHeight(400);
+
+    auto* sysPreviewButton = new QPushButton(tr("Open with Preview"), this);
+    sysPreviewButton->setObjectName(QStringLiteral("SysPreviewButton"));
+    sysPreviewButton->setFixedHeight(32);
+    sysPreviewButton->setFlat(true);
+    connect(sysPreviewButton, &QPushButton::clicked, this, &ImageViewer::slotSysPreview);
+
+    m_area = new ImageArea;
+    connect(m_area, &ImageArea::next, this, &ImageViewer::next);
+    connect(m_area, &ImageArea::previous, this, &ImageViewer::previous);
+    connect(m_area, &ImageArea::infoChanged, this, &ImageViewer::infoChanged);
+
+    m_zoomSlider = new QSlider(Qt::Horizontal, this);
+    m_zoomSlider->setMinimumWidth(200);
+    m_zoomSlider->setRange(1, 100);
+    m_zoomSlider->setValue(100);
+    m_zoomSlider->setObjectName(QStringLiteral("ImageViewSlider"));
+    m_zoomSlider->setTickPosition(QSlider::TicksBothSides);
+    connect(m_zoomSlider, &QSlider::valueChanged, this, &ImageViewer::slotZoom);
+    connect(m_zoomSlider, &QSlider::sliderPressed, this, &ImageViewer::slotShowInfo);
+    connect(m_zoomSlider, &QSlider::sliderReleased, m_area, &ImageArea::slotHideInfo);
+
+    m_actualPixelsButton = new QPushButton(tr("Actual Pixels"), this);
+    m_actualPixelsButton->setToolTip(tr("100%"));
+    m_actualPixelsButton->setFixedHeight(32);
+    m_actualPixelsButton->setObjectName(QStringLiteral("ActualPixelsButton"));
+    m_actualPixelsButton->setCheckable(true);
+    m_actualPixelsButton->setFlat(true);
+    connect(m_actualPixelsButton, &QPushButton::clicked, this, &ImageViewer::slotActualPixels);
+
+    m_fitButton = new QPushButton(this);
+    m_fitButton->setToolTip(tr("Fit To Window"));
+    m_fitButton->setObjectName(QStringLiteral("FitToScreenButton"));
+    m_fitButton->setCheckable(true);
+    m_fitButton->setChecked(true);
+    m_fitButton->setFlat(true);
+    connect(m_fitButton, &QPushButton::clicked, this, &ImageViewer::slotFitScreen);
+
+    // The style sheet pictures these by name: "ZoomInButton" shows the way
+    // down to a smaller picture, "ZoomOutButton" the way up.
+    auto* zoomOutButton = new QPushButton(this);
+    zoomOutButton->setObjectName(QStringLiteral("ZoomOutButton"));
+    zoomOutButton->setFixedSize(44, 44);
+    zoomOutButton->setFlat(true);
+    connect(zoomOutButton, &QPushButton::clicked, this, &ImageViewer::slotIncZoom);
+    auto* zoomInButton = new QPushButton(this);
+    zoomInButton->setObjectName(QStringLiteral("ZoomInButton"));
+    zoomInButton->setFixedSize(44, 44);
+    zoomInButton->setFlat(true);
+    connect(zoomInButton, &QPushButton::clicked, this, &ImageViewer::slotDecZoom);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addStretch(1);
+    topRow->addWidget(sysPreviewButton);
+    topRow->addStretch(1);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->setContentsMargins(5, 5, 5, 5);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(zoomInButton);
+    bottomRow->addWidget(m_zoomSlider);
+    bottomRow->addWidget(zoomOutButton);
+    bottomRow->addSpacing(5);
+    bottomRow->addWidget(m_actualPixelsButton);
+    bottomRow->addSpacing(20);
+    bottomRow->addWidget(m_fitButton);
+    bottomRow->addStretch(1);
+
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(topRow);
+    layout->addWidget(m_area);
+    layout->addLayout(bottomRow);
+    setLayout(layout);
+}
+
+void ImageViewer::setInfo(const QString& text)
+{
+    m_area->setInfo(text);
+}
+
+void ImageViewer::setControlsHidden(bool hidden)
+{
+    m_area->setControlsHidden(hidden);
+}
+
+void ImageViewer::slotLoad(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    // A file that cannot be read gives a null picture: an empty view.
+    slotLoad(reader.read());
+}
+
+void ImageViewer::slotLoad(const QImage& image)
+{
+    m_area->setPixmap(QPixmap::fromImage(image));
+}
+
+void ImageViewer::slotZoom(int percent)
+{
+    m_area->setInfo(QStringLiteral("<H1>") + QString::number(percent) + QStringLiteral("%</H1>"));
+    {
+        const QSignalBlocker fitBlocker(m_fitButton);
+        const QSignalBlocker actualBlocker(m_actualPixelsButton);
+        m_fitButton->setChecked(false);
+        m_actualPixelsButton->setChecked(m_zoomSlider->value() == 100);
+    }
+    m_area->slotZoom(percent);
+}
+
+void ImageViewer::slotIncZoom()
+{
+    if (m_zoomSlider->value() < 100)
+        m_zoomSlider->setValue(m_zoomSlider->value() + 1);
+}
+
+void ImageViewer::slotDecZoom()
+{
+    if (m_zoomSlider->value() >= 2)
+        m_zoomSlider->setValue(m_zoomSlider->value() - 1);
+}
+
+void ImageViewer::slotShowInfo()
+{
+    slotZoom(m_zoomSlider->value());
+}
+
+void ImageViewer::slotActualPixels()
+{
+    {
+        const QSignalBlocker blocker(m_fitButton);
+        m_fitButton->setChecked(false);
+    }
+    if (!m_actualPixelsButton->isChecked())
+        return;
+    // Setting the slider to the value it already has would change nothing.
+    if (m_zoomSlider->value() == 100)
+        slotZoom(100);
+    m_zoomSlider->setValue(100);
+}
+
+void ImageViewer::slotFitScreen()
+{
+    m_area->setInfo(QString());
+    m_area->slotHideInfo();
+    m_actualPixelsButton->setChecked(false);
+    m_area->slotFitScreen();
+}
+
+void ImageViewer::slotSysPreview()
+{
+    const QString path = App::downloadsDirectory(true) + QStringLiteral("preview.png");
+    // Opening an old preview.png after a failed save would show the wrong
+    // picture as if all had gone well.
+    if (!m_area->pixmap().save(path, "PNG")) {
+        MMessageBox::warning(this, tr("Open with Preview"),
+                             tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
+        return;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        emit systemPreviewOpened();
+}
+
+} // namespace QMWidgets
