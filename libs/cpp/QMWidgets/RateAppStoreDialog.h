@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ReminderDialog.h"
+
+namespace QMWidgets {
+
+// Asks the user to rate the application.
+class RateAppStoreDialog : public ReminderDialog {
+    Q_OBJECT
+public:
+    explicit RateAppStoreDialog(QWidget* parent = nullptr);
+};
+
+} // namespace QMWidgets
