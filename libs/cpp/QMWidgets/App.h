@@ -179,6 +179,28 @@ public slots:
     // ---- end of links, editions and web actions ---------------------------
 
     // ---- Reminders --------------------------------------------------------
+public:
+    void setReminder(int interval, int kinds);
+    void setRateReminder(int interval);
+    void setTellReminder(int interval);
+    void setJoinReminder(int interval);
+    void setReminderInterval(int interval);
+    void setReminderDelay(int milliseconds);
+    // The reminder kind (1 rate, 2 tell, 4 join) that a set of kinds stands
+    // for, given the random number drawn for a choice between kinds.
+    static int reminderKindFor(int kinds, quint32 randomValue, bool storeEdition);
+public slots:
+    // Public, unlike the other reminder slots, so the application menu can
+    // connect to it.
+    void slotImmediatelyRate();
+private slots:
+    void slotCallRateReminderInternal();
+    void slotCallRateReminder();
+    void slotCallTellReminder();
+    void slotCallJoinReminder();
+private:
+    int runReminderDialog(int kind);
+    void actOnReminderAnswer(int answer);
     // ---- end of reminders -------------------------------------------------
 
     // ---- Dialog slots -----------------------------------------------------
