@@ -10,6 +10,18 @@
 
 namespace QMWidgets {
 
+namespace {
+
+// No picture (or nothing left of it) shows as an empty label.
+QPixmap scaledPicture(const QPixmap& picture, const QSize& size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return QPixmap();
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 ImageArea::ImageArea(QWidget* parent)
     : QFrame(parent)
 {
@@ -143,7 +155,7 @@ void ImageArea::updateView()
 void ImageArea::fitToWindow()
 {
     const QSize area = size();
-    m_pictureLabel->setPixmap(m_pixmap.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pictureLabel->setPixmap(scaledPicture(m_pixmap, area));
     m_scrollArea->setGeometry(0, 0, area.width(), area.height());
     m_pictureLabel->setFixedSize(area);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -154,7 +166,7 @@ void ImageArea::applyZoom(int percent)
 {
     m_zoom = percent;
     const QSize target(qRound(m_pixmap.width() * percent / 100.0), qRound(m_pixmap.height() * percent / 100.0));
-    const QPixmap scaled = m_pixmap.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap scaled = scaledPicture(m_pixmap, target);
     m_pictureLabel->setPixmap(scaled);
 
     const int w = scaled.width();
