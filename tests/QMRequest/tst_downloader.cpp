@@ -11,8 +11,8 @@
 #include <QTimer>
 
 using GwTest::HttpTestServer;
-using QMRequest::DownloadManager;
 using QMRequest::Downloader;
+using QMRequest::DownloadManager;
 
 class TestDownloader : public QObject {
     Q_OBJECT
@@ -63,11 +63,16 @@ void TestDownloader::completeUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("http address unchanged") << "http://host/path" << "http://host/path";
-    QTest::newRow("https address keeps its scheme") << "https://host/path" << "https://host/path";
-    QTest::newRow("host and path get http") << "host/path" << "http://host/path";
-    QTest::newRow("scheme test is case-sensitive") << "HTTP://host" << "http://HTTP://host";
-    QTest::newRow("empty address") << "" << "http://";
+    QTest::newRow("http address unchanged") << "http://host/path"
+                                            << "http://host/path";
+    QTest::newRow("https address keeps its scheme") << "https://host/path"
+                                                    << "https://host/path";
+    QTest::newRow("host and path get http") << "host/path"
+                                            << "http://host/path";
+    QTest::newRow("scheme test is case-sensitive") << "HTTP://host"
+                                                   << "http://HTTP://host";
+    QTest::newRow("empty address") << ""
+                                   << "http://";
 }
 
 void TestDownloader::completeUrl()
@@ -82,7 +87,8 @@ void TestDownloader::answers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("normal answer") << 200 << QByteArray("build:1.9.1;date:2030-01-01") << QByteArray("build:1.9.1;date:2030-01-01");
+    QTest::newRow("normal answer") << 200 << QByteArray("build:1.9.1;date:2030-01-01")
+                                   << QByteArray("build:1.9.1;date:2030-01-01");
     QTest::newRow("zero byte kept in the bytes") << 200 << QByteArray("ab\0cd", 5) << QByteArray("ab\0cd", 5);
     QTest::newRow("empty body") << 200 << QByteArray() << QByteArray();
     QTest::newRow("404 gives nothing") << 404 << QByteArray("missing page") << QByteArray();
@@ -110,10 +116,11 @@ void TestDownloader::addressWithoutSchemeIsFetchedOverHttp()
 {
     m_server->setBody("/plain", "hello");
     Downloader downloader;
-    QCOMPARE(downloader.download(QStringLiteral("127.0.0.1:%1/plain").arg(m_server->port())), QByteArray("hello"));
+    QCOMPARE(
+        downloader.download(QStringLiteral("127.0.0.1:%1/plain").arg(m_server->port())), QByteArray("hello"));
 
     QCOMPARE(downloader.download(QStringLiteral("http://127.0.0.1:%1/plain").arg(GwTest::refusedPort())),
-             QByteArray());
+        QByteArray());
     QVERIFY(downloader.isFinished());
 }
 
@@ -248,7 +255,8 @@ void TestDownloader::progressPercentTruncates()
     Downloader downloader;
     QSignalSpy progress(&downloader, &Downloader::progress);
     QSignalSpy percent(&downloader, &Downloader::progressPercent);
-    QVERIFY(QMetaObject::invokeMethod(&downloader, "slotProgress", Q_ARG(qint64, received), Q_ARG(qint64, total)));
+    QVERIFY(QMetaObject::invokeMethod(
+        &downloader, "slotProgress", Q_ARG(qint64, received), Q_ARG(qint64, total)));
     QCOMPARE(progress.size(), 1);
     QCOMPARE(progress.first().at(0).toInt(), int(received));
     if (expected < 0) {

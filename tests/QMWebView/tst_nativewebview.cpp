@@ -90,11 +90,11 @@ void TestNativeWebView::reportsRunUpTheStack()
 
     emit frame->loadStart("http://a/", "<p>");
     QCOMPARE(innerStart.size(), 1);
-    QCOMPARE(innerStart.first(), (QList<QVariant>{"http://a/", "<p>"}));
+    QCOMPARE(innerStart.first(), (QList<QVariant> { "http://a/", "<p>" }));
     QCOMPARE(started.size(), 1);
 
     emit frame->loadFinish("http://b/", "<q>");
-    QCOMPARE(innerFinish.first(), (QList<QVariant>{"http://b/", "<q>"}));
+    QCOMPARE(innerFinish.first(), (QList<QVariant> { "http://b/", "<q>" }));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), true);
 

@@ -128,50 +128,55 @@ void TestAppLinks::webActions_data()
         QStringList opened;
     };
     const QList<Row> rows = {
-        {"rate, independent", "slotRateApp", Independent, page, "", "", "", "",
-         {"https://apps.example.test/rate.php?appname=glintwave"}},
-        {"rate, store", "slotRateApp", Store, page, "", "", "", "", {"ms-windows-store://review/?ProductId=" + id}},
-        {"rate, store, web page not a product", "slotRateApp", Store, "https://www.example.org/other", "", "", "",
-         "", none},
-        {"rate follows the flag, not the marker", "slotRateApp", MarkedIndependent, page, "", "", "", "",
-         {"ms-windows-store://review/?ProductId=" + id}},
+        { "rate, independent", "slotRateApp", Independent, page, "", "", "", "",
+            { "https://apps.example.test/rate.php?appname=glintwave" } },
+        { "rate, store", "slotRateApp", Store, page, "", "", "", "",
+            { "ms-windows-store://review/?ProductId=" + id } },
+        { "rate, store, web page not a product", "slotRateApp", Store, "https://www.example.org/other", "",
+            "", "", "", none },
+        { "rate follows the flag, not the marker", "slotRateApp", MarkedIndependent, page, "", "", "", "",
+            { "ms-windows-store://review/?ProductId=" + id } },
 
-        {"contact, independent", "slotContactUs", Independent, "", "", "", "", "", {contact + "I&body="}},
-        {"contact, store", "slotContactUs", Store, "", "", "", "", "", {contact + "&body="}},
-        {"contact, marker file", "slotContactUs", MarkedIndependent, "", "", "", "", "", {contact + "I&body="}},
+        { "contact, independent", "slotContactUs", Independent, "", "", "", "", "", { contact + "I&body=" } },
+        { "contact, store", "slotContactUs", Store, "", "", "", "", "", { contact + "&body=" } },
+        { "contact, marker file", "slotContactUs", MarkedIndependent, "", "", "", "", "",
+            { contact + "I&body=" } },
 
-        {"tell, independent, page set", "slotTellFriend", Independent, page, "", "", "", "", {tell + page}},
-        {"tell, store, page set", "slotTellFriend", Store, page, "", "", "", "", {tell + page}},
-        {"tell, independent, no page", "slotTellFriend", Independent, "", "", "", "", "",
-         {tell + "https://friends.example.test/glintwave"}},
-        {"tell, store, no page", "slotTellFriend", Store, "", "", "", "", "",
-         {tell + "ms-windows-store://pdp/?productid=" + id}},
-        {"tell, marker file, no page", "slotTellFriend", MarkedIndependent, "", "", "", "", "",
-         {tell + "https://friends.example.test/glintwave"}},
+        { "tell, independent, page set", "slotTellFriend", Independent, page, "", "", "", "",
+            { tell + page } },
+        { "tell, store, page set", "slotTellFriend", Store, page, "", "", "", "", { tell + page } },
+        { "tell, independent, no page", "slotTellFriend", Independent, "", "", "", "", "",
+            { tell + "https://friends.example.test/glintwave" } },
+        { "tell, store, no page", "slotTellFriend", Store, "", "", "", "", "",
+            { tell + "ms-windows-store://pdp/?productid=" + id } },
+        { "tell, marker file, no page", "slotTellFriend", MarkedIndependent, "", "", "", "", "",
+            { tell + "https://friends.example.test/glintwave" } },
 
-        {"support, page set", "slotSupportPage", Independent, page, "", "", "", "", {page}},
-        {"support, store, page set", "slotSupportPage", Store, page, "", "", "", "", {page}},
-        {"support, no page", "slotSupportPage", Independent, "", "", "", "", "", {"https://www.example.test/"}},
+        { "support, page set", "slotSupportPage", Independent, page, "", "", "", "", { page } },
+        { "support, store, page set", "slotSupportPage", Store, page, "", "", "", "", { page } },
+        { "support, no page", "slotSupportPage", Independent, "", "", "", "", "",
+            { "https://www.example.test/" } },
 
-        {"privacy, set", "slotShowPrivacyPolicy", Independent, "", "", "", "", "https://www.example.test/privacy",
-         {"https://www.example.test/privacy"}},
-        {"privacy, unset", "slotShowPrivacyPolicy", Independent, "", "", "", "", "", none},
+        { "privacy, set", "slotShowPrivacyPolicy", Independent, "", "", "", "",
+            "https://www.example.test/privacy", { "https://www.example.test/privacy" } },
+        { "privacy, unset", "slotShowPrivacyPolicy", Independent, "", "", "", "", "", none },
 
-        {"promoted, nothing set", "slotGoToPromotedApp", Independent, "", "", "", "", "", none},
-        {"promoted, only web site", "slotGoToPromotedApp", Independent, "", "https://glintwave.example.test/", "",
-         "", "", {"https://glintwave.example.test/"}},
-        {"promoted, name without link", "slotGoToPromotedApp", Independent, "", "https://glintwave.example.test/",
-         "Other App", "", "", none},
-        {"promoted, link of a known product", "slotGoToPromotedApp", Store, "", "https://glintwave.example.test/",
-         "", "https://www.example.org/glintwave/", "", {"ms-windows-store://pdp/?productid=" + id}},
-        {"promoted, link of an unknown product", "slotGoToPromotedApp", Independent, "",
-         "https://glintwave.example.test/", "", "https://www.example.org/unknown", "",
-         {"https://glintwave.example.test/"}},
+        { "promoted, nothing set", "slotGoToPromotedApp", Independent, "", "", "", "", "", none },
+        { "promoted, only web site", "slotGoToPromotedApp", Independent, "",
+            "https://glintwave.example.test/", "", "", "", { "https://glintwave.example.test/" } },
+        { "promoted, name without link", "slotGoToPromotedApp", Independent, "",
+            "https://glintwave.example.test/", "Other App", "", "", none },
+        { "promoted, link of a known product", "slotGoToPromotedApp", Store, "",
+            "https://glintwave.example.test/", "", "https://www.example.org/glintwave/", "",
+            { "ms-windows-store://pdp/?productid=" + id } },
+        { "promoted, link of an unknown product", "slotGoToPromotedApp", Independent, "",
+            "https://glintwave.example.test/", "", "https://www.example.org/unknown", "",
+            { "https://glintwave.example.test/" } },
 
-        {"more apps, independent", "slotShowMoreApps", Independent, "", "", "", "", "",
-         {"ms-windows-store://publisher/?name=Tarnvel"}},
-        {"more apps, store", "slotShowMoreApps", Store, "", "", "", "", "",
-         {"ms-windows-store://publisher/?name=Tarnvel"}},
+        { "more apps, independent", "slotShowMoreApps", Independent, "", "", "", "", "",
+            { "ms-windows-store://publisher/?name=Tarnvel" } },
+        { "more apps, store", "slotShowMoreApps", Store, "", "", "", "", "",
+            { "ms-windows-store://publisher/?name=Tarnvel" } },
     };
     for (const Row& row : rows)
         QTest::newRow(row.name) << row.action << row.edition << row.webPage << row.webSite << row.promotedName
@@ -231,13 +236,20 @@ void TestAppLinks::setWebPageName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("page");
 
-    QTest::newRow("German, application name") << "de" << QStringList() << "" << "https://www.example.de/glintwave";
-    QTest::newRow("Russian") << "ru" << QStringList() << "" << "https://www.example.ru/glintwave";
-    QTest::newRow("listed language") << "fr" << QStringList{"fr", "it"} << "" << "https://www.example.fr/glintwave";
-    QTest::newRow("unlisted language") << "es" << QStringList{"fr"} << "" << "https://www.example.org/glintwave";
-    QTest::newRow("English") << "en" << QStringList() << "" << "https://www.example.org/glintwave";
-    QTest::newRow("list match is exact") << "FR" << QStringList{"fr"} << "" << "https://www.example.org/glintwave";
-    QTest::newRow("given name") << "de" << QStringList() << "PhotoTool" << "https://www.example.de/PhotoTool";
+    QTest::newRow("German, application name") << "de" << QStringList() << ""
+                                              << "https://www.example.de/glintwave";
+    QTest::newRow("Russian") << "ru" << QStringList() << ""
+                             << "https://www.example.ru/glintwave";
+    QTest::newRow("listed language") << "fr" << QStringList { "fr", "it" } << ""
+                                     << "https://www.example.fr/glintwave";
+    QTest::newRow("unlisted language") << "es" << QStringList { "fr" } << ""
+                                       << "https://www.example.org/glintwave";
+    QTest::newRow("English") << "en" << QStringList() << ""
+                             << "https://www.example.org/glintwave";
+    QTest::newRow("list match is exact") << "FR" << QStringList { "fr" } << ""
+                                         << "https://www.example.org/glintwave";
+    QTest::newRow("given name") << "de" << QStringList() << "PhotoTool"
+                                << "https://www.example.de/PhotoTool";
 }
 
 void TestAppLinks::setWebPageName()
@@ -288,7 +300,8 @@ void TestAppLinks::appStoreUrl()
 {
     QFETCH(QString, url);
     QFETCH(bool, ownPage);
-    const QString expected = ownPage ? "ms-windows-store://pdp/?productid=" + ServiceConfig::storeId() : QString();
+    const QString expected
+        = ownPage ? "ms-windows-store://pdp/?productid=" + ServiceConfig::storeId() : QString();
     QCOMPARE(app()->appStoreUrl(url), expected);
 }
 
@@ -338,9 +351,10 @@ void TestAppLinks::displayNameAndLanguages()
     app()->setWebPage("https://www.example.org/glintwave");
     app()->slotTellFriend();
     QCOMPARE(recorder.last(),
-             QUrl("mailto:?subject=Check out the cool Glintwave app!&body=Batch Pro - https://www.example.org/glintwave"));
+        QUrl("mailto:?subject=Check out the cool Glintwave app!&body=Batch Pro - "
+             "https://www.example.org/glintwave"));
 
-    app()->setLanguages({"fr", "it"});
+    app()->setLanguages({ "fr", "it" });
     QVERIFY(app()->isLanguageSupported("fr"));
     QVERIFY(!app()->isLanguageSupported("FR"));
     QVERIFY(!app()->isLanguageSupported("de"));

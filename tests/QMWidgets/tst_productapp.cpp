@@ -22,7 +22,7 @@ namespace {
 
 int fakeArgc = 1;
 char programName[] = "QMWidgets_tst_productapp";
-char* fakeArgv[] = {programName, nullptr};
+char* fakeArgv[] = { programName, nullptr };
 
 QtMessageHandler currentHandler()
 {
@@ -174,8 +174,9 @@ void TestProductApp::productDecisions()
         app->slotRateApp();
         app->setPromotedAppLink("https://www.tarnvel.example/photoapp/");
         app->slotGoToPromotedApp();
-        QCOMPARE(recorder.urls(), (QList<QUrl>{QUrl("https://apps.tarnvel.example/rate.php?appname=glintwave"),
-                                               QUrl("https://www.tarnvel.example/photoapp/")}));
+        QCOMPARE(recorder.urls(),
+            (QList<QUrl> { QUrl("https://apps.tarnvel.example/rate.php?appname=glintwave"),
+                QUrl("https://www.tarnvel.example/photoapp/") }));
     }
     QVERIFY(view.isNull());
 }
@@ -207,7 +208,7 @@ void TestProductApp::moreAppsOpensTheCataloguePage()
     base->slotShowMoreApps();
     QCOMPARE(recorder.urls().size(), 1);
     QCOMPARE(recorder.last().toString(QUrl::FullyEncoded),
-             QString("https://updates.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
+        QString("https://updates.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
 
     // Without a configured service there is no catalogue page.
     ServiceConfig::setUpdateServiceAddress(QString());

@@ -147,34 +147,61 @@ void TestUpdateCheck::buildRecord_data()
     const QByteArray earlier = day(-1).toLatin1();
     const int win10 = 0xC0;
 
-    QTest::newRow("newer build for all systems") << "build:1.9.1;date:" + later + ";windows:all" << 200 << win10 << true << "1.9.1";
-    QTest::newRow("whitespace between items") << " build: 1.9.1 ;\r\n\tdate: " + later + " ;\n windows : all \n" << 200 << win10 << true << "1.9.1";
-    QTest::newRow("space before the colon of build") << "build :1.9.1;date:" + later + ";windows:all" << 200 << win10 << false << "";
-    QTest::newRow("date equal to the build date") << "build:1.9;date:" + same + ";windows:all" << 200 << win10 << false << "1.9";
-    QTest::newRow("date before the build date") << "build:1.8;date:" + earlier + ";windows:all" << 200 << win10 << false << "1.8";
-    QTest::newRow("unreadable date after a valid one") << "build:2;date:" + later + ";date:2030-13-45;windows:all" << 200 << win10 << false << "2";
-    QTest::newRow("valid date after an unreadable one") << "build:2;date:soon;date:" + later + ";windows:all" << 200 << win10 << true << "2";
+    QTest::newRow("newer build for all systems")
+        << "build:1.9.1;date:" + later + ";windows:all" << 200 << win10 << true << "1.9.1";
+    QTest::newRow("whitespace between items")
+        << " build: 1.9.1 ;\r\n\tdate: " + later + " ;\n windows : all \n"
+        << 200 << win10 << true << "1.9.1";
+    QTest::newRow("space before the colon of build")
+        << "build :1.9.1;date:" + later + ";windows:all" << 200 << win10 << false << "";
+    QTest::newRow("date equal to the build date")
+        << "build:1.9;date:" + same + ";windows:all" << 200 << win10 << false << "1.9";
+    QTest::newRow("date before the build date")
+        << "build:1.8;date:" + earlier + ";windows:all" << 200 << win10 << false << "1.8";
+    QTest::newRow("unreadable date after a valid one")
+        << "build:2;date:" + later + ";date:2030-13-45;windows:all" << 200 << win10 << false << "2";
+    QTest::newRow("valid date after an unreadable one")
+        << "build:2;date:soon;date:" + later + ";windows:all" << 200 << win10 << true << "2";
     QTest::newRow("no date") << QByteArray("build:2;windows:all") << 200 << win10 << false << "2";
-    QTest::newRow("last build counts") << "build:1.9.1;build:1.9.2;date:" + later + ";windows:all" << 200 << win10 << true << "1.9.2";
-    QTest::newRow("value is the last piece") << "build:x:1.9.3;date:when:" + later + ";windows:all" << 200 << win10 << true << "1.9.3";
-    QTest::newRow("other keys and bare items ignored") << "hello;;build:1.9.1;os:linux;date:" + later + ";windows:all;" << 200 << win10 << true << "1.9.1";
-    QTest::newRow("keys are case-sensitive") << "build:1.9.1;Date:" + later + ";windows:all" << 200 << win10 << false << "1.9.1";
+    QTest::newRow("last build counts")
+        << "build:1.9.1;build:1.9.2;date:" + later + ";windows:all" << 200 << win10 << true << "1.9.2";
+    QTest::newRow("value is the last piece")
+        << "build:x:1.9.3;date:when:" + later + ";windows:all" << 200 << win10 << true << "1.9.3";
+    QTest::newRow("other keys and bare items ignored")
+        << "hello;;build:1.9.1;os:linux;date:" + later + ";windows:all;" << 200 << win10 << true << "1.9.1";
+    QTest::newRow("keys are case-sensitive")
+        << "build:1.9.1;Date:" + later + ";windows:all" << 200 << win10 << false << "1.9.1";
     QTest::newRow("no windows item") << "build:1.9.1;date:" + later << 200 << win10 << false << "1.9.1";
-    QTest::newRow("ALL in capitals") << "build:1.9.1;date:" + later + ";windows:ALL" << 200 << win10 << false << "";
-    QTest::newRow("code without underscore") << "build:1.9.1;date:" + later + ";windows:C0" << 200 << win10 << false << "";
-    QTest::newRow("00_90 on Vista") << "build:1;date:" + later + ";windows:00_90" << 200 << 0x80 << false << "";
-    QTest::newRow("00_90 on Windows 7") << "build:1;date:" + later + ";windows:00_90" << 200 << 0x90 << true << "";
-    QTest::newRow("00_90 on Windows 8") << "build:1;date:" + later + ";windows:00_90" << 200 << 0xA0 << true << "";
-    QTest::newRow("00_90 on Windows 8.1") << "build:1;date:" + later + ";windows:00_90" << 200 << 0xB0 << true << "";
-    QTest::newRow("00_90 on Windows 10") << "build:1;date:" + later + ";windows:00_90" << 200 << 0xC0 << true << "";
-    QTest::newRow("00_A0 on Windows 7") << "build:1;date:" + later + ";windows:00_A0" << 200 << 0x90 << false << "";
-    QTest::newRow("00_90 on this system") << "build:1;date:" + later + ";windows:00_90" << 200 << -1 << true << "";
-    QTest::newRow("one acceptable windows item is enough") << "build:1;date:" + later + ";windows:00_F0;windows:00_90;windows:none" << 200 << win10 << true << "";
-    QTest::newRow("zero byte cuts the record") << QByteArray("build:1.9.1;date:" + later + "\0;windows:all", 39) << 200 << win10 << false << "";
-    QTest::newRow("zero byte before build") << QByteArray("\0build:1.9.1;date:" + later + ";windows:all", 39) << 200 << win10 << false << "";
-    QTest::newRow("UTF-8 build text") << "build:2.0-\xce\xb2;date:" + later + ";windows:all" << 200 << win10 << true << QString::fromUtf8("2.0-\xce\xb2");
+    QTest::newRow("ALL in capitals") << "build:1.9.1;date:" + later + ";windows:ALL" << 200 << win10 << false
+                                     << "";
+    QTest::newRow("code without underscore")
+        << "build:1.9.1;date:" + later + ";windows:C0" << 200 << win10 << false << "";
+    QTest::newRow("00_90 on Vista") << "build:1;date:" + later + ";windows:00_90" << 200 << 0x80 << false
+                                    << "";
+    QTest::newRow("00_90 on Windows 7")
+        << "build:1;date:" + later + ";windows:00_90" << 200 << 0x90 << true << "";
+    QTest::newRow("00_90 on Windows 8")
+        << "build:1;date:" + later + ";windows:00_90" << 200 << 0xA0 << true << "";
+    QTest::newRow("00_90 on Windows 8.1")
+        << "build:1;date:" + later + ";windows:00_90" << 200 << 0xB0 << true << "";
+    QTest::newRow("00_90 on Windows 10")
+        << "build:1;date:" + later + ";windows:00_90" << 200 << 0xC0 << true << "";
+    QTest::newRow("00_A0 on Windows 7")
+        << "build:1;date:" + later + ";windows:00_A0" << 200 << 0x90 << false << "";
+    QTest::newRow("00_90 on this system")
+        << "build:1;date:" + later + ";windows:00_90" << 200 << -1 << true << "";
+    QTest::newRow("one acceptable windows item is enough")
+        << "build:1;date:" + later + ";windows:00_F0;windows:00_90;windows:none" << 200 << win10 << true
+        << "";
+    QTest::newRow("zero byte cuts the record")
+        << QByteArray("build:1.9.1;date:" + later + "\0;windows:all", 39) << 200 << win10 << false << "";
+    QTest::newRow("zero byte before build")
+        << QByteArray("\0build:1.9.1;date:" + later + ";windows:all", 39) << 200 << win10 << false << "";
+    QTest::newRow("UTF-8 build text") << "build:2.0-\xce\xb2;date:" + later + ";windows:all" << 200 << win10
+                                      << true << QString::fromUtf8("2.0-\xce\xb2");
     QTest::newRow("empty answer") << QByteArray() << 200 << win10 << false << "";
-    QTest::newRow("record behind a 404") << "build:1.9.1;date:" + later + ";windows:all" << 404 << win10 << false << "";
+    QTest::newRow("record behind a 404")
+        << "build:1.9.1;date:" + later + ";windows:all" << 404 << win10 << false << "";
 }
 
 void TestUpdateCheck::buildRecord()
@@ -201,12 +228,13 @@ void TestUpdateCheck::fallbackAddress_data()
     QTest::addColumn<QStringList>("expectedLog");
     QTest::addColumn<bool>("newer");
 
-    QTest::newRow("primary answers") << "server" << true << QStringList{"primary"} << true;
-    QTest::newRow("primary 404") << "404" << true << QStringList{"primary", "fallback"} << true;
-    QTest::newRow("primary answers nothing") << "empty body" << true << QStringList{"primary", "fallback"} << true;
-    QTest::newRow("primary refuses") << "refused" << true << QStringList{"fallback"} << true;
-    QTest::newRow("primary not configured") << "unset" << true << QStringList{"fallback"} << true;
-    QTest::newRow("both fail") << "404" << false << QStringList{"primary", "fallback"} << false;
+    QTest::newRow("primary answers") << "server" << true << QStringList { "primary" } << true;
+    QTest::newRow("primary 404") << "404" << true << QStringList { "primary", "fallback" } << true;
+    QTest::newRow("primary answers nothing")
+        << "empty body" << true << QStringList { "primary", "fallback" } << true;
+    QTest::newRow("primary refuses") << "refused" << true << QStringList { "fallback" } << true;
+    QTest::newRow("primary not configured") << "unset" << true << QStringList { "fallback" } << true;
+    QTest::newRow("both fail") << "404" << false << QStringList { "primary", "fallback" } << false;
 }
 
 void TestUpdateCheck::fallbackAddress()
@@ -227,7 +255,8 @@ void TestUpdateCheck::fallbackAddress()
     else if (primary == "empty body")
         m_server->setBody(buildInfoPath, QByteArray());
     else if (primary == "refused")
-        ServiceConfig::setUpdateServiceAddress(QStringLiteral("http://127.0.0.1:%1").arg(GwTest::refusedPort()));
+        ServiceConfig::setUpdateServiceAddress(
+            QStringLiteral("http://127.0.0.1:%1").arg(GwTest::refusedPort()));
     else if (primary == "unset")
         ServiceConfig::setUpdateServiceAddress(QString());
     if (fallbackAnswers)
@@ -286,13 +315,15 @@ void TestUpdateCheck::checkOnStart_data()
     const QDate today = QDate::currentDate();
     const auto back = [&](int days) { return today.addDays(-days).toString("yyyy-MM-dd"); };
     QTest::newRow("no stamp yet: stamp today, no check") << "" << true << false << false << "today";
-    QTest::newRow("unreadable stamp: stamp today, no check") << "someday" << true << false << false << "today";
+    QTest::newRow("unreadable stamp: stamp today, no check")
+        << "someday" << true << false << false << "today";
     QTest::newRow("checked today") << back(0) << true << false << false << "unchanged";
     QTest::newRow("five days back") << back(5) << true << false << false << "unchanged";
     QTest::newRow("six days back, no update") << back(6) << false << true << false << "unchanged";
     QTest::newRow("six days back, update") << back(6) << true << true << true << "today";
     QTest::newRow("a year back, update") << back(365) << true << true << true << "today";
-    QTest::newRow("stamp in the future") << today.addDays(3).toString("yyyy-MM-dd") << true << false << false << "unchanged";
+    QTest::newRow("stamp in the future")
+        << today.addDays(3).toString("yyyy-MM-dd") << true << false << false << "unchanged";
 }
 
 void TestUpdateCheck::checkOnStart()
@@ -304,7 +335,8 @@ void TestUpdateCheck::checkOnStart()
     QFETCH(QString, storedAfter);
 
     const QString later = QMWidgets::App::buildDate().addDays(1).toString("yyyy-MM-dd");
-    m_server->setBody(buildInfoPath, "build:1.9.1;date:" + (updateOnServer ? later : day(0)).toLatin1() + ";windows:all");
+    m_server->setBody(
+        buildInfoPath, "build:1.9.1;date:" + (updateOnServer ? later : day(0)).toLatin1() + ";windows:all");
     setLastUpdateCheckDate(stamp);
 
     SeenNotice seen;
@@ -329,16 +361,18 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
     QTest::addColumn<QString>("picture");
 
     const QByteArray later = day(1).toLatin1();
-    const QString newerText = "<CENTER><H2>The newer version 1.9.1 of Glintwave is available.<br>Get the newest "
-                              "version?</H2></CENTER>";
-    const QString latestText = "<CENTER><H2>You are using the latest version available.<br>Go to the app web page "
-                               "anyway?</H2></CENTER>";
+    const QString newerText
+        = "<CENTER><H2>The newer version 1.9.1 of Glintwave is available.<br>Get the newest "
+          "version?</H2></CENTER>";
+    const QString latestText
+        = "<CENTER><H2>You are using the latest version available.<br>Go to the app web page "
+          "anyway?</H2></CENTER>";
     QTest::newRow("newer build") << "build:1.9.1;date:" + later + ";windows:all" << true << newerText
                                  << ":/update_available.png";
-    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all" << true << latestText
-                                << ":/update_not_available.png";
-    QTest::newRow("service down reads as latest") << QByteArray() << false << latestText
-                                                  << ":/update_not_available.png";
+    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all" << true
+                                << latestText << ":/update_not_available.png";
+    QTest::newRow("service down reads as latest")
+        << QByteArray() << false << latestText << ":/update_not_available.png";
 }
 
 void TestUpdateCheck::menuCheckShowsTheRightNotice()
@@ -350,7 +384,8 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice()
     if (serverUp)
         m_server->setBody(buildInfoPath, record);
     else
-        ServiceConfig::setUpdateServiceAddress(QStringLiteral("http://127.0.0.1:%1").arg(GwTest::refusedPort()));
+        ServiceConfig::setUpdateServiceAddress(
+            QStringLiteral("http://127.0.0.1:%1").arg(GwTest::refusedPort()));
 
     SeenNotice seen;
     ModalResponder responder(readAndDecline(&seen));
@@ -362,25 +397,27 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice()
     QVERIFY2(seen.texts.contains(text), qPrintable(seen.texts.join('|')));
     const QImage expected(picture);
     QCOMPARE(expected.size(), QSize(530, 162));
-    QCOMPARE(seen.picture.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(
+        seen.picture.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestUpdateCheck::buildTextFromServerIsEscaped()
 {
-    m_server->setBody(buildInfoPath, "build:1.9<b>x</b>&<imgsrc=y>;date:" + day(1).toLatin1() + ";windows:all");
+    m_server->setBody(
+        buildInfoPath, "build:1.9<b>x</b>&<imgsrc=y>;date:" + day(1).toLatin1() + ";windows:all");
     SeenNotice seen;
     ModalResponder responder(readAndDecline(&seen));
     static_cast<ProductApp*>(QMWidgets::App::instance())->slotCheckUpdate();
     QVERIFY(seen.shown);
     const QString all = seen.texts.join(' ');
     QVERIFY2(all.contains("The newer version 1.9&lt;b&gt;x&lt;/b&gt;&amp;&lt;imgsrc=y&gt; of Glintwave"),
-             qPrintable(all));
+        qPrintable(all));
     QVERIFY(!all.contains("<b>"));
 }
 
 void TestUpdateCheck::dialogLayoutAndSwitch()
 {
-    for (const bool on : {true, false}) {
+    for (const bool on : { true, false }) {
         setCheckUpdatesOnStart(on);
         AppUpdateDialog dialog;
         auto* box = dialog.findChild<QCheckBox*>();
@@ -399,7 +436,7 @@ void TestUpdateCheck::dialogLayoutAndSwitch()
         QCOMPARE(button->objectName(), QString("PushButton"));
         buttons << button->text();
     }
-    QCOMPARE(buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(buttons, (QStringList { "Yes", "No" }));
     dialog.setText("<b>hello</b>");
     dialog.setPixmap(QPixmap(":/update_available.png"));
     bool textFound = false;
@@ -418,8 +455,8 @@ void TestUpdateCheck::yesOpensTheUpdatePage()
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
-    QCOMPARE(recorder.urls(),
-             (QList<QUrl>{QUrl(m_server->address("/apps/updatepage.php?appname=glintwave"))}));
+    QCOMPARE(
+        recorder.urls(), (QList<QUrl> { QUrl(m_server->address("/apps/updatepage.php?appname=glintwave")) }));
 
     // Without a configured service there is no page to go to.
     recorder.clear();

@@ -55,7 +55,8 @@ QByteArray Downloader::download(const QString& url, QEventLoop::ProcessEventsFla
     return m_result;
 }
 
-void Downloader::downloadToFile(const QString& url, const QString& fileName, QEventLoop::ProcessEventsFlags flags)
+void Downloader::downloadToFile(
+    const QString& url, const QString& fileName, QEventLoop::ProcessEventsFlags flags)
 {
     if (m_busy)
         return;

@@ -25,7 +25,7 @@ public:
     // Downloads like download() and replaces fileName with the bytes. A failed
     // download leaves the file untouched.
     void downloadToFile(const QString& url, const QString& fileName,
-                        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
     // "http://" in front of an address without a scheme; an "http://" or
     // "https://" address is kept as it is.

@@ -10,7 +10,7 @@ CustomWebView::CustomWebView(QWidget* parent, Qt::WindowFlags flags)
     , m_network(new QNetworkAccessManager(this))
 {
     connect(m_network, &QNetworkAccessManager::finished, this,
-            [](QNetworkReply* reply) { reply->deleteLater(); });
+        [](QNetworkReply* reply) { reply->deleteLater(); });
 }
 
 CustomWebView::~CustomWebView() = default;

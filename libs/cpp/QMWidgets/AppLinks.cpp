@@ -238,11 +238,11 @@ void App::slotShowPrivacyPolicy()
 void App::slotContactUs()
 {
     const QString subject = QStringLiteral("Contact (") + QCoreApplication::applicationName()
-                            + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QStringLiteral(") ")
-                            + windowsVersionName() + QLatin1Char(' ') + language() + QLatin1Char(' ')
-                            + (isStoreEdition() ? QString() : QStringLiteral("I"));
-    openAddress(QStringLiteral("mailto:") + ServiceConfig::supportMail() + QStringLiteral("?subject=") + subject
-                + QStringLiteral("&body="));
+        + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QStringLiteral(") ")
+        + windowsVersionName() + QLatin1Char(' ') + language() + QLatin1Char(' ')
+        + (isStoreEdition() ? QString() : QStringLiteral("I"));
+    openAddress(QStringLiteral("mailto:") + ServiceConfig::supportMail() + QStringLiteral("?subject=")
+        + subject + QStringLiteral("&body="));
 }
 
 void App::slotTellFriend()
@@ -251,17 +251,19 @@ void App::slotTellFriend()
     if (!m_webPage.isEmpty())
         link = m_webPage;
     else if (isStoreEdition())
-        link = appStoreUrl(lowerApplicationName()).replace(QLatin1String("macappstore"), QLatin1String("https"));
+        link = appStoreUrl(lowerApplicationName())
+                   .replace(QLatin1String("macappstore"), QLatin1String("https"));
 
     openAddress(QStringLiteral("mailto:?subject=Check out the cool ") + QCoreApplication::applicationName()
-                + QStringLiteral(" app!&body=") + displayName() + QStringLiteral(" - ") + link);
+        + QStringLiteral(" app!&body=") + displayName() + QStringLiteral(" - ") + link);
 }
 
 void App::slotRateApp()
 {
     QString address;
     if (m_independentEdition) {
-        address = ServiceConfig::appPagesAddress() + QStringLiteral("rate.php?appname=") + lowerApplicationName();
+        address
+            = ServiceConfig::appPagesAddress() + QStringLiteral("rate.php?appname=") + lowerApplicationName();
     } else {
         address = appStoreUrl(m_webPage);
         address.replace(QLatin1String("//pdp/?productid="), QLatin1String("//review/?ProductId="));

@@ -76,8 +76,8 @@ void AppUpdateDialog::slotUpdate()
     const QString base = QMWidgets::ServiceConfig::updateServiceAddress();
     if (!base.isEmpty())
         QDesktopServices::openUrl(QUrl(base + QStringLiteral("/apps/updatepage.php?appname=")
-                                           + QCoreApplication::applicationName().toLower(),
-                                       QUrl::TolerantMode));
+                + QCoreApplication::applicationName().toLower(),
+            QUrl::TolerantMode));
     reject();
 }
 

@@ -41,8 +41,8 @@ void ProductApp::slotDoWebMetrics()
     if (service.isEmpty() || !m_webView)
         return;
     const QString name = QCoreApplication::applicationName().toLower().remove(QLatin1Char(' '));
-    const QString address = service + QLatin1Char('?') + (isFirstRun() ? QStringLiteral("f=") : QStringLiteral("a="))
-                            + name;
+    const QString address
+        = service + QLatin1Char('?') + (isFirstRun() ? QStringLiteral("f=") : QStringLiteral("a=")) + name;
     m_webView->load(QUrl(address, QUrl::TolerantMode));
 }
 

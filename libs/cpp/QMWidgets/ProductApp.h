@@ -15,7 +15,7 @@ class ProductApp : public QMWidgets::App {
     Q_OBJECT
 public:
     ProductApp(int& argc, char** argv, const QString& organisation = QStringLiteral("Tarnvel"),
-               const QString& application = QStringLiteral("Glintwave"));
+        const QString& application = QStringLiteral("Glintwave"));
     ~ProductApp() override;
 
     QString appStoreUrl(const QString& url) const override;

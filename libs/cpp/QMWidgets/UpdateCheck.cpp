@@ -37,7 +37,7 @@ QString fetchBuildInfo(const QString& base)
 
     QMRequest::Downloader downloader;
     const QString path = QStringLiteral("/apps/buildsinfo/") + QCoreApplication::applicationName().toLower()
-                         + QStringLiteral("_win");
+        + QStringLiteral("_win");
     // Bound to the downloader, so it dies with it when the answer comes first.
     QTimer::singleShot(buildInfoTimeoutMs, Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
     QByteArray bytes = downloader.download(base + path, QEventLoop::AllEvents);
@@ -103,12 +103,13 @@ void showUpdateNotice(bool newer)
     if (newer) {
         // The build text comes from the server: it must not bring markup of its own.
         dialog.setText(QObject::tr("<CENTER><H2>The newer version ") + latestBuildText().toHtmlEscaped()
-                       + QObject::tr(" of ") + QCoreApplication::applicationName()
-                       + QObject::tr(" is available.<br>Get the newest version?</H2></CENTER>"));
+            + QObject::tr(" of ") + QCoreApplication::applicationName()
+            + QObject::tr(" is available.<br>Get the newest version?</H2></CENTER>"));
         dialog.setPixmap(QPixmap(QStringLiteral(":/update_available.png")));
     } else {
-        dialog.setText(QObject::tr("<CENTER><H2>You are using the latest version available.<br>Go to the app web "
-                                   "page anyway?</H2></CENTER>"));
+        dialog.setText(
+            QObject::tr("<CENTER><H2>You are using the latest version available.<br>Go to the app web "
+                        "page anyway?</H2></CENTER>"));
         dialog.setPixmap(QPixmap(QStringLiteral(":/update_not_available.png")));
     }
     dialog.exec();
