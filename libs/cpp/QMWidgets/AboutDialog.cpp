@@ -1,0 +1,175 @@
+#include "AboutDialog.h"
+
+#include "App.h"
+#include "ServiceConfig.h"
+#include "WidgetStyle.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace QMWidgets {
+
+QString AboutDialog::s_extraCredits;
+
+namespace {
+
+App* frameApp()
+{
+    return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+QString resourcesFolder()
+{
+    if (App* app = frameApp())
+        return app->resourcesPath();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/");
+}
+
+QHBoxLayout* centredRow(QWidget* widget)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
+// The publisher's web line: its host name, as a link unless external links
+// are switched off.
+QString webLine(bool noExternalLinks)
+{
+    const QUrl site(ServiceConfig::makerSite());
+    const QString host = site.host().toHtmlEscaped();
+    if (noExternalLinks)
+        return host + QStringLiteral("<BR>");
+    const QString scheme = site.scheme().isEmpty() ? QStringLiteral("https") : site.scheme();
+    return QStringLiteral("<A HREF=\"") + scheme + QStringLiteral("://") + host + QStringLiteral("\">") + host
+        + QStringLiteral("</A><BR>");
+}
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutDialog"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
+    setWindowTitle(QCoreApplication::applicationName() + tr(" Info"));
+
+    // The style sheet gives this label its picture by name.
+    m_logoLabel = new QLabel(this);
+    m_logoLabel->setObjectName(QStringLiteral("LogoLabel"));
+    m_logoLabel->setFixedSize(290, 290);
+    m_logoLabel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    m_logoLabel->setLineWidth(5);
+    m_logoLabel->setAutoFillBackground(true);
+
+    m_legalButton = new QPushButton(tr("&Legal Notices"), this);
+    auto* okButton = new QPushButton(tr("&Ok"), this);
+    setPushButtonStyle(m_legalButton);
+    setPushButtonStyle(okButton);
+    connect(m_legalButton, &QPushButton::clicked, this, &AboutDialog::slotLegalNoticesClicked);
+    connect(okButton, &QPushButton::clicked, this, &AboutDialog::slotOkClicked);
+
+    m_infoLabel = new QLabel(this);
+    m_infoLabel->setObjectName(QStringLiteral("AboutInfoLabel"));
+    m_legalView = new QTextBrowser(this);
+    m_legalView->setObjectName(QStringLiteral("AboutLegalInfo"));
+    m_legalView->hide();
+    m_legalView->setReadOnly(true);
+    // Links are ours to follow: the licence opens inside the dialog.
+    m_legalView->setOpenExternalLinks(false);
+    m_legalView->setOpenLinks(false);
+    connect(m_legalView, &QTextBrowser::anchorClicked, this, &AboutDialog::slotAnchorClicked);
+
+    App* app = frameApp();
+    const bool noExternalLinks = app && app->noExternalLinks();
+    m_infoLabel->setStyleSheet(QStringLiteral("background: black;"));
+    m_infoLabel->setOpenExternalLinks(true);
+    m_infoLabel->setFixedHeight(87);
+    m_infoLabel->setText(QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=#00A0E0 SIZE=2><CENTER>")
+                         + QCoreApplication::applicationName() + QStringLiteral(" v")
+                         + QCoreApplication::applicationVersion() + QStringLiteral(" Build: ")
+                         + App::buildDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("<BR>")
+                         + tr("Copyright (C) %1 %2. All rights reserved.")
+                               .arg(App::buildDate().year())
+                               .arg(QCoreApplication::organizationName().toHtmlEscaped())
+                         + QStringLiteral("<BR>") + webLine(noExternalLinks)
+                         + QStringLiteral("<IMG SRC=\":/pix/tarnvellogo.png\"></CENTER>"));
+
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(5);
+    layout->addLayout(centredRow(m_logoLabel));
+    layout->addWidget(m_infoLabel);
+    layout->addWidget(m_legalView);
+    layout->addLayout(centredRow(m_legalButton));
+    layout->addLayout(centredRow(okButton));
+    setLayout(layout);
+
+    okButton->setFocus(Qt::OtherFocusReason);
+}
+
+AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::addCredits(const QString& text)
+{
+    QString credits = text;
+    s_extraCredits += credits.replace(QStringLiteral("<!bundlepath!>"), resourcesFolder());
+}
+
+void AboutDialog::showInfoPage(bool show)
+{
+    // Both pages keep the size the first page had.
+    const QSize pageSize = size();
+    m_infoLabel->setVisible(show);
+    m_logoLabel->setVisible(show);
+    m_legalView->setVisible(!show);
+    if (show) {
+        m_legalButton->setText(tr("&Legal Notices"));
+    } else {
+        m_legalButton->setText(tr("&Back"));
+        const QString credits = frameApp() ? frameApp()->aboutText() : QString();
+        m_legalView->setHtml(QStringLiteral("<BODY><CENTER>") + credits + s_extraCredits
+                             + QStringLiteral("</CENTER></BODY>"));
+    }
+    setFixedSize(pageSize);
+}
+
+void AboutDialog::slotLegalNoticesClicked()
+{
+    showInfoPage(!m_logoLabel->isVisible());
+}
+
+void AboutDialog::slotOkClicked()
+{
+    close();
+    showInfoPage(true);
+}
+
+void AboutDialog::slotAnchorClicked(const QUrl& url)
+{
+    if (!url.toLocalFile().contains(QLatin1String(".LGPL"))) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    // Whatever the link names, only our own copy of the licence is shown.
+    QFile licence(resourcesFolder() + QStringLiteral("LICENSE.LGPL"));
+    if (!licence.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = licence.readAll();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    // The licence is a plain text file: as HTML its line breaks and anything
+    // in angle brackets (the addresses) would be lost.
+    m_legalView->setPlainText(QString::fromUtf8(bytes));
+    licence.close();
+}
+
+} // namespace QMWidgets
