@@ -1,0 +1,164 @@
+// Preview render cost against photo decode cost.
+//
+// A preview render follows every slider move, so after the first render of
+// a photo (which scales it down once) a render of a five-node flow should
+// cost less than a tenth of decoding that photo. The largest preview box is
+// 360 pixels, which needs a desktop wider than 1280 pixels:
+//
+//   xvfb-run -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_preview
+//
+// Under the offscreen platform (800 pixels wide) it measures at 145.
+
+#include "App.h"
+#include "CommonData.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A photo-like 24-megapixel picture: gradients, shapes and fine noise, so
+// that the JPEG decoder has real work to do.
+QImage makePhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(30, 90, 180));
+    sky.setColorAt(0.5, QColor(240, 200, 120));
+    sky.setColorAt(1, QColor(20, 60, 30));
+    painter.fillRect(image.rect(), sky);
+    QRandomGenerator random(24);
+    for (int i = 0; i < 400; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate()));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, 600),
+                            random.bounded(40, 600));
+    }
+    painter.end();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(17)) - 8;
+            row[x] = qRgb(qBound(0, qRed(row[x]) + noise, 255), qBound(0, qGreen(row[x]) - noise, 255),
+                          qBound(0, qBlue(row[x]) + noise, 255));
+        }
+    }
+    return image;
+}
+
+QImage decode(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// Five nodes: the interactive heavyweights first, then whatever kinds the
+// registry has.
+QStringList flowNames()
+{
+    const QStringList preferred = { "Brightness, Contrast, Saturation", "Blur", "Watermark", "Vignetting",
+                                    "Color Balance" };
+    QStringList names;
+    for (const QString& name : preferred) {
+        if (NodeRegistry::find(name))
+            names << name;
+    }
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        if (names.size() >= 5)
+            break;
+        if (!names.contains(kind.name))
+            names << kind.name;
+    }
+    return names.mid(0, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and folders of this run go to a temporary home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+
+    QMWidgets::App app(argc, argv);
+    QTextStream out(stdout);
+
+    const QString photoPath = home.path() + "/photo.jpg";
+    {
+        const QImage photo = makePhoto(6000, 4000);
+        photo.save(photoPath, "JPEG", 90);
+    }
+
+    std::vector<double> decodeTimes;
+    QImage photo;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        photo = decode(photoPath);
+        decodeTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double decodeMs = median(decodeTimes);
+
+    NodesOptionsPanel panel;
+    QImage published;
+    QObject::connect(&panel, &NodesOptionsPanel::imageChanged, [&published](const QImage& image) {
+        published = image;
+    });
+
+    QMap<int, BaseNode*> flow;
+    const QStringList names = flowNames();
+    for (const QString& name : names)
+        flow.insert(flow.size(), panel.createNode(name));
+    panel.slotFlowChanged(flow);
+
+    QElapsedTimer first;
+    first.start();
+    panel.setSourceImage(photo);
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    const QImage firstResult = published;
+
+    std::vector<double> renderTimes;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        panel.slotParametersChanged();
+        renderTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double renderMs = median(renderTimes);
+    const bool identical = published == firstResult;
+
+    const int edge = int(previewSize() * QMWidgets::App::devicePixelRatio());
+    out << "photo            " << photo.width() << " x " << photo.height() << " JPEG\n";
+    out << "preview edge     " << edge << (edge == 360 ? "" : "  (not the largest box: run under a wider desktop)")
+        << "\n";
+    out << "flow             " << (names.isEmpty() ? QStringLiteral("(no node kinds registered)") : names.join(", "))
+        << "\n";
+    out << "decode           " << QString::number(decodeMs, 'f', 2) << " ms (median of 5)\n";
+    out << "first render     " << QString::number(firstMs, 'f', 2) << " ms (scales the photo down)\n";
+    out << "later render     " << QString::number(renderMs, 'f', 2) << " ms (median of 30)\n";
+    out << "ratio            " << QString::number(renderMs / decodeMs, 'f', 4) << " (target below 0.1)\n";
+    out << "same result      " << (identical ? "yes" : "NO") << "\n";
+    out.flush();
+    return identical ? 0 : 1;
+}

@@ -1,0 +1,497 @@
+#include "FixtureNodes.h"
+#include "ImageCompare.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "CommonData.h"
+#include "Label.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QtTest>
+
+using Fixture::FixtureNode;
+
+namespace {
+
+const QString OrigSize = QStringLiteral("OrigSize");
+
+// What the probe saw of the image that reached it.
+struct ProbeRecord {
+    QSize size;
+    QString origSize;
+    qint64 cacheKey = 0;
+};
+ProbeRecord lastProbe;
+
+// Size-changing and observing kinds for the pipeline's own rules.
+class HalveNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "Halve";
+    explicit HalveNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    // QImage::scaled keeps the text keys of its source.
+    static QImage processXml(const QImage& image, const QString&)
+    {
+        return image.scaled(image.width() / 2, image.height() / 2);
+    }
+    void process(QImage& image) override
+    {
+        image = processXml(image, QString());
+        finishProcessing(image);
+    }
+};
+
+class TurnNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "Turn";
+    explicit TurnNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    // A quarter turn into an image built anew, which carries no text keys.
+    static QImage processXml(const QImage& image, const QString&)
+    {
+        QImage turned(image.height(), image.width(), QImage::Format_ARGB32);
+        const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < turned.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(turned.scanLine(y));
+            for (int x = 0; x < turned.width(); ++x)
+                row[x] = reinterpret_cast<const QRgb*>(source.constScanLine(source.height() - 1 - x))[y];
+        }
+        return turned;
+    }
+    void process(QImage& image) override
+    {
+        image = processXml(image, QString());
+        finishProcessing(image);
+    }
+};
+
+// Scales to 70 × 50 and states that the full-size result is 800 × 600, as a
+// resize to fixed pixels does.
+class StateSizeNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "StateSize";
+    explicit StateSizeNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    static QImage processXml(const QImage& image, const QString&) { return image.scaled(70, 50); }
+    void process(QImage& image) override
+    {
+        image = processXml(image, QString());
+        image.setText(OrigSize, QStringLiteral("800x600"));
+        finishProcessing(image);
+    }
+};
+
+class ProbeNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "Probe";
+    explicit ProbeNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    static QImage processXml(const QImage& image, const QString&) { return image; }
+    void process(QImage& image) override
+    {
+        lastProbe = { image.size(), image.text(OrigSize), image.cacheKey() };
+        finishProcessing(image);
+    }
+};
+
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(10, 120, 200));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, width / 3, height / 3, Qt::transparent);
+    painter.fillRect(width / 2, 0, width / 2, height, QColor(250, 20, 30, 128));
+    return image;
+}
+
+QMWidgets::App* app()
+{
+    return QMWidgets::App::instance();
+}
+
+} // namespace
+
+class TestNodesOptionsPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void downscale_data();
+    void downscale();
+    void flattening();
+    void emptyFlowPublishesThePreviewSource_data();
+    void emptyFlowPublishesThePreviewSource();
+    void fullSizeRenderIsNotScaled();
+    void nullSourceStillRendersTheNodes();
+    void everyNodeReportsOnceInOrderThenOneResult();
+    void createNode_data();
+    void createNode();
+    void editsOfANodeRender();
+    void removingNodes();
+    void nestedRenderLeavesACleanResult_data();
+    void nestedRenderLeavesACleanResult();
+    void origSizeFollowsTheImage_data();
+    void origSizeFollowsTheImage();
+    void downscaledSourceIsKeptBetweenRenders();
+
+private:
+    static QMap<int, BaseNode*> buildFlow(NodesOptionsPanel& panel, const QStringList& names);
+    static QImage lastImage(const QSignalSpy& spy) { return spy.last().first().value<QImage>(); }
+};
+
+void TestNodesOptionsPanel::initTestCase()
+{
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<FixtureNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<HalveNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<TurnNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<StateSizeNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>()));
+    QVERIFY(!NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>())); // one kind per name
+    // The offscreen screen is 800 pixels wide at ratio 1: the box is 145.
+    QCOMPARE(previewSize(), 145);
+    QCOMPARE(QMWidgets::App::devicePixelRatio(), 1.0);
+}
+
+void TestNodesOptionsPanel::init()
+{
+    app()->setSetting(QStringLiteral("KeyFormat"), QStringLiteral("PNG"));
+    app()->setSetting(QStringLiteral("KeyBackground"), QStringLiteral("#ffffff"));
+    CommonData::instance()->setPreviewMode(true);
+    lastProbe = ProbeRecord();
+}
+
+QMap<int, BaseNode*> TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, const QStringList& names)
+{
+    QMap<int, BaseNode*> flow;
+    for (const QString& name : names)
+        flow.insert(flow.size(), panel.createNode(name));
+    panel.slotFlowChanged(flow);
+    return flow;
+}
+
+void TestNodesOptionsPanel::downscale_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<QSize>("preview");
+    QTest::addColumn<QString>("origSize");
+
+    QTest::newRow("narrower than the box") << QSize(100, 80) << 145 << QSize(100, 80) << "";
+    QTest::newRow("exactly the box wide") << QSize(145, 300) << 145 << QSize(145, 300) << "";
+    QTest::newRow("narrow and very tall") << QSize(100, 5000) << 145 << QSize(100, 5000) << "";
+    QTest::newRow("4000x3000 into 360") << QSize(4000, 3000) << 360 << QSize(360, 270) << "4000x3000";
+    QTest::newRow("1450x1000 into 145") << QSize(1450, 1000) << 145 << QSize(145, 100) << "1450x1000";
+    QTest::newRow("panorama into 240") << QSize(3000, 500) << 240 << QSize(240, 40) << "3000x500";
+    QTest::newRow("portrait into 240") << QSize(480, 960) << 240 << QSize(120, 240) << "480x960";
+}
+
+void TestNodesOptionsPanel::downscale()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, edge);
+    QFETCH(QSize, preview);
+    QFETCH(QString, origSize);
+
+    QImage image(source, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QImage scaled = NodesOptionsPanel::downscaledForPreview(image, edge);
+    QCOMPARE(scaled.size(), preview);
+    QCOMPARE(scaled.text(OrigSize), origSize);
+}
+
+void TestNodesOptionsPanel::flattening()
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(2, 0, qRgba(255, 0, 0, 128));
+    image.setText(OrigSize, QStringLiteral("30x10"));
+
+    const QImage flat = NodesOptionsPanel::flattened(image, QColor(0, 0, 255));
+    QCOMPARE(flat.format(), image.format());
+    QCOMPARE(flat.pixel(0, 0), qRgba(0, 0, 255, 255));
+    QCOMPARE(flat.pixel(1, 0), qRgba(255, 0, 0, 255));
+    const QRgb half = flat.pixel(2, 0);
+    QCOMPARE(qAlpha(half), 255);
+    QVERIFY(qAbs(qRed(half) - 128) <= 1 && qGreen(half) == 0 && qAbs(qBlue(half) - 127) <= 1);
+    QCOMPARE(flat.text(OrigSize), QStringLiteral("30x10"));
+
+    QVERIFY(NodesOptionsPanel::flattened(QImage(), Qt::white).isNull());
+}
+
+void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("PNG keeps transparency") << "PNG";
+    QTest::newRow("JPEG shows the background") << "JPEG";
+    QTest::newRow("jpeg in lower case is not JPEG") << "jpeg";
+}
+
+void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource()
+{
+    QFETCH(QString, format);
+    app()->setSetting(QStringLiteral("KeyFormat"), format);
+    app()->setSetting(QStringLiteral("KeyBackground"), QStringLiteral("#00ff00"));
+
+    NodesOptionsPanel panel;
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    panel.setSourceImage(photo(1450, 1000));
+    QCOMPARE(images.count(), 1);
+
+    const QImage result = lastImage(images);
+    QCOMPARE(result.size(), QSize(145, 100));
+    QCOMPARE(result.text(OrigSize), QStringLiteral("1450x1000"));
+    const QImage expected = NodesOptionsPanel::downscaledForPreview(photo(1450, 1000), 145);
+    if (format == QLatin1String("JPEG")) {
+        QCOMPARE(result.pixel(2, 2), qRgba(0, 255, 0, 255)); // the transparent corner
+        QCOMPARE(result.pixel(40, 90), expected.pixel(40, 90));
+        for (int x = 0; x < result.width(); x += 7)
+            QCOMPARE(qAlpha(result.pixel(x, 50)), 255);
+    } else {
+        GW_COMPARE_IMAGES(result, expected, 0);
+        QCOMPARE(qAlpha(result.pixel(2, 2)), 0);
+    }
+}
+
+void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
+{
+    CommonData::instance()->setPreviewMode(false);
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    panel.setSourceImage(photo(1450, 1000));
+    QCOMPARE(lastProbe.size, QSize(1450, 1000));
+    QCOMPARE(lastProbe.origSize, QString());
+    QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
+    QVERIFY(lastImage(images).text(OrigSize).isEmpty());
+}
+
+void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
+{
+    NodesOptionsPanel panel;
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture" });
+    QSignalSpy previews(flow.value(0), &BaseNode::previewChanged);
+    panel.setSourceImage(QImage());
+    QCOMPARE(previews.count(), 1);
+    QVERIFY(lastImage(images).isNull());
+}
+
+void TestNodesOptionsPanel::everyNodeReportsOnceInOrderThenOneResult()
+{
+    NodesOptionsPanel panel;
+    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Probe", "Halve" });
+    QDomDocument inactive;
+    QVERIFY(inactive.setContent(QStringLiteral("<Parameters><Active>no</Active></Parameters>")));
+    flow.value(1)->loadFromDom(inactive.documentElement());
+
+    QStringList log;
+    for (BaseNode* node : flow)
+        connect(node, &BaseNode::previewChanged, this, [&log, node] { log << node->name(); });
+    connect(&panel, &NodesOptionsPanel::imageChanged, this, [&log] { log << "image"; });
+
+    panel.setSourceImage(photo(300, 200));
+    QCOMPARE(log, QStringList({ "Fixture", "Probe", "Halve", "image" }));
+    QCOMPARE(panel.nodes(), flow);
+}
+
+void TestNodesOptionsPanel::createNode_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("made");
+
+    QTest::newRow("registered kind") << "Fixture" << true;
+    QTest::newRow("unknown name") << "Sharpen" << false;
+    QTest::newRow("kind without factory row") << "Colorize" << false;
+    QTest::newRow("other letter case") << "fixture" << false;
+    QTest::newRow("empty name") << "" << false;
+}
+
+void TestNodesOptionsPanel::createNode()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, made);
+
+    NodesOptionsPanel panel;
+    auto* stack = panel.findChild<QStackedWidget*>();
+    QVERIFY(stack);
+    QCOMPARE(stack->count(), 1);
+    QWidget* startPage = stack->currentWidget();
+    QVERIFY(qobject_cast<QMWidgets::Label*>(startPage));
+
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    BaseNode* node = panel.createNode(name);
+    QCOMPARE(node != nullptr, made);
+    QCOMPARE(stack->count(), made ? 2 : 1);
+    QCOMPARE(stack->currentWidget(), made ? static_cast<QWidget*>(node) : startPage);
+    if (made)
+        QCOMPARE(node->name(), name);
+    QCOMPARE(images.count(), 0); // the flow panel's report renders, not the factory
+}
+
+void TestNodesOptionsPanel::editsOfANodeRender()
+{
+    NodesOptionsPanel panel;
+    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture" });
+    auto* node = static_cast<FixtureNode*>(flow.value(0));
+    panel.setSourceImage(photo(100, 80));
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+
+    node->setAmount(40);
+    QCOMPARE(images.count(), 1);
+    GW_COMPARE_IMAGES(lastImage(images), Fixture::addRed(photo(100, 80), 40), 0);
+
+    // A page that is not in the flow still asks for a render, which runs
+    // the flow without it.
+    BaseNode* loose = panel.createNode(QStringLiteral("Fixture"));
+    emit loose->parametersChanged();
+    QCOMPARE(images.count(), 2);
+    GW_COMPARE_IMAGES(lastImage(images), Fixture::addRed(photo(100, 80), 40), 0);
+
+    panel.slotShowOptions(nullptr);
+    QCOMPARE(panel.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(loose));
+    panel.slotShowOptions(node);
+    QCOMPARE(panel.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(node));
+}
+
+void TestNodesOptionsPanel::removingNodes()
+{
+    NodesOptionsPanel panel;
+    auto* stack = panel.findChild<QStackedWidget*>();
+    QWidget* startPage = stack->currentWidget();
+    QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Halve" });
+    QPointer<BaseNode> first = flow.value(0);
+    QPointer<BaseNode> second = flow.value(1);
+    panel.setSourceImage(photo(100, 80));
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+
+    panel.slotNodeRemoved({ { 0, first } }, second, first);
+    QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(first));
+    QCOMPARE(stack->count(), 2);
+    QCOMPARE(images.count(), 1);
+    QCOMPARE(lastImage(images).size(), QSize(100, 80)); // the halving is gone
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(second.isNull());
+
+    panel.slotNodeRemoved({}, first, nullptr);
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->currentWidget(), startPage);
+    QCOMPARE(images.count(), 2);
+    GW_COMPARE_IMAGES(lastImage(images), photo(100, 80), 0);
+    QVERIFY(panel.nodes().isEmpty());
+}
+
+void TestNodesOptionsPanel::nestedRenderLeavesACleanResult_data()
+{
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("edit from inside the node's previewChanged") << false;
+    QTest::newRow("edit handled between two nodes") << true;
+}
+
+// An edit while the preview renders starts a render inside the running
+// one. The image published last must be a clean render of the new
+// settings, not the outer render's mix of old and new.
+void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
+{
+    QFETCH(bool, queued);
+
+    NodesOptionsPanel panel;
+    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Fixture" });
+    auto* first = static_cast<FixtureNode*>(flow.value(0));
+    auto* second = static_cast<FixtureNode*>(flow.value(1));
+    second->setAmount(20);
+    const QImage source = photo(120, 90);
+    panel.setSourceImage(source);
+
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    bool edited = false;
+    auto connection = connect(first, &BaseNode::previewChanged, this, [&] {
+        if (edited)
+            return;
+        edited = true;
+        if (queued)
+            QMetaObject::invokeMethod(first, [first] { first->setAmount(60); }, Qt::QueuedConnection);
+        else
+            first->setAmount(60);
+    });
+    panel.slotParametersChanged();
+    disconnect(connection);
+    QVERIFY(edited);
+    QCOMPARE(first->values().amount, 60);
+
+    QVERIFY(images.count() >= 1);
+    const QImage published = lastImage(images);
+    GW_COMPARE_IMAGES(published, Fixture::addRed(Fixture::addRed(source, 60), 20), 0);
+
+    panel.slotParametersChanged();
+    GW_COMPARE_IMAGES(published, lastImage(images), 0);
+}
+
+void TestNodesOptionsPanel::origSizeFollowsTheImage_data()
+{
+    QTest::addColumn<QStringList>("flow");
+    QTest::addColumn<QSize>("seen");
+    QTest::addColumn<QString>("origSize");
+
+    // The photo is 1450 × 1000, shown at 145 × 100: ten photo pixels per
+    // preview pixel, whatever the nodes before the probe did.
+    QTest::newRow("same size") << QStringList({ "Fixture", "Probe" }) << QSize(145, 100) << "1450x1000";
+    QTest::newRow("halved") << QStringList({ "Halve", "Probe" }) << QSize(72, 50) << "720x500";
+    QTest::newRow("turned into a new image") << QStringList({ "Turn", "Probe" }) << QSize(100, 145) << "1000x1450";
+    QTest::newRow("halved then turned") << QStringList({ "Halve", "Turn", "Probe" }) << QSize(50, 72)
+                                        << "500x720";
+    QTest::newRow("turned twice") << QStringList({ "Turn", "Turn", "Probe" }) << QSize(145, 100) << "1450x1000";
+    // A node that knows its full-size result states it; later nodes follow.
+    QTest::newRow("stated full size") << QStringList({ "StateSize", "Halve", "Probe" }) << QSize(35, 25)
+                                      << "400x286";
+}
+
+void TestNodesOptionsPanel::origSizeFollowsTheImage()
+{
+    QFETCH(QStringList, flow);
+    QFETCH(QSize, seen);
+    QFETCH(QString, origSize);
+
+    NodesOptionsPanel panel;
+    buildFlow(panel, flow);
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    panel.setSourceImage(photo(1450, 1000));
+    QCOMPARE(lastProbe.size, seen);
+    QCOMPARE(lastProbe.origSize, origSize);
+    QCOMPARE(lastImage(images).text(OrigSize), origSize);
+}
+
+void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
+{
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+
+    panel.setSourceImage(photo(1450, 1000));
+    const ProbeRecord first = lastProbe;
+    const QImage firstResult = lastImage(images);
+    panel.slotParametersChanged();
+    QCOMPARE(lastProbe.cacheKey, first.cacheKey); // the same scaled image, not a new one
+    GW_COMPARE_IMAGES(lastImage(images), firstResult, 0);
+    QCOMPARE(lastImage(images).text(OrigSize), QStringLiteral("1450x1000"));
+
+    QImage other = photo(1450, 1000);
+    other.fill(Qt::black);
+    panel.setSourceImage(other);
+    QVERIFY(lastProbe.cacheKey != first.cacheKey);
+    QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
+
+    // Leaving preview mode and coming back scales again from the source.
+    CommonData::instance()->setPreviewMode(false);
+    panel.slotParametersChanged();
+    QCOMPARE(lastProbe.size, QSize(1450, 1000));
+    CommonData::instance()->setPreviewMode(true);
+    panel.slotParametersChanged();
+    QCOMPARE(lastProbe.size, QSize(145, 100));
+    QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
+}
+
+GW_TEST_MAIN_APP(TestNodesOptionsPanel, QMWidgets::App)
+#include "tst_nodesoptionspanel.moc"
