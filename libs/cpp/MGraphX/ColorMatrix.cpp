@@ -216,6 +216,13 @@ QImage ColorMatrix::apply(const QImage& image) const
                 inputs[out][inputCount[out]++] = in;
 
     const int width = source.width();
+    // Row addresses from bits(): scanLine() on the result from several
+    // threads would race on its detach bookkeeping.
+    uchar* const resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    auto resultRow = [resultBits, resultStride](int y) {
+        return reinterpret_cast<quint32*>(resultBits + qsizetype(y) * resultStride);
+    };
     bool singleInputs = true;
     for (int out = 0; out < 4; ++out)
         singleInputs = singleInputs && inputCount[out] <= 1;
@@ -235,7 +242,7 @@ QImage ColorMatrix::apply(const QImage& image) const
         runOnRowBlocks(source.height(), qint64(width) * 8, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
-                quint32* out = reinterpret_cast<quint32*>(result.scanLine(y));
+                quint32* out = resultRow(y);
                 for (int x = 0; x < width; ++x) {
                     const quint32 p = in[x];
                     out[x] = quint32(table[0][(p >> fromShift[0]) & 0xff]) << 16
@@ -263,7 +270,7 @@ QImage ColorMatrix::apply(const QImage& image) const
     runOnRowBlocks(source.height(), qint64(width) * 32, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
-            quint32* out = reinterpret_cast<quint32*>(result.scanLine(y));
+            quint32* out = resultRow(y);
             for (int x = 0; x < width; ++x) {
                 const quint32 p = in[x];
                 quint32 word = 0;

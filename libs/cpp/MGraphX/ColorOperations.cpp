@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MGraphX {
 
 namespace {
@@ -100,14 +104,59 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
         greenSquares[c] = double(0.587f) * double(c * c);
         blueSquares[c] = double(0.114f) * double(c * c);
     }
-    return mapPixelWords(image, 8, [&](uint32_t word) {
-        const uint32_t r = (word >> 16) & 0xff;
-        const uint32_t g = (word >> 8) & 0xff;
-        const uint32_t bl = word & 0xff;
-        const double grey = double(float(std::sqrt(redSquares[r] + greenSquares[g] + blueSquares[bl])));
+    const auto squares = [&](uint32_t word) {
+        return redSquares[(word >> 16) & 0xff] + greenSquares[(word >> 8) & 0xff] + blueSquares[word & 0xff];
+    };
+    const auto onePixel = [&](uint32_t word) {
+        const double grey = double(float(std::sqrt(squares(word))));
         const auto channel = [&](uint32_t c) { return truncatedChannel(((double(c) - grey) * s + grey + b) * k); };
-        return (word & 0xff000000u) | channel(r) << 16 | channel(g) << 8 | channel(bl);
+        return (word & 0xff000000u) | channel((word >> 16) & 0xff) << 16 | channel((word >> 8) & 0xff) << 8
+               | channel(word & 0xff);
+    };
+
+    const QImage source = toPixelWords(image);
+    QImage result = blankCopyOf(source);
+    if (result.isNull())
+        return QImage();
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int width = source.width();
+    parallelRows(source.height(), qint64(width) * 8, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            int x = 0;
+#if defined(__SSE2__)
+            // Two pixels per step in double lanes: the same operations in the
+            // same order, each rounded as its scalar counterpart is.
+            const __m128d sv = _mm_set1_pd(s), bv = _mm_set1_pd(b), kv = _mm_set1_pd(k);
+            const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+            const auto channels = [&](__m128d c, __m128d grey) {
+                const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(c, grey), sv), grey), bv), kv);
+                // max_pd returns its second operand for NaN, so NaN gives 0.
+                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+            };
+            for (; x + 2 <= width; x += 2) {
+                const uint32_t w0 = in[x], w1 = in[x + 1];
+                const __m128d grey = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_set_pd(squares(w1), squares(w0)))));
+                const __m128i words = _mm_set_epi32(0, 0, int(w1), int(w0));
+                const __m128i byteMask = _mm_set1_epi32(0xff);
+                const __m128i r = channels(_mm_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, 16), byteMask)), grey);
+                const __m128i g = channels(_mm_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, 8), byteMask)), grey);
+                const __m128i bl = channels(_mm_cvtepi32_pd(_mm_and_si128(words, byteMask)), grey);
+                const __m128i packed = _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))), _mm_slli_epi32(r, 16)),
+                    _mm_or_si128(_mm_slli_epi32(g, 8), bl));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
+            }
+#endif
+            for (; x < width; ++x)
+                out[x] = onePixel(in[x]);
+        }
     });
+    return result;
 }
 
 QImage invert(const QImage& image)

@@ -55,6 +55,58 @@ struct BlurArea {
     uchar* pixelAt(int x, int y) const { return bits + qsizetype(y) * stride + qsizetype(x) * 4; }
 };
 
+// Words of a source row as convertToFormat(Format_ARGB32_Premultiplied)
+// gives them: premultiplied words as they are, RGB32 words made opaque and
+// ARGB32 words premultiplied (opaque ones, most of a photo, as they are).
+void premultiplyWords(const uint32_t* in, uint32_t* out, int count, QImage::Format format)
+{
+    if (format == QImage::Format_ARGB32_Premultiplied) {
+        std::memcpy(out, in, size_t(count) * 4);
+        return;
+    }
+    if (format == QImage::Format_RGB32) {
+        for (int x = 0; x < count; ++x)
+            out[x] = in[x] | 0xff000000u;
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, opaque), opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+            continue;
+        }
+        for (int k = 0; k < 4; ++k)
+            out[x + k] = qPremultiply(in[x + k]);
+    }
+#endif
+    for (; x < count; ++x)
+        out[x] = qPremultiply(in[x]);
+}
+
+// The source's words converted into the result everywhere except inside the
+// area, which the first column pass converts as it goes.
+void premultiplyOutside(const QImage& source, const BlurArea& area, int width, int height)
+{
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    const QImage::Format format = source.format();
+    parallelRows(height, width, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            uint32_t* out = wordRow(area.bits, area.stride, y);
+            if (y < area.top || y > area.bottom) {
+                premultiplyWords(in, out, width, format);
+                continue;
+            }
+            premultiplyWords(in, out, area.left, format);
+            premultiplyWords(in + area.right + 1, out + area.right + 1, width - 1 - area.right, format);
+        }
+    });
+}
+
 #if defined(__SSE2__)
 
 // The same step on eight 16-bit lanes. The accumulator (at most 4080) and the
@@ -135,8 +187,9 @@ void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneSt
 
 // Every column of the area from top to bottom (or bottom to top). Run along
 // the rows with one accumulator per byte, so memory is read in row order;
-// workers take bands of columns.
-void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool downward)
+// workers take bands of columns. When a source is given, each row of the
+// band is first converted from it, saving a pass over the whole image.
+void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool downward, const QImage* source = nullptr)
 {
     const int rowBytes = (area.right - area.left + 1) * 4;
     const int rows = area.bottom - area.top + 1;
@@ -144,15 +197,24 @@ void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool down
     parallelRows(units, qint64(rows) * columnUnitBytes / 4, [&](int firstUnit, int lastUnit) {
         const int begin = firstUnit * columnUnitBytes;
         const int count = std::min(rowBytes, lastUnit * columnUnitBytes) - begin;
-        std::vector<int16_t> accumulators(size_t(count) + 8);
         const int firstRow = downward ? area.top : area.bottom;
         const int step = downward ? 1 : -1;
-        const uchar* first = area.pixelAt(area.left, firstRow) + begin;
+        const auto rowAt = [&](int k) {
+            const int y = firstRow + k * step;
+            uchar* row = area.pixelAt(area.left, y) + begin;
+            if (source) {
+                const uchar* in = source->constScanLine(y) + qsizetype(area.left) * 4 + begin;
+                premultiplyWords(reinterpret_cast<const uint32_t*>(in), reinterpret_cast<uint32_t*>(row), count / 4,
+                                 source->format());
+            }
+            return row;
+        };
+        std::vector<int16_t> accumulators(size_t(count) + 8);
+        const uchar* first = rowAt(0);
         for (int i = 0; i < count; ++i)
             accumulators[size_t(i)] = int16_t(16 * first[i]);
         for (int k = 1; k < rows; ++k)
-            blurColumnsOfRow(area.pixelAt(area.left, firstRow + k * step) + begin, accumulators.data(), count,
-                             strengths);
+            blurColumnsOfRow(rowAt(k), accumulators.data(), count, strengths);
     });
 }
 
@@ -221,62 +283,40 @@ void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightwa
     });
 }
 
-// What convertToFormat(Format_ARGB32_Premultiplied) gives, written on all workers.
-QImage premultipliedCopy(const QImage& image)
-{
-    if (!hasPixelWords(image))
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage result = blankCopyOf(image, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
-        return QImage();
-    const QImage::Format format = image.format();
-    const int width = image.width();
-    const uchar* sourceBits = image.constBits();
-    const qsizetype sourceStride = image.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
-    parallelRows(image.height(), width, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
-            if (format == QImage::Format_ARGB32_Premultiplied)
-                std::memcpy(out, in, size_t(width) * 4);
-            else if (format == QImage::Format_ARGB32)
-                for (int x = 0; x < width; ++x)
-                    out[x] = qPremultiply(in[x]);
-            else
-                for (int x = 0; x < width; ++x)
-                    out[x] = in[x] | 0xff000000u;
-        }
-    });
-    return result;
-}
-
 } // namespace
 
 QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
 {
     if (image.isNull())
         return QImage();
-    QImage result = premultipliedCopy(image);
+    // Formats without 32-bit words go through Qt's conversion; the others are
+    // converted here, on all workers and partly within the first pass.
+    const QImage source = hasPixelWords(image) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result = blankCopyOf(source, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
+    const int width = result.width();
+    const int height = result.height();
     const QRect area = rect.normalized();
     const int left = std::max(area.left(), 0);
     const int top = std::max(area.top(), 0);
-    const int right = area.right() >= result.width() ? result.width() - 1 : area.right();
-    const int bottom = area.bottom() >= result.height() ? result.height() - 1 : area.bottom();
+    const int right = area.right() >= width ? width - 1 : area.right();
+    const int bottom = area.bottom() >= height ? height - 1 : area.bottom();
     const int strength = blurStrength(radius);
+    BlurArea blurArea{result.bits(), result.bytesPerLine(), left, top, right, bottom};
     // Strength 16 makes every step give back the value it reads.
-    if (right < left || bottom < top || strength == 16)
+    if (right < left || bottom < top || strength == 16) {
+        blurArea.top = height; // nothing inside: convert every row
+        premultiplyOutside(source, blurArea, width, height);
         return result;
+    }
 
     // A lane with strength 16 keeps its values, which is how alpha-only
     // smoothing leaves the colour bytes alone.
     const LaneStrengths strengths = alphaOnly ? LaneStrengths{16, 16, 16, strength}
                                               : LaneStrengths{strength, strength, strength, strength};
-    const BlurArea blurArea{result.bits(), result.bytesPerLine(), left, top, right, bottom};
-    blurColumns(blurArea, strengths, true);
+    premultiplyOutside(source, blurArea, width, height);
+    blurColumns(blurArea, strengths, true, &source);
     blurRows(blurArea, strengths, true);
     blurColumns(blurArea, strengths, false);
     blurRows(blurArea, strengths, false);

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MGraphX {
 
 namespace {
@@ -38,9 +42,35 @@ inline void copyWords(uint32_t* out, const uint32_t* in, int count, uint32_t alp
         out[i] = in[i] | alphaMask;
 }
 
-// Quarter turns: result(x, y) = source(sourceX(x, y), sourceY(x, y)), where the
-// result's row y is one source column. Worked in tiles so that neither the
-// reads nor the writes stride through memory one line per pixel.
+#if defined(__SSE2__)
+// Transposes the 4 x 4 words in a0..a3 (one row each) in place.
+inline void transpose4(__m128i& a0, __m128i& a1, __m128i& a2, __m128i& a3)
+{
+    const __m128i t0 = _mm_unpacklo_epi32(a0, a1);
+    const __m128i t1 = _mm_unpacklo_epi32(a2, a3);
+    const __m128i t2 = _mm_unpackhi_epi32(a0, a1);
+    const __m128i t3 = _mm_unpackhi_epi32(a2, a3);
+    a0 = _mm_unpacklo_epi64(t0, t1);
+    a1 = _mm_unpackhi_epi64(t0, t1);
+    a2 = _mm_unpacklo_epi64(t2, t3);
+    a3 = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i loadWords(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void storeWords(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+// Quarter turns. The result's row y is one source column: clockwise,
+// result(x, y) = source(y, H - 1 - x); counter-clockwise, result(x, y) =
+// source(W - 1 - y, x). Worked in tiles (and 4 x 4 blocks within them) so
+// that neither the reads nor the writes stride through memory a line per pixel.
 template <bool Clockwise>
 QImage quarterTurn(const QImage& image)
 {
@@ -57,6 +87,10 @@ QImage quarterTurn(const QImage& image)
     uchar* resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
     const uint32_t alphaMask = storedAlphaMask(source.format());
+    const auto sourceAt = [&](int resultX, int resultY) {
+        return Clockwise ? wordRow(sourceBits, sourceStride, sourceHeight - 1 - resultX)[resultY]
+                         : wordRow(sourceBits, sourceStride, resultX)[sourceWidth - 1 - resultY];
+    };
     const int bandCount = (sourceWidth + tileSize - 1) / tileSize;
 
     parallelRows(bandCount, qint64(sourceHeight) * tileSize, [&](int firstBand, int lastBand) {
@@ -65,14 +99,45 @@ QImage quarterTurn(const QImage& image)
             const int y1 = std::min(sourceWidth, y0 + tileSize);
             for (int x0 = 0; x0 < sourceHeight; x0 += tileSize) {
                 const int x1 = std::min(sourceHeight, x0 + tileSize);
-                for (int x = x0; x < x1; ++x) {
-                    // Clockwise: result(x, y) = source(y, H - 1 - x);
-                    // counter-clockwise: result(x, y) = source(W - 1 - y, x).
-                    const uint32_t* in = wordRow(sourceBits, sourceStride, Clockwise ? sourceHeight - 1 - x : x);
-                    for (int y = y0; y < y1; ++y) {
-                        const int sourceX = Clockwise ? y : sourceWidth - 1 - y;
-                        wordRow(resultBits, resultStride, y)[x] = in[sourceX] | alphaMask;
+                int y = y0;
+#if defined(__SSE2__)
+                const __m128i mask = _mm_set1_epi32(int(alphaMask));
+                for (; y + 4 <= y1; y += 4) {
+                    int x = x0;
+                    for (; x + 4 <= x1; x += 4) {
+                        __m128i a0, a1, a2, a3;
+                        if (Clockwise) {
+                            // Source rows H-1-x .. H-4-x, columns y .. y+3.
+                            a0 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 1 - x) + y);
+                            a1 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 2 - x) + y);
+                            a2 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 3 - x) + y);
+                            a3 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 4 - x) + y);
+                            transpose4(a0, a1, a2, a3);
+                        } else {
+                            // Source rows x .. x+3, columns W-4-y .. W-1-y: the
+                            // block's last column becomes the result's row y,
+                            // so the registers are named from the bottom up.
+                            const int column = sourceWidth - 4 - y;
+                            a3 = loadWords(wordRow(sourceBits, sourceStride, x) + column);
+                            a2 = loadWords(wordRow(sourceBits, sourceStride, x + 1) + column);
+                            a1 = loadWords(wordRow(sourceBits, sourceStride, x + 2) + column);
+                            a0 = loadWords(wordRow(sourceBits, sourceStride, x + 3) + column);
+                            transpose4(a3, a2, a1, a0);
+                        }
+                        storeWords(wordRow(resultBits, resultStride, y) + x, _mm_or_si128(a0, mask));
+                        storeWords(wordRow(resultBits, resultStride, y + 1) + x, _mm_or_si128(a1, mask));
+                        storeWords(wordRow(resultBits, resultStride, y + 2) + x, _mm_or_si128(a2, mask));
+                        storeWords(wordRow(resultBits, resultStride, y + 3) + x, _mm_or_si128(a3, mask));
                     }
+                    for (; x < x1; ++x)
+                        for (int k = 0; k < 4; ++k)
+                            wordRow(resultBits, resultStride, y + k)[x] = sourceAt(x, y + k) | alphaMask;
+                }
+#endif
+                for (; y < y1; ++y) {
+                    uint32_t* out = wordRow(resultBits, resultStride, y);
+                    for (int x = x0; x < x1; ++x)
+                        out[x] = sourceAt(x, y) | alphaMask;
                 }
             }
         }

@@ -53,11 +53,6 @@ public:
 protected:
     // The value pixel(x, y) reads after setPixel(x, y, colour).
     virtual int pixelAfterSet(int x, int y, unsigned colour) const = 0;
-
-private:
-    void plot(qint64 x, qint64 y, unsigned colour);
-    void span(qint64 x1, qint64 x2, qint64 y, unsigned colour);
-    void ellipse(int cx, int cy, int rx, int ry, unsigned colour, bool filled);
 };
 
 } // namespace MGraphX

@@ -3,7 +3,7 @@
 #include "RowWorkers.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -149,7 +149,8 @@ void ImageProcessT<T>::splitWords(const QImage& source)
 template <typename T>
 ImageProcessT<T>::ImageProcessT(const char* fileName)
 {
-    splitWords(QImage(QString::fromLatin1(fileName ? fileName : "")));
+    const QString name = QString::fromLatin1(fileName ? fileName : "");
+    splitWords(name.isEmpty() ? QImage() : QImage(name));
 }
 
 template <typename T>
@@ -310,29 +311,28 @@ void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* p
     const unsigned char* values = plane ? plane : m_planes[0].get();
     if (!values || m_width == 0 || m_height == 0)
         return;
-    // Each row block counts into its own table; the tables are summed after.
-    const int blocks = rowBlockCount(m_height, m_width);
-    std::vector<quint32> partial(size_t(blocks) * 4 * 256, 0);
-    std::atomic<int> nextTable { 0 };
+    // Each row block counts into tables of its own and adds them to the
+    // total once, under a lock.
+    std::mutex totalLock;
     const size_t w = size_t(m_width);
     runOnRowBlocks(m_height, m_width, [&](int first, int end) {
         // Four interleaved tables keep runs of equal values from stalling on
         // one counter.
-        quint32* table = partial.data() + size_t(nextTable.fetch_add(1)) * 4 * 256;
+        quint32 table[4][256] = {};
         const unsigned char* p = values + size_t(first) * w;
         const unsigned char* const stop = values + size_t(end) * w;
         for (; p + 4 <= stop; p += 4) {
-            ++table[p[0]];
-            ++table[256 + p[1]];
-            ++table[512 + p[2]];
-            ++table[768 + p[3]];
+            ++table[0][p[0]];
+            ++table[1][p[1]];
+            ++table[2][p[2]];
+            ++table[3][p[3]];
         }
         for (; p < stop; ++p)
-            ++table[*p];
-    });
-    for (int b = 0; b < blocks * 4; ++b)
+            ++table[0][*p];
+        std::lock_guard<std::mutex> lock(totalLock);
         for (int v = 0; v < 256; ++v)
-            counts[v] += int(partial[size_t(b) * 256 + v]);
+            counts[v] += int(table[0][v] + table[1][v] + table[2][v] + table[3][v]);
+    });
 }
 
 template <>
@@ -490,9 +490,13 @@ QImage ImageProcessT<unsigned char>::toImage() const
         for (int i = 0; i < 256; ++i)
             lookup[i] = 0xff000000u | quint32(i);
     }
+    // Row addresses from bits(): scanLine() on the shared result from
+    // several threads would race on its detach bookkeeping.
+    uchar* const bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
     runOnRowBlocks(m_height, qint64(m_width) * 8, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            quint32* out = reinterpret_cast<quint32*>(result.scanLine(y));
+            quint32* out = reinterpret_cast<quint32*>(bits + qsizetype(y) * bytesPerLine);
             const size_t row = size_t(y) * w;
             if (byTable) {
                 for (size_t x = 0; x < w; ++x)
