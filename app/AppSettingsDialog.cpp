@@ -66,9 +66,9 @@ AppSettingsDialog::AppSettingsDialog(QWidget* parent)
 
     formatCombo = new QComboBox;
     formatCombo->addItems({ QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("BMP"),
-                            QStringLiteral("TIFF"), QStringLiteral("PPM"), QStringLiteral("XPM") });
+        QStringLiteral("TIFF"), QStringLiteral("PPM"), QStringLiteral("XPM") });
     connect(formatCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &AppSettingsDialog::slotFormatChanged);
+        &AppSettingsDialog::slotFormatChanged);
 
     qualitySlider = new QMWidgets::ComboSlider(QString());
     qualitySlider->setFixedWidth(140);

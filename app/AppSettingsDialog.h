@@ -13,7 +13,7 @@ class QLineEdit;
 namespace QMWidgets {
 class ColorWidget;
 class ComboSlider;
-}
+} // namespace QMWidgets
 
 // How the export writes its files. The values live in the settings store;
 // the static readers give every other part the stored value or the default,

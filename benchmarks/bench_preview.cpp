@@ -49,7 +49,7 @@ QImage makePhoto(int width, int height)
         painter.setBrush(QColor::fromRgb(random.generate()));
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, 600),
-                            random.bounded(40, 600));
+            random.bounded(40, 600));
     }
     painter.end();
     for (int y = 0; y < height; ++y) {
@@ -57,7 +57,7 @@ QImage makePhoto(int width, int height)
         for (int x = 0; x < width; ++x) {
             const int noise = int(random.bounded(17)) - 8;
             row[x] = qRgb(qBound(0, qRed(row[x]) + noise, 255), qBound(0, qGreen(row[x]) - noise, 255),
-                          qBound(0, qBlue(row[x]) + noise, 255));
+                qBound(0, qBlue(row[x]) + noise, 255));
         }
     }
     return image;
@@ -74,8 +74,8 @@ QImage decode(const QString& path)
 // registry has.
 QStringList flowNames()
 {
-    const QStringList preferred = { "Brightness, Contrast, Saturation", "Blur", "Watermark", "Vignetting",
-                                    "Color Balance" };
+    const QStringList preferred
+        = { "Brightness, Contrast, Saturation", "Blur", "Watermark", "Vignetting", "Color Balance" };
     QStringList names;
     for (const QString& name : preferred) {
         if (NodeRegistry::find(name))
@@ -122,9 +122,8 @@ int main(int argc, char** argv)
 
     NodesOptionsPanel panel;
     QImage published;
-    QObject::connect(&panel, &NodesOptionsPanel::imageChanged, [&published](const QImage& image) {
-        published = image;
-    });
+    QObject::connect(
+        &panel, &NodesOptionsPanel::imageChanged, [&published](const QImage& image) { published = image; });
 
     QMap<int, BaseNode*> flow;
     const QStringList names = flowNames();
@@ -150,10 +149,10 @@ int main(int argc, char** argv)
 
     const int edge = int(previewSize() * QMWidgets::App::devicePixelRatio());
     out << "photo            " << photo.width() << " x " << photo.height() << " JPEG\n";
-    out << "preview edge     " << edge << (edge == 360 ? "" : "  (not the largest box: run under a wider desktop)")
-        << "\n";
-    out << "flow             " << (names.isEmpty() ? QStringLiteral("(no node kinds registered)") : names.join(", "))
-        << "\n";
+    out << "preview edge     " << edge
+        << (edge == 360 ? "" : "  (not the largest box: run under a wider desktop)") << "\n";
+    out << "flow             "
+        << (names.isEmpty() ? QStringLiteral("(no node kinds registered)") : names.join(", ")) << "\n";
     out << "decode           " << QString::number(decodeMs, 'f', 2) << " ms (median of 5)\n";
     out << "first render     " << QString::number(firstMs, 'f', 2) << " ms (scales the photo down)\n";
     out << "later render     " << QString::number(renderMs, 'f', 2) << " ms (median of 30)\n";

@@ -32,8 +32,8 @@ const NodeKind* find(const QString& name);
 BaseNode* create(const QString& name, QWidget* parent = nullptr);
 // The kind's batch function applied to the image; a name no kind carries
 // leaves the image unchanged (*known tells which happened).
-QImage processXml(const QString& name, const QImage& image, const QString& parametersXml,
-                  bool* known = nullptr);
+QImage processXml(
+    const QString& name, const QImage& image, const QString& parametersXml, bool* known = nullptr);
 
 // Adds a kind at the end of the table; a name already taken is refused.
 // Only before any export runs (the table is read without a lock).
@@ -41,8 +41,7 @@ bool add(const NodeKind& kind);
 
 // The row of a kind class: its `OperationName`, its constructor and its
 // static `processXml`.
-template <class Kind>
-NodeKind kindOf()
+template <class Kind> NodeKind kindOf()
 {
     NodeKind kind;
     kind.name = QString::fromUtf8(Kind::OperationName);

@@ -49,7 +49,7 @@ public:
         if (image.size() != m_size) {
             m_size = image.size();
             m_text = sizeText(std::llround(m_size.width() * m_fullPerPreview),
-                              std::llround(m_size.height() * m_fullPerPreview));
+                std::llround(m_size.height() * m_fullPerPreview));
         }
         image.setText(OrigSizeKey, m_text);
     }

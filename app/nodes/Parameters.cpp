@@ -116,8 +116,8 @@ QString Parameters::colorText(const QColor& color)
     return color.name(QColor::HexRgb);
 }
 
-void Parameters::append(QDomElement& parameters, QDomDocument document, const QString& key,
-                        const QString& text)
+void Parameters::append(
+    QDomElement& parameters, QDomDocument document, const QString& key, const QString& text)
 {
     QDomElement element = document.createElement(key);
     element.appendChild(document.createTextNode(text));

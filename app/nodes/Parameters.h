@@ -52,16 +52,16 @@ public:
 
     // The conversions behind the rules, for pages that visit the entries
     // themselves.
-    static bool toBool(const QString& text);               // "yes" in any letter case
-    static bool toInt(const QString& text, int& value);    // base 10; false leaves value
-    static QColor toColor(const QString& text);            // invalid when no colour
+    static bool toBool(const QString& text); // "yes" in any letter case
+    static bool toInt(const QString& text, int& value); // base 10; false leaves value
+    static QColor toColor(const QString& text); // invalid when no colour
 
     // Writing: the value encodings of the element.
-    static QString boolText(bool value);                   // "yes" / "no"
+    static QString boolText(bool value); // "yes" / "no"
     static QString intText(int value);
-    static QString colorText(const QColor& color);         // "#rrggbb"; invalid gives "#000000"
-    static void append(QDomElement& parameters, QDomDocument document, const QString& key,
-                       const QString& text);
+    static QString colorText(const QColor& color); // "#rrggbb"; invalid gives "#000000"
+    static void append(
+        QDomElement& parameters, QDomDocument document, const QString& key, const QString& text);
 
 private:
     QVector<Entry> m_entries;

@@ -80,9 +80,11 @@ public:
 
     void saveParameters(QDomElement& parameters, QDomDocument document) const override
     {
-        Parameters::append(parameters, document, QStringLiteral("Amount"), Parameters::intText(m_values.amount));
+        Parameters::append(
+            parameters, document, QStringLiteral("Amount"), Parameters::intText(m_values.amount));
         Parameters::append(parameters, document, QStringLiteral("Flag"), Parameters::boolText(m_values.flag));
-        Parameters::append(parameters, document, QStringLiteral("Tint"), Parameters::colorText(m_values.tint));
+        Parameters::append(
+            parameters, document, QStringLiteral("Tint"), Parameters::colorText(m_values.tint));
         Parameters::append(parameters, document, QStringLiteral("Label"), m_values.label);
     }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-const QStringList AllKeys = { "KeyOpenLocation", "KeyFormat", "KeyQuality", "KeyBackground",
-                              "KeyRename",       "KeyNewName", "KeyNumbers" };
+const QStringList AllKeys = { "KeyOpenLocation", "KeyFormat", "KeyQuality", "KeyBackground", "KeyRename",
+    "KeyNewName", "KeyNumbers" };
 
 QMWidgets::App* app()
 {

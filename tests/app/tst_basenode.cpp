@@ -60,9 +60,10 @@ void TestBaseNode::newNodeSerialises_data()
     QTest::addColumn<bool>("withKeys");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("kind with keys") << true
-                                    << "<Parameters>\n <Active>yes</Active>\n <Amount>5</Amount>\n <Flag>yes</Flag>\n"
-                                       " <Tint>#00ff00</Tint>\n <Label>x</Label>\n</Parameters>\n";
+    QTest::newRow("kind with keys")
+        << true
+        << "<Parameters>\n <Active>yes</Active>\n <Amount>5</Amount>\n <Flag>yes</Flag>\n"
+           " <Tint>#00ff00</Tint>\n <Label>x</Label>\n</Parameters>\n";
     QTest::newRow("kind without keys") << false << "<Parameters>\n <Active>yes</Active>\n</Parameters>\n";
 }
 
@@ -84,7 +85,8 @@ void TestBaseNode::domElementGoesIntoTheCallersDocument()
 {
     FixtureNode node;
     QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<OperationsFlow><Operation name=\"Fixture\"/></OperationsFlow>")));
+    QVERIFY(document.setContent(
+        QStringLiteral("<OperationsFlow><Operation name=\"Fixture\"/></OperationsFlow>")));
     QDomElement operation = document.documentElement().firstChildElement();
     const QDomElement parameters = node.toDomElement(document);
     QVERIFY(parameters.parentNode().isNull()); // the caller attaches it
@@ -167,28 +169,50 @@ void TestBaseNode::iconTable_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("Binarization") << "Binarization" << ":/Icon_BIN.png";
-    QTest::newRow("Blur") << "Blur" << ":/Icon_BLR.png";
-    QTest::newRow("Brightness") << "Brightness, Contrast, Saturation" << ":/Icon_BRT.png";
-    QTest::newRow("Crop") << "Crop" << ":/Icon_CRP.png";
-    QTest::newRow("Frame") << "Frame" << ":/Icon_FRM.png";
-    QTest::newRow("Histogram") << "Histogram optimizer" << ":/Icon_HST.png";
-    QTest::newRow("Invert") << "Invert" << ":/Icon_INV.png";
-    QTest::newRow("Mirror") << "Mirror" << ":/Icon_MRR.png";
-    QTest::newRow("RGB-Order") << "RGB-Order" << ":/Icon_RGB.png";
-    QTest::newRow("Resize") << "Resize" << ":/Icon_RSZ.png";
-    QTest::newRow("Rotate") << "Rotate" << ":/Icon_RTT.png";
-    QTest::newRow("Vignetting") << "Vignetting" << ":/Icon_WGN.png";
-    QTest::newRow("Grayscale") << "Grayscale" << ":/Icon_GRS.png";
-    QTest::newRow("Watermark") << "Watermark" << ":/Icon_WMR.png";
-    QTest::newRow("Noise Cleaner takes the watermark icon") << "Noise Cleaner" << ":/Icon_WMR.png";
-    QTest::newRow("Color Balance") << "Color Balance" << ":/Icon_CBL.png";
-    QTest::newRow("longer name containing Blur") << "Gaussian Blur (soft)" << ":/Icon_BLR.png";
-    QTest::newRow("earlier row wins") << "Rotate after Binarization" << ":/Icon_BIN.png";
-    QTest::newRow("Resize before Rotate") << "Rotate and Resize" << ":/Icon_RSZ.png";
-    QTest::newRow("case-sensitive") << "blur" << ":/";
-    QTest::newRow("Colorize has no icon") << "Colorize" << ":/";
-    QTest::newRow("empty name") << "" << ":/";
+    QTest::newRow("Binarization") << "Binarization"
+                                  << ":/Icon_BIN.png";
+    QTest::newRow("Blur") << "Blur"
+                          << ":/Icon_BLR.png";
+    QTest::newRow("Brightness") << "Brightness, Contrast, Saturation"
+                                << ":/Icon_BRT.png";
+    QTest::newRow("Crop") << "Crop"
+                          << ":/Icon_CRP.png";
+    QTest::newRow("Frame") << "Frame"
+                           << ":/Icon_FRM.png";
+    QTest::newRow("Histogram") << "Histogram optimizer"
+                               << ":/Icon_HST.png";
+    QTest::newRow("Invert") << "Invert"
+                            << ":/Icon_INV.png";
+    QTest::newRow("Mirror") << "Mirror"
+                            << ":/Icon_MRR.png";
+    QTest::newRow("RGB-Order") << "RGB-Order"
+                               << ":/Icon_RGB.png";
+    QTest::newRow("Resize") << "Resize"
+                            << ":/Icon_RSZ.png";
+    QTest::newRow("Rotate") << "Rotate"
+                            << ":/Icon_RTT.png";
+    QTest::newRow("Vignetting") << "Vignetting"
+                                << ":/Icon_WGN.png";
+    QTest::newRow("Grayscale") << "Grayscale"
+                               << ":/Icon_GRS.png";
+    QTest::newRow("Watermark") << "Watermark"
+                               << ":/Icon_WMR.png";
+    QTest::newRow("Noise Cleaner takes the watermark icon") << "Noise Cleaner"
+                                                            << ":/Icon_WMR.png";
+    QTest::newRow("Color Balance") << "Color Balance"
+                                   << ":/Icon_CBL.png";
+    QTest::newRow("longer name containing Blur") << "Gaussian Blur (soft)"
+                                                 << ":/Icon_BLR.png";
+    QTest::newRow("earlier row wins") << "Rotate after Binarization"
+                                      << ":/Icon_BIN.png";
+    QTest::newRow("Resize before Rotate") << "Rotate and Resize"
+                                          << ":/Icon_RSZ.png";
+    QTest::newRow("case-sensitive") << "blur"
+                                    << ":/";
+    QTest::newRow("Colorize has no icon") << "Colorize"
+                                          << ":/";
+    QTest::newRow("empty name") << ""
+                                << ":/";
 }
 
 void TestBaseNode::iconTable()

@@ -33,63 +33,42 @@ const QVector<Expectation>& expectations()
     static const QVector<Expectation> table = {
         { "RGB-Order", { { "Mode", "0" } }, { { "Mode", "0" } } },
         { "Brightness, Contrast, Saturation",
-          { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "100" } },
-          { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "0" } } },
+            { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "100" } },
+            { { "Brightness", "0" }, { "Contrast", "0" }, { "Saturation", "0" } } },
         { "Rotate", { { "Angle", "90" } }, { { "Angle", "0" } } },
         { "Blur", { { "Radius", "10" } }, { { "Radius", "2" } } },
         { "Invert", {}, {} },
         { "Mirror", { { "Horizontal", "yes" }, { "Vertical", "no" } },
-          { { "Horizontal", "yes" }, { "Vertical", "no" } } },
+            { { "Horizontal", "yes" }, { "Vertical", "no" } } },
         { "Grayscale", {}, {} },
         { "Watermark",
-          { { "Mode", "0" },
-            { "Size", "60" },
-            { "Text", "Watermark" },
-            { "Position", "BottomRight" },
-            { "Expand", "no" },
-            { "Bold", "no" },
-            { "Italic", "no" },
-            { "Underlined", "no" },
-            { "XOffset", "0" },
-            { "YOffset", "0" },
-            { "PercentMode", "0" },
-            { "Transparency", "25" },
-            { "Color", "#ffffff" },
-            { "Background", "#000000" },
-            { "BackgroundEnabled", "yes" },
-            { "Font", "*" },
-            { "ImageData", "" },
-            { "ImageName", "tarnvel.png" } },
-          // The toolkit's default font cannot be named, so Font stays out.
-          { { "Mode", "0" },
-            { "Size", "0" },
-            { "Text", "" },
-            { "Position", "BottomRight" },
-            { "Expand", "no" },
-            { "Bold", "no" },
-            { "Italic", "no" },
-            { "Underlined", "no" },
-            { "XOffset", "0" },
-            { "YOffset", "0" },
-            { "PercentMode", "0" },
-            { "Transparency", "127" },
-            { "Color", "#ffffff" },
-            { "Background", "#000000" },
-            { "BackgroundEnabled", "yes" },
-            { "ImageData", "" },
-            { "ImageName", "tarnvel.png" } } },
+            { { "Mode", "0" }, { "Size", "60" }, { "Text", "Watermark" }, { "Position", "BottomRight" },
+                { "Expand", "no" }, { "Bold", "no" }, { "Italic", "no" }, { "Underlined", "no" },
+                { "XOffset", "0" }, { "YOffset", "0" }, { "PercentMode", "0" }, { "Transparency", "25" },
+                { "Color", "#ffffff" }, { "Background", "#000000" }, { "BackgroundEnabled", "yes" },
+                { "Font", "*" }, { "ImageData", "" }, { "ImageName", "tarnvel.png" } },
+            // The toolkit's default font cannot be named, so Font stays out.
+            { { "Mode", "0" }, { "Size", "0" }, { "Text", "" }, { "Position", "BottomRight" },
+                { "Expand", "no" }, { "Bold", "no" }, { "Italic", "no" }, { "Underlined", "no" },
+                { "XOffset", "0" }, { "YOffset", "0" }, { "PercentMode", "0" }, { "Transparency", "127" },
+                { "Color", "#ffffff" }, { "Background", "#000000" }, { "BackgroundEnabled", "yes" },
+                { "ImageData", "" }, { "ImageName", "tarnvel.png" } } },
         { "Color Balance", { { "Red", "127" }, { "Green", "127" }, { "Blue", "127" } },
-          { { "Red", "0" }, { "Green", "0" }, { "Blue", "0" } } },
+            { { "Red", "0" }, { "Green", "0" }, { "Blue", "0" } } },
         { "Crop",
-          { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" }, { "PercentageMode", "yes" } },
-          { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" }, { "PercentageMode", "yes" } } },
+            { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" },
+                { "PercentageMode", "yes" } },
+            { { "Left", "0" }, { "Right", "0" }, { "Top", "0" }, { "Bottom", "0" },
+                { "PercentageMode", "yes" } } },
         { "Resize", { { "Mode", "0" }, { "Width", "50" }, { "Height", "50" }, { "KeepAspectRatio", "yes" } },
-          { { "Mode", "0" }, { "Width", "100" }, { "Height", "100" }, { "KeepAspectRatio", "yes" } } },
-        { "Histogram optimizer", { { "Left", "0" }, { "Right", "0" } }, { { "Left", "0" }, { "Right", "0" } } },
-        { "Frame", { { "Width", "2" }, { "Color", "#00ff00" } }, { { "Width", "0" }, { "Color", "#000000" } } },
+            { { "Mode", "0" }, { "Width", "100" }, { "Height", "100" }, { "KeepAspectRatio", "yes" } } },
+        { "Histogram optimizer", { { "Left", "0" }, { "Right", "0" } },
+            { { "Left", "0" }, { "Right", "0" } } },
+        { "Frame", { { "Width", "2" }, { "Color", "#00ff00" } },
+            { { "Width", "0" }, { "Color", "#000000" } } },
         { "Binarization", { { "Threshold", "127" } }, { { "Threshold", "127" } } },
         { "Vignetting", { { "Radius", "65" }, { "Opacity", "80" }, { "Color", "#000000" } },
-          { { "Radius", "2" }, { "Opacity", "127" }, { "Color", "#000000" } } },
+            { { "Radius", "2" }, { "Opacity", "127" }, { "Color", "#000000" } } },
         { "Noise Cleaner", { { "Bin", "32" } }, { { "Bin", "32" } } },
     };
     return table;
@@ -178,8 +157,8 @@ void TestNodeKinds::addKindRows()
         QTest::newRow("no kind registered") << QString();
 }
 
-#define SKIP_WITHOUT_KINDS(name)                                                                           \
-    if ((name).isEmpty())                                                                                  \
+#define SKIP_WITHOUT_KINDS(name)                                                                             \
+    if ((name).isEmpty())                                                                                    \
     QSKIP("no node kind is registered yet")
 
 void TestNodeKinds::everyKindCarriesAFactoryName()
@@ -274,7 +253,8 @@ void TestNodeKinds::missingKeysUseBatchDefaults_data()
         QTest::newRow(tag + ": empty element") << kind.name << "<Parameters/>";
         QTest::newRow(tag + ": Active only") << kind.name << "<Parameters><Active>yes</Active></Parameters>";
         QTest::newRow(tag + ": no XML") << kind.name << "Parameters: none";
-        QTest::newRow(tag + ": unknown keys") << kind.name << "<Parameters><Whatever>3</Whatever></Parameters>";
+        QTest::newRow(tag + ": unknown keys")
+            << kind.name << "<Parameters><Whatever>3</Whatever></Parameters>";
     }
     if (NodeRegistry::kinds().isEmpty())
         QTest::newRow("no kind registered") << QString() << QString();
@@ -351,7 +331,8 @@ void TestNodeKinds::extremeNumbersStayBounded_data()
             for (const int extreme : { INT_MAX, INT_MIN }) {
                 Keys changed = keys;
                 changed[i].second = QString::number(extreme);
-                QTest::newRow(qPrintable(QStringLiteral("%1: %2 %3").arg(kind.name, keys.at(i).first).arg(extreme)))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1: %2 %3").arg(kind.name, keys.at(i).first).arg(extreme)))
                     << kind.name << parametersXml(changed, false);
             }
         }

@@ -31,7 +31,10 @@ ProbeRecord lastProbe;
 class HalveNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "Halve";
-    explicit HalveNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    explicit HalveNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
     // QImage::scaled keeps the text keys of its source.
     static QImage processXml(const QImage& image, const QString&)
     {
@@ -47,7 +50,10 @@ public:
 class TurnNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "Turn";
-    explicit TurnNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    explicit TurnNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
     // A quarter turn into an image built anew, which carries no text keys.
     static QImage processXml(const QImage& image, const QString&)
     {
@@ -72,7 +78,10 @@ public:
 class StateSizeNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "StateSize";
-    explicit StateSizeNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    explicit StateSizeNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
     static QImage processXml(const QImage& image, const QString&) { return image.scaled(70, 50); }
     void process(QImage& image) override
     {
@@ -85,7 +94,10 @@ public:
 class ProbeNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "Probe";
-    explicit ProbeNode(QWidget* parent = nullptr) : BaseNode(QString::fromUtf8(OperationName), parent) { }
+    explicit ProbeNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
     static QImage processXml(const QImage& image, const QString&) { return image; }
     void process(QImage& image) override
     {
@@ -412,7 +424,8 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
             return;
         edited = true;
         if (queued)
-            QMetaObject::invokeMethod(first, [first] { first->setAmount(60); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                first, [first] { first->setAmount(60); }, Qt::QueuedConnection);
         else
             first->setAmount(60);
     });
@@ -439,13 +452,15 @@ void TestNodesOptionsPanel::origSizeFollowsTheImage_data()
     // preview pixel, whatever the nodes before the probe did.
     QTest::newRow("same size") << QStringList({ "Fixture", "Probe" }) << QSize(145, 100) << "1450x1000";
     QTest::newRow("halved") << QStringList({ "Halve", "Probe" }) << QSize(72, 50) << "720x500";
-    QTest::newRow("turned into a new image") << QStringList({ "Turn", "Probe" }) << QSize(100, 145) << "1000x1450";
-    QTest::newRow("halved then turned") << QStringList({ "Halve", "Turn", "Probe" }) << QSize(50, 72)
-                                        << "500x720";
-    QTest::newRow("turned twice") << QStringList({ "Turn", "Turn", "Probe" }) << QSize(145, 100) << "1450x1000";
+    QTest::newRow("turned into a new image")
+        << QStringList({ "Turn", "Probe" }) << QSize(100, 145) << "1000x1450";
+    QTest::newRow("halved then turned")
+        << QStringList({ "Halve", "Turn", "Probe" }) << QSize(50, 72) << "500x720";
+    QTest::newRow("turned twice") << QStringList({ "Turn", "Turn", "Probe" }) << QSize(145, 100)
+                                  << "1450x1000";
     // A node that knows its full-size result states it; later nodes follow.
-    QTest::newRow("stated full size") << QStringList({ "StateSize", "Halve", "Probe" }) << QSize(35, 25)
-                                      << "400x286";
+    QTest::newRow("stated full size")
+        << QStringList({ "StateSize", "Halve", "Probe" }) << QSize(35, 25) << "400x286";
 }
 
 void TestNodesOptionsPanel::origSizeFollowsTheImage()

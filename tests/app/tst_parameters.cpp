@@ -40,48 +40,57 @@ void TestParameters::readingRules_data()
     QTest::newRow("Active empty") << "<Active></Active>" << false << 5 << true << green << "x";
     QTest::newRow("Active true is not yes") << "<Active>true</Active>" << false << 5 << true << green << "x";
     QTest::newRow("Active 1 is not yes") << "<Active>1</Active>" << false << 5 << true << green << "x";
-    QTest::newRow("Active with a space is not yes") << "<Active> yes</Active>" << false << 5 << true << green << "x";
-    QTest::newRow("Active twice, second wins (no)") << "<Active>yes</Active><Active>no</Active>" << false << 5
-                                                    << true << green << "x";
-    QTest::newRow("Active twice, second wins (yes)") << "<Active>no</Active><Active>yes</Active>" << true << 5
-                                                     << true << green << "x";
-    QTest::newRow("lower-case active tag is unknown") << "<active>no</active>" << true << 5 << true << green << "x";
+    QTest::newRow("Active with a space is not yes")
+        << "<Active> yes</Active>" << false << 5 << true << green << "x";
+    QTest::newRow("Active twice, second wins (no)")
+        << "<Active>yes</Active><Active>no</Active>" << false << 5 << true << green << "x";
+    QTest::newRow("Active twice, second wins (yes)")
+        << "<Active>no</Active><Active>yes</Active>" << true << 5 << true << green << "x";
+    QTest::newRow("lower-case active tag is unknown")
+        << "<active>no</active>" << true << 5 << true << green << "x";
 
     QTest::newRow("integer") << "<Amount>42</Amount>" << true << 42 << true << green << "x";
     QTest::newRow("negative integer") << "<Amount>-7</Amount>" << true << -7 << true << green << "x";
-    QTest::newRow("integer with trailing letters keeps value") << "<Amount>12abc</Amount>" << true << 5 << true
-                                                               << green << "x";
+    QTest::newRow("integer with trailing letters keeps value")
+        << "<Amount>12abc</Amount>" << true << 5 << true << green << "x";
     QTest::newRow("hexadecimal keeps value") << "<Amount>0x10</Amount>" << true << 5 << true << green << "x";
     QTest::newRow("fraction keeps value") << "<Amount>2.5</Amount>" << true << 5 << true << green << "x";
     QTest::newRow("empty integer keeps value") << "<Amount></Amount>" << true << 5 << true << green << "x";
-    QTest::newRow("integer beyond int keeps value") << "<Amount>99999999999</Amount>" << true << 5 << true
-                                                    << green << "x";
-    QTest::newRow("repeated integer, later wins") << "<Amount>1</Amount><Amount>2</Amount>" << true << 2 << true
-                                                  << green << "x";
+    QTest::newRow("integer beyond int keeps value")
+        << "<Amount>99999999999</Amount>" << true << 5 << true << green << "x";
+    QTest::newRow("repeated integer, later wins")
+        << "<Amount>1</Amount><Amount>2</Amount>" << true << 2 << true << green << "x";
     QTest::newRow("repeated integer, unparsable later keeps earlier")
         << "<Amount>1</Amount><Amount>zz</Amount>" << true << 1 << true << green << "x";
-    QTest::newRow("unknown tag ignored") << "<Amout>9</Amout><Colour>#ffffff</Colour>" << true << 5 << true
-                                         << green << "x";
-    QTest::newRow("tags are case-sensitive") << "<amount>9</amount><FLAG>no</FLAG>" << true << 5 << true << green
-                                             << "x";
+    QTest::newRow("unknown tag ignored")
+        << "<Amout>9</Amout><Colour>#ffffff</Colour>" << true << 5 << true << green << "x";
+    QTest::newRow("tags are case-sensitive")
+        << "<amount>9</amount><FLAG>no</FLAG>" << true << 5 << true << green << "x";
     QTest::newRow("comments and stray text between elements")
-        << "<!-- note -->stray<Amount>3</Amount> more <!-- <Amount>8</Amount> -->" << true << 3 << true << green
-        << "x";
+        << "<!-- note -->stray<Amount>3</Amount> more <!-- <Amount>8</Amount> -->" << true << 3 << true
+        << green << "x";
 
     QTest::newRow("boolean no") << "<Flag>no</Flag>" << true << 5 << false << green << "x";
     QTest::newRow("boolean other text is false") << "<Flag>true</Flag>" << true << 5 << false << green << "x";
-    QTest::newRow("boolean Yes after no") << "<Flag>no</Flag><Flag>Yes</Flag>" << true << 5 << true << green << "x";
+    QTest::newRow("boolean Yes after no")
+        << "<Flag>no</Flag><Flag>Yes</Flag>" << true << 5 << true << green << "x";
 
-    QTest::newRow("colour #rrggbb") << "<Tint>#336699</Tint>" << true << 5 << true << "#336699" << "x";
-    QTest::newRow("colour short form") << "<Tint>#abc</Tint>" << true << 5 << true << "#aabbcc" << "x";
-    QTest::newRow("colour by name") << "<Tint>red</Tint>" << true << 5 << true << "#ff0000" << "x";
-    QTest::newRow("no colour gives black") << "<Tint>bogus</Tint>" << true << 5 << true << "#000000" << "x";
+    QTest::newRow("colour #rrggbb") << "<Tint>#336699</Tint>" << true << 5 << true << "#336699"
+                                    << "x";
+    QTest::newRow("colour short form") << "<Tint>#abc</Tint>" << true << 5 << true << "#aabbcc"
+                                       << "x";
+    QTest::newRow("colour by name") << "<Tint>red</Tint>" << true << 5 << true << "#ff0000"
+                                    << "x";
+    QTest::newRow("no colour gives black") << "<Tint>bogus</Tint>" << true << 5 << true << "#000000"
+                                           << "x";
 
     QTest::newRow("text as it is") << "<Label>a &amp; b &lt;c&gt;</Label>" << true << 5 << true << green
                                    << "a & b <c>";
     QTest::newRow("empty text") << "<Label></Label>" << true << 5 << true << green << "";
-    QTest::newRow("all keys in any order") << "<Label>z</Label><Tint>#010203</Tint><Flag>no</Flag><Amount>9</Amount>"
-                                           << true << 9 << false << "#010203" << "z";
+    QTest::newRow("all keys in any order")
+        << "<Label>z</Label><Tint>#010203</Tint><Flag>no</Flag><Amount>9</Amount>" << true << 9 << false
+        << "#010203"
+        << "z";
 }
 
 void TestParameters::readingRules()
@@ -127,9 +136,10 @@ void TestParameters::batchReadsAnyRootAndIgnoresBrokenText_data()
     QTest::addColumn<int>("amount");
 
     QTest::newRow("root of another name") << "<Whatever><Amount>3</Amount></Whatever>" << 3;
-    QTest::newRow("with XML declaration") << "<?xml version=\"1.0\"?>\n<Parameters><Amount>4</Amount></Parameters>"
-                                          << 4;
-    QTest::newRow("nested deeper is not a key") << "<Parameters><Group><Amount>6</Amount></Group></Parameters>" << 5;
+    QTest::newRow("with XML declaration")
+        << "<?xml version=\"1.0\"?>\n<Parameters><Amount>4</Amount></Parameters>" << 4;
+    QTest::newRow("nested deeper is not a key")
+        << "<Parameters><Group><Amount>6</Amount></Group></Parameters>" << 5;
     QTest::newRow("empty text") << "" << 5;
     QTest::newRow("not XML") << "Amount=9" << 5;
     QTest::newRow("unclosed element") << "<Parameters><Amount>9</Amount>" << 5;
@@ -191,7 +201,8 @@ void TestParameters::valueEncodings()
 void TestParameters::entriesOfTemporary()
 {
     QStringList keys;
-    for (const Parameters::Entry& entry : Parameters::fromXml(QStringLiteral("<P><A>1</A><B>2</B></P>")).entries())
+    for (const Parameters::Entry& entry :
+        Parameters::fromXml(QStringLiteral("<P><A>1</A><B>2</B></P>")).entries())
         keys << entry.key + entry.text;
     QCOMPARE(keys, QStringList({ "A1", "B2" }));
 }
