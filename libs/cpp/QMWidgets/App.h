@@ -204,9 +204,21 @@ private:
     // ---- end of reminders -------------------------------------------------
 
     // ---- Dialog slots -----------------------------------------------------
+public:
+    void setHelpImages(const QStringList& images);
+    void setHelpVideoUrl(const QString& url);
+    QString helpVideoUrl() const;
+    static void showHelpOnStart();
+    void initStartCount();
 public slots:
-    // Minimal body until the dialog slots implementation replaces it.
-    virtual void slotCheckUpdate() { qDebug("Not implemented"); }
+    void slotHelp();
+    void slotAbout();
+    void slotShareApp();
+    void slotJoin();
+    void slotShowCssEditor();
+    virtual void slotCheckUpdate();
+private slots:
+    void slotStartCount();
     // ---- end of dialog slots ----------------------------------------------
 
 private:

@@ -1,0 +1,109 @@
+// The application object's slots that open the frame's dialogs.
+
+#include "App.h"
+
+#include "AboutDialog.h"
+#include "CssEditor.h"
+#include "HelpDialog.h"
+#include "JoinDialog.h"
+#include "TellDialog.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace QMWidgets {
+
+namespace {
+
+// Runs a modal dialog and destroys it afterwards; its parent may be
+// destroyed while it runs, which deletes the dialog already.
+template <typename Dialog>
+void runAndDestroy(QWidget* parent)
+{
+    QPointer<Dialog> dialog = new Dialog(parent);
+    dialog->exec();
+    delete dialog;
+}
+
+} // namespace
+
+void App::setHelpImages(const QStringList& images)
+{
+    m_helpImages = images;
+}
+
+void App::setHelpVideoUrl(const QString& url)
+{
+    m_helpVideoUrl = url;
+}
+
+QString App::helpVideoUrl() const
+{
+    return m_helpVideoUrl;
+}
+
+void App::slotHelp()
+{
+    // Built once; later changes of the help images do not reach it.
+    if (!m_helpDialog) {
+        m_helpDialog = new HelpDialog(mainWidget());
+        for (const QString& image : qAsConst(m_helpImages))
+            m_helpDialog->addSlide(image);
+        if (!m_helpVideoUrl.isEmpty())
+            m_helpDialog->setVideoUrl(m_helpVideoUrl);
+    }
+    m_helpDialog->raise();
+    m_helpDialog->activateWindow();
+    m_helpDialog->show();
+}
+
+void App::showHelpOnStart()
+{
+    if (HelpDialog::isShownOnStart())
+        QTimer::singleShot(500, instance(), &App::slotHelp);
+}
+
+void App::slotAbout()
+{
+    runAndDestroy<AboutDialog>(mainWidget());
+}
+
+void App::slotShareApp()
+{
+    runAndDestroy<TellDialog>(QApplication::activeWindow());
+}
+
+void App::slotJoin()
+{
+    runAndDestroy<JoinDialog>(QApplication::activeWindow());
+}
+
+void App::slotShowCssEditor()
+{
+    // Each call opens a window of its own; closing it frees it.
+    auto* editor = new CssEditor(nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+}
+
+void App::slotCheckUpdate()
+{
+    qDebug("Not implemented");
+}
+
+void App::slotStartCount()
+{
+}
+
+void App::initStartCount()
+{
+    if (isStoreEdition())
+        return;
+    const QString key = QStringLiteral("Initialized");
+    if (!setting(key, false).toBool()) {
+        QTimer::singleShot(1000, this, &App::slotStartCount);
+        setSetting(key, true);
+    }
+}
+
+} // namespace QMWidgets
