@@ -108,6 +108,7 @@ QString effectOf(const std::function<void()>& action)
         3000);
     const int moreApps = app()->moreAppsCalls;
     const int checkUpdate = app()->checkUpdateCalls;
+    const QWidgetList before = QApplication::topLevelWidgets();
     action();
 
     QStringList effects;
@@ -115,6 +116,13 @@ QString effectOf(const std::function<void()>& action)
         effects << "open " + url.toString();
     if (!dialogClass.isEmpty())
         effects << "dialog " + dialogClass;
+    // Windows that stay open without a modal run.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && (!before.contains(window) || window->windowType() == Qt::Dialog)) {
+            effects << "window " + QString::fromLatin1(window->metaObject()->className());
+            window->close();
+        }
+    }
     if (app()->moreAppsCalls != moreApps)
         effects << "more apps";
     if (app()->checkUpdateCalls != checkUpdate)
@@ -203,6 +211,9 @@ private slots:
         QTest::newRow("rate: the rating page") << "RateButton"
                                                << "open https://apps.example.test/rate.php?appname=glintwave";
         QTest::newRow("more apps") << "MoreAppsButton" << "more apps";
+        QTest::newRow("intro: the introduction") << "IntroButton" << "window QMWidgets::HelpDialog";
+        QTest::newRow("share: the share dialog") << "ShareButton" << "dialog QMWidgets::TellDialog";
+        QTest::newRow("join: the join dialog") << "JoinButton" << "dialog QMWidgets::JoinDialog";
     }
     void buttonsCallTheApplication()
     {
@@ -268,11 +279,15 @@ private slots:
         QTest::addColumn<QString>("effect");
         QTest::newRow("rate: the rating question at once") << "Rate this App"
                                                            << "dialog QMWidgets::RateAppStoreDialog";
+        QTest::newRow("intro: the introduction") << "Intro" << "window QMWidgets::HelpDialog";
+        QTest::newRow("share: the share dialog") << "Share" << "dialog QMWidgets::TellDialog";
+        QTest::newRow("join: the join dialog") << "Join Us" << "dialog QMWidgets::JoinDialog";
         QTest::newRow("more apps") << "More Apps" << "more apps";
         QTest::newRow("contact us: a mail to support") << "Contact Us" << "mailto";
         QTest::newRow("support page") << "Support Page" << "open https://www.example.test/glintwave/";
         QTest::newRow("check updates") << "Check Updates" << "check updates";
         QTest::newRow("privacy policy") << "Privacy Policy" << "open https://privacy.example.test/policy";
+        QTest::newRow("about") << "About" << "dialog QMWidgets::AboutDialog";
     }
     void appMenuCallsTheApplication()
     {

@@ -34,13 +34,13 @@ AppMenu::AppMenu(QWidget* parent)
     callOnApp(m_rateAction, &App::slotImmediatelyRate);
 
     m_introAction = addEntry(this, tr("Intro"), QStringLiteral(":/Help_hover.png"));
-    // callOnApp(m_introAction, &App::slotHelp);
+    callOnApp(m_introAction, &App::slotHelp);
 
     m_shareAction = addEntry(this, tr("Share"), QStringLiteral(":/share_hover.png"));
-    // callOnApp(m_shareAction, &App::slotShareApp);
+    callOnApp(m_shareAction, &App::slotShareApp);
 
     m_joinAction = addEntry(this, tr("Join Us"), QStringLiteral(":/join_hover.png"));
-    // callOnApp(m_joinAction, &App::slotJoin);
+    callOnApp(m_joinAction, &App::slotJoin);
 
     m_moreAppsAction = addEntry(this, tr("More Apps"), QStringLiteral(":/moreappsicon.png"));
     callOnApp(m_moreAppsAction, &App::slotShowMoreApps);
@@ -56,9 +56,7 @@ AppMenu::AppMenu(QWidget* parent)
     if (app && !app->privacyPolicyUrl().isEmpty())
         callOnApp(addEntry(this, tr("Privacy Policy")), &App::slotShowPrivacyPolicy);
 
-    QAction* about = addEntry(this, tr("About"), QStringLiteral(":/appicon.png"));
-    Q_UNUSED(about);
-    // callOnApp(about, &App::slotAbout);
+    callOnApp(addEntry(this, tr("About"), QStringLiteral(":/appicon.png")), &App::slotAbout);
 
     addSeparator();
     connect(addEntry(this, tr("Quit")), &QAction::triggered, this, &AppMenu::quitPressed);

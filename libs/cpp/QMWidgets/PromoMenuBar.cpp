@@ -75,10 +75,10 @@ PromoMenuBar::PromoMenuBar(QWidget* parent, bool quitViaSignal)
     App* app = frameApp();
     if (app) {
         connect(m_rateButton, &QPushButton::clicked, app, &App::slotRateApp);
-        // connect(m_introButton, &QPushButton::clicked, app, &App::slotHelp);
+        connect(m_introButton, &QPushButton::clicked, app, &App::slotHelp);
         connect(m_moreAppsButton, &QPushButton::clicked, app, &App::slotShowMoreApps);
-        // connect(m_shareButton, &QPushButton::clicked, app, &App::slotShareApp);
-        // connect(m_joinButton, &QPushButton::clicked, app, &App::slotJoin);
+        connect(m_shareButton, &QPushButton::clicked, app, &App::slotShareApp);
+        connect(m_joinButton, &QPushButton::clicked, app, &App::slotJoin);
     }
 
     m_buttonLayout = new QHBoxLayout;
