@@ -48,7 +48,10 @@ class TestAboutDialog : public QObject {
 
     static QLabel* logo(AboutDialog& d) { return d.findChild<QLabel*>(QStringLiteral("LogoLabel")); }
     static QLabel* info(AboutDialog& d) { return d.findChild<QLabel*>(QStringLiteral("AboutInfoLabel")); }
-    static QTextBrowser* legal(AboutDialog& d) { return d.findChild<QTextBrowser*>(QStringLiteral("AboutLegalInfo")); }
+    static QTextBrowser* legal(AboutDialog& d)
+    {
+        return d.findChild<QTextBrowser*>(QStringLiteral("AboutLegalInfo"));
+    }
     static QPushButton* buttonWithText(AboutDialog& d, const QString& text)
     {
         for (QPushButton* b : d.findChildren<QPushButton*>())
@@ -124,8 +127,8 @@ private slots:
         const QString text = info(dialog)->text();
         const QString build = QMWidgets::App::buildDate().toString(QStringLiteral("dd.MM.yyyy"));
         QVERIFY2(text.startsWith(QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=#00A0E0 SIZE=2><CENTER>")
-                                 + QCoreApplication::applicationName() + QStringLiteral(" v1.9 Build: ") + build),
-                 qPrintable(text));
+                     + QCoreApplication::applicationName() + QStringLiteral(" v1.9 Build: ") + build),
+            qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Copyright (C) %1 ").arg(QMWidgets::App::buildDate().year())));
         QVERIFY(text.endsWith(QStringLiteral("<IMG SRC=\":/pix/tarnvellogo.png\"></CENTER>")));
         QVERIFY(!QPixmap(QStringLiteral(":/pix/tarnvellogo.png")).isNull());
@@ -149,7 +152,8 @@ private slots:
             QVERIFY(!text.contains(QStringLiteral("<A "), Qt::CaseInsensitive));
             QVERIFY(text.contains(host + QStringLiteral("<BR>")));
         } else {
-            QVERIFY2(text.contains(QStringLiteral("<A HREF=\"https://%1\">%1</A><BR>").arg(host)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("<A HREF=\"https://%1\">%1</A><BR>").arg(host)),
+                qPrintable(text));
         }
     }
 
@@ -181,15 +185,15 @@ private slots:
     {
         writeLicence(QByteArray("GNU LESSER GENERAL PUBLIC LICENSE\nsee <https://www.gnu.org/licenses/>\n"
                                 "second paragraph\0bytes after the end",
-                                105));
+            105));
         AboutDialog dialog;
         showDialog(dialog);
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
         clickLink(legal(dialog), QStringLiteral("(more)"));
         const QString shown = legal(dialog)->toPlainText();
         QCOMPARE(shown,
-                 QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\nsee <https://www.gnu.org/licenses/>\n"
-                                "second paragraph"));
+            QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\nsee <https://www.gnu.org/licenses/>\n"
+                           "second paragraph"));
 
         // Back and Legal Notices again: the credits, not the licence.
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);

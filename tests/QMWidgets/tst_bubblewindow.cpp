@@ -81,7 +81,7 @@ private slots:
         const QRgb p = image.pixel(pixel);
         if (filled)
             QVERIFY2(qAlpha(p) == 255 && qRed(p) == 200 && qGreen(p) == 40 && qBlue(p) == 10,
-                     qPrintable(QString::number(p, 16)));
+                qPrintable(QString::number(p, 16)));
         else
             QCOMPARE(qAlpha(p), 0);
     }
@@ -201,15 +201,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bubble));
         other.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &other);
-        QVERIFY(QMetaObject::invokeMethod(&bubble, "slotFocusChanged", Q_ARG(QWidget*, nullptr),
-                                          Q_ARG(QWidget*, &other)));
+        QVERIFY(QMetaObject::invokeMethod(
+            &bubble, "slotFocusChanged", Q_ARG(QWidget*, nullptr), Q_ARG(QWidget*, &other)));
         QVERIFY(bubble.isHidden());
 
         bubble.show();
         bubble.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &bubble);
-        QVERIFY(QMetaObject::invokeMethod(&bubble, "slotFocusChanged", Q_ARG(QWidget*, nullptr),
-                                          Q_ARG(QWidget*, nullptr)));
+        QVERIFY(QMetaObject::invokeMethod(
+            &bubble, "slotFocusChanged", Q_ARG(QWidget*, nullptr), Q_ARG(QWidget*, nullptr)));
         QVERIFY(bubble.isVisible());
     }
 };

@@ -15,22 +15,23 @@ namespace {
 // The presets as the user sees them, typed in by hand row by row.
 const int presetTable[6][8][3] = {
     { { 255, 255, 255 }, { 255, 192, 192 }, { 255, 224, 192 }, { 255, 255, 192 }, { 192, 255, 192 },
-      { 192, 255, 255 }, { 192, 192, 255 }, { 255, 192, 255 } },
+        { 192, 255, 255 }, { 192, 192, 255 }, { 255, 192, 255 } },
     { { 224, 224, 224 }, { 255, 128, 128 }, { 255, 192, 128 }, { 255, 255, 128 }, { 128, 255, 128 },
-      { 128, 255, 255 }, { 128, 128, 255 }, { 255, 128, 255 } },
+        { 128, 255, 255 }, { 128, 128, 255 }, { 255, 128, 255 } },
     { { 192, 192, 192 }, { 255, 0, 0 }, { 255, 128, 0 }, { 255, 255, 0 }, { 0, 255, 0 }, { 0, 255, 255 },
-      { 0, 0, 255 }, { 255, 0, 255 } },
+        { 0, 0, 255 }, { 255, 0, 255 } },
     { { 128, 128, 128 }, { 192, 0, 0 }, { 192, 64, 0 }, { 192, 192, 0 }, { 0, 192, 0 }, { 0, 192, 192 },
-      { 0, 0, 192 }, { 192, 0, 192 } },
+        { 0, 0, 192 }, { 192, 0, 192 } },
     { { 64, 64, 64 }, { 128, 0, 0 }, { 128, 64, 0 }, { 128, 128, 0 }, { 0, 128, 0 }, { 0, 128, 128 },
-      { 0, 0, 128 }, { 128, 0, 128 } },
+        { 0, 0, 128 }, { 128, 0, 128 } },
     { { 0, 0, 0 }, { 64, 0, 0 }, { 128, 64, 64 }, { 64, 64, 0 }, { 0, 64, 0 }, { 0, 64, 64 }, { 0, 0, 64 },
-      { 64, 0, 64 } },
+        { 64, 0, 64 } },
 };
 
 bool near(QRgb actual, int r, int g, int b, int delta = 1)
 {
-    return qAbs(qRed(actual) - r) <= delta && qAbs(qGreen(actual) - g) <= delta && qAbs(qBlue(actual) - b) <= delta;
+    return qAbs(qRed(actual) - r) <= delta && qAbs(qGreen(actual) - g) <= delta
+        && qAbs(qBlue(actual) - b) <= delta;
 }
 
 } // namespace
@@ -132,7 +133,8 @@ private slots:
         for (int row = 0; row < 6; ++row) {
             for (int column = 0; column < 8; ++column) {
                 const int* rgb = presetTable[row][column];
-                QTest::addRow("row %d column %d (%d,%d,%d)", row, column, rgb[0], rgb[1], rgb[2]) << row << column;
+                QTest::addRow("row %d column %d (%d,%d,%d)", row, column, rgb[0], rgb[1], rgb[2])
+                    << row << column;
             }
         }
     }

@@ -117,24 +117,28 @@ private slots:
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<int>("finalValue");
 
-        QTest::newRow("setValue to the current value") << 0 << 100 << 40 << "value" << 40 << 0 << QList<int>{} << 40;
-        QTest::newRow("setValue to a new value") << 0 << 100 << 40 << "value" << 70 << 0 << QList<int>{ 70 } << 70;
-        QTest::newRow("setValue 500 on 0..100") << 0 << 100 << 40 << "value" << 500 << 0 << QList<int>{ 100 } << 100;
+        QTest::newRow("setValue to the current value")
+            << 0 << 100 << 40 << "value" << 40 << 0 << QList<int> {} << 40;
+        QTest::newRow("setValue to a new value")
+            << 0 << 100 << 40 << "value" << 70 << 0 << QList<int> { 70 } << 70;
+        QTest::newRow("setValue 500 on 0..100")
+            << 0 << 100 << 40 << "value" << 500 << 0 << QList<int> { 100 } << 100;
         QTest::newRow("setValue 500 when already 100")
-            << 0 << 100 << 100 << "value" << 500 << 0 << QList<int>{} << 100;
-        QTest::newRow("setValue below the range") << 10 << 100 << 40 << "value" << -5 << 0 << QList<int>{ 10 } << 10;
+            << 0 << 100 << 100 << "value" << 500 << 0 << QList<int> {} << 100;
+        QTest::newRow("setValue below the range")
+            << 10 << 100 << 40 << "value" << -5 << 0 << QList<int> { 10 } << 10;
         QTest::newRow("setRange that keeps the value")
-            << 0 << 100 << 40 << "range" << 0 << 50 << QList<int>{} << 40;
+            << 0 << 100 << 40 << "range" << 0 << 50 << QList<int> {} << 40;
         QTest::newRow("setRange that pulls the value down")
-            << 0 << 100 << 40 << "range" << 0 << 30 << QList<int>{ 30 } << 30;
+            << 0 << 100 << 40 << "range" << 0 << 30 << QList<int> { 30 } << 30;
         QTest::newRow("setRange that pulls the value up")
-            << 0 << 100 << 40 << "range" << 45 << 90 << QList<int>{ 45 } << 45;
+            << 0 << 100 << 40 << "range" << 45 << 90 << QList<int> { 45 } << 45;
         // The slider takes the new range first and hands its clamped value to
         // the spin box, which still has the old range.
         QTest::newRow("setRange wholly above the old one")
-            << 0 << 10 << 5 << "range" << 50 << 100 << QList<int>{ 10, 50 } << 50;
+            << 0 << 10 << 5 << "range" << 50 << 100 << QList<int> { 10, 50 } << 50;
         QTest::newRow("setRange wholly below the old one")
-            << 50 << 100 << 70 << "range" << 0 << 10 << QList<int>{ 50, 10 } << 10;
+            << 50 << 100 << 70 << "range" << 0 << 10 << QList<int> { 50, 10 } << 10;
     }
     void signalFiresOncePerChange()
     {
@@ -171,10 +175,10 @@ private slots:
         combo.setValue(10);
         QSignalSpy spy(&combo, &ComboSlider::sliderMoved);
         QTest::keyClick(slider(combo), Qt::Key_Right);
-        QCOMPARE(emitted(spy), QList<int>{ 11 });
+        QCOMPARE(emitted(spy), QList<int> { 11 });
         QCOMPARE(spinBox(combo)->value(), 11);
         QTest::keyClick(slider(combo), Qt::Key_PageUp);
-        QCOMPARE(emitted(spy), (QList<int>{ 11, 21 }));
+        QCOMPARE(emitted(spy), (QList<int> { 11, 21 }));
         QCOMPARE(spinBox(combo)->value(), 21);
     }
 
@@ -186,7 +190,7 @@ private slots:
         QSpinBox* spin = spinBox(combo);
         spin->selectAll();
         QTest::keyClicks(spin, QStringLiteral("57"));
-        QCOMPARE(emitted(spy), (QList<int>{ 5, 57 }));
+        QCOMPARE(emitted(spy), (QList<int> { 5, 57 }));
         QCOMPARE(slider(combo)->value(), 57);
         QCOMPARE(combo.value(), 57);
     }
@@ -199,9 +203,9 @@ private slots:
         combo.setSingleStep(5);
         QSignalSpy spy(&combo, &ComboSlider::sliderMoved);
         QTest::keyClick(slider(combo), Qt::Key_Right);
-        QCOMPARE(emitted(spy), QList<int>{ 55 });
+        QCOMPARE(emitted(spy), QList<int> { 55 });
         QTest::keyClick(spinBox(combo), Qt::Key_Up);
-        QCOMPARE(emitted(spy), (QList<int>{ 55, 56 }));
+        QCOMPARE(emitted(spy), (QList<int> { 55, 56 }));
         QCOMPARE(slider(combo)->value(), 56);
     }
 

@@ -123,7 +123,8 @@ private slots:
         widget.render(&image);
         // The picture's arrow (0, 160, 224) sits in the middle of a 400 x 400 area.
         const QRgb p = image.pixel(200, 150);
-        QVERIFY2(qRed(p) < 30 && qAbs(qGreen(p) - 160) < 30 && qBlue(p) > 190, qPrintable(QString::number(p, 16)));
+        QVERIFY2(
+            qRed(p) < 30 && qAbs(qGreen(p) - 160) < 30 && qBlue(p) > 190, qPrintable(QString::number(p, 16)));
     }
 
     void buttonRunsAlongTheBottom_data()
@@ -144,7 +145,8 @@ private slots:
         const QSize actual = widget.size();
         QVERIFY(actual.width() >= size.width() && actual.height() == size.height());
         const QMargins m = widget.layout()->contentsMargins();
-        const QRect expected(m.left(), actual.height() - m.bottom() - 32, actual.width() - m.left() - m.right(), 32);
+        const QRect expected(
+            m.left(), actual.height() - m.bottom() - 32, actual.width() - m.left() - m.right(), 32);
         QCOMPARE(openButton(widget)->geometry(), expected);
     }
 
@@ -182,7 +184,8 @@ private slots:
             mime->setData(QStringLiteral("text/uri-list"), QByteArray());
 
         DropWidget widget;
-        QDragEnterEvent enter(QPoint(10, 10), Qt::DropActions(action), mime.data(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(
+            QPoint(10, 10), Qt::DropActions(action), mime.data(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&widget, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
         if (accepted)
@@ -195,7 +198,7 @@ private slots:
         widget.show();
         QSignalSpy spy(&widget, &DropWidget::dropped);
         const QList<QUrl> urls { QUrl::fromLocalFile(m_files.at(2)), QUrl::fromLocalFile(m_files.at(0)),
-                                 QUrl::fromLocalFile(m_files.at(1)) };
+            QUrl::fromLocalFile(m_files.at(1)) };
         QScopedPointer<QMimeData> mime(uriList(urls));
         drop(widget, mime.data());
         QCOMPARE(spy.count(), 1);
@@ -244,7 +247,7 @@ private slots:
         QCOMPARE(responder.seenTitle(), QStringLiteral("Open files"));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(lastDrop(spy),
-                 (QList<QUrl> { QUrl::fromLocalFile(m_files.at(0)), QUrl::fromLocalFile(m_files.at(2)) }));
+            (QList<QUrl> { QUrl::fromLocalFile(m_files.at(0)), QUrl::fromLocalFile(m_files.at(2)) }));
         QVERIFY(widget.isHidden());
     }
 

@@ -56,7 +56,10 @@ AreaParts partsOf(QWidget* area)
 class TestImageViewer : public QObject {
     Q_OBJECT
 
-    static QSlider* slider(ImageViewer& v) { return v.findChild<QSlider*>(QStringLiteral("ImageViewSlider")); }
+    static QSlider* slider(ImageViewer& v)
+    {
+        return v.findChild<QSlider*>(QStringLiteral("ImageViewSlider"));
+    }
     static QPushButton* button(ImageViewer& v, const char* name)
     {
         return v.findChild<QPushButton*>(QLatin1String(name));
@@ -102,19 +105,21 @@ private slots:
         const int off = Qt::ScrollBarAlwaysOff;
         const int needed = Qt::ScrollBarAsNeeded;
         QTest::newRow("1000x800 at 50 in 600x400: only the width fits")
-            << QSize(1000, 800) << QSize(600, 400) << 50 << QSize(500, 400) << QSize(600, 400) << off << needed;
+            << QSize(1000, 800) << QSize(600, 400) << 50 << QSize(500, 400) << QSize(600, 400) << off
+            << needed;
         QTest::newRow("small picture at 100 is centred at actual size")
             << QSize(200, 100) << QSize(600, 400) << 100 << QSize(200, 100) << QSize(600, 400) << off << off;
-        QTest::newRow("both sides exceed")
-            << QSize(1000, 800) << QSize(600, 400) << 100 << QSize(1000, 800) << QSize(1000, 800) << needed << needed;
-        QTest::newRow("only the height fits")
-            << QSize(1000, 300) << QSize(600, 400) << 100 << QSize(1000, 300) << QSize(1000, 400) << needed << off;
+        QTest::newRow("both sides exceed") << QSize(1000, 800) << QSize(600, 400) << 100 << QSize(1000, 800)
+                                           << QSize(1000, 800) << needed << needed;
+        QTest::newRow("only the height fits") << QSize(1000, 300) << QSize(600, 400) << 100
+                                              << QSize(1000, 300) << QSize(1000, 400) << needed << off;
         QTest::newRow("a side equal to the area does not fit")
-            << QSize(600, 100) << QSize(600, 400) << 100 << QSize(600, 100) << QSize(600, 400) << needed << off;
-        QTest::newRow("halves round up") << QSize(999, 333) << QSize(600, 400) << 50 << QSize(500, 166)
-                                         << QSize(600, 400) << off << off;
-        QTest::newRow("1 percent") << QSize(1000, 800) << QSize(600, 400) << 1 << QSize(10, 8) << QSize(600, 400)
-                                   << off << off;
+            << QSize(600, 100) << QSize(600, 400) << 100 << QSize(600, 100) << QSize(600, 400) << needed
+            << off;
+        QTest::newRow("halves round up")
+            << QSize(999, 333) << QSize(600, 400) << 50 << QSize(500, 166) << QSize(600, 400) << off << off;
+        QTest::newRow("1 percent") << QSize(1000, 800) << QSize(600, 400) << 1 << QSize(10, 8)
+                                   << QSize(600, 400) << off << off;
     }
     void zoomSizesLabelAndScrollBars()
     {
@@ -206,8 +211,8 @@ private slots:
         auto record = [&](const char* name) {
             return [&order, &loadingShownFirst, &parts, name] {
                 if (order.isEmpty())
-                    loadingShownFirst = parts.loading->isVisible()
-                        && parts.loading->movie()->state() == QMovie::Running;
+                    loadingShownFirst
+                        = parts.loading->isVisible() && parts.loading->movie()->state() == QMovie::Running;
                 order << QLatin1String(name);
             };
         };
@@ -218,7 +223,8 @@ private slots:
         parts.next->show();
         parts.previous->show();
         QTest::mouseClick(forward ? parts.next : parts.previous, Qt::LeftButton);
-        QCOMPARE(order, (QStringList { QLatin1String(forward ? "next" : "previous"), QStringLiteral("infoChanged") }));
+        QCOMPARE(order,
+            (QStringList { QLatin1String(forward ? "next" : "previous"), QStringLiteral("infoChanged") }));
         QVERIFY(loadingShownFirst);
 
         // The picture arriving ends the animation.
@@ -352,7 +358,8 @@ private slots:
         option.sliderPosition = s->value();
         option.sliderValue = s->value();
         option.tickPosition = s->tickPosition();
-        const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s);
+        const QRect handle
+            = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, s);
 
         QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, handle.center());
         QVERIFY(s->isSliderDown());
@@ -515,7 +522,8 @@ private slots:
         GwTest::ModalResponder responder(GwTest::ModalResponder::pressEscape());
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
         QVERIFY(responder.answered());
-        QVERIFY2(responder.seenText().contains(QStringLiteral("could not be saved")), qPrintable(responder.seenText()));
+        QVERIFY2(responder.seenText().contains(QStringLiteral("could not be saved")),
+            qPrintable(responder.seenText()));
         QCOMPARE(spy.count(), 0);
         QVERIFY(recorder.urls().isEmpty());
         QDir(path).removeRecursively();

@@ -72,8 +72,8 @@ private slots:
             << QSize(101, 50) << QSize(50, 50) << 1.0 << 0 << QRectF(25, 0, 50, 50);
         QTest::newRow("ratio 1.5 truncates size and offset")
             << QSize(101, 101) << QSize(151, 75) << 1.5 << 0 << QRectF(0, 25, 100, 50);
-        QTest::newRow("any mode other than 0 covers") << QSize(100, 50) << QSize(100, 200) << 1.0 << -3
-                                                     << QRectF(0, 0, 100, 200);
+        QTest::newRow("any mode other than 0 covers")
+            << QSize(100, 50) << QSize(100, 200) << 1.0 << -3 << QRectF(0, 0, 100, 200);
     }
     void targetRectangle()
     {
@@ -93,10 +93,13 @@ private slots:
         QTest::addColumn<QRect>("expected");
 
         QTest::newRow("same size") << QSize(100, 50) << QSize(100, 50) << 0 << QRect(0, 0, 100, 50);
-        QTest::newRow("narrower picture, odd gap") << QSize(101, 50) << QSize(50, 50) << 0 << QRect(25, 0, 50, 50);
+        QTest::newRow("narrower picture, odd gap")
+            << QSize(101, 50) << QSize(50, 50) << 0 << QRect(25, 0, 50, 50);
         QTest::newRow("wider picture") << QSize(100, 100) << QSize(400, 100) << 0 << QRect(0, 37, 100, 25);
-        QTest::newRow("small picture is enlarged") << QSize(200, 100) << QSize(10, 10) << 0 << QRect(50, 0, 100, 100);
-        QTest::newRow("cover, wide picture") << QSize(100, 50) << QSize(400, 100) << 1 << QRect(0, 0, 100, 50);
+        QTest::newRow("small picture is enlarged")
+            << QSize(200, 100) << QSize(10, 10) << 0 << QRect(50, 0, 100, 100);
+        QTest::newRow("cover, wide picture")
+            << QSize(100, 50) << QSize(400, 100) << 1 << QRect(0, 0, 100, 50);
         QTest::newRow("cover, tall picture") << QSize(100, 50) << QSize(50, 100) << 1 << QRect(0, 0, 100, 50);
     }
     void paintedArea()

@@ -93,14 +93,14 @@ AboutDialog::AboutDialog(QWidget* parent)
     m_infoLabel->setOpenExternalLinks(true);
     m_infoLabel->setFixedHeight(87);
     m_infoLabel->setText(QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=#00A0E0 SIZE=2><CENTER>")
-                         + QCoreApplication::applicationName() + QStringLiteral(" v")
-                         + QCoreApplication::applicationVersion() + QStringLiteral(" Build: ")
-                         + App::buildDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("<BR>")
-                         + tr("Copyright (C) %1 %2. All rights reserved.")
-                               .arg(App::buildDate().year())
-                               .arg(QCoreApplication::organizationName().toHtmlEscaped())
-                         + QStringLiteral("<BR>") + webLine(noExternalLinks)
-                         + QStringLiteral("<IMG SRC=\":/pix/tarnvellogo.png\"></CENTER>"));
+        + QCoreApplication::applicationName() + QStringLiteral(" v") + QCoreApplication::applicationVersion()
+        + QStringLiteral(" Build: ") + App::buildDate().toString(QStringLiteral("dd.MM.yyyy"))
+        + QStringLiteral("<BR>")
+        + tr("Copyright (C) %1 %2. All rights reserved.")
+              .arg(App::buildDate().year())
+              .arg(QCoreApplication::organizationName().toHtmlEscaped())
+        + QStringLiteral("<BR>") + webLine(noExternalLinks)
+        + QStringLiteral("<IMG SRC=\":/pix/tarnvellogo.png\"></CENTER>"));
 
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(4, 4, 4, 4);
@@ -135,8 +135,8 @@ void AboutDialog::showInfoPage(bool show)
     } else {
         m_legalButton->setText(tr("&Back"));
         const QString credits = frameApp() ? frameApp()->aboutText() : QString();
-        m_legalView->setHtml(QStringLiteral("<BODY><CENTER>") + credits + s_extraCredits
-                             + QStringLiteral("</CENTER></BODY>"));
+        m_legalView->setHtml(
+            QStringLiteral("<BODY><CENTER>") + credits + s_extraCredits + QStringLiteral("</CENTER></BODY>"));
     }
     setFixedSize(pageSize);
 }

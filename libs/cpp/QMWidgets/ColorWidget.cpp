@@ -17,17 +17,17 @@ constexpr int columns = 8;
 // Row by row; column 0 is a grey ramp, the others lighten to the top.
 const QRgb presets[rows][columns] = {
     { qRgb(255, 255, 255), qRgb(255, 192, 192), qRgb(255, 224, 192), qRgb(255, 255, 192), qRgb(192, 255, 192),
-      qRgb(192, 255, 255), qRgb(192, 192, 255), qRgb(255, 192, 255) },
+        qRgb(192, 255, 255), qRgb(192, 192, 255), qRgb(255, 192, 255) },
     { qRgb(224, 224, 224), qRgb(255, 128, 128), qRgb(255, 192, 128), qRgb(255, 255, 128), qRgb(128, 255, 128),
-      qRgb(128, 255, 255), qRgb(128, 128, 255), qRgb(255, 128, 255) },
+        qRgb(128, 255, 255), qRgb(128, 128, 255), qRgb(255, 128, 255) },
     { qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(255, 128, 0), qRgb(255, 255, 0), qRgb(0, 255, 0),
-      qRgb(0, 255, 255), qRgb(0, 0, 255), qRgb(255, 0, 255) },
+        qRgb(0, 255, 255), qRgb(0, 0, 255), qRgb(255, 0, 255) },
     { qRgb(128, 128, 128), qRgb(192, 0, 0), qRgb(192, 64, 0), qRgb(192, 192, 0), qRgb(0, 192, 0),
-      qRgb(0, 192, 192), qRgb(0, 0, 192), qRgb(192, 0, 192) },
+        qRgb(0, 192, 192), qRgb(0, 0, 192), qRgb(192, 0, 192) },
     { qRgb(64, 64, 64), qRgb(128, 0, 0), qRgb(128, 64, 0), qRgb(128, 128, 0), qRgb(0, 128, 0),
-      qRgb(0, 128, 128), qRgb(0, 0, 128), qRgb(128, 0, 128) },
+        qRgb(0, 128, 128), qRgb(0, 0, 128), qRgb(128, 0, 128) },
     { qRgb(0, 0, 0), qRgb(64, 0, 0), qRgb(128, 64, 64), qRgb(64, 64, 0), qRgb(0, 64, 0), qRgb(0, 64, 64),
-      qRgb(0, 0, 64), qRgb(64, 0, 64) },
+        qRgb(0, 0, 64), qRgb(64, 0, 64) },
 };
 
 constexpr int buttonSide = 20;
@@ -131,7 +131,8 @@ void ColorWidgetPopup::slotColorChanged()
     // The colour is read back from the button's own icon, so what is emitted
     // is exactly what the user saw (and always opaque).
     if (auto* button = qobject_cast<QPushButton*>(sender())) {
-        const QImage icon = button->icon().pixmap(buttonSide, buttonSide, QIcon::Normal, QIcon::Off).toImage();
+        const QImage icon
+            = button->icon().pixmap(buttonSide, buttonSide, QIcon::Normal, QIcon::Off).toImage();
         emit colorChanged(QColor(icon.pixel(0, 0)));
     }
     m_mouseOver = false;

@@ -165,7 +165,8 @@ void ImageArea::fitToWindow()
 void ImageArea::applyZoom(int percent)
 {
     m_zoom = percent;
-    const QSize target(qRound(m_pixmap.width() * percent / 100.0), qRound(m_pixmap.height() * percent / 100.0));
+    const QSize target(
+        qRound(m_pixmap.width() * percent / 100.0), qRound(m_pixmap.height() * percent / 100.0));
     const QPixmap scaled = scaledPicture(m_pixmap, target);
     m_pictureLabel->setPixmap(scaled);
 

@@ -179,7 +179,7 @@ void ImageViewer::slotSysPreview()
     // picture as if all had gone well.
     if (!m_area->pixmap().save(path, "PNG")) {
         MMessageBox::warning(this, tr("Open with Preview"),
-                             tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
+            tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
         return;
     }
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))

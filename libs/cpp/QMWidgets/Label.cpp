@@ -52,7 +52,8 @@ void Label::paintEvent(QPaintEvent* event)
 
     const qreal ratio = App::devicePixelRatio();
     const QSize target(int(width() * ratio), int(height() * ratio));
-    const Qt::AspectRatioMode aspect = m_scaleMode == 0 ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
+    const Qt::AspectRatioMode aspect
+        = m_scaleMode == 0 ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding;
     // Rescaled at every paint on purpose: the widget's size and the screen's
     // ratio may both have changed since the last one.
     const QPixmap scaled = m_pixmap.scaled(target, aspect, Qt::SmoothTransformation);
