@@ -69,6 +69,7 @@ private slots:
     void shareButtonsFollowLinks();
     void shareVisibilityDecidedAtConstruction();
     void socialButtonLook();
+    void picturesNamedAfterButtons();
     void shareActions_data();
     void shareActions();
     void emailShareRecommendsByMail();
@@ -181,6 +182,21 @@ void TestShareDialogs::socialButtonLook()
     facebook->click();
     QVERIFY(!facebook->isChecked());
     QCOMPARE(m_urls->urls().size(), 2);
+}
+
+void TestShareDialogs::picturesNamedAfterButtons()
+{
+    QMWidgets::TellWidget tell;
+    QMWidgets::JoinWidget join;
+    const auto buttons = tell.findChildren<QPushButton*>() + join.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons) {
+        // "FaceBookShareButton" is painted with ":/facebookshare.png".
+        QString name = button->objectName().toLower();
+        name.chop(int(qstrlen("button")));
+        for (const QString& picture : { ":/" + name + ".png", ":/" + name + "_hover.png" })
+            QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+    }
+    QCOMPARE(QImage(QStringLiteral(":/app.png")).size(), QSize(90, 90));
 }
 
 void TestShareDialogs::shareActions_data()
