@@ -130,20 +130,19 @@ void TestCssEditor::colouring_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("words, digits and a line comment")
-        << "int x = 10; // c" << QStringList{ "WWW...W.CCW.GGGG" };
-    QTest::newRow("foreach is one word") << "foreach" << QStringList{ "WWWWWWW" };
-    QTest::newRow("words match inside names") << "print2 diff" << QStringList{ "..WWWC..WW." };
-    QTest::newRow("preprocessor line is green to its end")
-        << "#x // \"s\"" << QStringList{ "ggggggggg" };
+        << "int x = 10; // c" << QStringList { "WWW...W.CCW.GGGG" };
+    QTest::newRow("foreach is one word") << "foreach" << QStringList { "WWWWWWW" };
+    QTest::newRow("words match inside names") << "print2 diff" << QStringList { "..WWWC..WW." };
+    QTest::newRow("preprocessor line is green to its end") << "#x // \"s\"" << QStringList { "ggggggggg" };
     QTest::newRow("unclosed block comment runs into the next line")
-        << "a /* b\nc */ d" << QStringList{ "..GGGG", "GGGG.." };
-    QTest::newRow("slash star slash opens and closes at once") << "/*/ x" << QStringList{ "GGG.." };
+        << "a /* b\nc */ d" << QStringList { "..GGGG", "GGGG.." };
+    QTest::newRow("slash star slash opens and closes at once") << "/*/ x" << QStringList { "GGG.." };
     QTest::newRow("apostrophe ends a double-quoted string")
-        << "\"a'b\" x\ny\" z" << QStringList{ "CCC.CCC", "CC.." };
-    QTest::newRow("escaped quote does not end a string") << "\"a\\\"b\" c" << QStringList{ "CCCCCC.." };
-    QTest::newRow("number outside ASCII is cyan") << QString::fromUtf8("x\u0663") << QStringList{ ".C" };
+        << "\"a'b\" x\ny\" z" << QStringList { "CCC.CCC", "CC.." };
+    QTest::newRow("escaped quote does not end a string") << "\"a\\\"b\" c" << QStringList { "CCCCCC.." };
+    QTest::newRow("number outside ASCII is cyan") << QString::fromUtf8("x\u0663") << QStringList { ".C" };
     QTest::newRow("comment carried across three lines")
-        << "/* a\nb\n*/ ;" << QStringList{ "GGGG", "G", "GG.W" };
+        << "/* a\nb\n*/ ;" << QStringList { "GGGG", "G", "GG.W" };
 }
 
 void TestCssEditor::colouring()
@@ -194,8 +193,8 @@ void TestCssEditor::editorWindowLayout()
         fileEntries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         fileShortcuts << action->shortcut().toString(QKeySequence::PortableText);
     }
-    QCOMPARE(fileEntries, (QStringList{ "&Open...", "&Save", "&SetInfo", "&Apply", "S&ave As...", "-" }));
-    QCOMPARE(fileShortcuts, (QStringList{ "Ctrl+O", "Ctrl+S", "Ctrl+I", "Ctrl+A", "", "" }));
+    QCOMPARE(fileEntries, (QStringList { "&Open...", "&Save", "&SetInfo", "&Apply", "S&ave As...", "-" }));
+    QCOMPARE(fileShortcuts, (QStringList { "Ctrl+O", "Ctrl+S", "Ctrl+I", "Ctrl+A", "", "" }));
 
     const auto helpEntries = menus.at(1)->menu()->actions();
     QCOMPARE(helpEntries.size(), 2);
@@ -211,7 +210,7 @@ void TestCssEditor::editorWindowLayout()
     QStringList tools;
     for (QAction* action : toolBar->actions())
         tools << action->text();
-    QCOMPARE(tools, (QStringList{ "&Open...", "&Save", "&Apply", "&Reset", "&SetInfo" }));
+    QCOMPARE(tools, (QStringList { "&Open...", "&Save", "&Apply", "&Reset", "&SetInfo" }));
 
     QCOMPARE(editor.statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
@@ -379,10 +378,12 @@ void TestCssEditor::failedSaveAsKeepsFileName()
         // The folder vanishes between the choice and the write.
         QDir(folder).removeRecursively();
         // The failure is reported by a second modal box.
-        auto* next = new ModalResponder([&](QWidget* box) {
-            warned = qobject_cast<QMWidgets::MMessageBox*>(box) != nullptr;
-            ModalResponder::closeWindow()(box);
-        }, 5000, this);
+        auto* next = new ModalResponder(
+            [&](QWidget* box) {
+                warned = qobject_cast<QMWidgets::MMessageBox*>(box) != nullptr;
+                ModalResponder::closeWindow()(box);
+            },
+            5000, this);
         Q_UNUSED(next)
     });
     editor.textArea()->slotSaveAs();

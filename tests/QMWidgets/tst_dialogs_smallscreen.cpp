@@ -79,11 +79,13 @@ void TestDialogsSmallScreen::reminderButtonsStandInAColumn()
     QMWidgets::RateMailDialog all(nullptr);
     QBoxLayout* column = boxAt(all.layout(), 2);
     QCOMPARE(column->direction(), QBoxLayout::TopToBottom);
-    QCOMPARE(shownButtons(column), (QStringList{ "&Write email", "&Rate", "&Later", "&Don't ask me again" }));
+    QCOMPARE(
+        shownButtons(column), (QStringList { "&Write email", "&Rate", "&Later", "&Don't ask me again" }));
 
     // Hidden ones are left out.
     QMWidgets::RateAppStoreDialog rate(nullptr);
-    QCOMPARE(shownButtons(boxAt(rate.layout(), 2)), (QStringList{ "&Rate It Now", "&Later", "&Don't ask me again" }));
+    QCOMPARE(shownButtons(boxAt(rate.layout(), 2)),
+        (QStringList { "&Rate It Now", "&Later", "&Don't ask me again" }));
 }
 
 void TestDialogsSmallScreen::logoCentredAboveMessage()
@@ -105,9 +107,9 @@ void TestDialogsSmallScreen::smallerHeadings()
 {
     QMWidgets::RateAppStoreDialog rate(nullptr);
     QCOMPARE(messageLabel(&rate)->text(),
-             QStringLiteral("<CENTER><H3>Enjoying \"Glintwave\" ?</H3><H4>Please rate the app on the App "
-                            "Store.<br>This will help us improve <br>the app's features in the "
-                            "future.<br></H4></CENTER>"));
+        QStringLiteral("<CENTER><H3>Enjoying \"Glintwave\" ?</H3><H4>Please rate the app on the App "
+                       "Store.<br>This will help us improve <br>the app's features in the "
+                       "future.<br></H4></CENTER>"));
     QMWidgets::RateMailDialog mail(nullptr);
     QVERIFY(messageLabel(&mail)->text().startsWith(QStringLiteral("<CENTER><H4>Please rate it")));
     QMWidgets::TellReminderDialog tell(nullptr);
@@ -115,23 +117,25 @@ void TestDialogsSmallScreen::smallerHeadings()
 
     QMWidgets::JoinWidget join;
     QCOMPARE(join.findChild<QLabel*>()->text(),
-             QStringLiteral("<H5>Follow us and stay informed<br>about our</H5><H4>   1. Important News<br>   "
-                            "2. New APPs<br>   3. APP Updates<br>   and more...</H4>"));
+        QStringLiteral("<H5>Follow us and stay informed<br>about our</H5><H4>   1. Important News<br>   "
+                       "2. New APPs<br>   3. APP Updates<br>   and more...</H4>"));
 }
 
 void TestDialogsSmallScreen::shareAndJoinDialogs()
 {
     QMWidgets::TellDialog tell(nullptr);
     auto* message = qobject_cast<QLabel*>(tell.layout()->itemAt(0)->widget());
-    QCOMPARE(message->text(), QStringLiteral("<CENTER><H4>If you like the app<br>please share it with<br>your "
-                                             "friends.<br>Thanks!</H4></CENTER>"));
+    QCOMPARE(message->text(),
+        QStringLiteral("<CENTER><H4>If you like the app<br>please share it with<br>your "
+                       "friends.<br>Thanks!</H4></CENTER>"));
     QCOMPARE(boxAt(tell.layout(), 2)->direction(), QBoxLayout::TopToBottom);
 
     QMWidgets::JoinDialog join(nullptr);
     QCOMPARE(boxAt(join.layout(), 1)->direction(), QBoxLayout::TopToBottom);
 
     QMWidgets::JoinReminderDialog joinReminder(nullptr);
-    QCOMPARE(shownButtons(boxAt(joinReminder.layout(), 2)), (QStringList{ "&Close", "&Don't ask me again" }));
+    QCOMPARE(
+        shownButtons(boxAt(joinReminder.layout(), 2)), (QStringList { "&Close", "&Don't ask me again" }));
 }
 
 void TestDialogsSmallScreen::introduction()

@@ -92,8 +92,8 @@ void TestDialogSlots::helpDialogIsMadeOnce()
     QWidget main;
     main.show();
     app()->setBlendMainWidget(&main);
-    const QStringList images{ QStringLiteral("/slides/GW1_en.jpeg"), QStringLiteral("/slides/GW2_en.jpeg"),
-                              QStringLiteral("/slides/GW3_en.jpeg") };
+    const QStringList images { QStringLiteral("/slides/GW1_en.jpeg"), QStringLiteral("/slides/GW2_en.jpeg"),
+        QStringLiteral("/slides/GW3_en.jpeg") };
     app()->setHelpImages(images);
     app()->setHelpVideoUrl(QStringLiteral("https://video.test/intro"));
     QCOMPARE(app()->helpVideoUrl(), QStringLiteral("https://video.test/intro"));
@@ -171,9 +171,12 @@ void TestDialogSlots::shareAndJoinOverActiveWindow_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("share over active window") << true << true << "QMWidgets::TellDialog" << "Share Glintwave";
-    QTest::newRow("share without window") << true << false << "QMWidgets::TellDialog" << "Share Glintwave";
-    QTest::newRow("join over active window") << false << true << "QMWidgets::JoinDialog" << "Join us";
+    QTest::newRow("share over active window") << true << true << "QMWidgets::TellDialog"
+                                              << "Share Glintwave";
+    QTest::newRow("share without window") << true << false << "QMWidgets::TellDialog"
+                                          << "Share Glintwave";
+    QTest::newRow("join over active window") << false << true << "QMWidgets::JoinDialog"
+                                             << "Join us";
 }
 
 void TestDialogSlots::shareAndJoinOverActiveWindow()

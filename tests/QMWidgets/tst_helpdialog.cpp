@@ -134,8 +134,9 @@ void TestHelpDialog::slidesCycleInOrder()
         showNext(&area);
         shown << QFileInfo(area.display()->image()).baseName();
     }
-    QCOMPARE(shown, (QStringList{ "GW2_en", "GW3_en", "GW4_en", "GW5_en", "GW6_en", "GW7_en", "GW8_en",
-                                  "GW9_en", "GW10_en", "GW11_en", "GW1_en", "GW2_en" }));
+    QCOMPARE(shown,
+        (QStringList { "GW2_en", "GW3_en", "GW4_en", "GW5_en", "GW6_en", "GW7_en", "GW8_en", "GW9_en",
+            "GW10_en", "GW11_en", "GW1_en", "GW2_en" }));
 }
 
 void TestHelpDialog::oneSlideStaysAndNoSlideIsEmpty()
@@ -232,11 +233,13 @@ void TestHelpDialog::dialogLayout()
     QCOMPARE(row->count(), 4);
     QCOMPARE(row->itemAt(0)->widget()->objectName(), QStringLiteral("VideoButton"));
     QVERIFY(row->itemAt(1)->spacerItem());
-    QCOMPARE(qobject_cast<QPushButton*>(row->itemAt(2)->widget())->text(), QStringLiteral("&Always skip intro"));
+    QCOMPARE(
+        qobject_cast<QPushButton*>(row->itemAt(2)->widget())->text(), QStringLiteral("&Always skip intro"));
     auto* close = qobject_cast<QPushButton*>(row->itemAt(3)->widget());
     QCOMPARE(close->text(), QStringLiteral("&Close"));
     QCOMPARE(close->objectName(), QStringLiteral("PushButton"));
-    QCOMPARE(qobject_cast<QPushButton*>(row->itemAt(2)->widget())->objectName(), QStringLiteral("PushButton"));
+    QCOMPARE(
+        qobject_cast<QPushButton*>(row->itemAt(2)->widget())->objectName(), QStringLiteral("PushButton"));
     auto* video = qobject_cast<QPushButton*>(row->itemAt(0)->widget());
     QCOMPARE(video->text(), QStringLiteral("&Watch videos"));
     QVERIFY(video->isFlat());
@@ -315,14 +318,23 @@ void TestHelpDialog::videoFallbackAddress_data()
     QTest::addColumn<QString>("expected");
 
     const QString page = QStringLiteral("https://www.tarnvel.test.%1/video.php?view=");
-    QTest::newRow("short link, en") << "https://short.test/ID1" << "en" << page.arg("org") + "ID1";
-    QTest::newRow("short link, de") << "https://short.test/ID1" << "de" << page.arg("de") + "ID1";
-    QTest::newRow("short link, nl") << "https://short.test/ID1" << "nl" << page.arg("nl") + "ID1";
-    QTest::newRow("pt is org") << "https://short.test/ID1" << "pt" << page.arg("org") + "ID1";
-    QTest::newRow("DE is org") << "https://short.test/ID1" << "DE" << page.arg("org") + "ID1";
-    QTest::newRow("watch page, ru") << "https://watch.test/watch?v=ID2" << "ru" << page.arg("ru") + "ID2";
-    QTest::newRow("watch page, it") << "https://watch.test/watch?v=ID2" << "it" << page.arg("it") + "ID2";
-    QTest::newRow("other address unchanged") << "https://other.test/x" << "fr" << "https://other.test/x";
+    QTest::newRow("short link, en") << "https://short.test/ID1"
+                                    << "en" << page.arg("org") + "ID1";
+    QTest::newRow("short link, de") << "https://short.test/ID1"
+                                    << "de" << page.arg("de") + "ID1";
+    QTest::newRow("short link, nl") << "https://short.test/ID1"
+                                    << "nl" << page.arg("nl") + "ID1";
+    QTest::newRow("pt is org") << "https://short.test/ID1"
+                               << "pt" << page.arg("org") + "ID1";
+    QTest::newRow("DE is org") << "https://short.test/ID1"
+                               << "DE" << page.arg("org") + "ID1";
+    QTest::newRow("watch page, ru") << "https://watch.test/watch?v=ID2"
+                                    << "ru" << page.arg("ru") + "ID2";
+    QTest::newRow("watch page, it") << "https://watch.test/watch?v=ID2"
+                                    << "it" << page.arg("it") + "ID2";
+    QTest::newRow("other address unchanged") << "https://other.test/x"
+                                             << "fr"
+                                             << "https://other.test/x";
 }
 
 void TestHelpDialog::videoFallbackAddress()
@@ -341,7 +353,7 @@ void TestHelpDialog::watchVideoOpensTheVideo()
     HelpDialog dialog;
     dialog.setVideoUrl(QStringLiteral("https://short.test/ID1"));
     dialog.findChild<QPushButton*>(QStringLiteral("VideoButton"))->click();
-    QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(QStringLiteral("https://short.test/ID1")) });
+    QCOMPARE(m_urls->urls(), QList<QUrl> { QUrl(QStringLiteral("https://short.test/ID1")) });
 }
 
 void TestHelpDialog::watchVideoFallsBackToPublisherPage()
@@ -356,7 +368,7 @@ void TestHelpDialog::watchVideoFallsBackToPublisherPage()
     dialog.setVideoUrl(QStringLiteral("gwfail://short.test/ID1"));
     dialog.findChild<QPushButton*>(QStringLiteral("VideoButton"))->click();
     QCOMPARE(m_urls->urls(),
-             QList<QUrl>{ QUrl(QStringLiteral("https://www.tarnvel.test.fr/video.php?view=ID1")) });
+        QList<QUrl> { QUrl(QStringLiteral("https://www.tarnvel.test.fr/video.php?view=ID1")) });
     QDesktopServices::unsetUrlHandler(QStringLiteral("gwfail"));
 }
 
@@ -370,7 +382,7 @@ void TestHelpDialog::watchVideoEndsAtSupportPage()
     HelpDialog dialog;
     dialog.setVideoUrl(QStringLiteral("gwfail://short.test/ID1"));
     dialog.findChild<QPushButton*>(QStringLiteral("VideoButton"))->click();
-    QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(QStringLiteral("https://page.test/glintwave")) });
+    QCOMPARE(m_urls->urls(), QList<QUrl> { QUrl(QStringLiteral("https://page.test/glintwave")) });
     QDesktopServices::unsetUrlHandler(QStringLiteral("gwfail"));
 }
 

@@ -103,22 +103,38 @@ void TestReminderDialogs::answers_data()
 
     const int accepted = QDialog::Accepted;
     const int rejected = QDialog::Rejected;
-    QTest::newRow("rate: Rate It Now") << "rate" << "&Rate It Now" << 0 << accepted;
-    QTest::newRow("rate: Later") << "rate" << "&Later" << 2 << accepted;
-    QTest::newRow("rate: Don't ask") << "rate" << "&Don't ask me again" << 3 << accepted;
-    QTest::newRow("rate: Escape") << "rate" << "escape" << 4 << rejected;
-    QTest::newRow("rate: window closed") << "rate" << "close" << 4 << rejected;
-    QTest::newRow("rate or mail: Rate") << "rate or mail" << "&Rate" << 0 << accepted;
-    QTest::newRow("rate or mail: Write email") << "rate or mail" << "&Write email" << 1 << accepted;
-    QTest::newRow("rate or mail: Later") << "rate or mail" << "&Later" << 2 << accepted;
-    QTest::newRow("rate or mail: Don't ask") << "rate or mail" << "&Don't ask me again" << 3 << accepted;
-    QTest::newRow("rate or mail: Escape") << "rate or mail" << "escape" << 4 << rejected;
-    QTest::newRow("share: Close") << "share" << "&Close" << 4 << accepted;
-    QTest::newRow("share: Don't ask") << "share" << "&Don't ask me again" << 3 << accepted;
-    QTest::newRow("share: Escape") << "share" << "escape" << 4 << rejected;
-    QTest::newRow("join: Close") << "join" << "&Close" << 4 << accepted;
-    QTest::newRow("join: Don't ask") << "join" << "&Don't ask me again" << 3 << accepted;
-    QTest::newRow("join: window closed") << "join" << "close" << 4 << rejected;
+    QTest::newRow("rate: Rate It Now") << "rate"
+                                       << "&Rate It Now" << 0 << accepted;
+    QTest::newRow("rate: Later") << "rate"
+                                 << "&Later" << 2 << accepted;
+    QTest::newRow("rate: Don't ask") << "rate"
+                                     << "&Don't ask me again" << 3 << accepted;
+    QTest::newRow("rate: Escape") << "rate"
+                                  << "escape" << 4 << rejected;
+    QTest::newRow("rate: window closed") << "rate"
+                                         << "close" << 4 << rejected;
+    QTest::newRow("rate or mail: Rate") << "rate or mail"
+                                        << "&Rate" << 0 << accepted;
+    QTest::newRow("rate or mail: Write email") << "rate or mail"
+                                               << "&Write email" << 1 << accepted;
+    QTest::newRow("rate or mail: Later") << "rate or mail"
+                                         << "&Later" << 2 << accepted;
+    QTest::newRow("rate or mail: Don't ask") << "rate or mail"
+                                             << "&Don't ask me again" << 3 << accepted;
+    QTest::newRow("rate or mail: Escape") << "rate or mail"
+                                          << "escape" << 4 << rejected;
+    QTest::newRow("share: Close") << "share"
+                                  << "&Close" << 4 << accepted;
+    QTest::newRow("share: Don't ask") << "share"
+                                      << "&Don't ask me again" << 3 << accepted;
+    QTest::newRow("share: Escape") << "share"
+                                   << "escape" << 4 << rejected;
+    QTest::newRow("join: Close") << "join"
+                                 << "&Close" << 4 << accepted;
+    QTest::newRow("join: Don't ask") << "join"
+                                     << "&Don't ask me again" << 3 << accepted;
+    QTest::newRow("join: window closed") << "join"
+                                         << "close" << 4 << rejected;
 }
 
 void TestReminderDialogs::answers()
@@ -147,18 +163,23 @@ void TestReminderDialogs::titlesAndMessages_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("rate") << "rate" << "Rate \"Glintwave\""
+    QTest::newRow("rate") << "rate"
+                          << "Rate \"Glintwave\""
                           << "<CENTER><H2>Enjoying \"Glintwave\" ?</H2><H3>Please rate the app on the App "
                              "Store.<br>This will help us improve <br>the app's features in the "
                              "future.<br></H3></CENTER>";
-    QTest::newRow("rate or mail") << "rate or mail" << "Feedback about \"Glintwave\""
+    QTest::newRow("rate or mail") << "rate or mail"
+                                  << "Feedback about \"Glintwave\""
                                   << "<CENTER><H3>Please rate it on the app store or send us a quick "
                                      "e-mail<br>and tell us what you didn't enjoy. <br>Your feedback will "
                                      "help us improve this app.</H3></CENTER>";
-    QTest::newRow("share") << "share" << "Share"
+    QTest::newRow("share") << "share"
+                           << "Share"
                            << "<CENTER><H3>If you like the app,<br>Share it with Your "
                               "Friends.<br>Thanks!</H3></CENTER>";
-    QTest::newRow("join") << "join" << "Join Us" << "";
+    QTest::newRow("join") << "join"
+                          << "Join Us"
+                          << "";
 }
 
 void TestReminderDialogs::titlesAndMessages()
@@ -182,11 +203,11 @@ void TestReminderDialogs::buttonsOnNormalScreen_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("buttons");
 
-    QTest::newRow("rate") << "rate" << QStringList{ "&Don't ask me again", "&Later", "&Rate It Now" };
+    QTest::newRow("rate") << "rate" << QStringList { "&Don't ask me again", "&Later", "&Rate It Now" };
     QTest::newRow("rate or mail") << "rate or mail"
-                                  << QStringList{ "&Don't ask me again", "&Later", "&Rate", "&Write email" };
-    QTest::newRow("share") << "share" << QStringList{ "&Don't ask me again", "&Close" };
-    QTest::newRow("join") << "join" << QStringList{ "&Don't ask me again", "&Close" };
+                                  << QStringList { "&Don't ask me again", "&Later", "&Rate", "&Write email" };
+    QTest::newRow("share") << "share" << QStringList { "&Don't ask me again", "&Close" };
+    QTest::newRow("join") << "join" << QStringList { "&Don't ask me again", "&Close" };
 }
 
 void TestReminderDialogs::buttonsOnNormalScreen()

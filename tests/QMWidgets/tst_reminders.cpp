@@ -47,15 +47,17 @@ struct Answerer {
 
     explicit Answerer(const QString& answer)
     {
-        responder = new ModalResponder([this, answer](QWidget* w) {
-            dialogClass = QLatin1String(w->metaObject()->className());
-            if (answer == QLatin1String("escape"))
-                ModalResponder::pressEscape()(w);
-            else if (answer == QLatin1String("close"))
-                ModalResponder::closeWindow()(w);
-            else
-                QMetaObject::invokeMethod(w, answer.toLatin1().constData());
-        }, 3000);
+        responder = new ModalResponder(
+            [this, answer](QWidget* w) {
+                dialogClass = QLatin1String(w->metaObject()->className());
+                if (answer == QLatin1String("escape"))
+                    ModalResponder::pressEscape()(w);
+                else if (answer == QLatin1String("close"))
+                    ModalResponder::closeWindow()(w);
+                else
+                    QMetaObject::invokeMethod(w, answer.toLatin1().constData());
+            },
+            3000);
     }
     ~Answerer() { delete responder; }
 };
@@ -122,9 +124,10 @@ void TestReminders::runAtQuit_data()
     QTest::addColumn<QString>("opened");
 
     const QString rateUrl = QStringLiteral("https://apps.test/rate.php?appname=glintwave");
-    QTest::newRow("fresh store, first quit") << -1 << -1 << 2 << 1 << "" << "" << true << 2 << "";
-    QTest::newRow("second quit asks, Later") << -1 << 2 << 2 << 1 << "slotMaybeLater" << rateDialog << true << 3
-                                             << "";
+    QTest::newRow("fresh store, first quit") << -1 << -1 << 2 << 1 << ""
+                                             << "" << true << 2 << "";
+    QTest::newRow("second quit asks, Later")
+        << -1 << 2 << 2 << 1 << "slotMaybeLater" << rateDialog << true << 3 << "";
     QTest::newRow("Rate opens the rating page")
         << 1 << 2 << 2 << 1 << "slotRate" << rateDialog << false << 3 << rateUrl;
     QTest::newRow("Mail writes to support")
@@ -132,22 +135,29 @@ void TestReminders::runAtQuit_data()
     QTest::newRow("Don't ask again") << 1 << 4 << 2 << 1 << "slotNeverAskMeAgain" << rateDialog << false << 5
                                      << "";
     QTest::newRow("Escape keeps asking") << 1 << 2 << 2 << 1 << "escape" << rateDialog << true << 3 << "";
-    QTest::newRow("closed window keeps asking") << 1 << 2 << 2 << 1 << "close" << rateDialog << true << 3 << "";
-    QTest::newRow("switched off: nothing, count kept") << 0 << 2 << 2 << 1 << "" << "" << false << 2 << "";
-    QTest::newRow("not a multiple") << 1 << 3 << 2 << 1 << "" << "" << true << 4 << "";
-    QTest::newRow("largest count wraps to 1") << 1 << INT_MAX << 2 << 1 << "" << "" << true << 1 << "";
-    QTest::newRow("count before the largest") << 1 << INT_MAX - 1 << 2 << 1 << "slotMaybeLater" << rateDialog
-                                              << true << INT_MAX << "";
-    QTest::newRow("negative sum becomes 1") << 1 << -4 << 2 << 1 << "slotMaybeLater" << rateDialog << true << 1
-                                            << "";
-    QTest::newRow("tell kind") << 1 << 10 << 10 << 2 << "slotNeverAskMeAgain" << tellDialog << false << 11 << "";
-    QTest::newRow("tell: Close is no answer") << 1 << 10 << 10 << 2 << "accept" << tellDialog << true << 11 << "";
+    QTest::newRow("closed window keeps asking")
+        << 1 << 2 << 2 << 1 << "close" << rateDialog << true << 3 << "";
+    QTest::newRow("switched off: nothing, count kept") << 0 << 2 << 2 << 1 << ""
+                                                       << "" << false << 2 << "";
+    QTest::newRow("not a multiple") << 1 << 3 << 2 << 1 << ""
+                                    << "" << true << 4 << "";
+    QTest::newRow("largest count wraps to 1") << 1 << INT_MAX << 2 << 1 << ""
+                                              << "" << true << 1 << "";
+    QTest::newRow("count before the largest")
+        << 1 << INT_MAX - 1 << 2 << 1 << "slotMaybeLater" << rateDialog << true << INT_MAX << "";
+    QTest::newRow("negative sum becomes 1")
+        << 1 << -4 << 2 << 1 << "slotMaybeLater" << rateDialog << true << 1 << "";
+    QTest::newRow("tell kind") << 1 << 10 << 10 << 2 << "slotNeverAskMeAgain" << tellDialog << false << 11
+                               << "";
+    QTest::newRow("tell: Close is no answer")
+        << 1 << 10 << 10 << 2 << "accept" << tellDialog << true << 11 << "";
     QTest::newRow("join kind") << 1 << 10 << 10 << 4 << "slotMaybeLater" << joinDialog << true << 11 << "";
-    QTest::newRow("kind 0 shows join") << 1 << 10 << 10 << 0 << "slotMaybeLater" << joinDialog << true << 11 << "";
-    QTest::newRow("automatic is tell here") << 1 << 10 << 10 << 8 << "slotMaybeLater" << tellDialog << true << 11
-                                            << "";
-    QTest::newRow("interval 0 asks every time") << 1 << 7 << 0 << 1 << "slotMaybeLater" << rateDialog << true
-                                                << 8 << "";
+    QTest::newRow("kind 0 shows join")
+        << 1 << 10 << 10 << 0 << "slotMaybeLater" << joinDialog << true << 11 << "";
+    QTest::newRow("automatic is tell here")
+        << 1 << 10 << 10 << 8 << "slotMaybeLater" << tellDialog << true << 11 << "";
+    QTest::newRow("interval 0 asks every time")
+        << 1 << 7 << 0 << 1 << "slotMaybeLater" << rateDialog << true << 8 << "";
     QTest::newRow("negative interval asks every time")
         << 1 << 7 << -3 << 1 << "slotMaybeLater" << rateDialog << true << 8 << "";
 }
@@ -180,7 +190,8 @@ void TestReminders::runAtQuit()
     } else {
         QCOMPARE(m_urls->urls().size(), 1);
         if (opened == QLatin1String("mailto"))
-            QVERIFY(m_urls->last().toString().startsWith(QStringLiteral("mailto:support@tarnvel.test?subject=Contact")));
+            QVERIFY(m_urls->last().toString().startsWith(
+                QStringLiteral("mailto:support@tarnvel.test?subject=Contact")));
         else
             QCOMPARE(m_urls->last(), QUrl(opened));
     }
@@ -224,9 +235,9 @@ void TestReminders::choiceOfKindInThisEdition_data()
 {
     QTest::addColumn<int>("kinds");
     QTest::addColumn<QStringList>("possible");
-    QTest::newRow("rate or tell") << 3 << QStringList{ rateDialog, tellDialog };
-    QTest::newRow("tell or join") << 6 << QStringList{ tellDialog, joinDialog };
-    QTest::newRow("all three") << 7 << QStringList{ rateDialog, tellDialog, joinDialog };
+    QTest::newRow("rate or tell") << 3 << QStringList { rateDialog, tellDialog };
+    QTest::newRow("tell or join") << 6 << QStringList { tellDialog, joinDialog };
+    QTest::newRow("all three") << 7 << QStringList { rateDialog, tellDialog, joinDialog };
 }
 
 void TestReminders::choiceOfKindInThisEdition()
@@ -294,14 +305,16 @@ void TestReminders::immediateRatingIgnoresCountAndSwitch()
         shown = QLatin1String(w->metaObject()->className());
         dontAskOffered = false;
         for (QPushButton* button : w->findChildren<QPushButton*>())
-            dontAskOffered = dontAskOffered || (button->text() == "&Don't ask me again" && !button->isHidden());
+            dontAskOffered
+                = dontAskOffered || (button->text() == "&Don't ask me again" && !button->isHidden());
         QMetaObject::invokeMethod(w, "slotRate");
     });
     app()->slotImmediatelyRate();
     QCOMPARE(shown, rateDialog);
     QVERIFY(!dontAskOffered);
     QCOMPARE(app()->setting(QLatin1String(countKey), 1).toInt(), 3);
-    QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(QStringLiteral("https://apps.test/rate.php?appname=glintwave")) });
+    QCOMPARE(
+        m_urls->urls(), QList<QUrl> { QUrl(QStringLiteral("https://apps.test/rate.php?appname=glintwave")) });
 
     app()->setSetting(QLatin1String(autoReminderKey), true);
     Answerer later(QStringLiteral("slotMaybeLater"));

@@ -60,15 +60,18 @@ bool requestInNewRun(bool force = false, const QString& answer = QStringLiteral(
 {
     Os::setReviewAskedInThisRun(false);
     bool shown = false;
-    ModalResponder responder([&](QWidget* w) {
-        shown = QLatin1String(w->metaObject()->className()) == QLatin1String("QMWidgets::RateAppStoreDialog");
-        if (answer == QLatin1String("escape"))
-            ModalResponder::pressEscape()(w);
-        else if (answer == QLatin1String("close"))
-            ModalResponder::closeWindow()(w);
-        else
-            QMetaObject::invokeMethod(w, answer.toLatin1().constData());
-    }, 1000);
+    ModalResponder responder(
+        [&](QWidget* w) {
+            shown = QLatin1String(w->metaObject()->className())
+                == QLatin1String("QMWidgets::RateAppStoreDialog");
+            if (answer == QLatin1String("escape"))
+                ModalResponder::pressEscape()(w);
+            else if (answer == QLatin1String("close"))
+                ModalResponder::closeWindow()(w);
+            else
+                QMetaObject::invokeMethod(w, answer.toLatin1().constData());
+        },
+        1000);
     Os::requestReview(force);
     return shown;
 }
@@ -134,35 +137,36 @@ void TestReviewRequest::request_data()
 
     const QString now = daysAgo(0);
     QTest::newRow("fresh store asks") << -1 << -1 << "" << true << false << 2 << true << 1 << 1 << now;
-    QTest::newRow("odd call skipped") << 1 << 1 << daysAgo(3) << true << false << 2 << false << 1 << 2
-                                      << daysAgo(3);
+    QTest::newRow("odd call skipped")
+        << 1 << 1 << daysAgo(3) << true << false << 2 << false << 1 << 2 << daysAgo(3);
     QTest::newRow("even call asks") << 1 << 2 << daysAgo(3) << true << false << 2 << true << 2 << 3 << now;
-    QTest::newRow("forced on an odd call") << 1 << 1 << daysAgo(3) << true << true << 2 << true << 2 << 2 << now;
-    QTest::newRow("limit within 366 days") << 3 << 6 << daysAgo(366) << true << true << 2 << false << 3 << 6
-                                           << daysAgo(366);
-    QTest::newRow("window passed after 367 days") << 3 << 6 << daysAgo(367) << true << false << 2 << true << 1
-                                                  << 1 << now;
-    QTest::newRow("count 2 at 366 days, even call") << 2 << 4 << daysAgo(366) << true << false << 2 << true << 3
-                                                    << 5 << now;
-    QTest::newRow("count 2 at 366 days, odd call") << 2 << 5 << daysAgo(366) << true << false << 2 << false << 2
-                                                   << 6 << daysAgo(366);
-    QTest::newRow("reminders off still counts") << -1 << -1 << "" << false << false << 2 << false << 1 << 1
-                                                << now;
+    QTest::newRow("forced on an odd call")
+        << 1 << 1 << daysAgo(3) << true << true << 2 << true << 2 << 2 << now;
+    QTest::newRow("limit within 366 days")
+        << 3 << 6 << daysAgo(366) << true << true << 2 << false << 3 << 6 << daysAgo(366);
+    QTest::newRow("window passed after 367 days")
+        << 3 << 6 << daysAgo(367) << true << false << 2 << true << 1 << 1 << now;
+    QTest::newRow("count 2 at 366 days, even call")
+        << 2 << 4 << daysAgo(366) << true << false << 2 << true << 3 << 5 << now;
+    QTest::newRow("count 2 at 366 days, odd call")
+        << 2 << 5 << daysAgo(366) << true << false << 2 << false << 2 << 6 << daysAgo(366);
+    QTest::newRow("reminders off still counts")
+        << -1 << -1 << "" << false << false << 2 << false << 1 << 1 << now;
     QTest::newRow("date in the future keeps the limit")
         << 3 << 1 << today.addDays(10).toString("yyyy-MM-dd") << true << false << 2 << false << 3 << 1
         << today.addDays(10).toString("yyyy-MM-dd");
-    QTest::newRow("unreadable date counts as today, limited") << 3 << 2 << "garbage" << true << false << 2
-                                                              << false << 3 << 2 << "garbage";
-    QTest::newRow("unreadable date counts as today, asks") << 1 << 2 << "garbage" << true << false << 2 << true
-                                                           << 2 << 3 << now;
-    QTest::newRow("interval 3 asks on the third") << 1 << 3 << daysAgo(1) << true << false << 3 << true << 2 << 4
-                                                  << now;
-    QTest::newRow("interval 3 skips the fourth") << 1 << 4 << daysAgo(1) << true << false << 3 << false << 1
-                                                 << 5 << daysAgo(1);
-    QTest::newRow("interval 0 counts as 1") << 1 << 5 << daysAgo(1) << true << false << 0 << true << 2 << 6
-                                            << now;
-    QTest::newRow("largest call count wraps to 1") << 1 << INT_MAX << daysAgo(1) << true << false << 2 << false
-                                                   << 1 << 1 << daysAgo(1);
+    QTest::newRow("unreadable date counts as today, limited")
+        << 3 << 2 << "garbage" << true << false << 2 << false << 3 << 2 << "garbage";
+    QTest::newRow("unreadable date counts as today, asks")
+        << 1 << 2 << "garbage" << true << false << 2 << true << 2 << 3 << now;
+    QTest::newRow("interval 3 asks on the third")
+        << 1 << 3 << daysAgo(1) << true << false << 3 << true << 2 << 4 << now;
+    QTest::newRow("interval 3 skips the fourth")
+        << 1 << 4 << daysAgo(1) << true << false << 3 << false << 1 << 5 << daysAgo(1);
+    QTest::newRow("interval 0 counts as 1")
+        << 1 << 5 << daysAgo(1) << true << false << 0 << true << 2 << 6 << now;
+    QTest::newRow("largest call count wraps to 1")
+        << 1 << INT_MAX << daysAgo(1) << true << false << 2 << false << 1 << 1 << daysAgo(1);
 }
 
 void TestReviewRequest::request()
@@ -198,7 +202,7 @@ void TestReviewRequest::runsThatAskWithTheDefaults()
     QList<bool> asked;
     for (int run = 0; run < 7; ++run)
         asked << requestInNewRun();
-    QCOMPARE(asked, (QList<bool>{ true, false, true, false, true, false, false }));
+    QCOMPARE(asked, (QList<bool> { true, false, true, false, true, false, false }));
     QCOMPARE(Os::requestedReviewsCount(), 3);
 
     // A year later the limit still holds; a day after that it starts again.
@@ -216,10 +220,12 @@ void TestReviewRequest::secondCallInOneRunDoesNothing()
 {
     QVERIFY(requestInNewRun());
     bool shownAgain = false;
-    ModalResponder responder([&](QWidget* w) {
-        shownAgain = true;
-        ModalResponder::closeWindow()(w);
-    }, 300);
+    ModalResponder responder(
+        [&](QWidget* w) {
+            shownAgain = true;
+            ModalResponder::closeWindow()(w);
+        },
+        300);
     Os::requestReview(true);
     Os::requestReview(false);
     QTest::qWait(350);
@@ -252,7 +258,7 @@ void TestReviewRequest::answers()
     QVERIFY(requestInNewRun(false, answer));
     QCOMPARE(app()->setting(QLatin1String(autoReminderKey), true).toBool(), remindersAfter);
     // Never a store link: this is the independent edition.
-    QCOMPARE(m_urls->urls(), ratingPageOpened ? QList<QUrl>{ QUrl(rateUrl) } : QList<QUrl>{});
+    QCOMPARE(m_urls->urls(), ratingPageOpened ? QList<QUrl> { QUrl(rateUrl) } : QList<QUrl> {});
 }
 
 void TestReviewRequest::questionStandsOverMainWidget()

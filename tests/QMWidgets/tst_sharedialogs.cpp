@@ -120,10 +120,13 @@ void TestShareDialogs::shareButtonsFollowLinks_data()
     QTest::addColumn<QStringList>("visible");
 
     QTest::newRow("both links") << true << true
-                                << QStringList{ "FaceBookShareButton", "TwitterShareButton", "EmailShareButton" };
-    QTest::newRow("Facebook only") << true << false << QStringList{ "FaceBookShareButton", "EmailShareButton" };
-    QTest::newRow("Twitter only") << false << true << QStringList{ "TwitterShareButton", "EmailShareButton" };
-    QTest::newRow("no link: mail alone") << false << false << QStringList{ "EmailShareButton" };
+                                << QStringList { "FaceBookShareButton", "TwitterShareButton",
+                                       "EmailShareButton" };
+    QTest::newRow("Facebook only") << true << false
+                                   << QStringList { "FaceBookShareButton", "EmailShareButton" };
+    QTest::newRow("Twitter only") << false << true
+                                  << QStringList { "TwitterShareButton", "EmailShareButton" };
+    QTest::newRow("no link: mail alone") << false << false << QStringList { "EmailShareButton" };
 }
 
 void TestShareDialogs::shareButtonsFollowLinks()
@@ -142,8 +145,9 @@ void TestShareDialogs::shareButtonsFollowLinks()
     QStringList order;
     for (int i = 0; i < layout->count(); ++i)
         order << layout->itemAt(i)->widget()->objectName();
-    QCOMPARE(order, (QStringList{ "FaceBookShareButton", "TwitterShareButton", "LinkedinShareButton",
-                                  "VKontakteShareButton", "EmailShareButton" }));
+    QCOMPARE(order,
+        (QStringList { "FaceBookShareButton", "TwitterShareButton", "LinkedinShareButton",
+            "VKontakteShareButton", "EmailShareButton" }));
     QCOMPARE(layout->spacing(), 6);
     QCOMPARE(layout->contentsMargins(), QMargins(10, 10, 10, 10));
 }
@@ -155,7 +159,7 @@ void TestShareDialogs::shareVisibilityDecidedAtConstruction()
     QMWidgets::TellWidget before;
     app()->setFacebookLink(facebookLink);
     app()->setTwitterLink(twitterLink);
-    QCOMPARE(visibleButtons(&before), QStringList{ "EmailShareButton" });
+    QCOMPARE(visibleButtons(&before), QStringList { "EmailShareButton" });
 
     QMWidgets::TellWidget after;
     QCOMPARE(visibleButtons(&after).size(), 3);
@@ -222,8 +226,9 @@ void TestShareDialogs::shareActions()
     app()->setIndependent(independent);
     QMWidgets::TellWidget widget;
     click(&widget, qPrintable(button));
-    QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(address, QUrl::TolerantMode) });
-    QVERIFY(m_urls->last().toString().endsWith(QStringLiteral("?a=1&b=2")) || button != "FaceBookShareButton");
+    QCOMPARE(m_urls->urls(), QList<QUrl> { QUrl(address, QUrl::TolerantMode) });
+    QVERIFY(
+        m_urls->last().toString().endsWith(QStringLiteral("?a=1&b=2")) || button != "FaceBookShareButton");
 }
 
 void TestShareDialogs::emailShareRecommendsByMail()
@@ -239,7 +244,7 @@ void TestShareDialogs::emailShareRecommendsByMail()
         m_urls->clear();
         QMWidgets::TellWidget other;
         QVERIFY(QMetaObject::invokeMethod(&other, "slotVKontakteClicked"));
-        QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(QStringLiteral("https://vkshare.test/share?url=x")) });
+        QCOMPARE(m_urls->urls(), QList<QUrl> { QUrl(QStringLiteral("https://vkshare.test/share?url=x")) });
     }
 }
 
@@ -248,8 +253,8 @@ void TestShareDialogs::followButtonsByLanguage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("visible");
 
-    const QStringList three{ "YouTubeJoinButton", "FaceBookJoinButton", "TwitterJoinButton" };
-    QTest::newRow("ru") << "ru" << (three + QStringList{ "VKontakteJoinButton" });
+    const QStringList three { "YouTubeJoinButton", "FaceBookJoinButton", "TwitterJoinButton" };
+    QTest::newRow("ru") << "ru" << (three + QStringList { "VKontakteJoinButton" });
     QTest::newRow("RU is not ru") << "RU" << three;
     QTest::newRow("de") << "de" << three;
     QTest::newRow("en") << "en" << three;
@@ -292,7 +297,7 @@ void TestShareDialogs::followActions()
     app()->setLanguage(QStringLiteral("ru"));
     QMWidgets::JoinWidget widget;
     click(&widget, qPrintable(button));
-    QCOMPARE(m_urls->urls(), QList<QUrl>{ QUrl(address, QUrl::TolerantMode) });
+    QCOMPARE(m_urls->urls(), QList<QUrl> { QUrl(address, QUrl::TolerantMode) });
 }
 
 void TestShareDialogs::facebookFollowShowsNoticeFirst()
@@ -317,7 +322,8 @@ void TestShareDialogs::facebookFollowShowsNoticeFirst()
     QCOMPARE(opensWhileNoticeShown, 0);
     QCOMPARE(noticeParent, &main);
     QCOMPARE(m_urls->urls(),
-             QList<QUrl>{ QUrl(QStringLiteral("https://apps.test/social/join.php?link=https://fb.test/tarnvel")) });
+        QList<QUrl> {
+            QUrl(QStringLiteral("https://apps.test/social/join.php?link=https://fb.test/tarnvel")) });
     app()->setBlendMainWidget(nullptr);
 }
 
@@ -326,8 +332,9 @@ void TestShareDialogs::followText()
     QMWidgets::JoinWidget widget;
     auto* label = widget.findChild<QLabel*>();
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("<H3>Follow us and stay informed<br>about our</H3><H3>   1. Important "
-                                           "News<br>   2. New APPs<br>   3. APP Updates<br>   and more...</H3>"));
+    QCOMPARE(label->text(),
+        QStringLiteral("<H3>Follow us and stay informed<br>about our</H3><H3>   1. Important "
+                       "News<br>   2. New APPs<br>   3. APP Updates<br>   and more...</H3>"));
 
     auto* layout = qobject_cast<QBoxLayout*>(widget.layout());
     QCOMPARE(layout->direction(), QBoxLayout::TopToBottom);
@@ -339,8 +346,9 @@ void TestShareDialogs::followText()
     QStringList order;
     for (int i = 0; i < column->count(); ++i)
         order << column->itemAt(i)->widget()->objectName();
-    QCOMPARE(order, (QStringList{ "YouTubeJoinButton", "FaceBookJoinButton", "TwitterJoinButton",
-                                  "VKontakteJoinButton", "EmailJoinButton" }));
+    QCOMPARE(order,
+        (QStringList { "YouTubeJoinButton", "FaceBookJoinButton", "TwitterJoinButton", "VKontakteJoinButton",
+            "EmailJoinButton" }));
 }
 
 void TestShareDialogs::tellDialog()
@@ -355,8 +363,9 @@ void TestShareDialogs::tellDialog()
     QCOMPARE(main->contentsMargins(), QMargins(10, 10, 10, 10));
     auto* message = qobject_cast<QLabel*>(main->itemAt(0)->widget());
     QVERIFY(message);
-    QCOMPARE(message->text(), QStringLiteral("<CENTER><H2>If you like the app<br>please share it with<br>your "
-                                             "friends.<br>Thanks!</H2></CENTER>"));
+    QCOMPARE(message->text(),
+        QStringLiteral("<CENTER><H2>If you like the app<br>please share it with<br>your "
+                       "friends.<br>Thanks!</H2></CENTER>"));
 
     auto* shareRow = qobject_cast<QBoxLayout*>(main->itemAt(1)->layout());
     QCOMPARE(shareRow->contentsMargins(), QMargins(15, 15, 15, 15));

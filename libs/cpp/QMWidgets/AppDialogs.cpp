@@ -17,8 +17,7 @@ namespace {
 
 // Runs a modal dialog and destroys it afterwards; its parent may be
 // destroyed while it runs, which deletes the dialog already.
-template <typename Dialog>
-void runAndDestroy(QWidget* parent)
+template <typename Dialog> void runAndDestroy(QWidget* parent)
 {
     QPointer<Dialog> dialog = new Dialog(parent);
     dialog->exec();

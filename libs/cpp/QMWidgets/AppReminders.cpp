@@ -26,8 +26,8 @@ const char* const autoReminderCountKey = "AutoReminderCount";
 bool isChoiceBetweenKinds(int kinds)
 {
     const int choice = kinds & (RateKind | TellKind | JoinKind);
-    return choice == (RateKind | TellKind) || choice == (RateKind | JoinKind) || choice == (TellKind | JoinKind)
-        || choice == (RateKind | TellKind | JoinKind);
+    return choice == (RateKind | TellKind) || choice == (RateKind | JoinKind)
+        || choice == (TellKind | JoinKind) || choice == (RateKind | TellKind | JoinKind);
 }
 
 } // namespace
@@ -67,7 +67,8 @@ void App::setReminder(int interval, int kinds)
     m_reminderInterval = interval;
 
     // However often a program arms it, the reminder runs once at quit.
-    connect(this, &QCoreApplication::aboutToQuit, this, &App::slotCallRateReminderInternal, Qt::UniqueConnection);
+    connect(
+        this, &QCoreApplication::aboutToQuit, this, &App::slotCallRateReminderInternal, Qt::UniqueConnection);
 }
 
 void App::setRateReminder(int interval)

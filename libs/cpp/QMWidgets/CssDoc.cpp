@@ -30,7 +30,8 @@ void CssDoc::initAppearance()
 
 void CssDoc::slotLoad()
 {
-    const QString path = Os::getOpenFileName(this, QString(), QString(), QString(), nullptr, QFileDialog::Options());
+    const QString path
+        = Os::getOpenFileName(this, QString(), QString(), QString(), nullptr, QFileDialog::Options());
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -55,7 +56,8 @@ void CssDoc::slotSave()
 
 void CssDoc::slotSaveAs()
 {
-    const QString path = Os::getSaveFileName(this, m_fileName, QString(), QString(), nullptr, QFileDialog::Options());
+    const QString path
+        = Os::getSaveFileName(this, m_fileName, QString(), QString(), nullptr, QFileDialog::Options());
     if (path.isEmpty())
         return;
     // The new name is kept only once the sheet is really there, so a failed
@@ -80,7 +82,7 @@ bool CssDoc::saveTo(const QString& path)
     }
     if (!written) {
         MMessageBox::warning(this, QStringLiteral("Warning"),
-                             QStringLiteral("Can not save the file:<br>") + path.toHtmlEscaped(), QMessageBox::Ok);
+            QStringLiteral("Can not save the file:<br>") + path.toHtmlEscaped(), QMessageBox::Ok);
     }
     return written;
 }

@@ -95,7 +95,7 @@ void CssEditor::addNameToToolTip(QWidget* widget)
     if (widget->objectName().isEmpty())
         return;
     widget->setToolTip(QLatin1String(widget->metaObject()->className()) + QLatin1Char('\n')
-                       + widget->objectName() + QLatin1Char('\n') + widget->toolTip());
+        + widget->objectName() + QLatin1Char('\n') + widget->toolTip());
 }
 
 void CssEditor::slotApplyToolTipsInfo()

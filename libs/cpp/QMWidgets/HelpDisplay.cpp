@@ -45,7 +45,8 @@ void HelpDisplay::paintEvent(QPaintEvent* event)
             = picture.scaled(ratio * w, ratio * h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const int drawnWidth = scaled.width() / ratio;
         const int drawnHeight = scaled.height() / ratio;
-        painter.drawPixmap(QRect((w - drawnWidth) / 2, (h - drawnHeight) / 2, drawnWidth, drawnHeight), scaled);
+        painter.drawPixmap(
+            QRect((w - drawnWidth) / 2, (h - drawnHeight) / 2, drawnWidth, drawnHeight), scaled);
     }
 }
 

@@ -49,9 +49,9 @@ JoinWidget::JoinWidget(QWidget* parent)
     const QString titleClose = small ? QStringLiteral("</H5>") : QStringLiteral("</H3>");
     const QString listOpen = small ? QStringLiteral("<H4>") : QStringLiteral("<H3>");
     const QString listClose = small ? QStringLiteral("</H4>") : QStringLiteral("</H3>");
-    auto* label = new QLabel(titleOpen + tr("Follow us and stay informed<br>about our") + titleClose + listOpen
-                             + tr("   1. Important News<br>") + tr("   2. New APPs<br>")
-                             + tr("   3. APP Updates<br>") + tr("   and more...") + listClose);
+    auto* label = new QLabel(titleOpen + tr("Follow us and stay informed<br>about our") + titleClose
+        + listOpen + tr("   1. Important News<br>") + tr("   2. New APPs<br>") + tr("   3. APP Updates<br>")
+        + tr("   and more...") + listClose);
 
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->setSpacing(6);
@@ -84,8 +84,7 @@ void JoinWidget::slotYouTubeClicked()
 void JoinWidget::slotFaceBookClicked()
 {
     MMessageBox::information(App::instance()->mainWidget(), tr("Information"),
-                             tr("<H3>\"Like\" Tarnvel on Facebook to join us!<br>Thank you!</H3>"),
-                             QMessageBox::Ok);
+        tr("<H3>\"Like\" Tarnvel on Facebook to join us!<br>Thank you!</H3>"), QMessageBox::Ok);
     SocialLinks::open(followAddress(ServiceConfig::facebookFollowPage()));
 }
 

@@ -17,10 +17,10 @@ RateAppStoreDialog::RateAppStoreDialog(QWidget* parent)
     m_rateButton->setText(tr("&Rate It Now"));
 
     m_textLabel->setText(QStringLiteral("<CENTER>") + headingOpenTag() + tr("Enjoying \"") + name + tr("\" ?")
-                         + headingCloseTag() + bodyOpenTag()
-                         + tr("Please rate the app on the App Store.<br>This will help us improve <br>the app's "
-                              "features in the future.")
-                         + QStringLiteral("<br>") + bodyCloseTag() + QStringLiteral("</CENTER>"));
+        + headingCloseTag() + bodyOpenTag()
+        + tr("Please rate the app on the App Store.<br>This will help us improve <br>the app's "
+             "features in the future.")
+        + QStringLiteral("<br>") + bodyCloseTag() + QStringLiteral("</CENTER>"));
 
     m_rateButton->setFocus(Qt::OtherFocusReason);
 

@@ -15,9 +15,9 @@ RateMailDialog::RateMailDialog(QWidget* parent)
     m_mailButton->setText(tr("&Write email"));
 
     m_textLabel->setText(QStringLiteral("<CENTER>") + bodyOpenTag()
-                         + tr("Please rate it on the app store or send us a quick e-mail<br>and tell us what you "
-                              "didn't enjoy. <br>Your feedback will help us improve this app.")
-                         + bodyCloseTag() + QStringLiteral("</CENTER>"));
+        + tr("Please rate it on the app store or send us a quick e-mail<br>and tell us what you "
+             "didn't enjoy. <br>Your feedback will help us improve this app.")
+        + bodyCloseTag() + QStringLiteral("</CENTER>"));
 
     m_rateButton->setFocus(Qt::OtherFocusReason);
 

@@ -21,8 +21,7 @@ TellDialog::TellDialog(QWidget* parent)
     const QString open = small ? QStringLiteral("<H4>") : QStringLiteral("<H2>");
     const QString close = small ? QStringLiteral("</H4>") : QStringLiteral("</H2>");
     auto* message = new QLabel(QStringLiteral("<CENTER>") + open + tr("If you like the app")
-                               + tr("<br>please share it with<br>your friends.<br>Thanks!") + close
-                               + QStringLiteral("</CENTER>"));
+        + tr("<br>please share it with<br>your friends.<br>Thanks!") + close + QStringLiteral("</CENTER>"));
 
     auto* closeButton = new QPushButton(tr("&Close"));
     setPushButtonStyle(closeButton);

@@ -25,8 +25,7 @@ TellReminderDialog::TellReminderDialog(QWidget* parent)
     // The message is composed for translators but not shown: the share
     // buttons speak for themselves.
     m_textLabel->setText(QStringLiteral("<CENTER>") + bodyOpenTag() + tr("If you like the app") + tr(",")
-                         + tr("<br>Share it with Your Friends.<br>Thanks!") + bodyCloseTag()
-                         + QStringLiteral("</CENTER>"));
+        + tr("<br>Share it with Your Friends.<br>Thanks!") + bodyCloseTag() + QStringLiteral("</CENTER>"));
     m_textLabel->hide();
     m_laterButton->hide();
     m_mailButton->hide();
