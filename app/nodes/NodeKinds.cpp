@@ -13,8 +13,39 @@
 
 #include "NodeRegistry.h"
 
+#include "BCSNode.h"
+#include "BINNode.h"
+#include "BLRNode.h"
+#include "CBLNode.h"
+#include "CRPNode.h"
+#include "FRMNode.h"
+#include "GRSNode.h"
+#include "HSTNode.h"
+#include "INVNode.h"
+#include "MRRNode.h"
+#include "NCLNode.h"
+#include "RGBNode.h"
+#include "RSZNode.h"
+#include "RTTNode.h"
+#include "UCSNode.h"
+
 QVector<NodeKind> NodeRegistry::builtInKinds()
 {
     QVector<NodeKind> kinds;
+    kinds << kindOf<RGBNode>();
+    kinds << kindOf<BCSNode>();
+    kinds << kindOf<RTTNode>();
+    kinds << kindOf<BLRNode>();
+    kinds << kindOf<INVNode>();
+    kinds << kindOf<MRRNode>();
+    kinds << kindOf<GRSNode>();
+    kinds << kindOf<CBLNode>();
+    kinds << kindOf<CRPNode>();
+    kinds << kindOf<RSZNode>();
+    kinds << kindOf<HSTNode>();
+    kinds << kindOf<FRMNode>();
+    kinds << kindOf<BINNode>();
+    kinds << kindOf<UCSNode>();
+    kinds << kindOf<NCLNode>();
     return kinds;
 }

@@ -1,0 +1,38 @@
+#include "CLRNode.h"
+
+#include "ColorOperations.h"
+#include "ColorWidget.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QMWidgets::ColorWidget* swatch()
+{
+    auto* widget = new QMWidgets::ColorWidget;
+    widget->setMinimumSize(32, 32);
+    return widget;
+}
+
+} // namespace
+
+CLRNode::CLRNode(QWidget* parent)
+    : BaseNode(QStringLiteral("Colorize"), parent)
+{
+    fromColorWidget = swatch();
+    toColorWidget = swatch();
+    connect(fromColorWidget, &QMWidgets::ColorWidget::colorChanged, this, &BaseNode::parametersChanged);
+    connect(toColorWidget, &QMWidgets::ColorWidget::colorChanged, this, &BaseNode::parametersChanged);
+
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(fromColorWidget);
+    layout->addWidget(toColorWidget);
+    pageLayout->addLayout(layout);
+}
+
+void CLRNode::process(QImage& image)
+{
+    if (isActive())
+        image = MGraphX::replaceHue(image, fromColorWidget->color(), toColorWidget->color());
+    finishProcessing(image);
+}

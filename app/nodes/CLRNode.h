@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BaseNode.h"
+
+namespace QMWidgets {
+class ColorWidget;
+}
+
+// Gives the pixels near one hue another hue. No flow can name it, so it has
+// no batch function and keeps no parameters.
+class CLRNode : public BaseNode {
+    Q_OBJECT
+public:
+    explicit CLRNode(QWidget* parent = nullptr);
+
+    void process(QImage& image) override;
+
+private:
+    QMWidgets::ColorWidget* fromColorWidget;
+    QMWidgets::ColorWidget* toColorWidget;
+};

@@ -1,0 +1,50 @@
+#include "NodeControls.h"
+
+#include "ComboSlider.h"
+#include "Parameters.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace NodeControls {
+
+QMWidgets::ComboSlider* slider(
+    int minimum, int maximum, int value, int tickInterval, int singleStep, const QString& unit)
+{
+    auto* control = new QMWidgets::ComboSlider(QString());
+    control->setRange(minimum, maximum);
+    control->setValue(value);
+    control->setTickInterval(tickInterval);
+    control->setSingleStep(singleStep);
+    control->setUnit(unit);
+    control->setMinimumWidth(290);
+    return control;
+}
+
+QFormLayout* addForm(QVBoxLayout* pageLayout)
+{
+    auto* form = new QFormLayout;
+    pageLayout->addStretch(1);
+    pageLayout->addLayout(form);
+    pageLayout->addStretch(1);
+    return form;
+}
+
+void addNoOptionsLabel(QVBoxLayout* pageLayout)
+{
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(new QLabel(QStringLiteral("<H2>No options</H2>")));
+    pageLayout->addLayout(layout);
+}
+
+bool loadSlider(QMWidgets::ComboSlider* slider, const QString& text)
+{
+    int value = 0;
+    if (!Parameters::toInt(text, value))
+        return false;
+    slider->setValue(value);
+    return true;
+}
+
+} // namespace NodeControls

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "BaseNode.h"
+
+class QComboBox;
+
+// Exchanges two colour channels.
+class RGBNode : public BaseNode {
+    Q_OBJECT
+public:
+    static constexpr const char* OperationName = "RGB-Order";
+
+    explicit RGBNode(QWidget* parent = nullptr);
+
+    void loadParameters(const QDomNode& parameters) override;
+    void saveParameters(QDomElement& parameters, QDomDocument document) const override;
+    void process(QImage& image) override;
+
+    static QImage processXml(const QImage& image, const QString& parametersXml);
+
+    // 0 swaps red and blue, 1 red and green, 2 green and blue; any other
+    // mode leaves the image as it is. The result replaces the argument.
+    static QImage swapChannels(QImage& image, int mode);
+
+private:
+    QComboBox* modeBox;
+};

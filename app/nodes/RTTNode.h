@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BaseNode.h"
+
+class QPushButton;
+
+// Turns the photo by quarter turns.
+class RTTNode : public BaseNode {
+    Q_OBJECT
+public:
+    static constexpr const char* OperationName = "Rotate";
+
+    explicit RTTNode(QWidget* parent = nullptr);
+
+    void loadParameters(const QDomNode& parameters) override;
+    void saveParameters(QDomElement& parameters, QDomDocument document) const override;
+    void process(QImage& image) override;
+
+    static QImage processXml(const QImage& image, const QString& parametersXml);
+
+    // 90 or -270 turn a quarter clockwise, 180 or -180 half, 270 or -90 a
+    // quarter counter-clockwise; any other angle leaves the image as it is.
+    // The result replaces the argument.
+    static QImage rotateImage(QImage& image, int angle);
+
+private slots:
+    void slotRightClicked();
+    void slotLeftClicked();
+
+private:
+    int angle = 90;
+    QPushButton* rightButton;
+    QPushButton* leftButton;
+};
