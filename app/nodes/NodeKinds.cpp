@@ -28,6 +28,7 @@
 #include "RSZNode.h"
 #include "RTTNode.h"
 #include "UCSNode.h"
+#include "WMRNode.h"
 
 QVector<NodeKind> NodeRegistry::builtInKinds()
 {
@@ -39,6 +40,7 @@ QVector<NodeKind> NodeRegistry::builtInKinds()
     kinds << kindOf<INVNode>();
     kinds << kindOf<MRRNode>();
     kinds << kindOf<GRSNode>();
+    kinds << kindOf<WMRNode>();
     kinds << kindOf<CBLNode>();
     kinds << kindOf<CRPNode>();
     kinds << kindOf<RSZNode>();
