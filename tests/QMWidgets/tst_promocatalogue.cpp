@@ -36,7 +36,7 @@ CatalogueApp* app()
 }
 
 PromoRow row(const QString& matchText, PromoMatch match, const QString& linkKey, const QString& pitch,
-             const QStringList& skipKeys = QStringList(), const QString& icon = QString())
+    const QStringList& skipKeys = QStringList(), const QString& icon = QString())
 {
     PromoRow r;
     r.matchText = matchText;
@@ -55,12 +55,13 @@ PromoCatalogue matchingCatalogue()
 {
     PromoCatalogue c;
     c.rows << row("glintwave", PromoMatch::Equal, "glintwave", "Glintwave", {}, ":/moreappsicon.png")
-           << row("pixelsmith", PromoMatch::Equal, "pixelsmith", "Pixelsmith", { "glintwave", "pixelsmithpro" })
+           << row("pixelsmith", PromoMatch::Equal, "pixelsmith", "Pixelsmith",
+                  { "glintwave", "pixelsmithpro" })
            << row("studio", PromoMatch::EndsWith, "photostudio", "Photo Studio")
            << row("tune", PromoMatch::Contains, "tunebox", "Tune Box")
            << row("lite", PromoMatch::EndsWith, "anylite", "Lite Editions")
-           << row("pixelsmith", PromoMatch::Equal, "pixelsmith2", "Pixelsmith Again",
-                  {}, ":/no-such-picture.png");
+           << row("pixelsmith", PromoMatch::Equal, "pixelsmith2", "Pixelsmith Again", {},
+                  ":/no-such-picture.png");
     return c;
 }
 
@@ -138,11 +139,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("plain name") << "Glintwave" << "glintwave";
-        QTest::newRow("lite edition") << "Glintwave Lite" << "glintwave";
-        QTest::newRow("lite in capitals") << "Glintwave LITE" << "glintwave";
-        QTest::newRow("lite inside a word") << "Elite Photo" << "ephoto";
-        QTest::newRow("spaces everywhere") << " Glint  Wave " << "glintwave";
+        QTest::newRow("plain name") << "Glintwave"
+                                    << "glintwave";
+        QTest::newRow("lite edition") << "Glintwave Lite"
+                                      << "glintwave";
+        QTest::newRow("lite in capitals") << "Glintwave LITE"
+                                          << "glintwave";
+        QTest::newRow("lite inside a word") << "Elite Photo"
+                                            << "ephoto";
+        QTest::newRow("spaces everywhere") << " Glint  Wave "
+                                           << "glintwave";
     }
     void selfKey()
     {
@@ -158,26 +164,66 @@ private slots:
         QTest::addColumn<QString>("pitch");
         QTest::addColumn<QString>("linkKey");
 
-        QTest::newRow("equal match") << "Other" << "pixelsmith" << "Pixelsmith" << "pixelsmith";
-        QTest::newRow("skip key passes to a later row") << "Glintwave" << "pixelsmith" << "Pixelsmith Again"
+        QTest::newRow("equal match") << "Other"
+                                     << "pixelsmith"
+                                     << "Pixelsmith"
+                                     << "pixelsmith";
+        QTest::newRow("skip key passes to a later row") << "Glintwave"
+                                                        << "pixelsmith"
+                                                        << "Pixelsmith Again"
                                                         << "pixelsmith2";
-        QTest::newRow("second skip key") << "Pixelsmith Pro" << "pixelsmith" << "Pixelsmith Again"
+        QTest::newRow("second skip key") << "Pixelsmith Pro"
+                                         << "pixelsmith"
+                                         << "Pixelsmith Again"
                                          << "pixelsmith2";
-        QTest::newRow("skip key of the lite edition") << "Glintwave Lite" << "pixelsmith"
-                                                      << "Pixelsmith Again" << "pixelsmith2";
-        QTest::newRow("ends with, longer key") << "Glintwave" << "myphotostudio" << "Photo Studio"
+        QTest::newRow("skip key of the lite edition") << "Glintwave Lite"
+                                                      << "pixelsmith"
+                                                      << "Pixelsmith Again"
+                                                      << "pixelsmith2";
+        QTest::newRow("ends with, longer key") << "Glintwave"
+                                               << "myphotostudio"
+                                               << "Photo Studio"
                                                << "photostudio";
-        QTest::newRow("ends with needs the end") << "Glintwave" << "studiox" << "" << "";
-        QTest::newRow("contains, link key differs") << "Glintwave" << "bigtunes" << "Tune Box" << "tunebox";
-        QTest::newRow("own key") << "Glintwave" << "glintwave" << "" << "";
-        QTest::newRow("own key in the lite edition") << "Glintwave Lite" << "glintwave" << "" << "";
-        QTest::newRow("own row seen from elsewhere") << "Other" << "glintwave" << "Glintwave" << "glintwave";
-        QTest::newRow("lite key taken by a later row") << "Glintwave" << "glintwavelite" << "Lite Editions"
+        QTest::newRow("ends with needs the end") << "Glintwave"
+                                                 << "studiox"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("contains, link key differs") << "Glintwave"
+                                                    << "bigtunes"
+                                                    << "Tune Box"
+                                                    << "tunebox";
+        QTest::newRow("own key") << "Glintwave"
+                                 << "glintwave"
+                                 << ""
+                                 << "";
+        QTest::newRow("own key in the lite edition") << "Glintwave Lite"
+                                                     << "glintwave"
+                                                     << ""
+                                                     << "";
+        QTest::newRow("own row seen from elsewhere") << "Other"
+                                                     << "glintwave"
+                                                     << "Glintwave"
+                                                     << "glintwave";
+        QTest::newRow("lite key taken by a later row") << "Glintwave"
+                                                       << "glintwavelite"
+                                                       << "Lite Editions"
                                                        << "anylite";
-        QTest::newRow("own contains row skipped") << "Elite Tunes" << "bigtunes" << "" << "";
-        QTest::newRow("capital letters") << "Other" << "Pixelsmith" << "" << "";
-        QTest::newRow("unknown key") << "Other" << "nothing" << "" << "";
-        QTest::newRow("empty key") << "Other" << "" << "" << "";
+        QTest::newRow("own contains row skipped") << "Elite Tunes"
+                                                  << "bigtunes"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("capital letters") << "Other"
+                                         << "Pixelsmith"
+                                         << ""
+                                         << "";
+        QTest::newRow("unknown key") << "Other"
+                                     << "nothing"
+                                     << ""
+                                     << "";
+        QTest::newRow("empty key") << "Other"
+                                   << ""
+                                   << ""
+                                   << "";
     }
     void addPromotedApp()
     {
@@ -202,7 +248,7 @@ private slots:
         GwTest::UrlRecorder recorder;
         actions.first()->trigger();
         QCOMPARE(recorder.urls(),
-                 QList<QUrl>() << QUrl("https://promo.example.test/crosspromo.php?appname=" + linkKey));
+            QList<QUrl>() << QUrl("https://promo.example.test/crosspromo.php?appname=" + linkKey));
     }
 
     void entryIcons()
@@ -249,28 +295,47 @@ private slots:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("menu");
 
-        QTest::newRow("unknown category") << "Glintwave" << "video" << "-|-|More Apps|-";
-        QTest::newRow("photo with a capital") << "Glintwave" << "Photo" << "-|-|More Apps|-";
-        QTest::newRow("photo: conditional key and own key left out")
-            << "Glintwave" << "photo" << "Alpha|-|Gamma|-|-|-|-|More Apps|-";
+        QTest::newRow("unknown category") << "Glintwave"
+                                          << "video"
+                                          << "-|-|More Apps|-";
+        QTest::newRow("photo with a capital") << "Glintwave"
+                                              << "Photo"
+                                              << "-|-|More Apps|-";
+        QTest::newRow("photo: conditional key and own key left out") << "Glintwave"
+                                                                     << "photo"
+                                                                     << "Alpha|-|Gamma|-|-|-|-|More Apps|-";
         QTest::newRow("photo: conditional group leaves no separator")
-            << "Glintwave Pro" << "photo" << "Alpha|-|Glintwave|-|-|-|More Apps|-";
+            << "Glintwave Pro"
+            << "photo"
+            << "Alpha|-|Glintwave|-|-|-|More Apps|-";
         QTest::newRow("photo: unchanged-name marker is case-sensitive")
-            << "Glintwave pro" << "photo" << "Alpha|-|Gamma|-|Glintwave|-|-|-|More Apps|-";
-        QTest::newRow("photo in another application")
-            << "Other" << "photo" << "Alpha|Beta|-|Gamma|-|Glintwave|-|-|-|More Apps|-";
-        QTest::newRow("graphics: own list only") << "Glintwave" << "graphics" << "Beta|-|-|-|More Apps|-";
-        QTest::newRow("music: own list and the shared list")
-            << "Glintwave" << "music" << "Delta|-|Alpha|-|-|-|More Apps|-";
-        QTest::newRow("instrument category and the shared list")
-            << "Glintwave" << "guitar" << "Guitarapp|-|Alpha|-|-|-|More Apps|-";
-        QTest::newRow("instrument category without a list") << "Glintwave" << "piano" << "Alpha|-|-|-|More Apps|-";
-        QTest::newRow("empty category, no instrument in the name")
-            << "Glintwave" << "" << "Alpha|-|-|-|More Apps|-";
-        QTest::newRow("empty category, instrument from the name")
-            << "GUITAR Tuner" << "" << "Guitarapp|-|Alpha|-|-|-|More Apps|-";
-        QTest::newRow("empty category, bass before guitar")
-            << "Guitar Bass Tuner" << "" << "Bassapp|-|Alpha|-|-|-|More Apps|-";
+            << "Glintwave pro"
+            << "photo"
+            << "Alpha|-|Gamma|-|Glintwave|-|-|-|More Apps|-";
+        QTest::newRow("photo in another application") << "Other"
+                                                      << "photo"
+                                                      << "Alpha|Beta|-|Gamma|-|Glintwave|-|-|-|More Apps|-";
+        QTest::newRow("graphics: own list only") << "Glintwave"
+                                                 << "graphics"
+                                                 << "Beta|-|-|-|More Apps|-";
+        QTest::newRow("music: own list and the shared list") << "Glintwave"
+                                                             << "music"
+                                                             << "Delta|-|Alpha|-|-|-|More Apps|-";
+        QTest::newRow("instrument category and the shared list") << "Glintwave"
+                                                                 << "guitar"
+                                                                 << "Guitarapp|-|Alpha|-|-|-|More Apps|-";
+        QTest::newRow("instrument category without a list") << "Glintwave"
+                                                            << "piano"
+                                                            << "Alpha|-|-|-|More Apps|-";
+        QTest::newRow("empty category, no instrument in the name") << "Glintwave"
+                                                                   << ""
+                                                                   << "Alpha|-|-|-|More Apps|-";
+        QTest::newRow("empty category, instrument from the name") << "GUITAR Tuner"
+                                                                  << ""
+                                                                  << "Guitarapp|-|Alpha|-|-|-|More Apps|-";
+        QTest::newRow("empty category, bass before guitar") << "Guitar Bass Tuner"
+                                                            << ""
+                                                            << "Bassapp|-|Alpha|-|-|-|More Apps|-";
     }
     void setPromoCategory()
     {

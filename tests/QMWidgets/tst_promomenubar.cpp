@@ -160,7 +160,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
         QCOMPARE(visibleFromLeft(bar),
-                 QStringList({ "MoreButton", "IntroButton", "ShareButton", "JoinButton", "AppButton" }));
+            QStringList({ "MoreButton", "IntroButton", "ShareButton", "JoinButton", "AppButton" }));
         QVERIFY(bar.findChild<QPushButton*>("RateButton")->isHidden());
         QVERIFY(bar.findChild<QPushButton*>("MoreAppsButton")->isHidden());
 
@@ -179,13 +179,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("intro") << "IntroButton" << "Introduction";
-        QTest::newRow("more") << "MoreButton" << "More";
-        QTest::newRow("rate") << "RateButton" << "Rate App";
-        QTest::newRow("more apps") << "MoreAppsButton" << "More Apps";
-        QTest::newRow("share") << "ShareButton" << "Share";
-        QTest::newRow("join") << "JoinButton" << "Join Us";
-        QTest::newRow("application") << "AppButton" << "App Menu";
+        QTest::newRow("intro") << "IntroButton"
+                               << "Introduction";
+        QTest::newRow("more") << "MoreButton"
+                              << "More";
+        QTest::newRow("rate") << "RateButton"
+                              << "Rate App";
+        QTest::newRow("more apps") << "MoreAppsButton"
+                                   << "More Apps";
+        QTest::newRow("share") << "ShareButton"
+                               << "Share";
+        QTest::newRow("join") << "JoinButton"
+                              << "Join Us";
+        QTest::newRow("application") << "AppButton"
+                                     << "App Menu";
     }
     void buttonLooks()
     {
@@ -210,10 +217,14 @@ private slots:
         QTest::addColumn<QString>("effect");
         QTest::newRow("rate: the rating page") << "RateButton"
                                                << "open https://apps.example.test/rate.php?appname=glintwave";
-        QTest::newRow("more apps") << "MoreAppsButton" << "more apps";
-        QTest::newRow("intro: the introduction") << "IntroButton" << "window QMWidgets::HelpDialog";
-        QTest::newRow("share: the share dialog") << "ShareButton" << "dialog QMWidgets::TellDialog";
-        QTest::newRow("join: the join dialog") << "JoinButton" << "dialog QMWidgets::JoinDialog";
+        QTest::newRow("more apps") << "MoreAppsButton"
+                                   << "more apps";
+        QTest::newRow("intro: the introduction") << "IntroButton"
+                                                 << "window QMWidgets::HelpDialog";
+        QTest::newRow("share: the share dialog") << "ShareButton"
+                                                 << "dialog QMWidgets::TellDialog";
+        QTest::newRow("join: the join dialog") << "JoinButton"
+                                               << "dialog QMWidgets::JoinDialog";
     }
     void buttonsCallTheApplication()
     {
@@ -229,13 +240,14 @@ private slots:
         QTest::addColumn<bool>("independent");
         QTest::addColumn<QString>("privacyUrl");
         QTest::addColumn<QStringList>("entries");
-        const QStringList head = { "Rate this App", "Intro", "Share", "Join Us", "More Apps", "Contact Us",
-                                   "Support Page" };
+        const QStringList head
+            = { "Rate this App", "Intro", "Share", "Join Us", "More Apps", "Contact Us", "Support Page" };
         const QStringList tail = { "About", "-", "Quit" };
         QTest::newRow("independent, privacy page")
             << true << "https://privacy.example.test/policy"
             << head + QStringList({ "Check Updates", "Privacy Policy" }) + tail;
-        QTest::newRow("independent, no privacy page") << true << "" << head + QStringList("Check Updates") + tail;
+        QTest::newRow("independent, no privacy page")
+            << true << "" << head + QStringList("Check Updates") + tail;
         QTest::newRow("store, privacy page")
             << false << "https://privacy.example.test/policy" << head + QStringList("Privacy Policy") + tail;
         QTest::newRow("store, no privacy page") << false << "" << head + tail;
@@ -265,8 +277,8 @@ private slots:
     void appMenuIcons()
     {
         AppButton button(nullptr);
-        const QStringList withIcon = { "Rate this App", "Intro",        "Share", "Join Us",
-                                       "More Apps",     "Contact Us",   "Support Page", "About" };
+        const QStringList withIcon = { "Rate this App", "Intro", "Share", "Join Us", "More Apps",
+            "Contact Us", "Support Page", "About" };
         for (QAction* action : button.menu()->actions()) {
             if (!action->isSeparator())
                 QCOMPARE(!action->icon().isNull(), withIcon.contains(action->text()));
@@ -279,15 +291,24 @@ private slots:
         QTest::addColumn<QString>("effect");
         QTest::newRow("rate: the rating question at once") << "Rate this App"
                                                            << "dialog QMWidgets::RateAppStoreDialog";
-        QTest::newRow("intro: the introduction") << "Intro" << "window QMWidgets::HelpDialog";
-        QTest::newRow("share: the share dialog") << "Share" << "dialog QMWidgets::TellDialog";
-        QTest::newRow("join: the join dialog") << "Join Us" << "dialog QMWidgets::JoinDialog";
-        QTest::newRow("more apps") << "More Apps" << "more apps";
-        QTest::newRow("contact us: a mail to support") << "Contact Us" << "mailto";
-        QTest::newRow("support page") << "Support Page" << "open https://www.example.test/glintwave/";
-        QTest::newRow("check updates") << "Check Updates" << "check updates";
-        QTest::newRow("privacy policy") << "Privacy Policy" << "open https://privacy.example.test/policy";
-        QTest::newRow("about") << "About" << "dialog QMWidgets::AboutDialog";
+        QTest::newRow("intro: the introduction") << "Intro"
+                                                 << "window QMWidgets::HelpDialog";
+        QTest::newRow("share: the share dialog") << "Share"
+                                                 << "dialog QMWidgets::TellDialog";
+        QTest::newRow("join: the join dialog") << "Join Us"
+                                               << "dialog QMWidgets::JoinDialog";
+        QTest::newRow("more apps") << "More Apps"
+                                   << "more apps";
+        QTest::newRow("contact us: a mail to support") << "Contact Us"
+                                                       << "mailto";
+        QTest::newRow("support page") << "Support Page"
+                                      << "open https://www.example.test/glintwave/";
+        QTest::newRow("check updates") << "Check Updates"
+                                       << "check updates";
+        QTest::newRow("privacy policy") << "Privacy Policy"
+                                        << "open https://privacy.example.test/policy";
+        QTest::newRow("about") << "About"
+                               << "dialog QMWidgets::AboutDialog";
     }
     void appMenuCallsTheApplication()
     {
@@ -298,7 +319,8 @@ private slots:
         QVERIFY(action);
         const QString seen = effectOf([action] { action->trigger(); });
         if (effect == "mailto")
-            QVERIFY2(seen.startsWith("open mailto:help@example.test?subject=Contact (Glintwave"), qPrintable(seen));
+            QVERIFY2(seen.startsWith("open mailto:help@example.test?subject=Contact (Glintwave"),
+                qPrintable(seen));
         else
             QCOMPARE(seen, effect);
     }
@@ -310,12 +332,18 @@ private slots:
         QTest::addColumn<QString>("hidden");
         for (bool independent : { true, false }) {
             const QByteArray edition = independent ? "independent: " : "store: ";
-            QTest::newRow(edition + "hideRate") << independent << "hideRate" << "Rate this App";
-            QTest::newRow(edition + "hideIntro") << independent << "hideIntro" << "Intro";
-            QTest::newRow(edition + "hideShare") << independent << "hideShare" << "Share";
-            QTest::newRow(edition + "hideJoin") << independent << "hideJoin" << "Join Us";
-            QTest::newRow(edition + "hideMoreApps") << independent << "hideMoreApps" << "More Apps";
-            QTest::newRow(edition + "hideSupportPage") << independent << "hideSupportPage" << "Support Page";
+            QTest::newRow(edition + "hideRate") << independent << "hideRate"
+                                                << "Rate this App";
+            QTest::newRow(edition + "hideIntro") << independent << "hideIntro"
+                                                 << "Intro";
+            QTest::newRow(edition + "hideShare") << independent << "hideShare"
+                                                 << "Share";
+            QTest::newRow(edition + "hideJoin") << independent << "hideJoin"
+                                                << "Join Us";
+            QTest::newRow(edition + "hideMoreApps") << independent << "hideMoreApps"
+                                                    << "More Apps";
+            QTest::newRow(edition + "hideSupportPage") << independent << "hideSupportPage"
+                                                       << "Support Page";
         }
     }
     void appButtonHides()
@@ -325,10 +353,10 @@ private slots:
         QFETCH(QString, hidden);
         app()->setIndependent(independent);
 
-        const QMap<QString, void (AppButton::*)()> operations
-            = { { "hideRate", &AppButton::hideRate },     { "hideIntro", &AppButton::hideIntro },
-                { "hideShare", &AppButton::hideShare },   { "hideJoin", &AppButton::hideJoin },
-                { "hideMoreApps", &AppButton::hideMoreApps }, { "hideSupportPage", &AppButton::hideSupportPage } };
+        const QMap<QString, void (AppButton::*)()> operations = { { "hideRate", &AppButton::hideRate },
+            { "hideIntro", &AppButton::hideIntro }, { "hideShare", &AppButton::hideShare },
+            { "hideJoin", &AppButton::hideJoin }, { "hideMoreApps", &AppButton::hideMoreApps },
+            { "hideSupportPage", &AppButton::hideSupportPage } };
         AppButton button(nullptr);
         QStringList expected = entryTexts(button.menu());
         expected.removeOne(hidden);
@@ -413,7 +441,7 @@ private slots:
 
         QCOMPARE(visibleFromLeft(bar), QStringList({ "ExtraLabel", "OwnButton", "IntroButton" }));
         QCOMPARE(entryTexts(appMenuOf(bar), true),
-                 QStringList({ "Intro", "Contact Us", "Check Updates", "Privacy Policy", "About", "-", "Quit" }));
+            QStringList({ "Intro", "Contact Us", "Check Updates", "Privacy Policy", "About", "-", "Quit" }));
     }
 
     void addedWidgets()
@@ -431,8 +459,9 @@ private slots:
         bar.resize(700, 42);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QCOMPARE(visibleFromLeft(bar), QStringList({ "MoreButton", "ExtraLabel", "OwnButton", "IntroButton",
-                                                     "ShareButton", "JoinButton", "AppButton" }));
+        QCOMPARE(visibleFromLeft(bar),
+            QStringList({ "MoreButton", "ExtraLabel", "OwnButton", "IntroButton", "ShareButton", "JoinButton",
+                "AppButton" }));
         // The middle area sits between two equal stretches.
         const int more = bar.findChild<QPushButton*>("MoreButton")->geometry().right();
         const int left = extra->geometry().left() - more;
@@ -480,7 +509,7 @@ private slots:
         bar.addAppStoreAction(QPixmap(), "Pixelsmith", "Pixel Smith", "id42");
         QCOMPARE(bar.moreMenuActions().size(), 1);
         QCOMPARE(effectOf([&] { bar.moreMenuActions().first()->trigger(); }),
-                 QString("open https://store.example.test/app/pixel smith/id42?ls=1&mt=12"));
+            QString("open https://store.example.test/app/pixel smith/id42?ls=1&mt=12"));
     }
 
     void moreAppsButton()
@@ -501,9 +530,9 @@ private slots:
         QCOMPARE(entryTexts(button.menu()), QStringList({ "Pixelsmith", "-", "Studio", "Own", "Nothing" }));
         QCOMPARE(actions.at(0)->parent(), &button);
         QCOMPARE(effectOf([&] { actions.at(0)->trigger(); }),
-                 QString("open https://promo.example.test/crosspromo.php?appname=p"));
+            QString("open https://promo.example.test/crosspromo.php?appname=p"));
         QCOMPARE(effectOf([&] { actions.at(2)->trigger(); }),
-                 QString("open https://store.example.test/app/studio/id7?ls=1&mt=12"));
+            QString("open https://store.example.test/app/studio/id7?ls=1&mt=12"));
     }
 
     void mainPage()

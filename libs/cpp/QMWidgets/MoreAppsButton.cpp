@@ -29,12 +29,12 @@ void MoreAppsButton::addAppAction(const QPixmap& icon, const QString& text, cons
     m_menu->addAction(action);
 }
 
-void MoreAppsButton::addAppStoreAction(const QPixmap& icon, const QString& text, const QString& appName,
-                                       const QString& storeId)
+void MoreAppsButton::addAppStoreAction(
+    const QPixmap& icon, const QString& text, const QString& appName, const QString& storeId)
 {
     addAppAction(icon, text,
-                 ServiceConfig::appStorePageBase() + appName.toLower() + QLatin1Char('/') + storeId
-                     + QStringLiteral("?ls=1&mt=12"));
+        ServiceConfig::appStorePageBase() + appName.toLower() + QLatin1Char('/') + storeId
+            + QStringLiteral("?ls=1&mt=12"));
 }
 
 void MoreAppsButton::addSeparator()

@@ -18,8 +18,8 @@ public:
     explicit MoreAppsButton(QWidget* parent);
 
     void addAppAction(const QPixmap& icon, const QString& text, const QString& url);
-    void addAppStoreAction(const QPixmap& icon, const QString& text, const QString& appName,
-                           const QString& storeId);
+    void addAppStoreAction(
+        const QPixmap& icon, const QString& text, const QString& appName, const QString& storeId);
     void addSeparator();
     void addAction(QAction* action);
 

@@ -100,7 +100,7 @@ void PromoAdsBar::slotInsertAd()
         return;
     // The draw below only ends when the range holds an entry with a text.
     const bool anyText = std::any_of(actions.cbegin(), actions.cbegin() + range,
-                                      [](const QAction* action) { return !action->text().isEmpty(); });
+        [](const QAction* action) { return !action->text().isEmpty(); });
     if (!anyText)
         return;
     do {
@@ -141,7 +141,7 @@ void PromoAdsBar::paintEvent(QPaintEvent* event)
         const QString text
             = m_current->text().replace(QStringLiteral("&&"), QStringLiteral("&")) + QLatin1Char('!');
         painter.drawText(textRect(size(), !m_closeButton->isHidden()),
-                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text);
+            Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text);
     }
     QFrame::paintEvent(event);
 }

@@ -67,12 +67,11 @@ QString PromoCatalogue::instrumentFor(const QString& applicationName)
 
 QList<QStringList> PromoCatalogue::groupsFor(const QString& category, const QString& applicationName) const
 {
-    static const QStringList instrumentCategories
-        = { QStringLiteral("guitar"), QStringLiteral("bass"),  QStringLiteral("ukulele"),
-            QStringLiteral("mandolin"), QStringLiteral("banjo"), QStringLiteral("balalaika"),
-            QStringLiteral("piano"),  QStringLiteral("violin") };
+    static const QStringList instrumentCategories = { QStringLiteral("guitar"), QStringLiteral("bass"),
+        QStringLiteral("ukulele"), QStringLiteral("mandolin"), QStringLiteral("banjo"),
+        QStringLiteral("balalaika"), QStringLiteral("piano"), QStringLiteral("violin") };
     static const QStringList ownListCategories = { QStringLiteral("graphics"), QStringLiteral("photo"),
-                                                   QStringLiteral("developer"), QStringLiteral("audio") };
+        QStringLiteral("developer"), QStringLiteral("audio") };
 
     PromoGroups chosen;
     if (category.isEmpty()) {

@@ -64,7 +64,7 @@ PromoMenuBar::PromoMenuBar(QWidget* parent, bool quitViaSignal)
 
     const QSize buttonSize(60, 32);
     for (QPushButton* button : { static_cast<QPushButton*>(m_appButton), m_shareButton, m_joinButton,
-                                 m_moreAppsButton, m_rateButton, m_introButton, m_moreButton })
+             m_moreAppsButton, m_rateButton, m_introButton, m_moreButton })
         button->setFixedSize(buttonSize);
 
     if (quitViaSignal)
@@ -130,12 +130,12 @@ void PromoMenuBar::addAppAction(const QPixmap& icon, const QString& text, const 
     m_moreMenu->addAction(action);
 }
 
-void PromoMenuBar::addAppStoreAction(const QPixmap& icon, const QString& text, const QString& appName,
-                                     const QString& storeId)
+void PromoMenuBar::addAppStoreAction(
+    const QPixmap& icon, const QString& text, const QString& appName, const QString& storeId)
 {
     addAppAction(icon, text,
-                 ServiceConfig::appStorePageBase() + appName.toLower() + QLatin1Char('/') + storeId
-                     + QStringLiteral("?ls=1&mt=12"));
+        ServiceConfig::appStorePageBase() + appName.toLower() + QLatin1Char('/') + storeId
+            + QStringLiteral("?ls=1&mt=12"));
 }
 
 void PromoMenuBar::addSeparator()

@@ -27,8 +27,8 @@ public:
     PromoMenuBar(QWidget* parent, bool quitViaSignal);
 
     void addAppAction(const QPixmap& icon, const QString& text, const QString& url);
-    void addAppStoreAction(const QPixmap& icon, const QString& text, const QString& appName,
-                           const QString& storeId);
+    void addAppStoreAction(
+        const QPixmap& icon, const QString& text, const QString& appName, const QString& storeId);
     void addSeparator();
     void addAction(QAction* action);
     void addMoreAppsEntry();
