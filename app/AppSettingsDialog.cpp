@@ -24,14 +24,18 @@ const QString KeyRename = QStringLiteral("KeyRename");
 const QString KeyNewName = QStringLiteral("KeyNewName");
 const QString KeyNumbers = QStringLiteral("KeyNumbers");
 
+// The preview reads the export format on every render; a program (or test)
+// without the frame's application object gets the defaults.
 QVariant setting(const QString& key, const QVariant& defaultValue)
 {
-    return QMWidgets::App::instance()->setting(key, defaultValue);
+    auto* app = qobject_cast<QMWidgets::App*>(QCoreApplication::instance());
+    return app ? app->setting(key, defaultValue) : defaultValue;
 }
 
 void setSetting(const QString& key, const QVariant& value)
 {
-    QMWidgets::App::instance()->setSetting(key, value);
+    if (auto* app = qobject_cast<QMWidgets::App*>(QCoreApplication::instance()))
+        app->setSetting(key, value);
 }
 
 // A row of the "Output Format" group: right-aligned label and control.
