@@ -22,6 +22,12 @@ class Label;
 // operation name (checked means active). Kinds add their controls to
 // pageLayout, their keys to the "Parameters" element and their operation.
 //
+// In the preview the image carries "OrigSize", the full-size photo's size
+// as it stands at this node; the pipeline keeps it in step after every node.
+// A kind whose preview result is not in proportion to its full-size result
+// (a resize to fixed pixels) may state the full-size size of its result in
+// that text itself; the pipeline then follows it.
+//
 // A kind that a flow can name also provides, for the registry
 // (NodeRegistry.h): a constant `OperationName`, a constructor taking the
 // parent widget, and the static batch function
