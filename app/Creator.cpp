@@ -1,0 +1,84 @@
+#include "Creator.h"
+
+#include "CommonData.h"
+#include "CreatorDropArea.h"
+#include "IconWidget.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
+    : QWidget(parent)
+    , optionsPanel(panel)
+{
+    setAcceptDrops(true);
+    setFixedWidth(previewSize());
+
+    dropArea = new CreatorDropArea;
+    iconWidget = new IconWidget;
+    titleLabel = new QLabel(QStringLiteral("<H2><CENTER>Original</CENTER></H2>"));
+
+    connect(dropArea, &CreatorDropArea::updateItems, iconWidget, &IconWidget::slotUpdateItems);
+    connect(dropArea, &CreatorDropArea::indexChanged, iconWidget, &IconWidget::slotSetCurrentIndex);
+    connect(dropArea, &CreatorDropArea::dropped, this, &Creator::slotDropped);
+    connect(iconWidget, &IconWidget::itemClicked, dropArea, &CreatorDropArea::slotItemClicked);
+    iconWidget->hide();
+
+    if (optionsPanel)
+        connect(optionsPanel, &NodesOptionsPanel::imageChanged, this, &Creator::imageChanged);
+
+    auto* modeSwitch = new QPushButton;
+    modeSwitch->setFlat(true);
+    modeSwitch->setObjectName(QStringLiteral("IconViewButton"));
+    modeSwitch->setCheckable(true);
+    modeSwitch->setChecked(true);
+    connect(modeSwitch, &QPushButton::clicked, this, &Creator::slotShowModeChanged);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(0);
+    titleRow->addWidget(titleLabel);
+    titleRow->addWidget(modeSwitch);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(0);
+    layout->addLayout(titleRow);
+    layout->addWidget(dropArea);
+    layout->addWidget(iconWidget);
+    layout->addStretch(1);
+}
+
+void Creator::setItems(const QList<QUrl>& urls)
+{
+    dropArea->setItems(urls);
+}
+
+void Creator::slotShowModeChanged(bool on)
+{
+    dropArea->setVisible(on);
+    iconWidget->setVisible(!on);
+}
+
+void Creator::slotDropped(bool)
+{
+    // The view decoded this photo a moment ago; decoding the file again for
+    // the render would double the wait of every step.
+    QImage image = dropArea->currentPhoto();
+    image.setDevicePixelRatio(1.0);
+    if (optionsPanel)
+        optionsPanel->setSourceImage(image);
+}
+
+void Creator::slotNext()
+{
+    dropArea->slotNext();
+}
+
+void Creator::slotPrevious()
+{
+    dropArea->slotPreviuos();
+}

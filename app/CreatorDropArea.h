@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Label.h"
+
+#include <QImage>
+#include <QList>
+#include <QUrl>
+
+class QLabel;
+class QPushButton;
+
+// The "Original" view: holds the photo list and the current photo, shows
+// that photo, steps through the list with buttons that appear on hover and
+// takes new photos from drops and from an open-files dialog.
+class CreatorDropArea : public QMWidgets::Label {
+    Q_OBJECT
+public:
+    explicit CreatorDropArea(QWidget* parent = nullptr);
+
+    void setItems(const QList<QUrl>& urls);
+
+    QString currentPhotoPath() const { return currentPath; }
+    int currentPhotoIndex() const { return currentIndex; }
+    QList<QUrl> photos() const { return photoUrls; }
+    // The current photo as last decoded for the view, with its orientation
+    // applied; null when it could not be read. The render takes this one
+    // rather than decoding the file a second time.
+    QImage currentPhoto() const { return currentImage; }
+
+    // "N of M" for the current index and the count.
+    static QString infoText(int index, int count);
+    // The size the photo is scaled to before painting: twice the view,
+    // keeping the photo's aspect ratio.
+    static QSize viewPixmapSize(const QSize& photo, const QSize& view);
+
+signals:
+    void dropped(bool render);
+    void indexChanged(int index);
+    void updateItems(const QList<QUrl>& urls);
+
+public slots:
+    void slotNext();
+    void slotPreviuos();
+    void slotOpenClicked();
+    void slotItemClicked(int row);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void takeItems(const QList<QUrl>& urls);
+    void step(int index);
+    void showCurrentPhoto();
+    void updateInfo();
+
+    QString currentPath;
+    QList<QUrl> photoUrls;
+    int currentIndex = 0;
+    QPushButton* nextButton;
+    QPushButton* previousButton;
+    QLabel* infoLabel;
+    QPushButton* openButton;
+
+    QImage currentImage;
+    QString currentImagePath;
+    // Set while a step hands its new index to the photo strip: the strip's
+    // echo (slotItemClicked) then finds the photo already decoded.
+    bool steppingToStrip = false;
+};

@@ -1,0 +1,43 @@
+#include "ImageViewDialog.h"
+
+#include "CommonData.h"
+#include "ImageViewer.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+ImageViewDialog::ImageViewDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    viewer = new QMWidgets::ImageViewer;
+    viewer->setObjectName(QStringLiteral("ImageViewer"));
+    // Once the picture is in the system's viewer this one is not needed.
+    connect(viewer, &QMWidgets::ImageViewer::systemPreviewOpened, this, &QDialog::accept);
+    connect(viewer, &QMWidgets::ImageViewer::next, this, &ImageViewDialog::next);
+    connect(viewer, &QMWidgets::ImageViewer::previous, this, &ImageViewDialog::previous);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(viewer);
+}
+
+QString ImageViewDialog::infoText(int index, int count)
+{
+    return QStringLiteral("<H1>%1 of %2</H1>").arg(index + 1).arg(count);
+}
+
+void ImageViewDialog::slotUpdateInfo()
+{
+    const CommonData* data = CommonData::instance();
+    viewer->setInfo(infoText(data->currentIndex(), data->count()));
+}
+
+void ImageViewDialog::slotLoad(QImage image)
+{
+    if (isVisible())
+        QCoreApplication::processEvents();
+    slotUpdateInfo();
+    viewer->slotLoad(image);
+    viewer->setControlsHidden(CommonData::instance()->count() < 2);
+}

@@ -1,0 +1,79 @@
+#include "Representor.h"
+
+#include "App.h"
+#include "CommonData.h"
+#include "ImagePreview.h"
+#include "ImageViewDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Representor::Representor(NodesOptionsPanel* panel, QWidget* parent)
+    : QFrame(parent)
+    , optionsPanel(panel)
+{
+    preview = new ImagePreview;
+    viewDialog = new ImageViewDialog;
+    titleLabel = new QLabel(QStringLiteral("<H2><CENTER>Result</CENTER></H2>"));
+
+    connect(preview, &ImagePreview::next, this, &Representor::next);
+    connect(preview, &ImagePreview::previous, this, &Representor::previous);
+    connect(viewDialog, &ImageViewDialog::next, this, &Representor::next);
+    connect(viewDialog, &ImageViewDialog::previous, this, &Representor::previous);
+
+    auto* fullSizeButton = new QPushButton;
+    fullSizeButton->setFlat(true);
+    fullSizeButton->setObjectName(QStringLiteral("PreviewButton"));
+    connect(fullSizeButton, &QPushButton::clicked, this, &Representor::slotPreview);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(0);
+    titleRow->addWidget(titleLabel);
+    titleRow->addWidget(fullSizeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(0);
+    layout->addLayout(titleRow);
+    layout->addWidget(preview);
+    layout->addStretch(1);
+}
+
+Representor::~Representor()
+{
+    delete viewDialog;
+}
+
+QSize Representor::viewDialogSize(const QSize& desktop)
+{
+    // The single-precision 0.7 (0.699999988) widened to double: 1920 gives
+    // 1343, where a double 0.7 would give 1344.
+    const double factor = double(0.7f);
+    return QSize(int(desktop.width() * factor), int(desktop.height() * factor));
+}
+
+void Representor::slotSetImage(QImage image)
+{
+    preview->slotSetImage(image);
+    viewDialog->slotLoad(image);
+}
+
+void Representor::slotPreview()
+{
+    CommonData::instance()->setPreviewMode(false);
+    // The page connects this to the render directly: when the emission
+    // returns, the dialog already holds the full-size result.
+    emit realSizeRequired();
+    viewDialog->resize(viewDialogSize(QMWidgets::App::desktopSize()));
+    viewDialog->setFocus(Qt::OtherFocusReason);
+    viewDialog->exec();
+    CommonData::instance()->setPreviewMode(true);
+}
+
+void Representor::slotRunBatchClicked()
+{
+    // The export is started here once the batch dialog joins this panel.
+}
