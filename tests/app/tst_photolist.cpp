@@ -1,0 +1,264 @@
+#include "PhotoFixtures.h"
+#include "TestSupport.h"
+
+#include "CommonData.h"
+#include "IconWidget.h"
+#include "ItemsModel.h"
+#include "ListView.h"
+#include "PhotoReading.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PhotoFixtures;
+
+namespace {
+const QColor red(220, 20, 20);
+const QColor blue(20, 20, 220);
+const QColor canvasGrey(100, 100, 100);
+} // namespace
+
+class TestPhotoList : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+
+    static QImage decoration(const ItemsModel& model, int row)
+    {
+        return model.data(model.index(row), Qt::DecorationRole).value<QImage>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeFile(path("landscape.jpg"), encoded(twoColours(4000, 3000, red, blue), "JPEG")));
+        QVERIFY(writeFile(path("portrait.jpg"), encoded(twoColours(3000, 4000, red, blue), "JPEG")));
+        // Stored 400 × 300 with red on the left; the tag turns it upright,
+        // red on top.
+        QVERIFY(writeFile(path("turned.jpg"), jpegWithOrientation(twoColours(400, 300, red, blue), 6)));
+        QVERIFY(writeFile(path("broken.jpg"), QByteArray("not a picture at all")));
+    }
+
+    void init() { CommonData::instance()->model()->setItems({}); }
+
+    void decodeSizeTable_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("4000 x 3000 photo") << QSize(4000, 3000) << QSize(130, 98);
+        QTest::newRow("3000 x 4000 photo") << QSize(3000, 4000) << QSize(98, 130);
+        QTest::newRow("small photo is enlarged") << QSize(65, 20) << QSize(130, 40);
+        QTest::newRow("square") << QSize(260, 260) << QSize(130, 130);
+        QTest::newRow("unknown size decodes whole") << QSize(-1, -1) << QSize();
+        QTest::newRow("empty size decodes whole") << QSize(0, 0) << QSize();
+    }
+    void decodeSizeTable()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, expected);
+        QCOMPARE(reducedDecodeSize(stored, 130), expected);
+    }
+
+    void photoIsDecodedAtReducedSize()
+    {
+        QCOMPARE(readPhotoReduced(path("landscape.jpg"), 130).size(), QSize(130, 98));
+        QCOMPARE(readPhotoReduced(path("portrait.jpg"), 130).size(), QSize(98, 130));
+    }
+
+    void thumbnailGeometry_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QRect>("content");
+        QTest::newRow("4000 x 3000 shows 48 x 36") << "landscape.jpg" << QRect(0, 6, 48, 36);
+        QTest::newRow("3000 x 4000 shows 36 x 48") << "portrait.jpg" << QRect(6, 0, 36, 48);
+    }
+    void thumbnailGeometry()
+    {
+        QFETCH(QString, file);
+        QFETCH(QRect, content);
+        const QImage thumb = ItemsModel::thumbnail(path(file));
+        QCOMPARE(thumb.size(), QSize(48, 48));
+        // The canvas shows around the picture, the picture inside.
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const QPoint p(x, y);
+                const QRgb pixel = thumb.pixel(p);
+                if (content.contains(p)) {
+                    const bool leftHalf = x < content.left() + content.width() / 2;
+                    // Leave the smoothed seam between the halves alone.
+                    if (qAbs(x - (content.left() + content.width() / 2)) > 2)
+                        QVERIFY2(sameColour(pixel, leftHalf ? red : blue, 40),
+                            qPrintable(QStringLiteral("picture pixel at %1,%2").arg(x).arg(y)));
+                } else {
+                    QVERIFY2(sameColour(pixel, canvasGrey, 0),
+                        qPrintable(QStringLiteral("canvas pixel at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
+    void orientationTagIsApplied()
+    {
+        const QImage photo = readPhoto(path("turned.jpg"));
+        QCOMPARE(photo.size(), QSize(300, 400));
+        QVERIFY(sameColour(photo.pixel(150, 20), red));
+        QVERIFY(sameColour(photo.pixel(150, 380), blue));
+
+        QCOMPARE(readPhotoReduced(path("turned.jpg"), 130).size(), QSize(98, 130));
+        const QImage thumb = ItemsModel::thumbnail(path("turned.jpg"));
+        QCOMPARE(thumb.size(), QSize(48, 48));
+        QVERIFY(sameColour(thumb.pixel(24, 4), red, 40));
+        QVERIFY(sameColour(thumb.pixel(24, 44), blue, 40));
+        QVERIFY(sameColour(thumb.pixel(2, 24), canvasGrey, 0));
+    }
+
+    void unreadableFilesGiveNoThumbnail_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("not a picture") << "broken.jpg";
+        QTest::newRow("missing file") << "missing.jpg";
+    }
+    void unreadableFilesGiveNoThumbnail()
+    {
+        QFETCH(QString, file);
+        ItemsModel model;
+        model.setItems({ url(file) });
+        QVERIFY(decoration(model, 0).isNull());
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), QFileInfo(file).completeBaseName());
+        QVERIFY(readPhoto(path(file)).isNull());
+        QVERIFY(readPhotoReduced(path(file), 130).isNull());
+    }
+
+    void failedThumbnailIsTriedAgain()
+    {
+        const QString later = path("later.jpg");
+        QFile::remove(later);
+        ItemsModel model;
+        model.setItems({ QUrl::fromLocalFile(later) });
+        QVERIFY(decoration(model, 0).isNull());
+        QVERIFY(writeFile(later, encoded(twoColours(40, 40, red, red), "PNG")));
+        QVERIFY(!decoration(model, 0).isNull());
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two dots keep the first") << "holiday.photo.jpg"
+                                                 << "holiday.photo";
+        QTest::newRow("no dot stays whole") << "noext"
+                                            << "noext";
+        QTest::newRow("only a suffix") << ".jpg"
+                                       << "";
+        QTest::newRow("dot in the folder does not count") << "a.b/photo"
+                                                          << "photo";
+    }
+    void displayNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
+        ItemsModel model;
+        model.setItems({ url(file) });
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), shown);
+    }
+
+    void rolesAndIndexes()
+    {
+        ItemsModel model;
+        model.setItems({ url("landscape.jpg"), url("portrait.jpg") });
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(1), Qt::SizeHintRole).toSize(), QSize(48, 48));
+        QVERIFY(!model.data(model.index(1), Qt::ToolTipRole).isValid());
+        QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
+        QVERIFY(!model.data(model.index(5), Qt::DisplayRole).isValid());
+        QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+        QCOMPARE(
+            model.flags(model.index(0)), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+        QCOMPARE(model.urls(), QList<QUrl>({ url("landscape.jpg"), url("portrait.jpg") }));
+    }
+
+    void setDataReplacesUrl()
+    {
+        ItemsModel model;
+        model.setItems({ url("landscape.jpg") });
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(model.setData(model.index(0), QVariant::fromValue(url("portrait.jpg"))));
+        QCOMPARE(model.urls().first(), url("portrait.jpg"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>());
+        QVERIFY(!model.setData(QModelIndex(), QVariant::fromValue(url("x.jpg"))));
+    }
+
+    void setItemsResetsAndDropsCache()
+    {
+        const QString file = path("changing.png");
+        QVERIFY(writeFile(file, encoded(twoColours(40, 40, red, red), "PNG")));
+        ItemsModel model;
+        const QList<QUrl> list { QUrl::fromLocalFile(file) };
+        model.setItems(list);
+        QVERIFY(sameColour(decoration(model, 0).pixel(24, 24), red, 0));
+
+        QVERIFY(writeFile(file, encoded(twoColours(40, 40, blue, blue), "PNG")));
+        QVERIFY2(sameColour(decoration(model, 0).pixel(24, 24), red, 0), "kept in the cache");
+
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setItems(list);
+        QCOMPARE(reset.count(), 1);
+        QVERIFY2(sameColour(decoration(model, 0).pixel(24, 24), blue, 0), "the same list drops the cache");
+
+        model.setItems({});
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.urls().isEmpty());
+    }
+
+    void stripTakesSharedModel()
+    {
+        IconWidget strip;
+        QCOMPARE(strip.size(), QSize(previewSize(), previewSize()));
+        QCOMPARE(strip.view()->objectName(), QStringLiteral("CreatorIconsView"));
+        QCOMPARE(strip.view()->model(), CommonData::instance()->model());
+        strip.slotUpdateItems({ url("landscape.jpg"), url("portrait.jpg") });
+        QCOMPARE(CommonData::instance()->urls().size(), 2);
+    }
+
+    void hiddenStripDoesNotEcho()
+    {
+        IconWidget strip;
+        strip.slotUpdateItems({ url("landscape.jpg"), url("portrait.jpg"), url("turned.jpg") });
+        QSignalSpy clicked(&strip, &IconWidget::itemClicked);
+        QSignalSpy viewChanged(strip.view(), &ListView::currentItemChanged);
+        strip.slotSetCurrentIndex(1);
+        QCOMPARE(strip.view()->currentIndex().row(), 1);
+        QCOMPARE(viewChanged.count(), 1);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void visibleStripReportsCurrentRow()
+    {
+        IconWidget strip;
+        strip.slotUpdateItems({ url("landscape.jpg"), url("portrait.jpg"), url("turned.jpg") });
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QSignalSpy clicked(&strip, &IconWidget::itemClicked);
+
+        strip.slotSetCurrentIndex(2);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.last().at(0).toInt(), 2);
+
+        const QRect row0 = strip.view()->visualRect(strip.view()->model()->index(0, 0));
+        QVERIFY(row0.isValid());
+        QTest::mouseClick(strip.view()->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(clicked.last().at(0).toInt(), 0);
+    }
+};
+
+GW_TEST_MAIN(TestPhotoList)
+#include "tst_photolist.moc"
