@@ -1,6 +1,6 @@
 #include "ColorMatrix.h"
 
-#include "RowWorkers.h"
+#include "ParallelRows.h"
 
 #include <QColorSpace>
 
@@ -239,7 +239,7 @@ QImage ColorMatrix::apply(const QImage& image) const
             for (int v = 0; v < 256; ++v)
                 table[out][v] = uchar(truncatedChannel((long double)v * factor));
         }
-        runOnRowBlocks(source.height(), qint64(width) * 8, [&](int first, int end) {
+        parallelRows(source.height(), width, [&](int first, int end) {
             for (int y = first; y < end; ++y) {
                 const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
                 quint32* out = resultRow(y);
@@ -267,7 +267,7 @@ QImage ColorMatrix::apply(const QImage& image) const
             for (int v = 0; v < 256; ++v)
                 p[v] = double(v) * double(m_matrix[in][out]);
         }
-    runOnRowBlocks(source.height(), qint64(width) * 32, [&](int first, int end) {
+    parallelRows(source.height(), qint64(width) * 8, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
             quint32* out = resultRow(y);

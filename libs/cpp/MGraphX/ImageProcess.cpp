@@ -1,6 +1,6 @@
 #include "ImageProcess.h"
 
-#include "RowWorkers.h"
+#include "ParallelRows.h"
 
 #include <algorithm>
 #include <mutex>
@@ -131,7 +131,7 @@ void ImageProcessT<T>::splitWords(const QImage& source)
     T* green = m_planes[1].get();
     T* blue = m_planes[2].get();
     T* alpha = m_planes[3].get();
-    runOnRowBlocks(m_height, qint64(w) * 8, [&](int first, int end) {
+    parallelRows(m_height, w, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const quint32* words = reinterpret_cast<const quint32*>(converted.constScanLine(y));
             const size_t row = size_t(y) * w;
@@ -289,7 +289,7 @@ namespace {
 void mapBytes(int width, int height, unsigned char* const* planes, const unsigned char* const* tables, int count)
 {
     const size_t w = size_t(width);
-    runOnRowBlocks(height, qint64(width) * count, [&](int first, int end) {
+    parallelRows(height, qint64(width) * count, [&](int first, int end) {
         for (int i = 0; i < count; ++i) {
             const unsigned char* table = tables[i];
             unsigned char* p = planes[i] + size_t(first) * w;
@@ -315,7 +315,7 @@ void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* p
     // total once, under a lock.
     std::mutex totalLock;
     const size_t w = size_t(m_width);
-    runOnRowBlocks(m_height, m_width, [&](int first, int end) {
+    parallelRows(m_height, m_width, [&](int first, int end) {
         // Four interleaved tables keep runs of equal values from stalling on
         // one counter.
         quint32 table[4][256] = {};
@@ -422,7 +422,7 @@ void ImageProcessT<unsigned char>::binarize(const int& level)
         unsigned char* red = m_planes[0].get();
         unsigned char* green = m_planes[1].get();
         unsigned char* blue = m_planes[2].get();
-        runOnRowBlocks(m_height, qint64(m_width) * 3, [&](int first, int end) {
+        parallelRows(m_height, m_width, [&](int first, int end) {
             for (size_t i = size_t(first) * w; i < size_t(end) * w; ++i) {
                 const unsigned char v = table[red[i] + green[i] + blue[i]];
                 red[i] = v;
@@ -494,7 +494,7 @@ QImage ImageProcessT<unsigned char>::toImage() const
     // several threads would race on its detach bookkeeping.
     uchar* const bits = result.bits();
     const qsizetype bytesPerLine = result.bytesPerLine();
-    runOnRowBlocks(m_height, qint64(m_width) * 8, [&](int first, int end) {
+    parallelRows(m_height, m_width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             quint32* out = reinterpret_cast<quint32*>(bits + qsizetype(y) * bytesPerLine);
             const size_t row = size_t(y) * w;
