@@ -133,6 +133,7 @@ RSZNode::RSZNode(QWidget* parent)
     keepAspectBox = new QCheckBox;
     keepAspectBox->setChecked(true);
     keepAspectLabel = new QLabel(tr("Keep aspect ratio:"));
+    keepAspectLabel->setBuddy(keepAspectBox);
 
     connect(widthSlider, &QMWidgets::ComboSlider::sliderMoved, this, &RSZNode::slotParametersChangedInternal);
     connect(
