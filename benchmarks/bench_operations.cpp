@@ -176,14 +176,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(decodeName.c_str(), [](benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(QImage::fromData(jpegBytes, "JPEG"));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
     const std::vector<Entry> list = entries();
     for (const Entry& entry : list) {
         const auto fast = entry.fast;
         benchmark::RegisterBenchmark(entry.name.c_str(), [fast](benchmark::State& state) {
             for (auto _ : state)
                 benchmark::DoNotOptimize(fast(photo));
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
         if (literal && entry.literal) {
             const auto slow = entry.literal;
             benchmark::RegisterBenchmark((entry.name + " (literal)").c_str(), [slow](benchmark::State& state) {
@@ -191,6 +191,15 @@ int main(int argc, char** argv)
                     benchmark::DoNotOptimize(slow(photo));
             })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
         }
+    }
+
+    // The first use of fresh heap memory pays its page faults; a batch pays
+    // them once for its first photo, so they are kept out of every figure.
+    for (int round = 0; round < 2; ++round) {
+        const QImage decoded = QImage::fromData(jpegBytes, "JPEG");
+        for (const Entry& entry : list)
+            if (entry.group != "")
+                entry.fast(photo);
     }
 
     int benchArgc = int(args.size());

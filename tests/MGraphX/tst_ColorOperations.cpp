@@ -2,6 +2,7 @@
 #include "OperationFixtures.h"
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
+#include "VectorSupport.h"
 
 #include <QMap>
 
@@ -29,6 +30,7 @@ const QMap<QString, OperationPair>& operations()
                        [=](const QImage& i) { return Reference::brightnessContrastSaturation(i, b, c, s); }};
         };
         bcs("bcs neutral", 0, 0, 1.0f);
+        bcs("bcs brightness and contrast only", -40, 90, 1.0f);
         bcs("bcs brighter, more contrast, saturated", 30, 40, 1.5f);
         bcs("bcs darker, less contrast, grey", -50, -100, 0.0f);
         bcs("bcs contrast 127, saturation 2", 255, 127, 2.0f);
@@ -125,14 +127,20 @@ void TestColorOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
     const OperationPair& pair = operations()[operation];
-    for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-        const QImage before = fixture.image.copy();
-        const QImage fast = pair.fast(fixture.image);
-        const QImage literal = pair.literal(fixture.image);
-        const QString diff = Fixtures::difference(fast, literal);
-        QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(), qPrintable(fixture.name + ": source changed"));
+    // Both the baseline kernels and, where the processor has them, the wide ones.
+    for (bool wide : {true, false}) {
+        MGraphX::setWideVectorsEnabled(wide);
+        for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
+            const QImage before = fixture.image.copy();
+            const QImage fast = pair.fast(fixture.image);
+            const QImage literal = pair.literal(fixture.image);
+            const QString diff = Fixtures::difference(fast, literal);
+            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + (wide ? " (wide): " : ": ") + diff));
+            QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
+                     qPrintable(fixture.name + ": source changed"));
+        }
     }
+    MGraphX::setWideVectorsEnabled(true);
 }
 
 void TestColorOperations::handComputedPixels_data()

@@ -2,6 +2,7 @@
 
 #include "ParallelRows.h"
 #include "PixelWords.h"
+#include "VectorSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace MGraphX {
@@ -76,6 +80,124 @@ std::array<uint8_t, 256> scaleTable(float factor)
     return table;
 }
 
+struct BcsFactors {
+    double saturation;
+    double brightness;
+    double contrast; // (contrast + 127) / 127 in single precision
+};
+
+// The weighted squares are exact in double (a float weight times at most
+// 16 bits), so their sum is exact in any order and the square root sees the
+// same value however it is formed.
+inline double weightedSquares(uint32_t r, uint32_t g, uint32_t b)
+{
+    return double(0.299f) * double(r * r) + double(0.587f) * double(g * g) + double(0.114f) * double(b * b);
+}
+
+inline uint32_t bcsPixel(uint32_t word, const BcsFactors& f)
+{
+    const uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
+    const double grey = double(float(std::sqrt(weightedSquares(r, g, b))));
+    const auto channel = [&](uint32_t c) {
+        return truncatedChannel(((double(c) - grey) * f.saturation + grey + f.brightness) * f.contrast);
+    };
+    return (word & 0xff000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+#if defined(__SSE2__)
+// Four clamped channel values (int32 lanes) back into words with the source's alpha.
+inline __m128i packChannels(__m128i words, __m128i r, __m128i g, __m128i b)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Saturating packs clamp to 0..255; truncation already happened.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, g), _mm_packs_epi32(b, b));
+    const __m128i rg = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i bb = _mm_unpackhi_epi8(bytes, zero);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
+                                     _mm_slli_epi32(_mm_unpacklo_epi16(rg, zero), 16)),
+                        _mm_or_si128(_mm_slli_epi32(_mm_unpackhi_epi16(rg, zero), 8), _mm_unpacklo_epi16(bb, zero)));
+}
+#endif
+
+// Four pixels per step in double lanes: the same operations in the same
+// order as bcsPixel, each rounded as its scalar counterpart. Values are
+// clamped to 255 before the truncating conversion, which turns NaN and large
+// negative values into a value the saturating pack makes 0.
+void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128d wr = _mm_set1_pd(double(0.299f)), wg = _mm_set1_pd(double(0.587f)), wb = _mm_set1_pd(double(0.114f));
+    const __m128d sv = _mm_set1_pd(f.saturation), bv = _mm_set1_pd(f.brightness), kv = _mm_set1_pd(f.contrast);
+    const __m128d top = _mm_set1_pd(255.0);
+    const __m128i mask = _mm_set1_epi32(0xff);
+    const auto low = [](__m128i v) { return _mm_cvtepi32_pd(v); };
+    const auto high = [](__m128i v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xee)); };
+    const auto channel = [&](__m128d c, __m128d grey) {
+        const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(c, grey), sv), grey), bv), kv);
+        return _mm_cvttpd_epi32(_mm_min_pd(top, v));
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
+        const __m128i b = _mm_and_si128(words, mask);
+        const __m128i r2 = _mm_madd_epi16(r, r), g2 = _mm_madd_epi16(g, g), b2 = _mm_madd_epi16(b, b);
+        const auto greyOf = [&](__m128d rr, __m128d gg, __m128d bb) {
+            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rr, wr), _mm_mul_pd(gg, wg)), _mm_mul_pd(bb, wb));
+            return _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(sum)));
+        };
+        const __m128d greyLow = greyOf(low(r2), low(g2), low(b2));
+        const __m128d greyHigh = greyOf(high(r2), high(g2), high(b2));
+        const auto channels = [&](__m128i c) {
+            return _mm_unpacklo_epi64(channel(low(c), greyLow), channel(high(c), greyHigh));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packChannels(words, channels(r), channels(g), channels(b)));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = bcsPixel(in[x], f);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MGRAPHX_WIDE_VECTOR_KERNELS 1
+
+__attribute__((target("avx2"))) inline __m128i bcsChannelWide(__m128i c, __m256d grey, const BcsFactors& f)
+{
+    const __m256d v = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(c), grey),
+                                                  _mm256_set1_pd(f.saturation)),
+                                    grey),
+                      _mm256_set1_pd(f.brightness)),
+        _mm256_set1_pd(f.contrast));
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), v));
+}
+
+// bcsRow with four double lanes per instruction.
+__attribute__((target("avx2"))) void bcsRowWide(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
+{
+    int x = 0;
+    const __m128i mask = _mm_set1_epi32(0xff);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
+        const __m128i b = _mm_and_si128(words, mask);
+        const __m256d sum =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(r, r)),
+                                                      _mm256_set1_pd(double(0.299f))),
+                                        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(g, g)),
+                                                      _mm256_set1_pd(double(0.587f)))),
+                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(b, b)), _mm256_set1_pd(double(0.114f))));
+        const __m256d grey = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(sum)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         packChannels(words, bcsChannelWide(r, grey, f), bcsChannelWide(g, grey, f),
+                                      bcsChannelWide(b, grey, f)));
+    }
+    bcsRow(in + x, out + x, width - x, f);
+}
+#endif
+
 } // namespace
 
 QImage grayscale(const QImage& image)
@@ -93,26 +215,15 @@ QImage grayscale(const QImage& image)
 
 QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
 {
-    const double k = double(float((contrast + 127) / 127.0));
-    const double s = double(saturation);
-    const double b = double(brightness);
-    // The weighted squares are exact in double, so their sum is too and the
-    // square root sees the same value as a literal evaluation.
-    std::array<double, 256> redSquares, greenSquares, blueSquares;
-    for (int c = 0; c < 256; ++c) {
-        redSquares[c] = double(0.299f) * double(c * c);
-        greenSquares[c] = double(0.587f) * double(c * c);
-        blueSquares[c] = double(0.114f) * double(c * c);
+    const BcsFactors factors{double(saturation), double(brightness), double(float((contrast + 127) / 127.0))};
+    if (saturation == 1.0f) {
+        // (c - grey) x 1 + grey gives c back exactly (c - grey is exact in
+        // double), so each channel depends on itself alone: a table.
+        std::array<uint8_t, 256> table;
+        for (int c = 0; c < 256; ++c)
+            table[c] = uint8_t(truncatedChannel((double(c) + factors.brightness) * factors.contrast));
+        return mapColorChannels(image, table, table, table);
     }
-    const auto squares = [&](uint32_t word) {
-        return redSquares[(word >> 16) & 0xff] + greenSquares[(word >> 8) & 0xff] + blueSquares[word & 0xff];
-    };
-    const auto onePixel = [&](uint32_t word) {
-        const double grey = double(float(std::sqrt(squares(word))));
-        const auto channel = [&](uint32_t c) { return truncatedChannel(((double(c) - grey) * s + grey + b) * k); };
-        return (word & 0xff000000u) | channel((word >> 16) & 0xff) << 16 | channel((word >> 8) & 0xff) << 8
-               | channel(word & 0xff);
-    };
 
     const QImage source = toPixelWords(image);
     QImage result = blankCopyOf(source);
@@ -123,39 +234,21 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
     uchar* resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
     const int width = source.width();
+    const bool wide = wideVectorsEnabled();
     parallelRows(source.height(), qint64(width) * 8, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* in = wordRow(sourceBits, sourceStride, y);
             uint32_t* out = wordRow(resultBits, resultStride, y);
-            int x = 0;
-#if defined(__SSE2__)
-            // Two pixels per step in double lanes: the same operations in the
-            // same order, each rounded as its scalar counterpart is.
-            const __m128d sv = _mm_set1_pd(s), bv = _mm_set1_pd(b), kv = _mm_set1_pd(k);
-            const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
-            const auto channels = [&](__m128d c, __m128d grey) {
-                const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(c, grey), sv), grey), bv), kv);
-                // max_pd returns its second operand for NaN, so NaN gives 0.
-                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
-            };
-            for (; x + 2 <= width; x += 2) {
-                const uint32_t w0 = in[x], w1 = in[x + 1];
-                const __m128d grey = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(_mm_set_pd(squares(w1), squares(w0)))));
-                const __m128i words = _mm_set_epi32(0, 0, int(w1), int(w0));
-                const __m128i byteMask = _mm_set1_epi32(0xff);
-                const __m128i r = channels(_mm_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, 16), byteMask)), grey);
-                const __m128i g = channels(_mm_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(words, 8), byteMask)), grey);
-                const __m128i bl = channels(_mm_cvtepi32_pd(_mm_and_si128(words, byteMask)), grey);
-                const __m128i packed = _mm_or_si128(
-                    _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))), _mm_slli_epi32(r, 16)),
-                    _mm_or_si128(_mm_slli_epi32(g, 8), bl));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+            if (wide) {
+                bcsRowWide(in, out, width, factors);
+                continue;
             }
 #endif
-            for (; x < width; ++x)
-                out[x] = onePixel(in[x]);
+            bcsRow(in, out, width, factors);
         }
     });
+    Q_UNUSED(wide)
     return result;
 }
 

@@ -235,29 +235,32 @@ void blurRow(const BlurArea& area, int y, const LaneStrengths& strengths, bool r
 }
 
 #if defined(__SSE2__)
-// Four rows at once: each step of a row depends on the one before, so the
-// rows are interleaved (two per vector, two vectors) to keep the processor busy.
-void blurFourRows(const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
+// Eight rows at once: each step of a row depends on the one before, so the
+// rows are interleaved (two per vector, four vectors) to keep the processor busy.
+void blurEightRows(const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
 {
     const int length = area.right - area.left + 1;
     const qsizetype step = rightward ? 4 : -4;
     const int startX = rightward ? area.left : area.right;
-    uchar* p0 = area.pixelAt(startX, y);
-    uchar* p1 = area.pixelAt(startX, y + 1);
-    uchar* p2 = area.pixelAt(startX, y + 2);
-    uchar* p3 = area.pixelAt(startX, y + 3);
+    std::array<uchar*, 8> p;
+    for (int i = 0; i < 8; ++i)
+        p[size_t(i)] = area.pixelAt(startX, y + i);
     const __m128i strengthVector = laneStrengthVector(strengths);
-    __m128i accA = _mm_slli_epi16(loadPixelPair(p0, p1), 4);
-    __m128i accB = _mm_slli_epi16(loadPixelPair(p2, p3), 4);
+    __m128i acc0 = _mm_slli_epi16(loadPixelPair(p[0], p[1]), 4);
+    __m128i acc1 = _mm_slli_epi16(loadPixelPair(p[2], p[3]), 4);
+    __m128i acc2 = _mm_slli_epi16(loadPixelPair(p[4], p[5]), 4);
+    __m128i acc3 = _mm_slli_epi16(loadPixelPair(p[6], p[7]), 4);
     for (int k = 1; k < length; ++k) {
-        p0 += step;
-        p1 += step;
-        p2 += step;
-        p3 += step;
-        accA = blurStepVector(accA, loadPixelPair(p0, p1), strengthVector);
-        accB = blurStepVector(accB, loadPixelPair(p2, p3), strengthVector);
-        storePixelPair(p0, p1, accA);
-        storePixelPair(p2, p3, accB);
+        for (uchar*& pixel : p)
+            pixel += step;
+        acc0 = blurStepVector(acc0, loadPixelPair(p[0], p[1]), strengthVector);
+        acc1 = blurStepVector(acc1, loadPixelPair(p[2], p[3]), strengthVector);
+        acc2 = blurStepVector(acc2, loadPixelPair(p[4], p[5]), strengthVector);
+        acc3 = blurStepVector(acc3, loadPixelPair(p[6], p[7]), strengthVector);
+        storePixelPair(p[0], p[1], acc0);
+        storePixelPair(p[2], p[3], acc1);
+        storePixelPair(p[4], p[5], acc2);
+        storePixelPair(p[6], p[7], acc3);
     }
 }
 #endif
@@ -268,7 +271,7 @@ void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightwa
 {
     const int rows = area.bottom - area.top + 1;
     const int length = area.right - area.left + 1;
-    constexpr int rowsPerGroup = 4;
+    constexpr int rowsPerGroup = 8;
     const int groups = (rows + rowsPerGroup - 1) / rowsPerGroup;
     parallelRows(groups, qint64(length) * rowsPerGroup * 4, [&](int firstGroup, int lastGroup) {
         const int firstRow = area.top + firstGroup * rowsPerGroup;
@@ -276,7 +279,7 @@ void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightwa
         int y = firstRow;
 #if defined(__SSE2__)
         for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
-            blurFourRows(area, y, strengths, rightward);
+            blurEightRows(area, y, strengths, rightward);
 #endif
         for (; y < endRow; ++y)
             blurRow(area, y, strengths, rightward);
@@ -355,8 +358,24 @@ QImage edgeDetect(const QImage& image)
     for (int field = 0; field < 8192; ++field)
         edgeValue[size_t(field)] = field < 4096 ? 0 : uint8_t((field - 4096) / 9);
 
+    // One computed pixel the plain way, for the ends of the vector loop.
+    const auto edgePixel = [&](const uint32_t* above, const uint32_t* row, const uint32_t* below, int x) {
+        uint64_t block = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            block += spread(above[x + dx]) + spread(row[x + dx]) + spread(below[x + dx]);
+        const uint64_t fields = spread(row[x]) * 9 + bias - block;
+        return opaqueBlack | uint32_t(edgeValue[(fields >> 32) & 0xffff]) << 16
+               | uint32_t(edgeValue[(fields >> 16) & 0xffff]) << 8 | edgeValue[fields & 0xffff];
+    };
+
     parallelRows(height, qint64(width) * 4, [&](int first, int last) {
-        std::vector<uint64_t> columnSums(computes ? size_t(width) : 0);
+#if defined(__SSE2__)
+        // Per row, the sums of each column's three pixels, as 16-bit lanes in
+        // the pixels' byte order; a 3 x 3 block is then three loads.
+        std::vector<int16_t> columnSums(computes ? size_t(width) * 4 + 8 : 0);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i ninthFactor = _mm_set1_epi16(7282); // (d x 7282) >> 16 = d / 9 for 0 <= d <= 2040
+#endif
         for (int y = first; y < last; ++y) {
             uint32_t* out = wordRow(resultBits, resultStride, y);
             if (!computes || y < 1 || y > lastY) {
@@ -366,15 +385,50 @@ QImage edgeDetect(const QImage& image)
             const uint32_t* above = wordRow(sourceBits, sourceStride, y - 1);
             const uint32_t* row = wordRow(sourceBits, sourceStride, y);
             const uint32_t* below = wordRow(sourceBits, sourceStride, y + 1);
-            for (int x = 0; x <= lastX + 1; ++x)
-                columnSums[size_t(x)] = spread(above[x]) + spread(row[x]) + spread(below[x]);
             out[0] = opaqueBlack;
-            for (int x = 1; x <= lastX; ++x) {
-                const uint64_t block = columnSums[size_t(x - 1)] + columnSums[size_t(x)] + columnSums[size_t(x + 1)];
-                const uint64_t fields = spread(row[x]) * 9 + bias - block;
-                out[x] = opaqueBlack | uint32_t(edgeValue[(fields >> 32) & 0xffff]) << 16
-                         | uint32_t(edgeValue[(fields >> 16) & 0xffff]) << 8 | edgeValue[fields & 0xffff];
+            int x = 1;
+#if defined(__SSE2__)
+            const int summed = lastX + 2; // columns 0 .. lastX + 1
+            int c = 0;
+            for (; c + 4 <= summed; c += 4) {
+                const auto bytesAt = [c](const uint32_t* line) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c));
+                };
+                const __m128i a = bytesAt(above), m = bytesAt(row), b = bytesAt(below);
+                const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(m, zero)),
+                                                  _mm_unpacklo_epi8(b, zero));
+                const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(m, zero)),
+                                                   _mm_unpackhi_epi8(b, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums.data() + size_t(c) * 4), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums.data() + size_t(c) * 4 + 8), high);
             }
+            for (; c < summed; ++c)
+                for (int lane = 0; lane < 4; ++lane) {
+                    const int shift = 8 * lane;
+                    columnSums[size_t(c) * 4 + size_t(lane)] =
+                        int16_t(((above[c] >> shift) & 0xff) + ((row[c] >> shift) & 0xff) + ((below[c] >> shift) & 0xff));
+                }
+            // Two pixels per vector: 9 x centre - block, 0 when negative, / 9.
+            const auto twoPixels = [&](int at) {
+                const int16_t* sums = columnSums.data() + size_t(at) * 4;
+                const __m128i block =
+                    _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums - 4)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums))),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4)));
+                const __m128i centre =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
+                const __m128i nine = _mm_add_epi16(_mm_slli_epi16(centre, 3), centre);
+                const __m128i d = _mm_max_epi16(_mm_sub_epi16(nine, block), zero);
+                return _mm_mulhi_epu16(d, ninthFactor);
+            };
+            const __m128i alpha = _mm_set1_epi32(int(opaqueBlack));
+            for (; x + 4 <= lastX + 1; x += 4) {
+                const __m128i packed = _mm_packus_epi16(twoPixels(x), twoPixels(x + 2));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(packed, alpha));
+            }
+#endif
+            for (; x <= lastX; ++x)
+                out[x] = edgePixel(above, row, below, x);
             std::fill(out + lastX + 1, out + width, opaqueBlack);
         }
     });
