@@ -65,19 +65,19 @@ struct Case {
 inline QList<Case> cases()
 {
     QList<Case> list;
-    const QImage::Format formats[] = { QImage::Format_ARGB32, QImage::Format_RGB32,
-                                       QImage::Format_ARGB32_Premultiplied };
+    const QImage::Format formats[]
+        = { QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied };
     const char* names[] = { "ARGB32", "RGB32", "premultiplied" };
-    const QSize sizes[] = { QSize(256, 7), QSize(257, 5), QSize(1, 1), QSize(3, 1), QSize(1, 9),
-                            QSize(1023, 601) };
+    const QSize sizes[]
+        = { QSize(256, 7), QSize(257, 5), QSize(1, 1), QSize(3, 1), QSize(1, 9), QSize(1023, 601) };
     for (int f = 0; f < 3; ++f)
         for (const QSize& size : sizes)
             list.append({ QStringLiteral("%1 %2x%3").arg(names[f]).arg(size.width()).arg(size.height()),
-                          varied(size.width(), size.height(), formats[f]) });
+                varied(size.width(), size.height(), formats[f]) });
     // Valid premultiplied data as Qt makes it, and an image with text keys
     // and a resolution that copies must keep.
     list.append({ QStringLiteral("converted premultiplied"),
-                  varied(259, 11, QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied) });
+        varied(259, 11, QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied) });
     QImage tagged = varied(31, 17, QImage::Format_ARGB32);
     tagged.setText(QStringLiteral("OrigSize"), QStringLiteral("3100x1700"));
     tagged.setDotsPerMeterX(5000);
@@ -114,8 +114,8 @@ inline QString difference(const QImage& actual, const QImage& expected)
     for (const QString& key : expected.textKeys())
         if (actual.text(key) != expected.text(key))
             return QStringLiteral("text %1").arg(key);
-    if (actual.dotsPerMeterX() != expected.dotsPerMeterX() || actual.dotsPerMeterY() != expected.dotsPerMeterY()
-        || actual.offset() != expected.offset())
+    if (actual.dotsPerMeterX() != expected.dotsPerMeterX()
+        || actual.dotsPerMeterY() != expected.dotsPerMeterY() || actual.offset() != expected.offset())
         return QStringLiteral("resolution or offset");
     const int bytes = actual.width() * 4;
     for (int y = 0; y < actual.height(); ++y) {
@@ -136,8 +136,8 @@ inline QString difference(const QImage& actual, const QImage& expected)
 
 } // namespace VariedImages
 
-#define COMPARE_IMAGE_WORDS(actual, expected)                                                      \
-    do {                                                                                           \
-        const QString diff = VariedImages::difference((actual), (expected));                       \
-        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                \
+#define COMPARE_IMAGE_WORDS(actual, expected)                                                                \
+    do {                                                                                                     \
+        const QString diff = VariedImages::difference((actual), (expected));                                 \
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                          \
     } while (false)

@@ -42,7 +42,7 @@ unsigned literalTransform(const Factors& f, int r, int g, int b, int a)
     unsigned out[4];
     for (int c = 0; c < 4; ++c)
         out[c] = literalChannel((long double)r * f.m[0][c] + (long double)g * f.m[1][c]
-                                + (long double)b * f.m[2][c] + (long double)a * f.m[3][c]);
+            + (long double)b * f.m[2][c] + (long double)a * f.m[3][c]);
     return out[3] << 24 | out[0] << 16 | out[1] << 8 | out[2];
 }
 
@@ -52,14 +52,15 @@ QImage literalApply(const Factors& f, const QImage& image)
     if (image.isNull())
         return image;
     QImage copy = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                   || image.format() == QImage::Format_ARGB32_Premultiplied)
+                      || image.format() == QImage::Format_ARGB32_Premultiplied)
         ? image
         : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < copy.height(); ++y) {
         quint32* row = reinterpret_cast<quint32*>(copy.scanLine(y));
         for (int x = 0; x < copy.width(); ++x) {
             const quint32 p = row[x];
-            row[x] = literalTransform(f, int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24));
+            row[x] = literalTransform(
+                f, int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24));
         }
     }
     return copy;
@@ -131,7 +132,8 @@ private:
         scaled.m[2][2] = float(32 / 100.0);
         scaled.m[3][3] = 0.5f;
         QTest::newRow("scale with a halved alpha") << MatrixCase {
-            [](ColorMatrix& m) { m.setScale(float(200 / 127.0), float(1 / 127.0), float(32 / 100.0), 0.5f); }, scaled
+            [](ColorMatrix& m) { m.setScale(float(200 / 127.0), float(1 / 127.0), float(32 / 100.0), 0.5f); },
+            scaled
         };
         Factors rgb = id;
         rgb.m[0][0] = rgb.m[1][1] = rgb.m[2][2] = float(32 / 100.0);
@@ -150,56 +152,49 @@ private:
         QTest::newRow("grey average") << MatrixCase { [](ColorMatrix& m) { m.setGreyAverage(); }, average };
         QTest::newRow("grey luminance")
             << MatrixCase { [](ColorMatrix& m) { m.setGreyLuminance(); }, luminanceFactors(id) };
-        QTest::newRow("tinted grey 1 1 1 1") << MatrixCase {
-            [](ColorMatrix& m) { m.setTintedGrey(1, 1, 1, 1); }, tintedGreyFactors(id, 1, 1, 1, 1)
-        };
-        QTest::newRow("tinted grey 0.4 2.5 0 0.8") << MatrixCase {
-            [](ColorMatrix& m) { m.setTintedGrey(0.4f, 2.5f, 0.0f, 0.8f); },
-            tintedGreyFactors(id, 0.4f, 2.5f, 0.0f, 0.8f)
-        };
-        QTest::newRow("tinted grey with no positive sum") << MatrixCase {
-            [](ColorMatrix& m) { m.setTintedGrey(-2, -1, -1, 1); }, tintedGreyFactors(id, -2, -1, -1, 1)
-        };
+        QTest::newRow("tinted grey 1 1 1 1")
+            << MatrixCase { [](ColorMatrix& m) { m.setTintedGrey(1, 1, 1, 1); },
+                   tintedGreyFactors(id, 1, 1, 1, 1) };
+        QTest::newRow("tinted grey 0.4 2.5 0 0.8")
+            << MatrixCase { [](ColorMatrix& m) { m.setTintedGrey(0.4f, 2.5f, 0.0f, 0.8f); },
+                   tintedGreyFactors(id, 0.4f, 2.5f, 0.0f, 0.8f) };
+        QTest::newRow("tinted grey with no positive sum")
+            << MatrixCase { [](ColorMatrix& m) { m.setTintedGrey(-2, -1, -1, 1); },
+                   tintedGreyFactors(id, -2, -1, -1, 1) };
         Factors alphaFromColour {};
         for (int i = 0; i < 4; ++i)
             alphaFromColour.m[i][3] = 1;
         QTest::newRow("alpha from colour")
             << MatrixCase { [](ColorMatrix& m) { m.setAlphaFromColour(); }, alphaFromColour };
-        QTest::newRow("luminance then red and blue swapped") << MatrixCase {
-            [](ColorMatrix& m) {
-                m.setGreyLuminance();
-                m.setScale(2, 1, 0.5f, 1);
-                m.swapRedBlue();
-            },
+        QTest::newRow("luminance then red and blue swapped") << MatrixCase { [](ColorMatrix& m) {
+                                                                                m.setGreyLuminance();
+                                                                                m.setScale(2, 1, 0.5f, 1);
+                                                                                m.swapRedBlue();
+                                                                            },
             [&] {
                 Factors f = luminanceFactors(id);
                 f.m[0][0] = 2;
                 f.m[1][1] = 1;
                 f.m[2][2] = 0.5f;
                 return swapped(f, 0, 2);
-            }()
-        };
-        QTest::newRow("scale then green swaps") << MatrixCase {
-            [](ColorMatrix& m) {
-                m.setScale(1.25f, 0.75f, 3, 1);
-                m.swapRedGreen();
-                m.swapGreenBlue();
-            },
+            }() };
+        QTest::newRow("scale then green swaps") << MatrixCase { [](ColorMatrix& m) {
+                                                                   m.setScale(1.25f, 0.75f, 3, 1);
+                                                                   m.swapRedGreen();
+                                                                   m.swapGreenBlue();
+                                                               },
             [&] {
                 Factors f = id;
                 f.m[0][0] = 1.25f;
                 f.m[1][1] = 0.75f;
                 f.m[2][2] = 3;
                 return swapped(swapped(f, 0, 1), 1, 2);
-            }()
-        };
-        QTest::newRow("reset after changes") << MatrixCase {
-            [](ColorMatrix& m) {
-                m.setTintedGrey(1, 2, 3, 4);
-                m.reset();
-            },
-            id
-        };
+            }() };
+        QTest::newRow("reset after changes") << MatrixCase { [](ColorMatrix& m) {
+                                                                m.setTintedGrey(1, 2, 3, 4);
+                                                                m.reset();
+                                                            },
+            id };
     }
 
 private slots:
@@ -219,7 +214,8 @@ private slots:
                 QCOMPARE(matrix.transform(b, a, r, g), literalTransform(matrixCase.expected, b, a, r, g));
                 QCOMPARE(matrix.transform(a, b, g, r), literalTransform(matrixCase.expected, a, b, g, r));
             }
-        const int odd[] = { -1, -300, 256, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() };
+        const int odd[]
+            = { -1, -300, 256, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() };
         for (int v : odd)
             QCOMPARE(matrix.transform(v, 100, v, v), literalTransform(matrixCase.expected, v, 100, v, v));
     }
@@ -257,8 +253,10 @@ private slots:
             for (int x = 0; x < 5; ++x)
                 indexed.setPixel(x, y, uint((x + y) % 3));
         QTest::newRow("indexed") << indexed;
-        QTest::newRow("rgb888") << VariedImages::varied(33, 6, QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB888);
-        QTest::newRow("grayscale8") << VariedImages::varied(7, 7, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("rgb888")
+            << VariedImages::varied(33, 6, QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB888);
+        QTest::newRow("grayscale8")
+            << VariedImages::varied(7, 7, QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8);
     }
     void applyConvertsImagesWithoutPixelWords()
     {
@@ -287,7 +285,8 @@ private slots:
         QTest::newRow("saturation 1 is the identity") << 3 << QColor(10, 20, 31, 9) << QColor(10, 20, 31, 9);
         QTest::newRow("luminance of pure red is 78") << 4 << QColor(255, 0, 0) << QColor(78, 78, 78);
         QTest::newRow("luminance in extended precision") << 4 << QColor(0, 40, 32) << QColor(26, 26, 26);
-        QTest::newRow("tinted grey 1 1 1 1 is the mean") << 5 << QColor(100, 101, 103, 50) << QColor(101, 101, 101, 50);
+        QTest::newRow("tinted grey 1 1 1 1 is the mean")
+            << 5 << QColor(100, 101, 103, 50) << QColor(101, 101, 101, 50);
         QTest::newRow("red and blue swapped") << 6 << QColor(10, 20, 30) << QColor(30, 20, 10);
         QTest::newRow("alpha from colour") << 7 << QColor(10, 20, 30, 40) << QColor(0, 0, 0, 100);
         QTest::newRow("alpha from colour clamps") << 7 << QColor(100, 20, 30, 140) << QColor(0, 0, 0, 255);
@@ -301,16 +300,35 @@ private slots:
         QFETCH(QColor, expected);
         ColorMatrix m;
         switch (setter) {
-        case 1: m.setScale(2, 1, 1, 1); break;
-        case 2: m.setSaturation(0); break;
-        case 3: m.setSaturation(1); break;
-        case 4: m.setGreyLuminance(); break;
-        case 5: m.setTintedGrey(1, 1, 1, 1); break;
-        case 6: m.swapRedBlue(); break;
-        case 7: m.setAlphaFromColour(); break;
-        case 8: m.setScale(float(1 / 127.0), 1, 1, 1); break;
-        case 9: m.setRgbScale(float(32 / 100.0)); break;
-        default: break;
+        case 1:
+            m.setScale(2, 1, 1, 1);
+            break;
+        case 2:
+            m.setSaturation(0);
+            break;
+        case 3:
+            m.setSaturation(1);
+            break;
+        case 4:
+            m.setGreyLuminance();
+            break;
+        case 5:
+            m.setTintedGrey(1, 1, 1, 1);
+            break;
+        case 6:
+            m.swapRedBlue();
+            break;
+        case 7:
+            m.setAlphaFromColour();
+            break;
+        case 8:
+            m.setScale(float(1 / 127.0), 1, 1, 1);
+            break;
+        case 9:
+            m.setRgbScale(float(32 / 100.0));
+            break;
+        default:
+            break;
         }
         QCOMPARE(m.transform(input.red(), input.green(), input.blue(), input.alpha()), expected.rgba());
 
@@ -323,7 +341,7 @@ private slots:
     {
         ColorMatrix m;
         m.setScale(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity(), 1);
+            -std::numeric_limits<float>::infinity(), 1);
         QCOMPARE(m.transform(9, 9, 9, 9), 0x09 << 24 | 0x00ff00u);
         QCOMPARE(m.transform(9, 0, 9, 9), 0x09u << 24); // 0 x infinity
     }

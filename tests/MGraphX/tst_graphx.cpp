@@ -22,10 +22,7 @@ struct Canvas {
         , pixels(size_t(width) * height, 0)
     {
     }
-    int get(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < w && y < h ? pixels[size_t(y) * w + x] : 0;
-    }
+    int get(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? pixels[size_t(y) * w + x] : 0; }
     void set(long long x, long long y, int c)
     {
         if (x >= 0 && y >= 0 && x < w && y < h)
@@ -259,8 +256,8 @@ private slots:
     void primitivesMatchTheLiteralRecurrences_data()
     {
         QTest::addColumn<int>("primitive");
-        const char* names[] = { "line", "horizontal run", "vertical run", "rectangle", "filled rectangle", "circle",
-                                "filled circle", "ellipse", "filled ellipse" };
+        const char* names[] = { "line", "horizontal run", "vertical run", "rectangle", "filled rectangle",
+            "circle", "filled circle", "ellipse", "filled ellipse" };
         for (int i = 0; i < 9; ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -280,31 +277,55 @@ private slots:
             const unsigned colour = 0x10000u + unsigned(round);
             const int stored = int(colour & 0xffffff);
             switch (primitive) {
-            case 0: buffer.drawLine(a, b, c, d, colour); canvas.line(a, b, c, d, stored); break;
-            case 1: buffer.drawHLine(a, c, b, colour); canvas.hspan(a, c, b, stored); break;
+            case 0:
+                buffer.drawLine(a, b, c, d, colour);
+                canvas.line(a, b, c, d, stored);
+                break;
+            case 1:
+                buffer.drawHLine(a, c, b, colour);
+                canvas.hspan(a, c, b, stored);
+                break;
             case 2:
                 buffer.drawVLine(b, d, a, colour);
                 for (long long y = b; y < d; ++y)
                     canvas.set(a, y, stored);
                 break;
-            case 3: buffer.drawRect(a, b, r1, r2, colour); canvas.rect(a, b, r1, r2, stored); break;
-            case 4: buffer.fillRect(a, b, r1, r2, colour); canvas.fillRect(a, b, r1, r2, stored); break;
-            case 5: buffer.drawCircle(a, b, r1, colour); canvas.circle(a, b, r1, stored); break;
-            case 6: buffer.fillCircle(a, b, r1, colour); canvas.fillCircle(a, b, r1, stored); break;
-            case 7: buffer.drawEllipse(a, b, r1, r2, colour); canvas.ellipse(a, b, r1, r2, stored, false); break;
-            case 8: buffer.fillEllipse(a, b, r1, r2, colour); canvas.ellipse(a, b, r1, r2, stored, true); break;
+            case 3:
+                buffer.drawRect(a, b, r1, r2, colour);
+                canvas.rect(a, b, r1, r2, stored);
+                break;
+            case 4:
+                buffer.fillRect(a, b, r1, r2, colour);
+                canvas.fillRect(a, b, r1, r2, stored);
+                break;
+            case 5:
+                buffer.drawCircle(a, b, r1, colour);
+                canvas.circle(a, b, r1, stored);
+                break;
+            case 6:
+                buffer.fillCircle(a, b, r1, colour);
+                canvas.fillCircle(a, b, r1, stored);
+                break;
+            case 7:
+                buffer.drawEllipse(a, b, r1, r2, colour);
+                canvas.ellipse(a, b, r1, r2, stored, false);
+                break;
+            case 8:
+                buffer.fillEllipse(a, b, r1, r2, colour);
+                canvas.ellipse(a, b, r1, r2, stored, true);
+                break;
             }
             const QString diff = compare(buffer, canvas);
             QVERIFY2(diff.isEmpty(),
-                     qPrintable(QStringLiteral("round %1 (%2, %3, %4, %5, r %6, %7): ")
-                                    .arg(round)
-                                    .arg(a)
-                                    .arg(b)
-                                    .arg(c)
-                                    .arg(d)
-                                    .arg(r1)
-                                    .arg(r2)
-                                + diff));
+                qPrintable(QStringLiteral("round %1 (%2, %3, %4, %5, r %6, %7): ")
+                               .arg(round)
+                               .arg(a)
+                               .arg(b)
+                               .arg(c)
+                               .arg(d)
+                               .arg(r1)
+                               .arg(r2)
+                    + diff));
         }
     }
 
@@ -319,15 +340,18 @@ private slots:
         QTest::newRow("long steep line") << QVector<int> { -7, -2000000, 30, 2500000 } << 0 << true;
         QTest::newRow("circle around the buffer") << QVector<int> { 20, 18, 30000 } << 5 << false;
         QTest::newRow("circle arc through the buffer") << QVector<int> { -20000, 10, 20030 } << 5 << true;
-        QTest::newRow("filled circle arc through the buffer") << QVector<int> { 15, -30000, 30020 } << 6 << true;
+        QTest::newRow("filled circle arc through the buffer")
+            << QVector<int> { 15, -30000, 30020 } << 6 << true;
         QTest::newRow("wide flat ellipse") << QVector<int> { 20, 18, 300000, 7 } << 7 << true;
         QTest::newRow("wide flat filled ellipse") << QVector<int> { 20, 18, 300000, 7 } << 8 << true;
         QTest::newRow("tall thin filled ellipse") << QVector<int> { 20, 18, 9, 200000 } << 8 << true;
         QTest::newRow("tall thin ellipse") << QVector<int> { 20, 18, 9, 200000 } << 7 << true;
-        QTest::newRow("ellipse arc through the buffer") << QVector<int> { -40000, 10, 40010, 90 } << 7 << true;
+        QTest::newRow("ellipse arc through the buffer")
+            << QVector<int> { -40000, 10, 40010, 90 } << 7 << true;
         QTest::newRow("filled circle around the buffer") << QVector<int> { 20, 18, 30000 } << 6 << true;
         QTest::newRow("filled circle far off") << QVector<int> { 20, -90000, 30000 } << 6 << false;
-        QTest::newRow("filled ellipse covering the buffer") << QVector<int> { 20, 18, 5000, 400 } << 8 << true;
+        QTest::newRow("filled ellipse covering the buffer")
+            << QVector<int> { 20, 18, 5000, 400 } << 8 << true;
         QTest::newRow("filled ellipse with a flat band") << QVector<int> { 20, 18, 900000, 3 } << 8 << true;
         QTest::newRow("filled ellipse band off centre") << QVector<int> { -9000, 30, 9500, 300 } << 8 << true;
         QTest::newRow("tall filled ellipse off centre") << QVector<int> { 10, -9000, 30, 9010 } << 8 << true;
@@ -341,11 +365,26 @@ private slots:
         ImageProcess buffer(24, 41, 37, 0);
         Canvas canvas(41, 37);
         switch (primitive) {
-        case 0: buffer.drawLine(args[0], args[1], args[2], args[3], 7); canvas.line(args[0], args[1], args[2], args[3], 7); break;
-        case 5: buffer.drawCircle(args[0], args[1], args[2], 7); canvas.circle(args[0], args[1], args[2], 7); break;
-        case 6: buffer.fillCircle(args[0], args[1], args[2], 7); canvas.fillCircle(args[0], args[1], args[2], 7); break;
-        case 7: buffer.drawEllipse(args[0], args[1], args[2], args[3], 7); canvas.ellipse(args[0], args[1], args[2], args[3], 7, false); break;
-        case 8: buffer.fillEllipse(args[0], args[1], args[2], args[3], 7); canvas.ellipse(args[0], args[1], args[2], args[3], 7, true); break;
+        case 0:
+            buffer.drawLine(args[0], args[1], args[2], args[3], 7);
+            canvas.line(args[0], args[1], args[2], args[3], 7);
+            break;
+        case 5:
+            buffer.drawCircle(args[0], args[1], args[2], 7);
+            canvas.circle(args[0], args[1], args[2], 7);
+            break;
+        case 6:
+            buffer.fillCircle(args[0], args[1], args[2], 7);
+            canvas.fillCircle(args[0], args[1], args[2], 7);
+            break;
+        case 7:
+            buffer.drawEllipse(args[0], args[1], args[2], args[3], 7);
+            canvas.ellipse(args[0], args[1], args[2], args[3], 7, false);
+            break;
+        case 8:
+            buffer.fillEllipse(args[0], args[1], args[2], args[3], 7);
+            canvas.ellipse(args[0], args[1], args[2], args[3], 7, true);
+            break;
         }
         const QString diff = compare(buffer, canvas);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -446,12 +485,10 @@ private slots:
         QTest::addColumn<QPoint>("seed");
         QTest::addColumn<QStringList>("expected");
         // '.' is 0, '#' is a wall, '*' the fill colour.
-        QTest::newRow("strip seeded in the middle")
-            << QStringList { "#.#", "#.#", "#.#", "#.#", "#.#" } << QPoint(1, 2)
-            << QStringList { "#*#", "#*#", "#*#", "#*#", "#*#" };
-        QTest::newRow("stem above the seed")
-            << QStringList { "#.###", "#.###", "#...#", "#####" } << QPoint(3, 2)
-            << QStringList { "#*###", "#*###", "#***#", "#####" };
+        QTest::newRow("strip seeded in the middle") << QStringList { "#.#", "#.#", "#.#", "#.#",
+            "#.#" } << QPoint(1, 2) << QStringList { "#*#", "#*#", "#*#", "#*#", "#*#" };
+        QTest::newRow("stem above the seed") << QStringList { "#.###", "#.###", "#...#",
+            "#####" } << QPoint(3, 2) << QStringList { "#*###", "#*###", "#***#", "#####" };
         QTest::newRow("stops at the buffer edge")
             << QStringList { "...", "###", "..." } << QPoint(0, 0) << QStringList { "***", "###", "..." };
         QTest::newRow("diagonal is not connected")
@@ -473,11 +510,14 @@ private slots:
                 if (picture[y][x] == QLatin1Char('#'))
                     buffer.setPixel(x, y, 0xffffff);
         // A fill colour whose 24 bits equal the wall reads back as the wall.
-        const bool sameColour = QByteArray(QTest::currentDataTag()) == "fill colour equal to the seed changes nothing";
+        const bool sameColour
+            = QByteArray(QTest::currentDataTag()) == "fill colour equal to the seed changes nothing";
         buffer.floodFill(seed.x(), seed.y(), sameColour ? 0x01ffffffu : 0x123456u);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const int want = expected[y][x] == QLatin1Char('#') ? 0xffffff : expected[y][x] == QLatin1Char('*') ? 0x123456 : 0;
+                const int want = expected[y][x] == QLatin1Char('#') ? 0xffffff
+                    : expected[y][x] == QLatin1Char('*')            ? 0x123456
+                                                                    : 0;
                 QCOMPARE(buffer.pixel(x, y), want);
             }
     }

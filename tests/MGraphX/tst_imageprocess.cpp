@@ -129,7 +129,8 @@ struct LiteralBuffer {
                         palette[i] = i;
             } else if (depth == 24) {
                 for (size_t i = 0; i < n; ++i)
-                    planes[0][i] = planes[1][i] = planes[2][i] = (planes[0][i] + planes[1][i] + planes[2][i]) / 3;
+                    planes[0][i] = planes[1][i] = planes[2][i]
+                        = (planes[0][i] + planes[1][i] + planes[2][i]) / 3;
             }
             grey = true;
         }
@@ -184,10 +185,10 @@ QString comparePlanes(const Bytes& buffer, const LiteralBuffer& literal)
     return QString();
 }
 
-#define COMPARE_PLANES(buffer, literal, what)                                                      \
-    do {                                                                                           \
-        const QString planeDiff = comparePlanes((buffer), (literal));                              \
-        QVERIFY2(planeDiff.isEmpty(), qPrintable(QStringLiteral(what ": ") + planeDiff));          \
+#define COMPARE_PLANES(buffer, literal, what)                                                                \
+    do {                                                                                                     \
+        const QString planeDiff = comparePlanes((buffer), (literal));                                        \
+        QVERIFY2(planeDiff.isEmpty(), qPrintable(QStringLiteral(what ": ") + planeDiff));                    \
     } while (false)
 
 QImage fromColours(const QVector<QRgb>& colours)
@@ -234,7 +235,8 @@ private slots:
         literal.applyLut(table);
         COMPARE_PLANES(buffer, literal, "table");
 
-        for (int offset : { 30, -45, 300, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 7 }) {
+        for (int offset :
+            { 30, -45, 300, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 7 }) {
             Bytes copy(buffer);
             LiteralBuffer literalCopy = literal;
             copy.shift(offset);
@@ -280,7 +282,10 @@ private slots:
         const int planeCount = depth == 1 || depth == 8 ? 1 : 3;
         for (int p = 0; p < planeCount; ++p) {
             literal.hasPlane[p] = true;
-            literal.planes[p].assign(n, depth == 1 ? 0xa0 : depth == 8 ? 0x60 : (0x405060 >> (16 - 8 * p)) & 0xff);
+            literal.planes[p].assign(n,
+                depth == 1       ? 0xa0
+                    : depth == 8 ? 0x60
+                                 : (0x405060 >> (16 - 8 * p)) & 0xff);
         }
         if (depth == 8)
             for (auto& palette : literal.palettes)
@@ -504,6 +509,21 @@ private slots:
         QCOMPARE(huge.pixel(0, 0), 1);
         ImageProcessFloat hugeIndex(8, 1, 1, std::numeric_limits<int>::max());
         QCOMPARE(hugeIndex.pixel(0, 0), std::numeric_limits<int>::max());
+    }
+
+    void notifyHandsItsValuesToTheHook()
+    {
+        struct Listening : ImageProcess {
+            using ImageProcess::ImageProcess;
+            QList<int> received;
+            void notificationHook(int first, int second) override { received << first << second; }
+        };
+        Listening buffer(24, 2, 2, 0);
+        buffer.notify();
+        QCOMPARE(buffer.received, (QList<int> { 0, 0 }));
+        QCOMPARE(buffer.classValue(), 0);
+        QCOMPARE(buffer.classValue2(), 0);
+        QCOMPARE(buffer.classByte(), quint8(0));
     }
 
     void byteFillsFollowTheirDepth_data()

@@ -141,8 +141,8 @@ void ColorMatrix::setTintedGrey(float r, float g, float b, float a)
     float divisor = float(std::ceil(double(r)) + std::ceil(double(g)) + std::ceil(double(b)));
     if (!(divisor > 0)) // also catches a sum that is not a number
         divisor = 1.0f;
-    const float weight[3] = { float(double(r) / divisor), float(double(g) / divisor),
-                              float(double(b) / divisor) };
+    const float weight[3]
+        = { float(double(r) / divisor), float(double(g) / divisor), float(double(b) / divisor) };
     for (int in = 0; in < 3; ++in) {
         for (int out = 0; out < 3; ++out)
             m_matrix[in][out] = weight[out];
@@ -201,7 +201,8 @@ QImage ColorMatrix::apply(const QImage& image) const
 {
     if (image.isNull())
         return image;
-    const QImage source = isThirtyTwoBit(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage source
+        = isThirtyTwoBit(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32);
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();

@@ -135,8 +135,7 @@ struct Midpoint {
 
 // Smallest x in 0 .. limit with offset(x) >= threshold, for an offset that
 // never shrinks as x grows; `never` when there is none.
-template <typename Offset>
-qint64 firstReaching(qint64 threshold, qint64 limit, Offset offset)
+template <typename Offset> qint64 firstReaching(qint64 threshold, qint64 limit, Offset offset)
 {
     if (threshold == never || offset(limit) < threshold)
         return never;
@@ -159,8 +158,8 @@ qint64 firstReaching(qint64 threshold, qint64 limit, Offset offset)
 // consecutive integers and s (0 <= ratio <= 65536) never skips a value, so
 // each is an interval. The recurrence is jumped to its last tracked step and
 // finished exactly to find the ends.
-void fillRemainingRows(Raster& raster, qint64 cy, qint64 radius, qint64 ratio, bool runsOnX,
-                       bool fillForm, qint64 x, qint64 y, qint64 d)
+void fillRemainingRows(Raster& raster, qint64 cy, qint64 radius, qint64 ratio, bool runsOnX, bool fillForm,
+    qint64 x, qint64 y, qint64 d)
 {
     const qint64 firstX = x;
     const qint64 firstY = d < 0 ? y - 1 : y;
@@ -208,7 +207,7 @@ void fillRemainingRows(Raster& raster, qint64 cy, qint64 radius, qint64 ratio, b
 // (cx +- s(x), cy +- y) and (cx +- s(y), cy +- x); a fill draws the spans
 // between each pair of points on the same row instead.
 void conic(Raster& raster, qint64 cx, qint64 cy, qint64 radius, qint64 ratio, bool runsOnX, bool filled,
-           bool fillForm)
+    bool fillForm)
 {
     if (raster.w <= 0 || raster.h <= 0)
         return;
@@ -239,7 +238,8 @@ void conic(Raster& raster, qint64 cx, qint64 cy, qint64 radius, qint64 ratio, bo
         if (start > 0) {
             x = start;
             y = midpoint.yAfter(start - 1);
-            d = qint64(__int128(radius) * radius - __int128(x) * x - (fillForm ? x : 0) - __int128(y) * y + y);
+            d = qint64(
+                __int128(radius) * radius - __int128(x) * x - (fillForm ? x : 0) - __int128(y) * y + y);
             g = ratio * x;
         }
     }
@@ -344,17 +344,29 @@ quint8 GraphX::classByte() const
     return classWideByte;
 }
 
-void GraphX::notify() { }
+void GraphX::notify()
+{
+}
 
-void GraphX::notificationHook(int, int) { }
+void GraphX::notificationHook(int, int)
+{
+}
 
-void GraphX::hook4(int, int, int, int) { }
+void GraphX::hook4(int, int, int, int)
+{
+}
 
-void GraphX::hook1(int) { }
+void GraphX::hook1(int)
+{
+}
 
-void GraphX::hook1Second(int) { }
+void GraphX::hook1Second(int)
+{
+}
 
-void GraphX::hook6(int, int, int, int, int, int) { }
+void GraphX::hook6(int, int, int, int, int, int)
+{
+}
 
 void GraphX::drawHLine(int x1, int x2, int y, unsigned colour)
 {

@@ -3,10 +3,10 @@
 #include "ParallelRows.h"
 
 #include <algorithm>
-#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -20,8 +20,7 @@ constexpr qint64 maximumPixels = std::numeric_limits<int>::max() / 4;
 // Plane values of the float buffers are truncated toward zero when read as
 // integers; values outside int (or not a number) cannot come from a colour
 // and are clamped instead of being undefined.
-template <typename T>
-inline int truncatedValue(T v)
+template <typename T> inline int truncatedValue(T v)
 {
     if constexpr (std::is_same_v<T, unsigned char>) {
         return v;
@@ -39,8 +38,7 @@ inline int truncatedValue(T v)
 // The value a depth-1 plane stores for a bit or fill value: the byte
 // buffer keeps the byte of -v (0 stays 0, 1 becomes 255), the float
 // buffers v x 255.
-template <typename T>
-inline T bitValue(unsigned v)
+template <typename T> inline T bitValue(unsigned v)
 {
     if constexpr (std::is_same_v<T, unsigned char>)
         return static_cast<unsigned char>(0u - v);
@@ -48,8 +46,7 @@ inline T bitValue(unsigned v)
         return T(double(v) * 255.0);
 }
 
-template <typename T>
-inline int bitOf(T v)
+template <typename T> inline int bitOf(T v)
 {
     if constexpr (std::is_same_v<T, unsigned char>)
         return v >> 7;
@@ -68,8 +65,7 @@ inline unsigned char limited(qint64 v, int black, int white)
 
 } // namespace
 
-template <typename T>
-void ImageProcessT<T>::makeEmpty()
+template <typename T> void ImageProcessT<T>::makeEmpty()
 {
     for (auto& p : m_planes)
         p.reset();
@@ -81,8 +77,7 @@ void ImageProcessT<T>::makeEmpty()
 
 // Allocates the first `count` planes for the current size; on failure the
 // buffer becomes empty (0 x 0, no planes).
-template <typename T>
-bool ImageProcessT<T>::allocatePlanes(int count)
+template <typename T> bool ImageProcessT<T>::allocatePlanes(int count)
 {
     const qint64 n = qint64(m_width) * m_height;
     for (int i = 0; i < count; ++i) {
@@ -95,8 +90,7 @@ bool ImageProcessT<T>::allocatePlanes(int count)
     return true;
 }
 
-template <typename T>
-void ImageProcessT<T>::splitWords(const QImage& source)
+template <typename T> void ImageProcessT<T>::splitWords(const QImage& source)
 {
     m_width = 0;
     m_height = 0;
@@ -146,15 +140,13 @@ void ImageProcessT<T>::splitWords(const QImage& source)
     });
 }
 
-template <typename T>
-ImageProcessT<T>::ImageProcessT(const char* fileName)
+template <typename T> ImageProcessT<T>::ImageProcessT(const char* fileName)
 {
     const QString name = QString::fromLatin1(fileName ? fileName : "");
     splitWords(name.isEmpty() ? QImage() : QImage(name));
 }
 
-template <typename T>
-ImageProcessT<T>::ImageProcessT(const QImage& image)
+template <typename T> ImageProcessT<T>::ImageProcessT(const QImage& image)
 {
     splitWords(image);
 }
@@ -221,17 +213,14 @@ ImageProcessT<T>::ImageProcessT(const ImageProcessT& other)
     }
 }
 
-template <typename T>
-ImageProcessT<T>::~ImageProcessT() = default;
+template <typename T> ImageProcessT<T>::~ImageProcessT() = default;
 
-template <typename T>
-const T* ImageProcessT<T>::plane(int index) const
+template <typename T> const T* ImageProcessT<T>::plane(int index) const
 {
     return index >= 0 && index < 4 ? m_planes[index].get() : nullptr;
 }
 
-template <typename T>
-void ImageProcessT<T>::setPixel(int x, int y, unsigned colour)
+template <typename T> void ImageProcessT<T>::setPixel(int x, int y, unsigned colour)
 {
     if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return;
@@ -248,8 +237,7 @@ void ImageProcessT<T>::setPixel(int x, int y, unsigned colour)
     m_flags &= quint8(~Unchanged);
 }
 
-template <typename T>
-int ImageProcessT<T>::pixel(int x, int y) const
+template <typename T> int ImageProcessT<T>::pixel(int x, int y) const
 {
     if (unsigned(x) >= unsigned(m_width) || unsigned(y) >= unsigned(m_height))
         return 0;
@@ -262,8 +250,7 @@ int ImageProcessT<T>::pixel(int x, int y) const
     return truncatedValue(m_planes[0][i]);
 }
 
-template <typename T>
-int ImageProcessT<T>::pixelAfterSet(int x, int y, unsigned colour) const
+template <typename T> int ImageProcessT<T>::pixelAfterSet(int x, int y, unsigned colour) const
 {
     if (m_depth == 8)
         return truncatedValue(T(colour & 0xff));
@@ -274,8 +261,7 @@ int ImageProcessT<T>::pixelAfterSet(int x, int y, unsigned colour) const
     return pixel(x, y); // other depths store nothing
 }
 
-template <typename T>
-void ImageProcessT<T>::notify()
+template <typename T> void ImageProcessT<T>::notify()
 {
     notificationHook(m_notifyFirst, m_notifySecond);
 }
@@ -286,7 +272,8 @@ namespace {
 
 // Maps up to three planes of n = width x height bytes, each through its own
 // 256-entry table, spread over row blocks.
-void mapBytes(int width, int height, unsigned char* const* planes, const unsigned char* const* tables, int count)
+void mapBytes(
+    int width, int height, unsigned char* const* planes, const unsigned char* const* tables, int count)
 {
     const size_t w = size_t(width);
     parallelRows(height, qint64(width) * count, [&](int first, int end) {
@@ -302,8 +289,7 @@ void mapBytes(int width, int height, unsigned char* const* planes, const unsigne
 
 } // namespace
 
-template <>
-void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* plane) const
+template <> void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* plane) const
 {
     if (!counts)
         return;
@@ -335,8 +321,7 @@ void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* p
     });
 }
 
-template <>
-void ImageProcessT<unsigned char>::applyLut(const unsigned char* table)
+template <> void ImageProcessT<unsigned char>::applyLut(const unsigned char* table)
 {
     if (!table)
         return;
@@ -367,8 +352,7 @@ void ImageProcessT<unsigned char>::applyLut(const unsigned char* table)
     m_flags &= quint8(~Unchanged);
 }
 
-template <>
-void ImageProcessT<unsigned char>::shift(const int& offset)
+template <> void ImageProcessT<unsigned char>::shift(const int& offset)
 {
     if (!(m_flags & Grey) && m_depth == 8) {
         shiftPalette(offset);
@@ -391,8 +375,7 @@ void ImageProcessT<unsigned char>::shift(const int& offset)
     m_flags &= quint8(~Unchanged);
 }
 
-template <>
-void ImageProcessT<unsigned char>::shiftPalette(const int& offset)
+template <> void ImageProcessT<unsigned char>::shiftPalette(const int& offset)
 {
     // Depths 1 and 24 have no palette; a buffer of another depth has none
     // either, so there is nothing to move.
@@ -404,8 +387,7 @@ void ImageProcessT<unsigned char>::shiftPalette(const int& offset)
     m_flags &= quint8(~Unchanged);
 }
 
-template <>
-void ImageProcessT<unsigned char>::binarize(const int& level)
+template <> void ImageProcessT<unsigned char>::binarize(const int& level)
 {
     const unsigned char black = limited(m_blackLevel, 0, 255);
     const unsigned char white = limited(m_whiteLevel, 0, 255);
@@ -456,8 +438,7 @@ void ImageProcessT<unsigned char>::binarize(const int& level)
     m_flags &= quint8(~Unchanged);
 }
 
-template <>
-QImage ImageProcessT<unsigned char>::toImage() const
+template <> QImage ImageProcessT<unsigned char>::toImage() const
 {
     // A fresh opaque Format_ARGB32 image. Depth 24 shows its planes; depth 8
     // shows each index through the palettes and depth 1 each bit as the
@@ -503,8 +484,8 @@ QImage ImageProcessT<unsigned char>::toImage() const
                     out[x] = lookup[p0[row + x]];
             } else {
                 for (size_t x = 0; x < w; ++x)
-                    out[x] = 0xff000000u | quint32(p0[row + x]) << 16 | quint32(p1[row + x]) << 8
-                        | p2[row + x];
+                    out[x]
+                        = 0xff000000u | quint32(p0[row + x]) << 16 | quint32(p1[row + x]) << 8 | p2[row + x];
             }
         }
     });

@@ -18,8 +18,7 @@ namespace MGraphX {
 //
 // The byte buffer (ImageProcessT<unsigned char>) carries the level tools:
 // histogram, table, shift, threshold and the way back to a QImage.
-template <typename T>
-class ImageProcessT : public GraphX {
+template <typename T> class ImageProcessT : public GraphX {
 public:
     enum Flag : quint8 {
         Unchanged = 0x01, // set by the copy constructor, cleared by every change
@@ -74,18 +73,12 @@ private:
     int m_blackLevel = 0;
 };
 
-template <>
-void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* plane) const;
-template <>
-void ImageProcessT<unsigned char>::applyLut(const unsigned char* table);
-template <>
-void ImageProcessT<unsigned char>::shift(const int& offset);
-template <>
-void ImageProcessT<unsigned char>::shiftPalette(const int& offset);
-template <>
-void ImageProcessT<unsigned char>::binarize(const int& level);
-template <>
-QImage ImageProcessT<unsigned char>::toImage() const;
+template <> void ImageProcessT<unsigned char>::histogram(int* counts, const unsigned char* plane) const;
+template <> void ImageProcessT<unsigned char>::applyLut(const unsigned char* table);
+template <> void ImageProcessT<unsigned char>::shift(const int& offset);
+template <> void ImageProcessT<unsigned char>::shiftPalette(const int& offset);
+template <> void ImageProcessT<unsigned char>::binarize(const int& level);
+template <> QImage ImageProcessT<unsigned char>::toImage() const;
 
 extern template class ImageProcessT<unsigned char>;
 extern template class ImageProcessT<float>;

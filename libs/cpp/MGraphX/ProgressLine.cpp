@@ -8,7 +8,8 @@ namespace {
 constexpr int fullProgress = 100;
 }
 
-ProgressLine::ProgressLine(const int& first, const int& second, const int& third, const int& fourth, const int& fifth)
+ProgressLine::ProgressLine(
+    const int& first, const int& second, const int& third, const int& fourth, const int& fifth)
     : m_settings { first, second, third, fourth, fifth }
 {
 }
@@ -28,8 +29,12 @@ void ProgressLine::addProgress(const int& d)
     m_progress = int(std::min<long long>(static_cast<long long>(m_progress) + d, fullProgress));
 }
 
-void ProgressLine::hook1() { }
+void ProgressLine::hook1()
+{
+}
 
-void ProgressLine::hook2() { }
+void ProgressLine::hook2()
+{
+}
 
 } // namespace MGraphX
