@@ -113,7 +113,11 @@ QImage UCSNode::vignette(QImage& image, int radius, int opacity, const QColor& c
     // stretched over the photo, so it becomes an ellipse of the photo's
     // proportions.
     const int side = qMax(image.width(), image.height());
-    QImage square(side, side, image.format());
+    // The square must keep its transparency, or drawing it would cover the
+    // photo: a photo without alpha gets a square with it.
+    const QImage::Format squareFormat
+        = image.hasAlphaChannel() ? image.format() : QImage::Format_ARGB32_Premultiplied;
+    QImage square(side, side, squareFormat);
     if (square.isNull())
         return image; // too large to hold the square: the photo stays as it is
     square.fill(QColor(255, 255, 255, 0));
