@@ -1,8 +1,7 @@
 #include "ColorMatrix.h"
 
 #include "ParallelRows.h"
-
-#include <QColorSpace>
+#include "PixelWords.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,31 +24,6 @@ inline unsigned truncatedChannel(long double v)
     if (v >= 255)
         return 255;
     return unsigned(v);
-}
-
-bool isThirtyTwoBit(QImage::Format format)
-{
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-        || format == QImage::Format_ARGB32_Premultiplied;
-}
-
-// A new image of the same size and format that carries what a copy of the
-// source would carry (text keys, resolution, offset, colour space), so the
-// result can be written in one pass instead of copied and then rewritten.
-QImage blankCopyOf(const QImage& source)
-{
-    QImage result(source.size(), source.format());
-    if (result.isNull())
-        return result;
-    result.setDotsPerMeterX(source.dotsPerMeterX());
-    result.setDotsPerMeterY(source.dotsPerMeterY());
-    result.setOffset(source.offset());
-    result.setDevicePixelRatio(source.devicePixelRatio());
-    result.setColorSpace(source.colorSpace());
-    const QStringList keys = source.textKeys();
-    for (const QString& key : keys)
-        result.setText(key, source.text(key));
-    return result;
 }
 
 } // namespace
@@ -201,8 +175,8 @@ QImage ColorMatrix::apply(const QImage& image) const
 {
     if (image.isNull())
         return image;
-    const QImage source
-        = isThirtyTwoBit(image.format()) ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage source = toPixelWords(image);
+    // Written in one pass into a new image that carries what a copy would.
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
