@@ -1,0 +1,933 @@
+// The watermark node's page: its options, the rules that show, hide and
+// enable them, the save order of its keys, the order-dependent loading, the
+// logo's sources and the batch function's reading of partial text.
+#include "ImageCompare.h"
+#include "ModalResponder.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "ColorWidget.h"
+#include "ComboSlider.h"
+#include "DataUri.h"
+#include "nodes/DirectionsWidget.h"
+#include "nodes/Parameters.h"
+#include "nodes/WMRNode.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFileDialog>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Keys = QVector<QPair<QString, QString>>;
+
+// The page's controls, found the way a user finds them: by the label of
+// their row, or by the object name the style sheet uses.
+struct Page {
+    explicit Page(WMRNode& node)
+        : node(node)
+    {
+        kind = field<QComboBox>("Kind:");
+        logo = field<QLineEdit>("Logo:");
+        expand = field<QPushButton>("Expand:");
+        text = field<QLineEdit>("Text:");
+        font = field<QFontComboBox>("Font:");
+        textColor = field<QMWidgets::ColorWidget>("Text color:");
+        background = field<QMWidgets::ColorWidget>("Background:");
+        backgroundCheck = node.findChild<QCheckBox*>();
+        transparency = field<QMWidgets::ComboSlider>("Transparency:");
+        size = field<QMWidgets::ComboSlider>("Size:");
+        position = field<DirectionsWidget>("Position:");
+        unit = field<QComboBox>("Mode:");
+        x = field<QSpinBox>("x:");
+        y = field<QSpinBox>("y:");
+        offsets = qobject_cast<QGroupBox*>(x->parentWidget());
+        bold = node.findChild<QPushButton*>(QStringLiteral("BoldButton"));
+        italic = node.findChild<QPushButton*>(QStringLiteral("ItalicButton"));
+        underlined = node.findChild<QPushButton*>(QStringLiteral("UnderlinedButton"));
+        browse = node.findChild<QPushButton*>(QStringLiteral("WMRBrowseButton"));
+    }
+
+    QLabel* label(const char* text) const
+    {
+        for (QLabel* candidate : node.findChildren<QLabel*>())
+            if (candidate->text() == QLatin1String(text))
+                return candidate;
+        return nullptr;
+    }
+
+    template <class Widget>
+    Widget* field(const char* labelText) const
+    {
+        QLabel* found = label(labelText);
+        return found ? qobject_cast<Widget*>(found->buddy()) : nullptr;
+    }
+
+    static QSlider* sliderOf(QMWidgets::ComboSlider* combo) { return combo->findChild<QSlider*>(); }
+    int sizeMaximum() const { return sliderOf(size)->maximum(); }
+    int sizeMinimum() const { return sliderOf(size)->minimum(); }
+
+    bool allComplete() const
+    {
+        return kind && logo && expand && text && font && textColor && background && backgroundCheck && transparency
+            && size && position && unit && x && y && offsets && bold && italic && underlined && browse;
+    }
+
+    // What the kind shows or hides.
+    QList<QWidget*> textWidgets() const
+    {
+        return { text, bold, italic, underlined, font, textColor, background, backgroundCheck, label("Text:"),
+                 label("Font:"), label("Text color:"), label("Background:") };
+    }
+    QList<QWidget*> imageWidgets() const { return { logo, browse, expand, label("Logo:"), label("Expand:") }; }
+    // What Expand disables.
+    QList<QWidget*> sizeControls() const { return { size, position, offsets, label("Position:"), label("Size:") }; }
+
+    // The labels that show a unit, outside the sliders and inside them.
+    QStringList unitTexts() const
+    {
+        QStringList units;
+        for (QLabel* candidate : node.findChildren<QLabel*>())
+            if (candidate->text() == QLatin1String("%") || candidate->text() == QLatin1String("px"))
+                if (candidate->isVisibleTo(&node))
+                    units << candidate->text();
+        return units;
+    }
+
+    WMRNode& node;
+    QComboBox* kind;
+    QLineEdit* logo;
+    QPushButton* expand;
+    QLineEdit* text;
+    QFontComboBox* font;
+    QMWidgets::ColorWidget* textColor;
+    QMWidgets::ColorWidget* background;
+    QCheckBox* backgroundCheck;
+    QMWidgets::ComboSlider* transparency;
+    QMWidgets::ComboSlider* size;
+    DirectionsWidget* position;
+    QComboBox* unit;
+    QSpinBox* x;
+    QSpinBox* y;
+    QGroupBox* offsets;
+    QPushButton* bold;
+    QPushButton* italic;
+    QPushButton* underlined;
+    QPushButton* browse;
+};
+
+QString parametersXml(const Keys& keys)
+{
+    QDomDocument document { QString() };
+    QDomElement parameters = document.createElement(QStringLiteral("Parameters"));
+    document.appendChild(parameters);
+    for (const auto& key : keys)
+        Parameters::append(parameters, document, key.first, key.second);
+    return document.toString(1);
+}
+
+void load(WMRNode& node, const Keys& keys)
+{
+    QDomDocument document;
+    QVERIFY(document.setContent(parametersXml(keys)));
+    node.loadFromDom(document.documentElement());
+}
+
+Keys saved(const WMRNode& node)
+{
+    Keys keys;
+    for (const Parameters::Entry& entry : Parameters::fromXml(node.toXmlString()).entries())
+        keys.append({ entry.key, entry.text });
+    return keys;
+}
+
+QString savedValue(const WMRNode& node, const QString& key)
+{
+    for (const auto& entry : saved(node))
+        if (entry.first == key)
+            return entry.second;
+    return QStringLiteral("<missing>");
+}
+
+bool allVisible(const QList<QWidget*>& widgets, const WMRNode& node, bool visible)
+{
+    for (QWidget* widget : widgets)
+        if (widget->isVisibleTo(&node) != visible)
+            return false;
+    return true;
+}
+
+bool allEnabled(const QList<QWidget*>& widgets, bool enabled)
+{
+    for (QWidget* widget : widgets)
+        if (widget->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+QImage opaquePhoto(int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(x * 4, y * 5, 90);
+    }
+    return image;
+}
+
+// A logo with distinct pixels, so that a wrong logo cannot pass.
+QImage patternLogo()
+{
+    QImage logo(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x)
+            logo.setPixel(x, y, qRgb(40 * x, 60 * y, 200 - 30 * x));
+    return logo;
+}
+
+// Draws the logo the node holds, stretched 1:1 over an image of the logo's
+// size, through the page's preview.
+QImage logoSeenByPreview(WMRNode& node, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    node.process(image);
+    return image;
+}
+
+// Picks a file the way a user types its name and presses Open. The dialog
+// does not put the name into a focused name field, so focus goes first.
+void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    if (QWidget* focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the choice as the Open button does
+}
+
+Keys expandedImageKeys()
+{
+    return { { "Mode", "1" }, { "Expand", "yes" }, { "Transparency", "0" } };
+}
+
+} // namespace
+
+class TestWMRNode : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pageControls();
+    void kindAndExpandRules_data();
+    void kindAndExpandRules();
+    void unitRules_data();
+    void unitRules();
+    void everyOptionAsksForARender();
+    void saveOrderOfAChangedPage();
+    void positionNames();
+    void orderDependentLoading_data();
+    void orderDependentLoading();
+    void loadingRoundTrip();
+    void valueReadingRules_data();
+    void valueReadingRules();
+    void logoFromDocument();
+    void builtInLogoTravelsByName();
+    void logoFromAFile();
+    void unreadableLogoFile();
+    void cancelledBrowseChangesNothing();
+    void previewEqualsExportForAnUnusableMode();
+    void batchReading_data();
+    void batchReading();
+    void batchLogoSources();
+
+private:
+    QTemporaryDir files;
+};
+
+void TestWMRNode::initTestCase()
+{
+    QVERIFY(files.isValid());
+}
+
+void TestWMRNode::pageControls()
+{
+    WMRNode node;
+    Page page(node);
+    QVERIFY(page.allComplete());
+    QCOMPARE(node.name(), QStringLiteral("Watermark"));
+
+    QCOMPARE(page.kind->count(), 2);
+    QCOMPARE(page.kind->itemText(0), QStringLiteral("Text"));
+    QCOMPARE(page.kind->itemData(0).toInt(), 0);
+    QCOMPARE(page.kind->itemText(1), QStringLiteral("Image"));
+    QCOMPARE(page.kind->itemData(1).toInt(), 1);
+    QCOMPARE(page.unit->count(), 2);
+    QCOMPARE(page.unit->itemText(0), QStringLiteral("% (percentage)"));
+    QCOMPARE(page.unit->itemData(0).toInt(), 0);
+    QCOMPARE(page.unit->itemText(1), QStringLiteral("px (pixel)"));
+    QCOMPARE(page.unit->itemData(1).toInt(), 1);
+
+    QCOMPARE(page.size->value(), 60);
+    QCOMPARE(page.sizeMinimum(), 1);
+    QCOMPARE(page.sizeMaximum(), 100);
+    QCOMPARE(Page::sliderOf(page.size)->tickInterval(), 20);
+    QCOMPARE(page.transparency->value(), 25);
+    QCOMPARE(Page::sliderOf(page.transparency)->minimum(), 0);
+    QCOMPARE(Page::sliderOf(page.transparency)->maximum(), 100);
+    QCOMPARE(Page::sliderOf(page.transparency)->tickInterval(), 20);
+    QVERIFY(page.size->minimumWidth() >= 290);
+    QVERIFY(page.transparency->minimumWidth() >= 290);
+    for (QSpinBox* box : { page.x, page.y }) {
+        QCOMPARE(box->value(), 0);
+        QCOMPARE(box->minimum(), -33);
+        QCOMPARE(box->maximum(), 33);
+    }
+    QVERIFY(page.offsets->title().isEmpty());
+    QCOMPARE(page.unitTexts(), QStringList({ "%", "%", "%" }));
+
+    QCOMPARE(page.text->text(), QStringLiteral("Watermark"));
+    QCOMPARE(page.logo->text(), QStringLiteral("tarnvel.png"));
+    QVERIFY(!page.logo->isReadOnly());
+    QCOMPARE(page.position->direction(), 8);
+    QCOMPARE(page.textColor->color(), QColor(Qt::white));
+    QCOMPARE(page.background->color(), QColor(Qt::black));
+    QVERIFY(page.backgroundCheck->isChecked());
+    QVERIFY(page.backgroundCheck->text().isEmpty());
+    QCOMPARE(page.textColor->size(), QSize(64, 28));
+    QCOMPARE(page.background->size(), QSize(64, 28));
+
+    for (QPushButton* button : { page.expand, page.bold, page.italic, page.underlined }) {
+        QVERIFY(button->isCheckable());
+        QVERIFY(!button->isChecked());
+    }
+    QCOMPARE(page.expand->objectName(), QStringLiteral("WMRShrinkButton"));
+    for (QPushButton* button : { page.expand, page.bold, page.italic, page.underlined, page.browse }) {
+        QVERIFY(button->isFlat());
+        QVERIFY(button->text().isEmpty());
+        QCOMPARE(button->minimumSize(), QSize(24, 24));
+        QCOMPARE(button->maximumSize(), QSize(24, 24));
+    }
+    QVERIFY(!page.browse->isCheckable());
+
+    // The built-in logo is there from the start.
+    load(node, expandedImageKeys());
+    const QImage logo = WMRNode::builtInLogo();
+    QVERIFY(!logo.isNull());
+    const QString diff = GwTest::fuzzyImageCompare(logoSeenByPreview(node, logo.size()),
+                                                   [&] {
+                                                       QImage expected(logo.size(), QImage::Format_ARGB32);
+                                                       expected.fill(Qt::black);
+                                                       QPainter(&expected).drawImage(0, 0, logo);
+                                                       return expected;
+                                                   }(),
+                                                   1);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::kindAndExpandRules_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("imageMode");
+    QTest::addColumn<bool>("sizeControlsEnabled");
+
+    QTest::newRow("new page: text") << QStringList() << false << true;
+    QTest::newRow("image") << QStringList { "image" } << true << true;
+    QTest::newRow("image, Expand clicked") << QStringList { "image", "click expand" } << true << false;
+    QTest::newRow("Expand clicked twice") << QStringList { "image", "click expand", "click expand" } << true
+                                          << true;
+    QTest::newRow("back to text enables") << QStringList { "image", "click expand", "text" } << false << true;
+    QTest::newRow("image again with Expand still checked")
+        << QStringList { "image", "click expand", "text", "image" } << true << false;
+    QTest::newRow("document: image kind, then Expand") << QStringList { "load Mode 1", "load Expand yes" } << true
+                                                       << true;
+    QTest::newRow("document: Expand, then image kind") << QStringList { "load Expand yes", "load Mode 1" } << true
+                                                       << false;
+    QTest::newRow("document: back to text with Expand")
+        << QStringList { "load Expand yes", "load Mode 1", "load Mode 0" } << false << true;
+}
+
+// Loading Expand only checks the button (it is not a click), so the
+// enabling follows the kind's and Expand's own changes, in document order.
+void TestWMRNode::kindAndExpandRules()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, imageMode);
+    QFETCH(bool, sizeControlsEnabled);
+
+    WMRNode node;
+    Page page(node);
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    for (const QString& step : steps) {
+        const int before = renders.count();
+        if (step == QLatin1String("image"))
+            page.kind->setCurrentIndex(1);
+        else if (step == QLatin1String("text"))
+            page.kind->setCurrentIndex(0);
+        else if (step == QLatin1String("click expand"))
+            page.expand->click();
+        else if (step.startsWith(QLatin1String("load ")))
+            load(node, { { step.section(' ', 1, 1), step.section(' ', 2, 2) } });
+        if (!step.startsWith(QLatin1String("load Expand")))
+            QVERIFY2(renders.count() > before, qPrintable(step));
+    }
+
+    QVERIFY(allVisible(page.textWidgets(), node, !imageMode));
+    QVERIFY(allVisible(page.imageWidgets(), node, imageMode));
+    QVERIFY(allEnabled(page.sizeControls(), sizeControlsEnabled));
+    // The rest of the main form stays usable.
+    QVERIFY(page.transparency->isEnabled());
+    QVERIFY(page.unit->isEnabled());
+    QVERIFY(page.label("Transparency:")->isVisibleTo(&node));
+}
+
+void TestWMRNode::unitRules_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("sizeMaximum");
+    QTest::addColumn<int>("tickInterval");
+    QTest::addColumn<int>("offsetLimit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("xOffset");
+    QTest::addColumn<int>("yOffset");
+
+    QTest::newRow("new page: percent") << QStringList() << "%" << 100 << 20 << 33 << 60 << 0 << 0;
+    QTest::newRow("pixels keep the values") << QStringList { "px" } << "px" << 3000 << 30 << 999 << 60 << 0 << 0;
+    QTest::newRow("pixel values") << QStringList { "px", "size 500", "x 200", "y -300" } << "px" << 3000 << 30
+                                  << 999 << 500 << 200 << -300;
+    QTest::newRow("back to percent clamps 500 and 200")
+        << QStringList { "px", "size 500", "x 200", "y -300", "%" } << "%" << 100 << 20 << 33 << 100 << 33 << -33;
+    QTest::newRow("values within percent survive the round")
+        << QStringList { "px", "size 40", "x 5", "y -6", "%" } << "%" << 100 << 20 << 33 << 40 << 5 << -6;
+}
+
+void TestWMRNode::unitRules()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, unit);
+    QFETCH(int, sizeMaximum);
+    QFETCH(int, tickInterval);
+    QFETCH(int, offsetLimit);
+    QFETCH(int, size);
+    QFETCH(int, xOffset);
+    QFETCH(int, yOffset);
+
+    WMRNode node;
+    Page page(node);
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    for (const QString& step : steps) {
+        const int before = renders.count();
+        const int value = step.section(' ', 1, 1).toInt();
+        if (step == QLatin1String("px"))
+            page.unit->setCurrentIndex(1);
+        else if (step == QLatin1String("%"))
+            page.unit->setCurrentIndex(0);
+        else if (step.startsWith(QLatin1String("size")))
+            page.size->setValue(value);
+        else if (step.startsWith(QLatin1String("x")))
+            page.x->setValue(value);
+        else if (step.startsWith(QLatin1String("y")))
+            page.y->setValue(value);
+        QVERIFY2(renders.count() > before, qPrintable(step));
+    }
+
+    QCOMPARE(page.unitTexts(), QStringList({ unit, unit, unit }));
+    QCOMPARE(page.sizeMinimum(), 1);
+    QCOMPARE(page.sizeMaximum(), sizeMaximum);
+    QCOMPARE(Page::sliderOf(page.size)->tickInterval(), tickInterval);
+    for (QSpinBox* box : { page.x, page.y }) {
+        QCOMPARE(box->minimum(), -offsetLimit);
+        QCOMPARE(box->maximum(), offsetLimit);
+    }
+    QCOMPARE(page.size->value(), size);
+    QCOMPARE(page.x->value(), xOffset);
+    QCOMPARE(page.y->value(), yOffset);
+    QCOMPARE(savedValue(node, "PercentMode"), unit == QLatin1String("px") ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TestWMRNode::everyOptionAsksForARender()
+{
+    WMRNode node;
+    Page page(node);
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    const QList<std::function<void()>> edits = {
+        [&] { page.size->setValue(33); },
+        [&] { page.transparency->setValue(70); },
+        [&] { page.position->setDirection(2); },
+        [&] { page.text->setText(QStringLiteral("Other")); },
+        [&] { page.bold->click(); },
+        [&] { page.italic->click(); },
+        [&] { page.underlined->click(); },
+        [&] { page.x->setValue(4); },
+        [&] { page.y->setValue(-4); },
+        [&] { page.font->setCurrentIndex(page.font->currentIndex() == 0 ? 1 : 0); },
+        [&] { page.backgroundCheck->setChecked(false); },
+        [&] { emit page.textColor->colorChanged(Qt::red); },
+        [&] { emit page.background->colorChanged(Qt::blue); },
+        [&] { page.kind->setCurrentIndex(1); },
+        [&] { page.expand->click(); },
+        [&] { page.unit->setCurrentIndex(1); },
+    };
+    QVERIFY(page.font->count() > 1);
+    for (int i = 0; i < edits.size(); ++i) {
+        const int before = renders.count();
+        edits.at(i)();
+        QVERIFY2(renders.count() > before, qPrintable(QStringLiteral("edit %1").arg(i)));
+    }
+}
+
+void TestWMRNode::saveOrderOfAChangedPage()
+{
+    WMRNode node;
+    Page page(node);
+    load(node, { { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) } });
+    page.kind->setCurrentIndex(1);
+    page.unit->setCurrentIndex(1);
+    page.size->setValue(777);
+    page.text->setText(QStringLiteral("Tom & <Jerry>"));
+    page.position->setDirection(1);
+    page.expand->click();
+    page.bold->click();
+    page.underlined->click();
+    page.x->setValue(-5);
+    page.y->setValue(250);
+    page.transparency->setValue(40);
+    page.textColor->setColor(QColor(0x12, 0xab, 0x34));
+    page.background->setColor(Qt::red);
+    page.backgroundCheck->setChecked(false);
+    page.logo->setText(QStringLiteral("pattern.png"));
+    const QString family = page.font->currentFont().family();
+
+    const Keys expected = {
+        { "Active", "yes" },
+        { "Mode", "1" },
+        { "Size", "777" },
+        { "Text", "Tom & <Jerry>" },
+        { "Position", "TopMiddle" },
+        { "Expand", "yes" },
+        { "Bold", "yes" },
+        { "Italic", "no" },
+        { "Underlined", "yes" },
+        { "XOffset", "-5" },
+        { "YOffset", "250" },
+        { "PercentMode", "1" },
+        { "Transparency", "40" },
+        { "Color", "#12ab34" },
+        { "Background", "#ff0000" },
+        { "BackgroundEnabled", "no" },
+        { "Font", family },
+        { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) },
+        { "ImageName", "pattern.png" },
+    };
+    QCOMPARE(saved(node), expected);
+    QVERIFY(savedValue(node, "ImageData").startsWith(QLatin1String("data:image/png;base64,iVBOR")));
+}
+
+void TestWMRNode::positionNames()
+{
+    const QStringList names = { "TopLeft",    "TopMiddle",  "TopRight",     "MiddleLeft", "Middle",
+                                "MiddleRight", "BottomLeft", "BottomMiddle", "BottomRight" };
+    WMRNode node;
+    Page page(node);
+    for (int value = 0; value < 9; ++value) {
+        page.position->setDirection(value);
+        QCOMPARE(savedValue(node, "Position"), names.at(value));
+        QCOMPARE(WMRNode::directionFromName(names.at(value)), value);
+    }
+    QCOMPARE(WMRNode::directionName(9), QStringLiteral("BottomRight"));
+    QCOMPARE(WMRNode::directionName(-1), QStringLiteral("BottomRight"));
+    QCOMPARE(WMRNode::directionFromName(QStringLiteral("bottomright")), -1);
+    QCOMPARE(WMRNode::directionFromName(QStringLiteral(" Middle")), -1);
+    QCOMPARE(WMRNode::directionFromName(QString()), -1);
+}
+
+void TestWMRNode::orderDependentLoading_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("sizeMaximum");
+    QTest::addColumn<int>("xOffset");
+    QTest::addColumn<int>("xLimit");
+    QTest::addColumn<int>("yOffset");
+    QTest::addColumn<int>("yLimit");
+
+    QTest::newRow("saved pixel node: Size 500 before PercentMode 1")
+        << Keys { { "Size", "500" }, { "XOffset", "-400" }, { "YOffset", "120" }, { "PercentMode", "1" } } << 1
+        << 500 << 3000 << -400 << 999 << 120 << 999;
+    QTest::newRow("PercentMode 1 first") << Keys { { "PercentMode", "1" }, { "Size", "500" } } << 1 << 500 << 3000
+                                         << 0 << 999 << 0 << 999;
+    QTest::newRow("Size 500 without PercentMode stays in percent")
+        << Keys { { "Size", "500" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode 0 unchanged keeps the widened range")
+        << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode back to 0 clamps")
+        << Keys { { "PercentMode", "1" }, { "Size", "500" }, { "XOffset", "200" }, { "PercentMode", "0" } } << 0
+        << 100 << 100 << 33 << 33 << 0 << 33;
+    QTest::newRow("Size 100 keeps the percent range") << Keys { { "Size", "100" } } << 0 << 100 << 100 << 0 << 33
+                                                      << 0 << 33;
+    QTest::newRow("Size 0 clamps to 1") << Keys { { "Size", "0" } } << 0 << 1 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("Size 5000 clamps to 3000") << Keys { { "Size", "5000" } } << 0 << 3000 << 3000 << 0 << 33 << 0
+                                              << 33;
+    QTest::newRow("XOffset -50 widens x only") << Keys { { "XOffset", "-50" } } << 0 << 60 << 100 << -50 << 999
+                                               << 0 << 33;
+    QTest::newRow("YOffset 34 widens y only") << Keys { { "YOffset", "34" } } << 0 << 60 << 100 << 0 << 33 << 34
+                                              << 999;
+    QTest::newRow("XOffset -33 keeps the range") << Keys { { "XOffset", "-33" } } << 0 << 60 << 100 << -33 << 33
+                                                 << 0 << 33;
+    QTest::newRow("XOffset 5000 clamps to 999") << Keys { { "XOffset", "5000" } } << 0 << 60 << 100 << 999 << 999
+                                                << 0 << 33;
+    QTest::newRow("Size not a number") << Keys { { "Size", "big" } } << 0 << 60 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("later key wins") << Keys { { "Size", "10" }, { "Size", "20" } } << 0 << 20 << 100 << 0 << 33
+                                    << 0 << 33;
+    QTest::newRow("tags are case-sensitive") << Keys { { "size", "10" }, { "XOFFSET", "3" } } << 0 << 60 << 100 << 0
+                                             << 33 << 0 << 33;
+}
+
+void TestWMRNode::orderDependentLoading()
+{
+    QFETCH(Keys, keys);
+    QFETCH(int, unit);
+    QFETCH(int, size);
+    QFETCH(int, sizeMaximum);
+    QFETCH(int, xOffset);
+    QFETCH(int, xLimit);
+    QFETCH(int, yOffset);
+    QFETCH(int, yLimit);
+
+    WMRNode node;
+    Page page(node);
+    load(node, keys);
+    QCOMPARE(page.unit->currentIndex(), unit);
+    QCOMPARE(page.size->value(), size);
+    QCOMPARE(page.sizeMaximum(), sizeMaximum);
+    QCOMPARE(page.x->value(), xOffset);
+    QCOMPARE(page.x->maximum(), xLimit);
+    QCOMPARE(page.x->minimum(), -xLimit);
+    QCOMPARE(page.y->value(), yOffset);
+    QCOMPARE(page.y->maximum(), yLimit);
+    QCOMPARE(page.y->minimum(), -yLimit);
+}
+
+// A page saved and loaded into a new page saves the same text again.
+void TestWMRNode::loadingRoundTrip()
+{
+    WMRNode first;
+    Page page(first);
+    load(first, { { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) } });
+    page.kind->setCurrentIndex(1);
+    page.unit->setCurrentIndex(1);
+    page.size->setValue(1500);
+    page.text->setText(QStringLiteral("Über ©"));
+    page.position->setDirection(3);
+    page.expand->click();
+    page.italic->click();
+    page.x->setValue(-700);
+    page.y->setValue(45);
+    page.transparency->setValue(0);
+    page.textColor->setColor(QColor(1, 2, 3));
+    page.background->setColor(QColor(250, 251, 252));
+    page.backgroundCheck->setChecked(false);
+    page.font->setCurrentIndex(page.font->count() - 1);
+    page.logo->setText(QStringLiteral("pattern.png"));
+    first.findChild<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)->setChecked(false);
+    const QString text = first.toXmlString();
+
+    WMRNode second;
+    QDomDocument document;
+    QVERIFY(document.setContent(text));
+    second.loadFromDom(document.documentElement());
+    QCOMPARE(second.toXmlString(), text);
+    QVERIFY(!second.isActive());
+}
+
+void TestWMRNode::valueReadingRules_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("Bold YES") << Keys { { "Bold", "YES" } } << "Bold"
+                              << "yes";
+    QTest::newRow("Bold 1 is no") << Keys { { "Bold", "yes" }, { "Bold", "1" } } << "Bold"
+                                  << "no";
+    QTest::newRow("BackgroundEnabled empty is no") << Keys { { "BackgroundEnabled", "" } } << "BackgroundEnabled"
+                                                   << "no";
+    QTest::newRow("Color by name") << Keys { { "Color", "red" } } << "Color"
+                                   << "#ff0000";
+    QTest::newRow("Color not a colour") << Keys { { "Color", "nonsense" } } << "Color"
+                                        << "#000000";
+    QTest::newRow("Background short form") << Keys { { "Background", "#0f0" } } << "Background"
+                                           << "#00ff00";
+    QTest::newRow("Position by exact name") << Keys { { "Position", "Middle" } } << "Position"
+                                            << "Middle";
+    QTest::newRow("Position in other letters is ignored")
+        << Keys { { "Position", "TopLeft" }, { "Position", "bottomright" } } << "Position"
+        << "TopLeft";
+    QTest::newRow("Position unknown name is ignored") << Keys { { "Position", "Centre" } } << "Position"
+                                                      << "BottomRight";
+    QTest::newRow("Transparency clamps to 100") << Keys { { "Transparency", "127" } } << "Transparency"
+                                                << "100";
+    QTest::newRow("Text may be empty") << Keys { { "Text", "" } } << "Text" << "";
+    QTest::newRow("ImageName alone keeps the logo name") << Keys { { "ImageName", "x.png" } } << "ImageName"
+                                                         << "x.png";
+    QTest::newRow("Mode outside the list leaves no kind") << Keys { { "Mode", "5" } } << "Mode"
+                                                          << "-1";
+    QTest::newRow("PercentMode not a number") << Keys { { "PercentMode", "px" } } << "PercentMode"
+                                              << "0";
+}
+
+void TestWMRNode::valueReadingRules()
+{
+    QFETCH(Keys, keys);
+    QFETCH(QString, key);
+    QFETCH(QString, saved);
+
+    WMRNode node;
+    load(node, keys);
+    QCOMPARE(savedValue(node, key), saved);
+}
+
+void TestWMRNode::logoFromDocument()
+{
+    const QImage logo = patternLogo();
+    WMRNode node;
+    load(node, expandedImageKeys());
+    load(node, { { "ImageData", MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1) } });
+    QString diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // An empty ImageData keeps the logo.
+    load(node, { { "ImageData", "" } });
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // Data in a format flow documents may not carry give an empty logo,
+    // which draws nothing.
+    const QString xpm = MGraphX::imageToDataUri(logo, QStringLiteral("XPM"), -1);
+    QVERIFY(xpm.size() > 40);
+    load(node, { { "ImageData", xpm } });
+    QImage black(logo.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), black);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::builtInLogoTravelsByName()
+{
+    // Whatever the logo holds, the name "tarnvel.png" saves no data, so the
+    // export and a page loaded from the text use the built-in logo.
+    WMRNode node;
+    load(node, expandedImageKeys());
+    load(node, { { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) } });
+    QCOMPARE(savedValue(node, "ImageData"), QString());
+    QCOMPARE(savedValue(node, "ImageName"), QStringLiteral("tarnvel.png"));
+
+    const QImage logo = WMRNode::builtInLogo();
+    QImage black(logo.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    const QImage exported = WMRNode::processXml(black, node.toXmlString());
+    WMRNode reloaded;
+    QDomDocument document;
+    QVERIFY(document.setContent(node.toXmlString()));
+    reloaded.loadFromDom(document.documentElement());
+    const QString diff = GwTest::exactImageCompare(logoSeenByPreview(reloaded, logo.size()), exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(GwTest::exactImageCompare(exported, black) != QString()); // the built-in logo was drawn
+
+    // Another name carries the picture itself.
+    Page(node).logo->setText(QStringLiteral("Tarnvel.png"));
+    QVERIFY(savedValue(node, "ImageData").startsWith(QLatin1String("data:image/png;base64,")));
+}
+
+void TestWMRNode::logoFromAFile()
+{
+    const QString path = files.filePath(QStringLiteral("my logo.png"));
+    const QImage logo = patternLogo();
+    QVERIFY(logo.save(path));
+
+    WMRNode node;
+    Page page(node);
+    load(node, expandedImageKeys());
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    QString caption;
+    GwTest::ModalResponder responder([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(fileDialog);
+        caption = fileDialog->windowTitle();
+        chooseFile(fileDialog, path);
+    });
+    page.browse->click();
+    QVERIFY(responder.answered());
+    QCOMPARE(caption, QStringLiteral("Open the watermark file"));
+    QCOMPARE(page.logo->text(), QStringLiteral("my logo.png"));
+    QCOMPARE(renders.count(), 1);
+    const QString diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // The page's text now carries the picture, and the export draws it.
+    QImage black(logo.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    const QString exported = GwTest::exactImageCompare(WMRNode::processXml(black, node.toXmlString()), logo);
+    QVERIFY2(exported.isEmpty(), qPrintable(exported));
+}
+
+void TestWMRNode::unreadableLogoFile()
+{
+    const QString path = files.filePath(QStringLiteral("broken.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+
+    WMRNode node;
+    Page page(node);
+    load(node, expandedImageKeys());
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    QScopedPointer<GwTest::ModalResponder> messageResponder;
+    GwTest::ModalResponder fileResponder([&](QWidget* dialog) {
+        messageResponder.reset(new GwTest::ModalResponder(GwTest::ModalResponder::closeWindow()));
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(fileDialog);
+        chooseFile(fileDialog, path);
+    });
+    page.browse->click();
+    QVERIFY(fileResponder.answered());
+    QVERIFY(messageResponder && messageResponder->answered());
+    QCOMPARE(messageResponder->seenTitle(), QStringLiteral("Warning"));
+    QVERIFY2(messageResponder->seenText().contains(QStringLiteral("Can not open the image file:") + path),
+             qPrintable(messageResponder->seenText()));
+    QCOMPARE(page.logo->text(), QStringLiteral("tarnvel.png"));
+    QCOMPARE(renders.count(), 0);
+
+    // The logo is empty now: the preview draws nothing.
+    const QImage photo = opaquePhoto();
+    QImage preview = photo;
+    node.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, photo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::cancelledBrowseChangesNothing()
+{
+    WMRNode node;
+    Page page(node);
+    const QString before = node.toXmlString();
+    QSignalSpy renders(&node, &BaseNode::parametersChanged);
+    GwTest::ModalResponder responder([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    page.browse->click();
+    QVERIFY(responder.answered());
+    QCOMPARE(renders.count(), 0);
+    QCOMPARE(node.toXmlString(), before);
+}
+
+void TestWMRNode::previewEqualsExportForAnUnusableMode()
+{
+    // A document asking for a kind or unit the page does not offer: the
+    // preview draws what the export of the page's text draws.
+    for (const Keys& keys : { Keys { { "Mode", "7" } }, Keys { { "PercentMode", "4" }, { "Size", "20" } },
+                              Keys { { "Mode", "-3" }, { "PercentMode", "-3" } } }) {
+        WMRNode node;
+        load(node, keys);
+        load(node, { { "Transparency", "0" } });
+        const QImage photo = opaquePhoto(200, 120);
+        QImage preview = photo;
+        node.process(preview);
+        const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
+        QVERIFY2(diff.isEmpty(), qPrintable(keys.first().first + QStringLiteral(": ") + diff));
+    }
+}
+
+void TestWMRNode::batchReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sameAs");
+
+    const QString base = QStringLiteral("<Text>Mark</Text><Size>40</Size><Transparency>0</Transparency>");
+    auto element = [](const QString& inner) { return QStringLiteral("<Parameters>") + inner + "</Parameters>"; };
+
+    QTest::newRow("any root name") << "<Whatever>" + base + "</Whatever>" << element(base);
+    QTest::newRow("Position by name")
+        << element(base + "<Position>TopLeft</Position>")
+        << element(base + "<Position>BottomRight</Position><Position>TopLeft</Position>");
+    QTest::newRow("Position in other letters is ignored") << element(base + "<Position>topleft</Position>")
+                                                          << element(base);
+    QTest::newRow("unparsable numbers are skipped") << element(base + "<Size>huge</Size><XOffset>-</XOffset>")
+                                                    << element(base);
+    QTest::newRow("missing Transparency: 127, nothing visible") << element("<Text>Mark</Text><Size>40</Size>")
+                                                                << element(QString());
+    QTest::newRow("Size 0 percent") << element("<Text>Mark</Text><Transparency>0</Transparency>")
+                                    << element("<Text>Mark</Text><Transparency>0</Transparency><Size>0</Size>");
+    QTest::newRow("XOffset clamps to 999") << element(base + "<PercentMode>1</PercentMode><XOffset>99999</XOffset>")
+                                           << element(base + "<PercentMode>1</PercentMode><XOffset>999</XOffset>");
+    QTest::newRow("Size clamps to 3000") << element(base + "<PercentMode>1</PercentMode><Size>2147483647</Size>")
+                                         << element(base + "<PercentMode>1</PercentMode><Size>3000</Size>");
+    QTest::newRow("any PercentMode but 0 means pixels")
+        << element(base + "<PercentMode>2</PercentMode>") << element(base + "<PercentMode>1</PercentMode>");
+    QTest::newRow("not a document: nothing drawn") << "<Parameters><Text>Mark" << element(QString());
+    QTest::newRow("unknown kind draws nothing") << element(base + "<Mode>2</Mode>") << element(QString());
+}
+
+void TestWMRNode::batchReading()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, sameAs);
+
+    const QImage photo = opaquePhoto(240, 160);
+    const QString diff
+        = GwTest::exactImageCompare(WMRNode::processXml(photo, text), WMRNode::processXml(photo, sameAs));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::batchLogoSources()
+{
+    auto logoText = [](const QString& extra) {
+        return QStringLiteral("<Parameters><Mode>1</Mode><Expand>yes</Expand><Transparency>0</Transparency>%1"
+                              "</Parameters>")
+            .arg(extra);
+    };
+    const QImage builtIn = WMRNode::builtInLogo();
+    QImage black(builtIn.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    const QImage withBuiltIn = WMRNode::processXml(black, logoText(QString()));
+    QVERIFY(GwTest::exactImageCompare(withBuiltIn, black) != QString());
+
+    // ImageName alone does not load another picture.
+    QString diff = GwTest::exactImageCompare(
+        WMRNode::processXml(black, logoText("<ImageName>elsewhere.png</ImageName>")), withBuiltIn);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    diff = GwTest::exactImageCompare(WMRNode::processXml(black, logoText("<ImageData></ImageData>")), withBuiltIn);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    // Two logos in turn: each run draws its own, however the decoding is kept.
+    const QImage first = patternLogo();
+    const QImage second = patternLogo().mirrored(true, false);
+    for (const QImage& logo : { first, second, first }) {
+        const QString data = MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
+        QImage canvas(logo.size(), QImage::Format_ARGB32);
+        canvas.fill(Qt::black);
+        diff = GwTest::exactImageCompare(
+            WMRNode::processXml(canvas, logoText("<ImageData>" + data + "</ImageData>")), logo);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Data that does not decode leaves no logo: nothing drawn.
+    diff = GwTest::exactImageCompare(
+        WMRNode::processXml(black, logoText("<ImageData>data:image/png;base64,AAAA</ImageData>")), black);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+GW_TEST_MAIN_APP(TestWMRNode, QMWidgets::App)
+#include "tst_wmrnode.moc"
