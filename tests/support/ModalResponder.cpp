@@ -51,12 +51,21 @@ ModalResponder::Action ModalResponder::clickButton(QMessageBox::StandardButton b
                 return;
             }
         }
-        // Boxes built by hand: find a button whose text matches the standard one.
+        // Boxes built by hand (the library's own message box among them) carry
+        // plain buttons: match Qt's text for the button or the library's own.
         QMessageBox probe;
         probe.setStandardButtons(button);
-        const QString text = probe.button(button) ? probe.button(button)->text() : QString();
+        QStringList texts;
+        if (probe.button(button))
+            texts << probe.button(button)->text().remove(QLatin1Char('&'));
+        switch (button) {
+        case QMessageBox::Ok: texts << QStringLiteral("Ok"); break;
+        case QMessageBox::YesToAll: texts << QStringLiteral("YesAll"); break;
+        case QMessageBox::NoToAll: texts << QStringLiteral("NoAll"); break;
+        default: break;
+        }
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            if (b->text() == text) {
+            if (texts.contains(b->text().remove(QLatin1Char('&')))) {
                 b->click();
                 return;
             }
