@@ -143,6 +143,13 @@ private:
             << MatrixCase { [](ColorMatrix& m) { m.setSaturation(0.5f); }, saturationFactors(id, 0.5f) };
         QTest::newRow("saturation 1.7")
             << MatrixCase { [](ColorMatrix& m) { m.setSaturation(1.7f); }, saturationFactors(id, 1.7f) };
+        // Factors far apart in size need the extended sum.
+        QTest::newRow("saturation just below 1")
+            << MatrixCase { [](ColorMatrix& m) { m.setSaturation(0.9999997f); },
+                   saturationFactors(id, 0.9999997f) };
+        QTest::newRow("saturation not a number")
+            << MatrixCase { [](ColorMatrix& m) { m.setSaturation(std::numeric_limits<float>::quiet_NaN()); },
+                   saturationFactors(id, std::numeric_limits<float>::quiet_NaN()) };
         QTest::newRow("saturation -0.3")
             << MatrixCase { [](ColorMatrix& m) { m.setSaturation(-0.3f); }, saturationFactors(id, -0.3f) };
         Factors average = id;

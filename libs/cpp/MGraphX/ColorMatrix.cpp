@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace MGraphX {
@@ -242,25 +243,55 @@ QImage ColorMatrix::apply(const QImage& image) const
             for (int v = 0; v < 256; ++v)
                 p[v] = double(v) * double(m_matrix[in][out]);
         }
-    parallelRows(source.height(), qint64(width) * 8, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
-            quint32* out = resultRow(y);
-            for (int x = 0; x < width; ++x) {
-                const quint32 p = in[x];
-                quint32 word = 0;
-                for (int o = 0; o < 4; ++o) {
-                    long double sum = 0;
-                    for (int k = 0; k < inputCount[o]; ++k) {
-                        const int i = inputs[o][k];
-                        sum += (long double)product(o, i)[(p >> channelShift[i]) & 0xff];
-                    }
-                    word |= truncatedChannel(sum) << channelShift[o];
-                }
-                out[x] = word;
+
+    // When the factors feeding an output lie within 2^19 of each other in
+    // size, every partial sum is a multiple of the smallest product's last
+    // bit and needs at most 24 + 8 + 2 + 19 = 53 bits: double adds exactly,
+    // as extended precision does, and is much faster.
+    bool exactInDouble = true;
+    for (int out = 0; out < 4 && exactInDouble; ++out) {
+        int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+        for (int k = 0; k < inputCount[out]; ++k) {
+            const float factor = m_matrix[inputs[out][k]][out];
+            if (!std::isfinite(factor)) {
+                exactInDouble = false;
+                break;
             }
+            int exponent = 0;
+            std::frexp(factor, &exponent);
+            lowest = std::min(lowest, exponent);
+            highest = std::max(highest, exponent);
         }
-    });
+        if (inputCount[out] > 1 && highest - lowest > 19)
+            exactInDouble = false;
+    }
+
+    auto run = [&](auto zero) {
+        using Sum = decltype(zero);
+        parallelRows(source.height(), qint64(width) * 8, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const quint32* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+                quint32* out = resultRow(y);
+                for (int x = 0; x < width; ++x) {
+                    const quint32 p = in[x];
+                    quint32 word = 0;
+                    for (int o = 0; o < 4; ++o) {
+                        Sum sum = 0;
+                        for (int k = 0; k < inputCount[o]; ++k) {
+                            const int i = inputs[o][k];
+                            sum += Sum(product(o, i)[(p >> channelShift[i]) & 0xff]);
+                        }
+                        word |= truncatedChannel((long double)sum) << channelShift[o];
+                    }
+                    out[x] = word;
+                }
+            }
+        });
+    };
+    if (exactInDouble)
+        run(0.0);
+    else
+        run((long double)0);
     return result;
 }
 

@@ -14,7 +14,9 @@ namespace MGraphX {
 // - depth 8: plane 0 holds a palette index into three 256-entry palettes;
 // - depth 1: plane 0 holds the bit (0 or 255 in the byte buffer).
 // A buffer built from an image or a file also keeps the alpha bytes of its
-// Format_RGB32 words in plane 3.
+// Format_RGB32 words in plane 3. No copy of the source image is kept: the
+// only thing toImage() could take from it is the alpha of those Format_RGB32
+// words, which is always 255, so every image a buffer gives back is opaque.
 //
 // The byte buffer (ImageProcessT<unsigned char>) carries the level tools:
 // histogram, table, shift, threshold and the way back to a QImage.
