@@ -1,11 +1,7 @@
 #include "CommonData.h"
 
 #include "App.h"
-
-#if __has_include("ItemsModel.h")
 #include "ItemsModel.h"
-#define GLINTWAVE_ITEMS_MODEL 1
-#endif
 
 CommonData* CommonData::instance()
 {
@@ -15,19 +11,13 @@ CommonData* CommonData::instance()
 
 CommonData::CommonData(QObject* parent)
     : QObject(parent)
+    , m_model(new ItemsModel(this))
 {
-#ifdef GLINTWAVE_ITEMS_MODEL
-    m_model = new ItemsModel(this);
-#endif
 }
 
 QList<QUrl> CommonData::urls() const
 {
-#ifdef GLINTWAVE_ITEMS_MODEL
     return m_model->urls();
-#else
-    return QList<QUrl>();
-#endif
 }
 
 int previewSizeForWidth(int desktopWidth)

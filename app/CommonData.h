@@ -34,7 +34,7 @@ private:
     int m_count = 0;
     int m_currentIndex = 0;
     bool m_previewMode = true;
-    ItemsModel* m_model = nullptr;
+    ItemsModel* m_model;
 };
 
 // Side of the square preview boxes of the main page, by the desktop width.

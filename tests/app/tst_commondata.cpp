@@ -1,4 +1,5 @@
 #include "CommonData.h"
+#include "ItemsModel.h"
 #include "TestSupport.h"
 
 #include <QScreen>
@@ -13,6 +14,7 @@ private slots:
     void previewSizeByDesktopWidth_data();
     void previewSizeByDesktopWidth();
     void previewSizeOfThisDesktop();
+    void urlsCopyThePhotoList();
 };
 
 void TestCommonData::startsEmptyInPreviewMode()
@@ -27,6 +29,9 @@ void TestCommonData::startsEmptyInPreviewMode()
 void TestCommonData::oneInstance()
 {
     QCOMPARE(CommonData::instance(), CommonData::instance());
+    QVERIFY(CommonData::instance()->model());
+    QCOMPARE(CommonData::instance()->model()->parent(), CommonData::instance());
+    QCOMPARE(CommonData::instance()->model(), CommonData::instance()->model());
 }
 
 void TestCommonData::valuesAreStoredAsGiven()
@@ -67,6 +72,18 @@ void TestCommonData::previewSizeByDesktopWidth()
 void TestCommonData::previewSizeOfThisDesktop()
 {
     QCOMPARE(previewSize(), previewSizeForWidth(QGuiApplication::primaryScreen()->virtualGeometry().width()));
+}
+
+void TestCommonData::urlsCopyThePhotoList()
+{
+    const QList<QUrl> photos = { QUrl::fromLocalFile("/photos/a.jpg"), QUrl::fromLocalFile("/photos/b.png") };
+    CommonData::instance()->model()->setItems(photos);
+    QList<QUrl> copy = CommonData::instance()->urls();
+    QCOMPARE(copy, photos);
+    copy.clear();
+    QCOMPARE(CommonData::instance()->urls().size(), 2);
+    CommonData::instance()->model()->setItems({});
+    QVERIFY(CommonData::instance()->urls().isEmpty());
 }
 
 GW_TEST_MAIN(TestCommonData)
