@@ -1,9 +1,12 @@
 #include "PhotoReading.h"
 
+#include <QAtomicInteger>
 #include <QImageReader>
 #include <QtGlobal>
 
 namespace {
+
+QAtomicInteger<quint64> readCount;
 
 void prepare(QImageReader& reader)
 {
@@ -13,10 +16,16 @@ void prepare(QImageReader& reader)
 
 } // namespace
 
+quint64 photoReadCount()
+{
+    return readCount.loadRelaxed();
+}
+
 QImage readPhoto(const QString& path)
 {
     if (path.isEmpty())
         return QImage();
+    readCount.fetchAndAddRelaxed(1);
     QImageReader reader(path);
     prepare(reader);
     return reader.read();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QtGlobal>
 
 // Photos are read the way cameras and viewers show them: with the
 // orientation their file records applied, so a portrait shot taken with the
@@ -21,3 +22,7 @@ QImage readPhotoReduced(const QString& path, int longSide);
 // pixels is decoded for a longer side of `longSide`; an invalid size when
 // `stored` is unknown or empty (then the photo is decoded at full size).
 QSize reducedDecodeSize(const QSize& stored, int longSide);
+
+// How many whole photos readPhoto has read since the program started; lets
+// a test see that one step through the photos reads the file once.
+quint64 photoReadCount();

@@ -1,0 +1,444 @@
+#include "ModalResponder.h"
+#include "PhotoFixtures.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "CommonData.h"
+#include "Creator.h"
+#include "CreatorDropArea.h"
+#include "IconWidget.h"
+#include "ItemsModel.h"
+#include "ListView.h"
+#include "PhotoReading.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PhotoFixtures;
+
+// Stands in for the result panel, whose next() and previous() reach the
+// source panel by signal.
+class Stepper : public QObject {
+    Q_OBJECT
+signals:
+    void next();
+    void previous();
+};
+
+namespace {
+
+const QColor red(220, 20, 20);
+const QColor blue(20, 20, 220);
+
+QMimeData* uriList(const QList<QUrl>& urls)
+{
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+// A drag entering the widget and, when it was accepted, dropped on it: the
+// events a window system delivers. Returns whether the drag was accepted.
+bool dragAndDrop(QWidget* widget, QMimeData* mime)
+{
+    const QPoint pos(widget->width() / 2, widget->height() / 2);
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(pos), enter.dropAction(), mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    return true;
+}
+
+void hover(QWidget* widget, bool in)
+{
+    QEvent event(in ? QEvent::Enter : QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+QPushButton* childButton(QWidget* parent, const QString& objectName)
+{
+    return parent->findChild<QPushButton*>(objectName);
+}
+
+QLabel* infoLabel(CreatorDropArea* area)
+{
+    const auto labels = area->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        if (label->text().contains(QLatin1String(" of ")))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSourcePanel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<QUrl> m_three;
+
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(writeFile(m_dir.filePath("a.png"), encoded(twoColours(64, 48, red, red), "PNG")));
+        QVERIFY(writeFile(m_dir.filePath("b.png"), encoded(twoColours(64, 48, blue, blue), "PNG")));
+        QVERIFY(writeFile(m_dir.filePath("c.jpg"), encoded(twoColours(80, 60, red, blue), "JPEG")));
+        QVERIFY(
+            writeFile(m_dir.filePath("turned.jpg"), jpegWithOrientation(twoColours(400, 300, red, blue), 6)));
+        QVERIFY(writeFile(m_dir.filePath("broken.jpg"), QByteArray("no picture")));
+        m_three = { url("a.png"), url("b.png"), url("c.jpg") };
+    }
+
+    void init()
+    {
+        CommonData::instance()->setCount(0);
+        CommonData::instance()->setCurrentIndex(0);
+        CommonData::instance()->model()->setItems({});
+    }
+
+    void emptyViewInvitesDrops()
+    {
+        CreatorDropArea area;
+        QCOMPARE(area.objectName(), QStringLiteral("DropArea"));
+        QCOMPARE(area.size(), QSize(previewSize(), previewSize()));
+        QVERIFY(area.acceptDrops());
+        QCOMPARE(area.text(), QStringLiteral("<H2>Drop the photos here</H2>"));
+        QCOMPARE(area.alignment(), Qt::AlignTop | Qt::AlignHCenter);
+        QPushButton* open = childButton(&area, QStringLiteral("PushButton"));
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("Click to open the photos"));
+        QVERIFY(!open->icon().isNull());
+        QCOMPARE(open->height(), 32);
+        QVERIFY(!open->isHidden());
+        QVERIFY(childButton(&area, QStringLiteral("NextImageButton"))->isHidden());
+        QVERIFY(childButton(&area, QStringLiteral("PreviousImageButton"))->isHidden());
+        // The pictures the view names are in the resources.
+        QVERIFY(!QPixmap(QStringLiteral(":/droparea.png")).isNull());
+        QVERIFY(!QPixmap(QStringLiteral(":/openfiles.png")).isNull());
+    }
+
+    void viewPixmapIsTwiceTheView_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("4000 x 3000 in 240") << QSize(4000, 3000) << QSize(240, 240) << QSize(480, 360);
+        QTest::newRow("3000 x 4000 in 240") << QSize(3000, 4000) << QSize(240, 240) << QSize(360, 480);
+        QTest::newRow("4000 x 3000 in 145") << QSize(4000, 3000) << QSize(145, 145) << QSize(290, 217);
+        QTest::newRow("small photo is enlarged") << QSize(100, 50) << QSize(360, 360) << QSize(720, 360);
+    }
+    void viewPixmapIsTwiceTheView()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, view);
+        QFETCH(QSize, expected);
+        QCOMPARE(CreatorDropArea::viewPixmapSize(photo, view), expected);
+    }
+
+    void droppedUriListBecomesThePhotoList()
+    {
+        CreatorDropArea area;
+        QSignalSpy dropped(&area, &CreatorDropArea::dropped);
+        QSignalSpy items(&area, &CreatorDropArea::updateItems);
+        QSignalSpy index(&area, &CreatorDropArea::indexChanged);
+
+        QScopedPointer<QMimeData> mime(uriList(m_three));
+        QVERIFY(dragAndDrop(&area, mime.data()));
+
+        QCOMPARE(area.photos(), m_three);
+        QCOMPARE(area.currentPhotoIndex(), 0);
+        QCOMPARE(area.currentPhotoPath(), m_dir.filePath("a.png"));
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(dropped.first().at(0).toBool(), true);
+        QCOMPARE(items.count(), 1);
+        QCOMPARE(items.first().at(0).value<QList<QUrl>>(), m_three);
+        QCOMPARE(index.count(), 0);
+        QCOMPARE(CommonData::instance()->count(), 3);
+        QCOMPARE(CommonData::instance()->currentIndex(), 0);
+        QVERIFY(area.text().isEmpty());
+        QVERIFY(childButton(&area, QStringLiteral("PushButton"))->isHidden());
+        QVERIFY(sameColour(area.currentPhoto().pixel(10, 10), red, 0));
+    }
+
+    void dragsWithoutPhotosChangeNothing()
+    {
+        CreatorDropArea area;
+        area.setItems(m_three);
+        QSignalSpy dropped(&area, &CreatorDropArea::dropped);
+
+        QScopedPointer<QMimeData> text(new QMimeData);
+        text->setText(m_dir.filePath("b.png"));
+        QVERIFY2(!dragAndDrop(&area, text.data()), "a drag without a uri list is refused");
+
+        QScopedPointer<QMimeData> empty(new QMimeData);
+        empty->setData(QStringLiteral("text/uri-list"), QByteArray());
+        dragAndDrop(&area, empty.data());
+        area.setItems({});
+
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(area.photos(), m_three);
+    }
+
+    void steppingWrapsAround_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next from the first") << 0 << true << 1;
+        QTest::newRow("next on the last goes to the first") << 2 << true << 0;
+        QTest::newRow("previous on the first goes to the last") << 0 << false << 2;
+        QTest::newRow("previous from the middle") << 1 << false << 0;
+    }
+    void steppingWrapsAround()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, forward);
+        QFETCH(int, expected);
+        CreatorDropArea area;
+        area.setItems(m_three);
+        area.slotItemClicked(start);
+        QSignalSpy index(&area, &CreatorDropArea::indexChanged);
+        forward ? area.slotNext() : area.slotPreviuos();
+        QCOMPARE(area.currentPhotoIndex(), expected);
+        QCOMPARE(area.currentPhotoPath(), m_three.at(expected).toLocalFile());
+        QCOMPARE(index.count(), 1);
+        QCOMPARE(index.first().at(0).toInt(), expected);
+        QCOMPARE(CommonData::instance()->currentIndex(), expected);
+        QCOMPARE(CommonData::instance()->count(), 3);
+    }
+
+    void infoReadsIndexOfCount()
+    {
+        CreatorDropArea area;
+        area.setItems(m_three);
+        area.slotNext();
+        QLabel* info = infoLabel(&area);
+        QVERIFY(info);
+        QCOMPARE(info->text(), QStringLiteral("<CENTER><H1>2 of 3</H1></CENTER>"));
+        QCOMPARE(CreatorDropArea::infoText(9, 12), QStringLiteral("<CENTER><H1>10 of 12</H1></CENTER>"));
+    }
+
+    void hoverShowsNavigationForSeveralPhotos()
+    {
+        CreatorDropArea area;
+        area.setItems(m_three);
+        area.show();
+        hover(&area, true);
+        QVERIFY(childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
+        QVERIFY(childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
+        QVERIFY(infoLabel(&area)->isVisible());
+        hover(&area, false);
+        QVERIFY(!childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
+        QVERIFY(!childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
+        QVERIFY(!infoLabel(&area)->isVisible());
+
+        area.setItems({ url("a.png") });
+        hover(&area, true);
+        QVERIFY(!childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
+        QVERIFY(!childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
+        QVERIFY(!infoLabel(&area)->isVisible());
+    }
+
+    void panelIsBuiltWithTitleAndSwitch()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        QCOMPARE(creator.minimumWidth(), previewSize());
+        QCOMPARE(creator.maximumWidth(), previewSize());
+        QVERIFY(creator.acceptDrops());
+        QVERIFY(creator.findChild<QLabel*>()->text().contains(
+            QLatin1String("<H2><CENTER>Original</CENTER></H2>")));
+        QPushButton* modeSwitch = childButton(&creator, QStringLiteral("IconViewButton"));
+        QVERIFY(modeSwitch);
+        QVERIFY(modeSwitch->isFlat());
+        QVERIFY(modeSwitch->isCheckable());
+        QVERIFY(modeSwitch->isChecked());
+
+        creator.show();
+        QVERIFY(creator.view()->isVisible());
+        QVERIFY(!creator.strip()->isVisible());
+        modeSwitch->click();
+        QVERIFY(!creator.view()->isVisible());
+        QVERIFY(creator.strip()->isVisible());
+        modeSwitch->click();
+        QVERIFY(creator.view()->isVisible());
+        QVERIFY(!creator.strip()->isVisible());
+    }
+
+    // Each step renders once and reads its photo once, whether the view or
+    // the strip is showing.
+    void stepFromResultPanelRendersOnce_data()
+    {
+        QTest::addColumn<bool>("stripMode");
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("view mode, next") << false << true;
+        QTest::newRow("view mode, previous") << false << false;
+        QTest::newRow("strip mode, next") << true << true;
+        QTest::newRow("strip mode, previous") << true << false;
+    }
+    void stepFromResultPanelRendersOnce()
+    {
+        QFETCH(bool, stripMode);
+        QFETCH(bool, forward);
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        Stepper resultPanel;
+        connect(&resultPanel, &Stepper::next, &creator, &Creator::slotNext);
+        connect(&resultPanel, &Stepper::previous, &creator, &Creator::slotPrevious);
+        creator.show();
+        creator.slotShowModeChanged(!stripMode);
+        creator.setItems(m_three);
+
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        const quint64 readsBefore = photoReadCount();
+        forward ? emit resultPanel.next() : emit resultPanel.previous();
+
+        const int expected = forward ? 1 : 2;
+        QCOMPARE(creator.view()->currentPhotoIndex(), expected);
+        QCOMPARE(renders.count(), 1);
+        QCOMPARE(photoReadCount() - readsBefore, quint64(1));
+        QCOMPARE(creator.strip()->view()->currentIndex().row(), expected);
+        // The rendered photo is the one now current.
+        const QImage rendered = renders.first().at(0).value<QImage>();
+        QVERIFY(sameColour(rendered.pixel(2, rendered.height() / 2), expected == 1 ? blue : red));
+    }
+
+    void onePhotoStepsRenderAgain()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        creator.show();
+        creator.setItems({ url("a.png") });
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        creator.slotNext();
+        creator.slotPrevious();
+        QCOMPARE(creator.view()->currentPhotoIndex(), 0);
+        QCOMPARE(renders.count(), 2);
+    }
+
+    void clickInStripRendersThatPhoto()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        creator.show();
+        creator.slotShowModeChanged(false);
+        creator.setItems(m_three);
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        QSignalSpy index(creator.view(), &CreatorDropArea::indexChanged);
+        creator.strip()->slotSetCurrentIndex(1); // as a click in the strip does
+        QCOMPARE(renders.count(), 1);
+        QCOMPARE(index.count(), 0);
+        QCOMPARE(creator.view()->currentPhotoIndex(), 1);
+        QCOMPARE(CommonData::instance()->currentIndex(), 1);
+    }
+
+    void newDropResetsIndexAndStrip()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        creator.show();
+        QScopedPointer<QMimeData> first(uriList(m_three));
+        QVERIFY(dragAndDrop(creator.view(), first.data()));
+        creator.slotNext();
+        creator.slotNext();
+        QCOMPARE(creator.view()->currentPhotoIndex(), 2);
+
+        const QList<QUrl> second { url("c.jpg"), url("a.png") };
+        QScopedPointer<QMimeData> again(uriList(second));
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        QVERIFY(dragAndDrop(creator.view(), again.data()));
+        QCOMPARE(creator.view()->currentPhotoIndex(), 0);
+        QCOMPARE(CommonData::instance()->currentIndex(), 0);
+        QCOMPARE(CommonData::instance()->count(), 2);
+        QCOMPARE(CommonData::instance()->urls(), second);
+        QCOMPARE(renders.count(), 1);
+    }
+
+    void renderGetsThePhotoUpright()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        creator.setItems({ url("turned.jpg") });
+        QCOMPARE(renders.count(), 1);
+        const QImage rendered = renders.first().at(0).value<QImage>();
+        QVERIFY2(rendered.height() > rendered.width(), "portrait as the tag says");
+        QVERIFY(sameColour(rendered.pixel(rendered.width() / 2, 3), red, 40));
+        QVERIFY(sameColour(rendered.pixel(rendered.width() / 2, rendered.height() - 4), blue, 40));
+    }
+
+    void badFilesShowNothingAndRenderEmpty_data()
+    {
+        QTest::addColumn<QUrl>("photo");
+        QTest::newRow("not a picture") << url("broken.jpg");
+        QTest::newRow("missing file") << url("gone.jpg");
+        QTest::newRow("not a local file") << QUrl(QStringLiteral("http://127.0.0.1:9/photo.jpg"));
+    }
+    void badFilesShowNothingAndRenderEmpty()
+    {
+        QFETCH(QUrl, photo);
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        creator.show();
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        QScopedPointer<QMimeData> mime(uriList({ photo, url("a.png") }));
+        QVERIFY(dragAndDrop(creator.view(), mime.data()));
+        QVERIFY(creator.view()->currentPhoto().isNull());
+        QCOMPARE(renders.count(), 1);
+        QVERIFY(renders.last().at(0).value<QImage>().isNull());
+        creator.slotNext();
+        QVERIFY(!creator.view()->currentPhoto().isNull());
+        QCOMPARE(renders.count(), 2);
+        QVERIFY(!renders.last().at(0).value<QImage>().isNull());
+        creator.view()->grab(); // painting an empty view is fine too
+    }
+
+    void openButtonTakesChosenFiles()
+    {
+        CreatorDropArea area;
+        area.show();
+        QSignalSpy dropped(&area, &CreatorDropArea::dropped);
+        {
+            GwTest::ModalResponder cancel([](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Open the photos"));
+                QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+                dialog->reject();
+            });
+            childButton(&area, QStringLiteral("PushButton"))->click();
+            QVERIFY(cancel.answered());
+        }
+        QCOMPARE(dropped.count(), 0);
+        QVERIFY(area.photos().isEmpty());
+
+        GwTest::ModalResponder pick([this](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            dialog->setDirectory(m_dir.path());
+            dialog->selectFile(QStringLiteral("\"b.png\" \"c.jpg\""));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        childButton(&area, QStringLiteral("PushButton"))->click();
+        QVERIFY(pick.answered());
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(area.photos().size(), 2);
+        QVERIFY(area.photos().contains(url("b.png")));
+        QVERIFY(area.photos().contains(url("c.jpg")));
+        QVERIFY(childButton(&area, QStringLiteral("PushButton"))->isHidden());
+    }
+};
+
+GW_TEST_MAIN_APP(TestSourcePanel, QMWidgets::App)
+#include "tst_sourcepanel.moc"
