@@ -1,0 +1,186 @@
+#include "BatchDialog.h"
+
+#include "App.h"
+#include "AppSettingsDialog.h"
+#include "BatchNaming.h"
+#include "BatchWorker.h"
+#include "CommonData.h"
+#include "Label.h"
+#include "MMessageBox.h"
+#include "Os.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Beyond this many names the report only counts the rest.
+const int maximumNamesReported = 20;
+
+} // namespace
+
+BatchDialog::BatchDialog(QWidget* parent)
+    : QDialog(parent)
+    , worker(new BatchWorker)
+{
+    thread.worker = worker.get();
+    worker->moveToThread(&thread);
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QCoreApplication::applicationName() + tr(" Batch Process"));
+    setMinimumWidth(500);
+
+    progressBar = new QProgressBar;
+    infoLabel = new QLabel;
+    pauseButton = new QPushButton(tr("Pause"));
+    stopButton = new QPushButton(tr("Stop"));
+    previewLabel = new QMWidgets::Label;
+
+    connect(worker.get(), &BatchWorker::updateInfo, this, &BatchDialog::slotUpdateInfo);
+    connect(worker.get(), &BatchWorker::finished, this, &BatchDialog::slotAccept);
+
+    infoLabel->setMaximumHeight(32);
+    previewLabel->setObjectName(QStringLiteral("PreviewLabel"));
+    previewLabel->setMinimumSize(400, 400);
+    pauseButton->setCheckable(true);
+
+    connect(pauseButton, &QPushButton::clicked, this, &BatchDialog::slotPause);
+    connect(stopButton, &QPushButton::clicked, this, &BatchDialog::slotStop);
+    connect(this, &QDialog::rejected, this, &BatchDialog::slotStop);
+
+    progressBar->setRange(0, 100);
+    pauseButton->setObjectName(QStringLiteral("BatchPauseButton"));
+    stopButton->setObjectName(QStringLiteral("BatchStopButton"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(pauseButton);
+    buttons->addWidget(stopButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(previewLabel);
+    layout->addWidget(infoLabel);
+    layout->addWidget(progressBar);
+    layout->addLayout(buttons);
+}
+
+BatchDialog::~BatchDialog()
+{
+    // The worker finishes the photo it is on; its file is then complete.
+    worker->setStop(true);
+    thread.quit();
+    thread.wait();
+}
+
+void BatchDialog::startBatch(const QVector<QPair<QString, QString>>& operations)
+{
+    // A rejected run may still be writing its last photo: its values must
+    // not change under it. Its end, still queued, is taken before the new
+    // run begins, so it cannot close the new run's window.
+    if (thread.isRunning()) {
+        worker->setStop(true);
+        thread.quit();
+        thread.wait();
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+
+    // Every setting is read here, on the GUI thread; the worker reads none.
+    const QString format = AppSettingsDialog::format();
+    const int quality = format == QLatin1String("JPEG") ? AppSettingsDialog::quality() : -1;
+
+    outputFolder = createRunFolder(QMWidgets::App::picturesDirectory(true), QDateTime::currentDateTime());
+
+    worker->setParameters(format, quality, AppSettingsDialog::rename(), AppSettingsDialog::newName(),
+        AppSettingsDialog::numbers(), outputFolder, CommonData::instance()->urls(), operations);
+    worker->setBackground(AppSettingsDialog::background());
+    thread.start();
+}
+
+int BatchDialog::progressValue(int nCur, int nCount)
+{
+    return nCount > 0 ? int(qint64(nCur) * 100 / nCount) : 0;
+}
+
+QString BatchDialog::infoText(int nCur, int nCount)
+{
+    return QStringLiteral("<CENTER><H2>") + QString::number(nCur + 1) + QStringLiteral(" of ") + QString::number(nCount)
+        + QStringLiteral("</H2></CENTER>");
+}
+
+void BatchDialog::slotUpdateInfo(const QImage& image, int nCur, int nCount)
+{
+    previewLabel->setText(QString());
+    previewLabel->setScaledPixmap(QPixmap::fromImage(image));
+    progressBar->setValue(progressValue(nCur, nCount));
+    infoLabel->setText(infoText(nCur, nCount));
+}
+
+void BatchDialog::slotAccept()
+{
+    accept();
+    if (AppSettingsDialog::openLocation())
+        Os::showInFolder(outputFolder);
+    thread.quit();
+    reportFailures();
+}
+
+void BatchDialog::slotStop()
+{
+    worker->setStop(true);
+    thread.quit();
+}
+
+void BatchDialog::slotPause()
+{
+    if (pauseButton->isChecked()) {
+        pauseButton->setText(tr("Resume"));
+        worker->setPaused(true);
+    } else {
+        pauseButton->setText(tr("Pause"));
+        worker->setPaused(false);
+    }
+}
+
+void BatchDialog::showEvent(QShowEvent* event)
+{
+    pauseButton->setChecked(false);
+    pauseButton->setText(tr("Pause"));
+    progressBar->setValue(0);
+    previewLabel->setScaledPixmap(QPixmap());
+    previewLabel->setText(tr("<CENTER><H1>Please wait...</H1></CENTER>"));
+    QDialog::showEvent(event);
+}
+
+QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures, int count)
+{
+    if (failures.isEmpty())
+        return QString();
+    QString text = tr("%1 of %2 photos could not be exported:").arg(failures.size()).arg(count);
+    const int listed = qMin(failures.size(), maximumNamesReported);
+    for (int i = 0; i < listed; ++i) {
+        const BatchWorker::Failure& failure = failures.at(i);
+        const QString reason = failure.reason == BatchWorker::Failure::Unreadable ? tr("could not be read")
+                                                                                   : tr("could not be saved");
+        text += QStringLiteral("<br>") + QDir::toNativeSeparators(failure.path).toHtmlEscaped()
+            + QStringLiteral(": ") + reason;
+    }
+    if (failures.size() > listed)
+        text += QStringLiteral("<br>") + tr("and %1 more").arg(failures.size() - listed);
+    return text;
+}
+
+void BatchDialog::reportFailures()
+{
+    const QString report = failureReport(worker->failures(), worker->fileCount());
+    if (!report.isEmpty())
+        QMWidgets::MMessageBox::warning(nullptr, QCoreApplication::applicationName(), report, QMessageBox::Ok);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "BatchThread.h"
+#include "BatchWorker.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace QMWidgets {
+class Label;
+}
+
+// The export's progress window. It hands the flow's operations and the
+// export settings to its worker, starts the batch thread and follows the
+// run: the last photo done, "n of m" and a progress bar, with Pause/Resume
+// and Stop. It is made once and reused for every export.
+class BatchDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BatchDialog(QWidget* parent = nullptr);
+    ~BatchDialog() override;
+
+    // Prepares the worker and starts the thread; returns at once. A run
+    // still finishing its photo after a rejection is waited for first.
+    void startBatch(const QVector<QPair<QString, QString>>& operations);
+
+    // The folder of the running or last export.
+    QString outputFolderPath() const { return outputFolder; }
+    BatchWorker* batchWorker() const { return worker.get(); }
+    BatchThread* batchThread() { return &thread; }
+
+    // The progress bar's value for the nCur-th of nCount photos (0-based):
+    // it shows 0 for the first and never reaches 100.
+    static int progressValue(int nCur, int nCount);
+    // The info line for the nCur-th (0-based) of nCount photos.
+    static QString infoText(int nCur, int nCount);
+    // What the end of a run says about the photos it could not write, for
+    // a run of `count` photos; empty when every photo was written.
+    static QString failureReport(const QVector<BatchWorker::Failure>& failures, int count);
+
+public slots:
+    void slotUpdateInfo(const QImage& image, int nCur, int nCount);
+    void slotAccept();
+    void slotStop();
+    void slotPause();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void reportFailures();
+
+    QProgressBar* progressBar;
+    QLabel* infoLabel;
+    QPushButton* pauseButton;
+    QPushButton* stopButton;
+    QMWidgets::Label* previewLabel;
+    BatchThread thread;
+    QString outputFolder;
+
+    // Deleted once the thread has ended; it has no parent since it lives
+    // on the batch thread.
+    std::unique_ptr<BatchWorker> worker;
+};

@@ -1,0 +1,56 @@
+#include "BatchNaming.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Enough for every export one can start within a second, and a bound for a
+// parent folder that refuses new folders for some other reason.
+const int maximumRunsPerSecond = 1000;
+
+} // namespace
+
+QString outputExtension(const QString& format)
+{
+    const QString extension = format.toLower();
+    return extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension;
+}
+
+QString withoutPathSeparators(const QString& name)
+{
+    QString safe = name;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return safe;
+}
+
+QString uniqueFileName(const QString& name, const QString& extension, const QSet<QString>& taken)
+{
+    const QString suffix = QLatin1Char('.') + extension;
+    QString candidate = name + suffix;
+    for (int number = 2; taken.contains(candidate); ++number)
+        candidate = name + QLatin1Char('_') + QString::number(number) + suffix;
+    return candidate;
+}
+
+QString createRunFolder(const QString& parentFolder, const QDateTime& start)
+{
+    const QString parent
+        = parentFolder.endsWith(QLatin1Char('/')) ? parentFolder : parentFolder + QLatin1Char('/');
+    const QString stamp = start.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    QDir parentDir(parent);
+    if (!parentDir.exists())
+        QDir().mkpath(parent);
+    // mkdir fails on an existing folder, so it both tests and claims the
+    // name: two programs exporting in the same second cannot share it.
+    for (int number = 1; number <= maximumRunsPerSecond; ++number) {
+        const QString name = number == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(number);
+        if (parentDir.mkdir(name))
+            return parent + name + QLatin1Char('/');
+        if (!QFileInfo(parentDir.filePath(name)).exists())
+            break; // not a name clash: the parent refuses new folders
+    }
+    // The run goes on; its files then fail to save and are reported.
+    return parent + stamp + QLatin1Char('/');
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+// How the export names what it writes: the run's folder, each file's name
+// and its extension. Pure functions apart from the folder, which is created.
+
+// The file extension of a writer format: the format in lower case, "jpeg"
+// shortened to "jpg".
+QString outputExtension(const QString& format);
+
+// The user's new name with every path separator replaced, so that no output
+// name can reach outside the run's folder.
+QString withoutPathSeparators(const QString& name);
+
+// "name.extension", or, when that file name is already in `taken`,
+// "name_2.extension", "name_3.extension" … (the first one not taken): two
+// photos of one run never overwrite each other.
+QString uniqueFileName(const QString& name, const QString& extension, const QSet<QString>& taken);
+
+// The folder of a run started at `start` inside `parent` (which ends in
+// "/"): the start time as "yyyy-MM-dd_hh-mm-ss", with "-2", "-3" … appended
+// when a run of the same second already has that folder. Creates the folder
+// and returns its path ending in "/".
+QString createRunFolder(const QString& parent, const QDateTime& start);
