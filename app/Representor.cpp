@@ -4,6 +4,10 @@
 #include "CommonData.h"
 #include "ImagePreview.h"
 #include "ImageViewDialog.h"
+#include "Os.h"
+#include "batch/BatchDialog.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +20,7 @@ Representor::Representor(NodesOptionsPanel* panel, QWidget* parent)
 {
     preview = new ImagePreview;
     viewDialog = new ImageViewDialog;
+    batchDialog = new BatchDialog;
     titleLabel = new QLabel(QStringLiteral("<H2><CENTER>Result</CENTER></H2>"));
 
     connect(preview, &ImagePreview::next, this, &Representor::next);
@@ -45,6 +50,8 @@ Representor::Representor(NodesOptionsPanel* panel, QWidget* parent)
 Representor::~Representor()
 {
     delete viewDialog;
+    // Waits for a run still finishing its photo.
+    delete batchDialog;
 }
 
 QSize Representor::viewDialogSize(const QSize& desktop)
@@ -75,5 +82,17 @@ void Representor::slotPreview()
 
 void Representor::slotRunBatchClicked()
 {
-    // The export is started here once the batch dialog joins this panel.
+    // The export takes only names and parameter texts: its thread never
+    // touches a node widget.
+    QVector<QPair<QString, QString>> operations;
+    if (optionsPanel) {
+        const QMap<int, BaseNode*> flow = optionsPanel->nodes();
+        for (const BaseNode* node : flow) {
+            if (node && node->isActive())
+                operations.append(qMakePair(node->name(), node->toXmlString()));
+        }
+    }
+    batchDialog->startBatch(operations);
+    batchDialog->exec();
+    Os::requestReview(false);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 
+class BatchDialog;
 class ImagePreview;
 class ImageViewDialog;
 class NodesOptionsPanel;
@@ -19,6 +20,7 @@ public:
 
     ImagePreview* previewBox() const { return preview; }
     ImageViewDialog* fullSizeDialog() const { return viewDialog; }
+    BatchDialog* exportDialog() const { return batchDialog; }
 
     // The full-size dialog's size on a desktop of `desktop` pixels: 70 % of
     // each side, the factor taken in single precision and the product
@@ -41,6 +43,8 @@ private slots:
 private:
     ImagePreview* preview;
     ImageViewDialog* viewDialog;
+    // Made once, without a parent, and reused for every export.
+    BatchDialog* batchDialog;
     NodesOptionsPanel* optionsPanel;
     QLabel* titleLabel;
 };
