@@ -127,20 +127,25 @@ void TestColorOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
     const OperationPair& pair = operations()[operation];
-    // Both the baseline kernels and, where the processor has them, the wide ones.
-    for (bool wide : {true, false}) {
-        MGraphX::setWideVectorsEnabled(wide);
+    // Every kernel width the processor has, down to the baseline, where an
+    // operation has kernels of several widths.
+    QVector<MGraphX::VectorWidth> widths = {MGraphX::VectorWidth::Widest};
+    if (operation.startsWith(QLatin1String("bcs")))
+        widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
+    for (MGraphX::VectorWidth width : widths) {
+        MGraphX::setVectorWidthLimit(width);
+        const QString kernels = QStringLiteral(" (%1-bit kernels): ").arg(int(MGraphX::vectorWidth()));
         for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
             const QImage before = fixture.image.copy();
             const QImage fast = pair.fast(fixture.image);
             const QImage literal = pair.literal(fixture.image);
             const QString diff = Fixtures::difference(fast, literal);
-            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + (wide ? " (wide): " : ": ") + diff));
+            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + kernels + diff));
             QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
                      qPrintable(fixture.name + ": source changed"));
         }
     }
-    MGraphX::setWideVectorsEnabled(true);
+    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }
 
 void TestColorOperations::handComputedPixels_data()

@@ -15,7 +15,12 @@
 #include <emmintrin.h>
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
+// GCC 12 warns about the deliberately undefined registers inside its own
+// AVX-512 intrinsics (fixed in GCC 13).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace MGraphX {
@@ -162,37 +167,72 @@ void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
 #if defined(__GNUC__) && defined(__x86_64__)
 #define MGRAPHX_WIDE_VECTOR_KERNELS 1
 
-__attribute__((target("avx2"))) inline __m128i bcsChannelWide(__m128i c, __m256d grey, const BcsFactors& f)
-{
-    const __m256d v = _mm256_mul_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(c), grey),
-                                                  _mm256_set1_pd(f.saturation)),
-                                    grey),
-                      _mm256_set1_pd(f.brightness)),
-        _mm256_set1_pd(f.contrast));
-    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), v));
-}
-
 // bcsRow with four double lanes per instruction.
 __attribute__((target("avx2"))) void bcsRowWide(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
 {
+    const __m256d wr = _mm256_set1_pd(double(0.299f)), wg = _mm256_set1_pd(double(0.587f));
+    const __m256d wb = _mm256_set1_pd(double(0.114f));
+    const __m256d sv = _mm256_set1_pd(f.saturation), bv = _mm256_set1_pd(f.brightness);
+    const __m256d kv = _mm256_set1_pd(f.contrast), top = _mm256_set1_pd(255.0);
+    const __m128i mask = _mm_set1_epi32(0xff), zero = _mm_setzero_si128();
     int x = 0;
-    const __m128i mask = _mm_set1_epi32(0xff);
     for (; x + 4 <= width; x += 4) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
         const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
         const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
         const __m128i b = _mm_and_si128(words, mask);
-        const __m256d sum =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(r, r)),
-                                                      _mm256_set1_pd(double(0.299f))),
-                                        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(g, g)),
-                                                      _mm256_set1_pd(double(0.587f)))),
-                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(b, b)), _mm256_set1_pd(double(0.114f))));
+        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(r, r)), wr),
+                                                        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(g, g)), wg)),
+                                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(b, b)), wb));
         const __m256d grey = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(sum)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         packChannels(words, bcsChannelWide(r, grey, f), bcsChannelWide(g, grey, f),
-                                      bcsChannelWide(b, grey, f)));
+        __m128i channels[3] = {r, g, b};
+        for (__m128i& c : channels) {
+            const __m256d v = _mm256_mul_pd(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(c), grey), sv), grey), bv),
+                kv);
+            c = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, v)), zero);
+        }
+        const __m128i packed =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
+                                      _mm_slli_epi32(channels[0], 16)),
+                         _mm_or_si128(_mm_slli_epi32(channels[1], 8), channels[2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+    }
+    bcsRow(in + x, out + x, width - x, f);
+}
+
+// bcsRow with eight double lanes per instruction.
+__attribute__((target("avx512f,avx2"))) void bcsRowWidest(const uint32_t* in, uint32_t* out, int width,
+                                                          const BcsFactors& f)
+{
+    const __m512d wr = _mm512_set1_pd(double(0.299f)), wg = _mm512_set1_pd(double(0.587f));
+    const __m512d wb = _mm512_set1_pd(double(0.114f));
+    const __m512d sv = _mm512_set1_pd(f.saturation), bv = _mm512_set1_pd(f.brightness);
+    const __m512d kv = _mm512_set1_pd(f.contrast), top = _mm512_set1_pd(255.0);
+    const __m256i mask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(words, 16), mask);
+        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(words, 8), mask);
+        const __m256i b = _mm256_and_si256(words, mask);
+        const __m512d sum =
+            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(r, r)), wr),
+                                        _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(g, g)), wg)),
+                          _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(b, b)), wb));
+        const __m512d grey = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_sqrt_pd(sum)));
+        __m256i channels[3] = {r, g, b};
+        for (__m256i& c : channels) {
+            const __m512d v = _mm512_mul_pd(
+                _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(c), grey), sv), grey), bv),
+                kv);
+            c = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, v)), zero);
+        }
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, _mm256_set1_epi32(int(0xff000000u))),
+                                            _mm256_slli_epi32(channels[0], 16)),
+                            _mm256_or_si256(_mm256_slli_epi32(channels[1], 8), channels[2]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
     }
     bcsRow(in + x, out + x, width - x, f);
 }
@@ -234,13 +274,17 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
     uchar* resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
     const int width = source.width();
-    const bool wide = wideVectorsEnabled();
+    const VectorWidth vectors = vectorWidth();
     parallelRows(source.height(), qint64(width) * 8, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* in = wordRow(sourceBits, sourceStride, y);
             uint32_t* out = wordRow(resultBits, resultStride, y);
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
-            if (wide) {
+            if (vectors == VectorWidth::Widest) {
+                bcsRowWidest(in, out, width, factors);
+                continue;
+            }
+            if (vectors == VectorWidth::Wide) {
                 bcsRowWide(in, out, width, factors);
                 continue;
             }
@@ -248,7 +292,7 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
             bcsRow(in, out, width, factors);
         }
     });
-    Q_UNUSED(wide)
+    Q_UNUSED(vectors)
     return result;
 }
 

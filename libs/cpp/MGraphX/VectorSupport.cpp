@@ -1,33 +1,36 @@
 #include "VectorSupport.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace MGraphX {
 
 namespace {
 
-std::atomic<bool> wideVectorsAllowed{true};
+std::atomic<int> widthLimit{int(VectorWidth::Widest)};
 
-bool processorHasWideVectors()
+int processorWidth()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool present = __builtin_cpu_supports("avx2");
-    return present;
+    static const int width = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2")
+                                 ? int(VectorWidth::Widest)
+                                 : __builtin_cpu_supports("avx2") ? int(VectorWidth::Wide) : int(VectorWidth::Baseline);
+    return width;
 #else
-    return false;
+    return int(VectorWidth::Baseline);
 #endif
 }
 
 } // namespace
 
-bool wideVectorsEnabled()
+VectorWidth vectorWidth()
 {
-    return processorHasWideVectors() && wideVectorsAllowed.load(std::memory_order_relaxed);
+    return VectorWidth(std::min(processorWidth(), widthLimit.load(std::memory_order_relaxed)));
 }
 
-void setWideVectorsEnabled(bool enabled)
+void setVectorWidthLimit(VectorWidth limit)
 {
-    wideVectorsAllowed.store(enabled, std::memory_order_relaxed);
+    widthLimit.store(int(limit), std::memory_order_relaxed);
 }
 
 } // namespace MGraphX
