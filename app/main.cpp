@@ -1,12 +1,9 @@
-#include <QApplication>
-#include <QWidget>
+#include "AllocatorTuning.h"
+#include "Startup.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Glintwave"));
-    window.resize(400, 400);
-    window.show();
-    return app.exec();
+    MGraphX::tuneAllocator();
+    Startup program(argc, argv);
+    return program.exec();
 }

@@ -1,0 +1,80 @@
+#include "FlowDocument.h"
+
+#include "App.h"
+#include "nodes/BaseNode.h"
+
+#include <QDomDocument>
+#include <QTextCodec>
+#include <QXmlStreamWriter>
+
+namespace {
+
+void writeElement(QXmlStreamWriter& writer, const QDomElement& element)
+{
+    writer.writeStartElement(element.tagName());
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        writer.writeAttribute(attribute.name(), attribute.value());
+    }
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            writeElement(writer, child.toElement());
+        else if (child.isText() || child.isCDATASection())
+            writer.writeCharacters(child.nodeValue());
+    }
+    writer.writeEndElement();
+}
+
+} // namespace
+
+QString flowsLocation()
+{
+    const QString folder = QMWidgets::App::downloadsDirectory(true) + QStringLiteral("Flows/");
+    QMWidgets::App::ensureFolder(folder);
+    return folder;
+}
+
+QString flowDocumentText(const QMap<int, BaseNode*>& flow)
+{
+    // Written by a stream writer rather than by QDomDocument::toString(),
+    // whose attribute order changes from run to run; the layout is the same.
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+
+    QDomDocument document { QString() };
+    writer.writeStartElement(QStringLiteral("OperationsFlow"));
+    for (int position = 0; position < flow.size(); ++position) {
+        const BaseNode* node = flow.value(position);
+        if (!node)
+            continue;
+        writer.writeStartElement(QStringLiteral("Operation"));
+        writer.writeAttribute(QStringLiteral("name"), node->name());
+        writer.writeAttribute(QStringLiteral("index"), QString::number(position));
+        writeElement(writer, node->toDomElement(document));
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    return text;
+}
+
+QString flowFileText(const QByteArray& bytes)
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+bool isAllowedFlowName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}

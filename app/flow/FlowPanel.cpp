@@ -1,0 +1,416 @@
+#include "FlowPanel.h"
+
+#include "App.h"
+#include "FavoritesDeleteDlg.h"
+#include "FlowDocument.h"
+#include "InputDialog.h"
+#include "MMessageBox.h"
+#include "NodesTabBar.h"
+#include "Os.h"
+#include "TabLabel.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString flowSuffix = QStringLiteral(".flow");
+// A document places at most this many operations.
+const int maxPositions = 100;
+
+} // namespace
+
+FlowPanel::FlowPanel(NodesOptionsPanel* optionsPanel, QWidget* parent)
+    : QFrame(parent)
+    , optionsPanel(optionsPanel)
+{
+    setObjectName(QStringLiteral("FlowPanel"));
+    setFixedHeight(165);
+
+    deleteDialog = std::make_unique<FavoritesDeleteDlg>();
+
+    tabBar = new NodesTabBar;
+    tabBar->setMovable(true);
+    tabBar->setUsesScrollButtons(true);
+    connect(tabBar, &NodesTabBar::tabClicked, this, &FlowPanel::slotTabClicked);
+    connect(tabBar, &NodesTabBar::countChanged, this, &FlowPanel::slotNodesCountChanged);
+    connect(tabBar, &QTabBar::tabMoved, this, &FlowPanel::slotTabMoved);
+
+    auto* addButton = new QPushButton(QStringLiteral("+"));
+    auto* flowsButton = new QPushButton(QStringLiteral("Flows"));
+    auto* runBatchButton = new QPushButton(QStringLiteral("Export Results"));
+    runBatchButton->setObjectName(QStringLiteral("RunBatchButton"));
+    runBatchButton->setToolTip(tr("Export the resulted photos to the separate folder"));
+    runBatchButton->setFlat(true);
+    auto* exportSettingsButton = new QPushButton;
+    exportSettingsButton->setObjectName(QStringLiteral("ExportSettingsButton"));
+    exportSettingsButton->setToolTip(tr("Export Settings"));
+    exportSettingsButton->setFlat(true);
+    tabBar->setMinimumHeight(70);
+
+    removeButton = new QPushButton(QStringLiteral("-"));
+    connect(removeButton, &QPushButton::clicked, this, &FlowPanel::slotRemoveNode);
+    connect(runBatchButton, &QPushButton::clicked, this, &FlowPanel::slotRunBatch);
+    connect(exportSettingsButton, &QPushButton::clicked, this, &FlowPanel::slotShowSettings);
+
+    addButton->setFlat(true);
+    removeButton->setFlat(true);
+    flowsButton->setFlat(true);
+    addButton->setObjectName(QStringLiteral("PushButtonAdd"));
+    removeButton->setObjectName(QStringLiteral("PushButtonRemove"));
+    flowsButton->setObjectName(QStringLiteral("PushButton"));
+    addButton->setToolTip(tr("Add node"));
+    removeButton->setToolTip(tr("Remove selected node"));
+    addButton->setFixedSize(40, 40);
+    removeButton->setFixedSize(40, 40);
+    flowsButton->setFixedHeight(40);
+    connect(addButton, &QPushButton::clicked, this, &FlowPanel::slotAddWaterMarkNode);
+
+    favoritesMenu = new QMenu(flowsButton);
+    favoritesMenu->setObjectName(QStringLiteral("FavoritesMenu"));
+    updateFavoritesMenu();
+    flowsButton->setMenu(favoritesMenu);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(3);
+    buttonRow->setContentsMargins(1, 1, 1, 1);
+    buttonRow->addWidget(addButton);
+    buttonRow->addWidget(removeButton);
+    buttonRow->addWidget(flowsButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(exportSettingsButton);
+    buttonRow->addSpacing(3);
+    buttonRow->addWidget(runBatchButton);
+
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setSpacing(0);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addWidget(tabBar);
+
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("FlowPanelFrame"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setSpacing(3);
+    frameLayout->setContentsMargins(3, 3, 3, 3);
+    frameLayout->addLayout(buttonRow);
+    frameLayout->addStretch(1);
+    frameLayout->addLayout(tabRow);
+
+    auto* layout = new QHBoxLayout(this);
+    if (QMWidgets::App::isSmallScreen()) {
+        layout->setSpacing(1);
+        layout->setContentsMargins(1, 1, 1, 1);
+    }
+    layout->addWidget(frame);
+
+    removeButton->setEnabled(false);
+    if (saveAction)
+        saveAction->setEnabled(false);
+}
+
+FlowPanel::~FlowPanel() = default;
+
+BaseNode* FlowPanel::addNode(const QString& operationName)
+{
+    BaseNode* node = optionsPanel->createNode(operationName);
+    if (!node)
+        return nullptr;
+
+    const int index = tabBar->addTab(QIcon(nodeIcon(operationName)), operationName);
+    tabBar->setTabToolTip(index, operationName);
+    flow[index] = node;
+
+    auto* label = new TabLabel;
+    label->setFixedSize(70, 70);
+    tabBar->setTabButton(index, QTabBar::LeftSide, label);
+
+    tabBar->setCurrentIndex(index);
+    tabLabels[node] = label;
+    connect(node, &BaseNode::previewChanged, this, &FlowPanel::slotNodePreviewChanged);
+    return node;
+}
+
+QStringList FlowPanel::nodeNames() const
+{
+    QStringList names;
+    for (int index = 0; index < tabBar->count(); ++index)
+        names << tabBar->tabText(index);
+    return names;
+}
+
+int FlowPanel::currentIndex() const
+{
+    return tabBar->currentIndex();
+}
+
+void FlowPanel::setCurrentIndex(int index)
+{
+    tabBar->setCurrentIndex(index);
+}
+
+void FlowPanel::slotAddWaterMarkNode()
+{
+    addNode(QStringLiteral("Watermark"));
+    emit flowChanged(flow);
+}
+
+void FlowPanel::slotAddNode()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        addNode(action->text());
+    emit flowChanged(flow);
+}
+
+void FlowPanel::slotAddBrevantNodes()
+{
+    addNode(QStringLiteral("Crop"));
+    addNode(QStringLiteral("Resize"));
+    emit flowChanged(flow);
+}
+
+void FlowPanel::slotRemoveNode()
+{
+    const int removedAt = tabBar->currentIndex();
+    const int count = flow.size();
+    if (removedAt < 0 || removedAt >= count)
+        return;
+
+    // The nodes behind the removed one move up by one position.
+    QMap<int, BaseNode*> remaining;
+    for (int position = 0; position < removedAt; ++position)
+        remaining[position] = flow.value(position);
+    for (int position = removedAt; position < count - 1; ++position)
+        remaining[position] = flow.value(position + 1);
+
+    // The tab bar hides the tab's label and deletes it later.
+    tabBar->removeTab(removedAt);
+    BaseNode* removed = flow.value(removedAt);
+    tabLabels.remove(removed);
+    flow = remaining;
+
+    const int current = removedAt < count - 1 ? removedAt : count - 2;
+    if (current >= 0)
+        tabBar->setCurrentIndex(current);
+    emit nodeRemoved(flow, removed, flow.value(current));
+}
+
+void FlowPanel::slotNewFavorite()
+{
+    const int count = tabBar->count();
+    for (int removal = 0; removal < count; ++removal)
+        slotRemoveNode();
+    flow.clear();
+    tabLabels.clear();
+}
+
+void FlowPanel::slotTabMoved(int from, int to)
+{
+    const int count = flow.size();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    // The tab bar moved the tab at `from` to `to` and shifted the tabs
+    // between; a drag reports one step at a time, a programmatic move may
+    // jump several positions at once.
+    QList<BaseNode*> order = flow.values();
+    order.move(from, to);
+    for (int position = 0; position < count; ++position)
+        flow[position] = order.at(position);
+    emit flowChanged(flow);
+}
+
+void FlowPanel::slotTabClicked()
+{
+    const int current = tabBar->currentIndex();
+    if (flow.contains(current))
+        emit showOptions(flow.value(current));
+}
+
+void FlowPanel::slotNodePreviewChanged(const QImage& image)
+{
+    auto* node = qobject_cast<BaseNode*>(sender());
+    if (!node)
+        return;
+    if (TabLabel* label = tabLabels.value(node))
+        label->setScaledPixmap(QPixmap::fromImage(image));
+}
+
+void FlowPanel::slotNodesCountChanged(int count)
+{
+    removeButton->setEnabled(count != 0);
+    if (saveAction)
+        saveAction->setEnabled(count != 0);
+}
+
+void FlowPanel::slotRunBatch()
+{
+    emit runBatch();
+}
+
+void FlowPanel::slotShowSettings()
+{
+    emit showSettings();
+}
+
+void FlowPanel::slotGotoPresetsLocation()
+{
+    Os::showInFolder(flowsLocation());
+}
+
+bool FlowPanel::saveFlow(const QString& fileName)
+{
+    // Written beside the target and renamed over it at the end, so a failed
+    // write never leaves a half-written flow in place of a good one.
+    QSaveFile file(flowsLocation() + fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = flowDocumentText(flow).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool FlowPanel::loadFlow(const QString& text)
+{
+    // Parsed before anything is cleared: a document that cannot be read must
+    // not cost the user the flow on screen.
+    QDomDocument document;
+    if (!document.setContent(text)) {
+        QMWidgets::MMessageBox::warning(
+            this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
+        return false;
+    }
+    const QMap<int, QPair<QString, QDomNode>> operations = readOperations(document.documentElement());
+
+    slotNewFavorite();
+    int taken = 0;
+    for (int position = 0; position < maxPositions && taken < operations.size(); ++position) {
+        const auto entry = operations.constFind(position);
+        if (entry == operations.constEnd())
+            continue;
+        ++taken;
+        if (BaseNode* node = addNode(entry->first))
+            node->loadFromDom(entry->second);
+    }
+    emit flowChanged(flow);
+    return true;
+}
+
+QMap<int, QPair<QString, QDomNode>> FlowPanel::readOperations(const QDomElement& root)
+{
+    QMap<int, QPair<QString, QDomNode>> operations;
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomElement element = child.toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("Operation"))
+            continue;
+        bool isNumber = false;
+        const int index = element.attribute(QStringLiteral("index")).toInt(&isNumber, 10);
+        if (!isNumber)
+            continue;
+        operations[index] = qMakePair(element.attribute(QStringLiteral("name")), element.firstChild());
+    }
+    return operations;
+}
+
+void FlowPanel::updateFavoritesMenu()
+{
+    favoritesMenu->clear();
+    favoritesMenu->addAction(
+        QIcon(QStringLiteral(":/new.png")), tr("&Clear"), this, &FlowPanel::slotNewFavorite);
+    saveAction = favoritesMenu->addAction(
+        QIcon(QStringLiteral(":/save.png")), tr("&Save..."), this, &FlowPanel::slotSaveFlow);
+    saveAction->setEnabled(tabBar->count() != 0);
+    favoritesMenu->addAction(
+        QIcon(QStringLiteral(":/delete.png")), tr("&Delete..."), this, &FlowPanel::slotDeleteFavorite);
+    favoritesMenu->addAction(QIcon(QStringLiteral(":/GotoIcon.png")), tr("&Go To Flows Location"), this,
+        &FlowPanel::slotGotoPresetsLocation);
+    favoritesMenu->addSeparator();
+
+    deleteDialog->clearFlows();
+    const QStringList favourites = QDir(flowsLocation())
+                                       .entryList(QStringList { QStringLiteral("*") + flowSuffix },
+                                           QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& fileName : favourites) {
+        favoritesMenu->addAction(fileName, this, &FlowPanel::slotLoadFavorite);
+        deleteDialog->addFlow(fileName);
+    }
+}
+
+void FlowPanel::slotLoadFavorite()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    QFile file(flowsLocation() + action->text());
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMWidgets::MMessageBox::warning(
+            this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    loadFlow(flowFileText(bytes));
+}
+
+void FlowPanel::slotSaveFlow()
+{
+    bool ok = false;
+    QString name = QMWidgets::InputDialog::getText(
+        this, tr("Save Flow"), tr("Flow's Name:"), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    if (name.isEmpty()) {
+        QMWidgets::MMessageBox::warning(
+            this, tr("Warning"), tr("Can not create the flow without name"), QMessageBox::Ok);
+        return;
+    }
+    // The name becomes a file in the flows folder and nowhere else.
+    if (!isAllowedFlowName(name)) {
+        QMWidgets::MMessageBox::warning(this, tr("Warning"),
+            tr("Can not create the flow with the name \"%1\"").arg(name), QMessageBox::Ok);
+        return;
+    }
+    if (!name.endsWith(flowSuffix))
+        name += flowSuffix;
+
+    if (QFile::exists(flowsLocation() + name)) {
+        const int answer = QMWidgets::MMessageBox::warning(this, tr("Warning"),
+            tr("The flow the with name \"") + name + tr("\" already exists.\nOverwrite?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    if (!saveFlow(name)) {
+        QMWidgets::MMessageBox::warning(
+            this, tr("Warning"), tr("Can not save the flow \"%1\"").arg(name), QMessageBox::Ok);
+        return;
+    }
+    updateFavoritesMenu();
+}
+
+void FlowPanel::slotDeleteFavorite()
+{
+    if (deleteDialog->exec() != QDialog::Accepted)
+        return;
+    const QString name = deleteDialog->selectedFlow();
+    if (name.isEmpty())
+        return;
+    const int answer = QMWidgets::MMessageBox::warning(this, tr("Warning"),
+        tr("Remove the flow:\n \"") + name + QStringLiteral("\"?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    QFile::remove(flowsLocation() + name);
+    updateFavoritesMenu();
+}
