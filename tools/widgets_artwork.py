@@ -240,13 +240,14 @@ def loading():
 
 
 def arrow():
-    # An arrow pointing left that nudges towards the flow and back.
+    # An arrow pointing down at the flow panel's "+" button below the start
+    # page, nudging towards it and back.
     w = h = 100
     palette = [(0, 0, 0), DIM, ACCENT, LIGHT]
     frames = []
-    for dx in (0, 4, 8, 12, 16, 12, 8, 4):
-        shape = union(polygon([(14 - dx + 16, 50), (54 - dx + 16, 18), (54 - dx + 16, 82)]),
-                      rect(50 - dx + 16, 40, 86 - dx + 14, 60))
+    for dy in (0, 4, 8, 12, 16, 12, 8, 4):
+        shape = union(polygon([(50, 86 + dy - 16), (18, 46 + dy - 16), (82, 46 + dy - 16)]),
+                      rect(40, 14 + dy - 16 + 16, 60, 50 + dy - 16))
         frames.append(render_indices(w, h, [(shape, 2)]))
     write_gif(os.path.join(OUT, "arrow.gif"), w, h, palette, frames, 8)
 
