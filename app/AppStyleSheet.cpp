@@ -1,8 +1,14 @@
 #include "AppStyleSheet.h"
 
+#include <QFile>
+
 QString applicationStyleSheet()
 {
-    // The program's look is written here; until then widgets keep the
-    // platform style.
-    return QString();
+    static const QString sheet = [] {
+        QFile file(QStringLiteral(":/Glintwave.qss"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }();
+    return sheet;
 }
