@@ -11,8 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -112,8 +112,8 @@ int BatchDialog::progressValue(int nCur, int nCount)
 
 QString BatchDialog::infoText(int nCur, int nCount)
 {
-    return QStringLiteral("<CENTER><H2>") + QString::number(nCur + 1) + QStringLiteral(" of ") + QString::number(nCount)
-        + QStringLiteral("</H2></CENTER>");
+    return QStringLiteral("<CENTER><H2>") + QString::number(nCur + 1) + QStringLiteral(" of ")
+        + QString::number(nCount) + QStringLiteral("</H2></CENTER>");
 }
 
 void BatchDialog::slotUpdateInfo(const QImage& image, int nCur, int nCount)
@@ -169,7 +169,7 @@ QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures
     for (int i = 0; i < listed; ++i) {
         const BatchWorker::Failure& failure = failures.at(i);
         const QString reason = failure.reason == BatchWorker::Failure::Unreadable ? tr("could not be read")
-                                                                                   : tr("could not be saved");
+                                                                                  : tr("could not be saved");
         text += QStringLiteral("<br>") + QDir::toNativeSeparators(failure.path).toHtmlEscaped()
             + QStringLiteral(": ") + reason;
     }
@@ -182,5 +182,6 @@ void BatchDialog::reportFailures()
 {
     const QString report = failureReport(worker->failures(), worker->fileCount());
     if (!report.isEmpty())
-        QMWidgets::MMessageBox::warning(nullptr, QCoreApplication::applicationName(), report, QMessageBox::Ok);
+        QMWidgets::MMessageBox::warning(
+            nullptr, QCoreApplication::applicationName(), report, QMessageBox::Ok);
 }

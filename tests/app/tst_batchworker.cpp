@@ -1,0 +1,629 @@
+#include "ImageCompare.h"
+#include "PhotoFixtures.h"
+#include "TestSupport.h"
+
+#include "batch/BatchNaming.h"
+#include "batch/BatchWorker.h"
+#include "nodes/NodeRegistry.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Operations = QVector<QPair<QString, QString>>;
+
+// The left half in one colour, the right half in another, opaque.
+const QColor leftColour(200, 100, 50);
+const QColor rightColour(20, 40, 60);
+
+QImage halves(int width = 40, int height = 20)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(rightColour);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            image.setPixelColor(x, y, leftColour);
+    return image;
+}
+
+QString parameters(const QString& body)
+{
+    return QStringLiteral("<Parameters>\n <Active>yes</Active>\n") + body + QStringLiteral("</Parameters>\n");
+}
+
+QString key(const char* name, const QString& value)
+{
+    return QStringLiteral(" <%1>%2</%1>\n").arg(QLatin1String(name), value);
+}
+
+// A kind that leaves nothing of the photo, as a crop of every margin does.
+QImage emptyResult(const QImage&, const QString&)
+{
+    return QImage();
+}
+
+QString outputFormatFileName(const QString& format)
+{
+    return QStringLiteral("t.") + outputExtension(format);
+}
+
+// One export run on the test's thread, into a folder of its own.
+struct Run {
+    Run()
+    {
+        folder = root.path() + QStringLiteral("/out/");
+        QDir().mkpath(folder);
+    }
+
+    QString input(const QString& relativePath, const QImage& image, const char* format = "PNG")
+    {
+        const QString path = root.path() + QStringLiteral("/in/") + relativePath;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!image.save(path, format, format == QByteArray("JPEG") ? 95 : -1))
+            qWarning("fixture not written: %s", qPrintable(path));
+        return path;
+    }
+    QString rawInput(const QString& relativePath, const QByteArray& bytes)
+    {
+        const QString path = root.path() + QStringLiteral("/in/") + relativePath;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        PhotoFixtures::writeFile(path, bytes);
+        return path;
+    }
+
+    void start(const QStringList& paths, const Operations& operations = Operations(),
+        const QString& format = QStringLiteral("PNG"), int quality = -1, bool rename = false,
+        const QString& newName = QStringLiteral("NewName"), int numbering = 0)
+    {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        worker.setParameters(format, quality, rename, newName, numbering, folder, urls, operations);
+        worker.setBackground(background);
+        worker.slotDoWork();
+    }
+
+    QStringList written() const
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+    QImage output(const QString& name) const { return QImage(folder + name); }
+
+    QTemporaryDir root;
+    QString folder;
+    QColor background = Qt::white;
+    BatchWorker worker;
+};
+
+} // namespace
+
+class TestBatchWorker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        NodeKind empty;
+        empty.name = QStringLiteral("Test: empty result");
+        empty.processXml = &emptyResult;
+        QVERIFY(NodeRegistry::add(empty));
+    }
+
+    void outputNames_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<int>("numbering");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList abc = { "a.png", "b.png", "c.png" };
+        QTest::newRow("base names without renaming")
+            << abc << false << "NewName" << 1 << QStringList { "a.png", "b.png", "c.png" };
+        QTest::newRow("All counts from 0") << abc << true << "NewName" << 0
+                                           << QStringList { "NewName0.png", "NewName1.png", "NewName2.png" };
+        QTest::newRow("Odd counts 1, 3, 5") << abc << true << "NewName" << 1
+                                            << QStringList { "NewName1.png", "NewName3.png", "NewName5.png" };
+        QTest::newRow("Even counts 2, 4, 6")
+            << abc << true << "NewName" << 2
+            << QStringList { "NewName2.png", "NewName4.png", "NewName6.png" };
+        QTest::newRow("other numbering keeps base names")
+            << abc << true << "NewName" << 7 << QStringList { "a.png", "b.png", "c.png" };
+        QTest::newRow("unreadable photo takes its number") << QStringList { "a.png", "broken.jpg",
+            "c.png" } << true << "Trip" << 1 << QStringList { "Trip1.png", "Trip5.png" };
+        QTest::newRow("base name up to the last dot") << QStringList { "holiday.photo.png",
+            "noext" } << false << "" << 0 << QStringList { "holiday.photo.png", "noext.png" };
+        QTest::newRow("same base name in other folders gets _2, _3") << QStringList { "a.png", "x/a.png",
+            "y/a.png" } << false << "" << 0 << QStringList { "a.png", "a_2.png", "a_3.png" };
+        QTest::newRow("same base name with another suffix gets _2")
+            << QStringList { "a.png", "a.bmp" } << false << "" << 0 << QStringList { "a.png", "a_2.png" };
+        QTest::newRow("a photo already named like a suffixed name") << QStringList { "a.png", "x/a.png",
+            "a_2.png" } << false << "" << 0 << QStringList { "a.png", "a_2.png", "a_2_2.png" };
+        QTest::newRow("unreadable photo leaves its name free") << QStringList { "broken.jpg",
+            "x/broken.png" } << false << "" << 0 << QStringList { "broken.png" };
+        QTest::newRow("path separators in the new name stay in the folder")
+            << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { ".._up_x_y0.png" };
+    }
+    void outputNames()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, rename);
+        QFETCH(QString, newName);
+        QFETCH(int, numbering);
+        QFETCH(QStringList, expected);
+
+        Run run;
+        QStringList paths;
+        for (const QString& input : inputs)
+            paths << (input.startsWith(QLatin1String("broken")) ? run.rawInput(input, "not a picture")
+                                                                : run.input(input, halves()));
+        const QStringList before = QDir(run.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        run.start(paths, Operations(), QStringLiteral("PNG"), -1, rename, newName, numbering);
+        QCOMPARE(run.written(), expected);
+        QCOMPARE(QDir(run.root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void collidingNamesKeepEveryPhoto()
+    {
+        Run run;
+        const QString first = run.input("a.png", PhotoFixtures::twoColours(8, 8, Qt::red, Qt::red));
+        const QString second = run.input("x/a.png", PhotoFixtures::twoColours(8, 8, Qt::blue, Qt::blue));
+        run.start({ first, second });
+        QCOMPARE(run.output("a.png").pixelColor(4, 4), QColor(Qt::red));
+        QCOMPARE(run.output("a_2.png").pixelColor(4, 4), QColor(Qt::blue));
+    }
+
+    void countersRestartWithEveryExport_data()
+    {
+        QTest::addColumn<int>("numbering");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Odd") << 1 << QStringList { "NewName1.png", "NewName3.png" };
+        QTest::newRow("Even") << 2 << QStringList { "NewName2.png", "NewName4.png" };
+    }
+    void countersRestartWithEveryExport()
+    {
+        QFETCH(int, numbering);
+        QFETCH(QStringList, expected);
+        Run run;
+        const QStringList paths = { run.input("a.png", halves()), run.input("b.png", halves()) };
+        run.start(paths, Operations(), "PNG", -1, true, "NewName", numbering);
+        QCOMPARE(run.written(), expected);
+        QVERIFY(QDir(run.folder).removeRecursively());
+        QDir().mkpath(run.folder);
+        run.start(paths, Operations(), "PNG", -1, true, "NewName", numbering);
+        QCOMPARE(run.written(), expected);
+    }
+
+    void formatsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("readerFormat");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("JPEG") << "JPEG"
+                              << "a.jpg" << QByteArray("jpeg") << 12;
+        QTest::newRow("PNG") << "PNG"
+                             << "a.png" << QByteArray("png") << 0;
+        QTest::newRow("BMP") << "BMP"
+                             << "a.bmp" << QByteArray("bmp") << 0;
+        QTest::newRow("TIFF") << "TIFF"
+                              << "a.tiff" << QByteArray("tiff") << 0;
+        QTest::newRow("PPM") << "PPM"
+                             << "a.ppm" << QByteArray("ppm") << 0;
+        QTest::newRow("XPM") << "XPM"
+                             << "a.xpm" << QByteArray("xpm") << 0;
+    }
+    void formatsRoundTrip()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, readerFormat);
+        QFETCH(int, tolerance);
+
+        // Opaque blocks of a few colours: every writer keeps them, and JPEG
+        // keeps them within its tolerance.
+        QImage picture(32, 24, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 200, 30));
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 16, 16, QColor(250, 250, 250));
+        painter.fillRect(16, 8, 16, 16, QColor(40, 20, 160));
+        painter.end();
+
+        Run run;
+        run.start({ run.input("a.png", picture) }, Operations(), format, format == "JPEG" ? 95 : -1);
+        QCOMPARE(run.written(), QStringList { fileName });
+        QImageReader reader(run.folder + fileName);
+        QCOMPARE(reader.format(), readerFormat);
+        const QImage written = reader.read().convertToFormat(QImage::Format_ARGB32);
+        if (tolerance == 0) {
+            GW_COMPARE_IMAGES(written, picture, 0);
+            return;
+        }
+        // JPEG: colours bleed a little across block edges; inside the
+        // blocks they stay within the tolerance, and on average close.
+        QCOMPARE(written.size(), picture.size());
+        for (const QPoint& at : { QPoint(4, 4), QPoint(24, 16), QPoint(28, 2), QPoint(4, 20) })
+            GW_COMPARE_IMAGES(
+                written.copy(QRect(at, QSize(1, 1))), picture.copy(QRect(at, QSize(1, 1))), tolerance);
+        qint64 difference = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb a = written.pixel(x, y);
+                const QRgb b = picture.pixel(x, y);
+                difference
+                    += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        }
+        QVERIFY2(difference < 4LL * 3 * picture.width() * picture.height(),
+            qPrintable(QString::number(difference)));
+    }
+
+    void jpegQualityIsUsed()
+    {
+        QImage noise(96, 96, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+        Run low;
+        low.start({ low.input("n.png", noise) }, Operations(), "JPEG", 10);
+        Run high;
+        high.start({ high.input("n.png", noise) }, Operations(), "JPEG", 95);
+        const qint64 lowSize = QFileInfo(low.folder + "n.jpg").size();
+        const qint64 highSize = QFileInfo(high.folder + "n.jpg").size();
+        QVERIFY2(
+            lowSize > 0 && lowSize * 2 < highSize, qPrintable(QString("%1 / %2").arg(lowSize).arg(highSize)));
+    }
+
+    void transparencyByFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("transparentPart");
+        QTest::addColumn<QColor>("halfPart");
+        QTest::addColumn<int>("tolerance");
+        // A transparent quarter, a quarter of red at alpha 128, opaque blue.
+        QTest::newRow("JPEG onto green")
+            << "JPEG" << QColor(0, 255, 0) << QColor(0, 255, 0) << QColor(128, 127, 0) << 12;
+        QTest::newRow("JPEG onto white")
+            << "JPEG" << QColor(Qt::white) << QColor(Qt::white) << QColor(255, 127, 127) << 12;
+        // Only the exact "JPEG" flattens; a transparent black pixel then
+        // loses its alpha alone.
+        QTest::newRow("lower-case jpeg is not flattened")
+            << "jpeg" << QColor(0, 255, 0) << QColor(Qt::black) << QColor(255, 0, 0) << 12;
+        QTest::newRow("PNG keeps alpha")
+            << "PNG" << QColor(0, 255, 0) << QColor(0, 0, 0, 0) << QColor(255, 0, 0, 128) << 0;
+    }
+    void transparencyByFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QColor, background);
+        QFETCH(QColor, transparentPart);
+        QFETCH(QColor, halfPart);
+        QFETCH(int, tolerance);
+
+        QImage picture(32, 16, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 255));
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 8, 16, Qt::transparent);
+        painter.fillRect(8, 0, 8, 16, QColor(255, 0, 0, 128));
+        painter.end();
+
+        Run run;
+        run.background = background;
+        run.start({ run.input("t.png", picture) }, Operations(), format, format == "JPEG" ? 95 : -1);
+        QCOMPARE(run.written(), QStringList { outputFormatFileName(format) });
+        const QImage written
+            = run.output(outputFormatFileName(format)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(written.size(), picture.size());
+        auto near = [&](QPoint at, const QColor& expected) {
+            const QColor seen = written.pixelColor(at);
+            return qAbs(seen.red() - expected.red()) <= tolerance
+                && qAbs(seen.green() - expected.green()) <= tolerance
+                && qAbs(seen.blue() - expected.blue()) <= tolerance
+                && qAbs(seen.alpha() - expected.alpha()) <= tolerance;
+        };
+        const QColor transparentSeen = written.pixelColor(3, 8);
+        QVERIFY2(near({ 3, 8 }, transparentPart), qPrintable(transparentSeen.name(QColor::HexArgb)));
+        const QColor halfSeen = written.pixelColor(11, 8);
+        QVERIFY2(near({ 11, 8 }, halfPart), qPrintable(halfSeen.name(QColor::HexArgb)));
+        QVERIFY(near({ 26, 8 }, QColor(0, 0, 255)));
+    }
+
+    void progressShowsTheResultBeforeFlattening()
+    {
+        Run run;
+        QImage clear(10, 10, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QStringList paths
+            = { run.input("a.png", clear), run.rawInput("b.jpg", "junk"), run.input("c.png", clear) };
+        QSignalSpy progress(&run.worker, &BatchWorker::updateInfo);
+        QSignalSpy finished(&run.worker, &BatchWorker::finished);
+        run.start(paths, Operations(), "JPEG", 90);
+
+        QCOMPARE(progress.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(progress.at(i).at(1).toInt(), i);
+            QCOMPARE(progress.at(i).at(2).toInt(), 3);
+        }
+        QCOMPARE(qvariant_cast<QImage>(progress.at(0).at(0)).pixelColor(5, 5).alpha(), 0);
+        QVERIFY(qvariant_cast<QImage>(progress.at(1).at(0)).isNull());
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void photosExportUpright()
+    {
+        Run run;
+        // Stored lying on its side; the tag says to turn it a quarter
+        // clockwise, which brings the red half to the top.
+        const QImage stored = PhotoFixtures::twoColours(40, 20, Qt::red, Qt::blue);
+        const QString path = run.rawInput("portrait.jpg", PhotoFixtures::jpegWithOrientation(stored, 6));
+        run.start({ path });
+        const QImage written = run.output("portrait.png");
+        QCOMPARE(written.size(), QSize(20, 40));
+        QVERIFY(PhotoFixtures::sameColour(written.pixel(10, 5), Qt::red));
+        QVERIFY(PhotoFixtures::sameColour(written.pixel(10, 35), Qt::blue));
+    }
+
+    void operationsInListOrder_data()
+    {
+        QTest::addColumn<bool>("resizeFirst");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("resize to 30 x 10, then rotate") << true << QSize(10, 30);
+        QTest::newRow("rotate, then resize to 30 x 10") << false << QSize(30, 10);
+    }
+    void operationsInListOrder()
+    {
+        QFETCH(bool, resizeFirst);
+        QFETCH(QSize, expected);
+        const QPair<QString, QString> resize("Resize",
+            parameters(
+                key("Mode", "2") + key("Width", "30") + key("Height", "10") + key("KeepAspectRatio", "no")));
+        const QPair<QString, QString> rotate("Rotate", parameters(key("Angle", "90")));
+        Run run;
+        run.start({ run.input("a.png", halves(40, 20)) },
+            resizeFirst ? Operations { resize, rotate } : Operations { rotate, resize });
+        QCOMPARE(run.output("a.png").size(), expected);
+    }
+
+    // Every name of the export's table reaches its kind: each row asks for
+    // an effect that kind alone has on the two-coloured photo.
+    void dispatchReachesEveryKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("effect");
+
+        QTest::newRow("RGB-Order") << "RGB-Order" << parameters(key("Mode", "0")) << "red and blue swapped";
+        QTest::newRow("Brightness, Contrast, Saturation")
+            << "Brightness, Contrast, Saturation"
+            << parameters(key("Brightness", "0") + key("Contrast", "0") + key("Saturation", "0")) << "grey";
+        QTest::newRow("Rotate") << "Rotate" << parameters(key("Angle", "90")) << "20x40";
+        QTest::newRow("Blur") << "Blur" << parameters(key("Radius", "5")) << "edge softened";
+        QTest::newRow("Invert") << "Invert" << parameters(QString()) << "inverted";
+        QTest::newRow("Mirror") << "Mirror" << parameters(key("Horizontal", "yes") + key("Vertical", "yes"))
+                                << "turned half round";
+        QTest::newRow("Grayscale") << "Grayscale" << parameters(QString()) << "grey";
+        QTest::newRow("Watermark") << "Watermark"
+                                   << parameters(key("Mode", "0") + key("Size", "80") + key("Text", "W")
+                                          + key("Position", "Middle") + key("Transparency", "0")
+                                          + key("Color", "#00ff00") + key("Background", "#00ff00")
+                                          + key("BackgroundEnabled", "yes"))
+                                   << "green box";
+        QTest::newRow("Crop") << "Crop"
+                              << parameters(
+                                     key("Left", "25") + key("Right", "25") + key("PercentageMode", "yes"))
+                              << "20x20";
+        QTest::newRow("Resize") << "Resize"
+                                << parameters(key("Mode", "0") + key("Width", "50") + key("Height", "50"))
+                                << "20x10";
+        QTest::newRow("Histogram optimizer")
+            << "Histogram optimizer" << parameters(key("Left", "0") + key("Right", "0")) << "changed";
+        QTest::newRow("Frame") << "Frame" << parameters(key("Width", "10") + key("Color", "#ff0000"))
+                               << "red frame";
+        QTest::newRow("Binarization")
+            << "Binarization" << parameters(key("Threshold", "127")) << "channels at 0 or 255";
+        QTest::newRow("Vignetting") << "Vignetting"
+                                    << parameters(key("Radius", "50") + key("Opacity", "100")
+                                           + key("Color", "#000000"))
+                                    << "dark corner";
+        QTest::newRow("Color Balance")
+            << "Color Balance" << parameters(key("Red", "0") + key("Green", "0") + key("Blue", "0"))
+            << "black";
+        QTest::newRow("Noise Cleaner") << "Noise Cleaner" << parameters(key("Bin", "32")) << "changed";
+        QTest::newRow("unknown name") << "Sharpen" << parameters(QString()) << "unchanged";
+        QTest::newRow("names compare case-sensitively") << "invert" << parameters(QString()) << "unchanged";
+    }
+    void dispatchReachesEveryKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, xml);
+        QFETCH(QString, effect);
+
+        const QImage input = halves(40, 20);
+        Run run;
+        run.start({ run.input("a.png", input) }, Operations { qMakePair(name, xml) });
+        const QImage out = run.output("a.png").convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!out.isNull());
+        const QColor l = out.pixelColor(2, 10);
+        const QColor r = out.pixelColor(37, 10);
+        auto isGrey = [](const QColor& c) { return c.red() == c.green() && c.green() == c.blue(); };
+
+        if (effect == "red and blue swapped") {
+            QCOMPARE(l, QColor(leftColour.blue(), leftColour.green(), leftColour.red()));
+        } else if (effect == "grey") {
+            QVERIFY(isGrey(l) && isGrey(r));
+            QVERIFY(l != r);
+        } else if (effect == "inverted") {
+            QCOMPARE(l, QColor(255 - leftColour.red(), 255 - leftColour.green(), 255 - leftColour.blue()));
+        } else if (effect == "turned half round") {
+            QCOMPARE(out.size(), input.size());
+            QCOMPARE(l, rightColour);
+            QCOMPARE(r, leftColour);
+        } else if (effect == "edge softened") {
+            const QColor edge = out.pixelColor(19, 10);
+            QVERIFY(edge != leftColour && edge != rightColour);
+            QVERIFY(edge.red() > rightColour.red() && edge.red() < leftColour.red());
+        } else if (effect == "green box") {
+            QCOMPARE(out.pixelColor(20, 10), QColor(0, 255, 0));
+            QCOMPARE(out.pixelColor(0, 0), leftColour);
+        } else if (effect == "red frame") {
+            // A tenth of the width on each side.
+            QCOMPARE(out.size(), QSize(48, 28));
+            QCOMPARE(out.pixelColor(0, 0), QColor(255, 0, 0));
+            QCOMPARE(out.pixelColor(47, 27), QColor(255, 0, 0));
+            QCOMPARE(out.pixelColor(6, 14), leftColour);
+        } else if (effect == "channels at 0 or 255") {
+            QCOMPARE(l, QColor(255, 0, 0));
+            QCOMPARE(r, QColor(0, 0, 0));
+        } else if (effect == "dark corner") {
+            QVERIFY(out.pixelColor(0, 0).red() < leftColour.red() / 2);
+        } else if (effect == "black") {
+            QCOMPARE(l, QColor(Qt::black));
+            QCOMPARE(r, QColor(Qt::black));
+        } else if (effect == "changed") {
+            QCOMPARE(out.size(), input.size());
+            QVERIFY(l != leftColour || r != rightColour);
+        } else if (effect == "unchanged") {
+            GW_COMPARE_IMAGES(out, input, 0);
+        } else {
+            QSize size;
+            const QStringList sides = effect.split('x');
+            QCOMPARE(out.size(), QSize(sides.at(0).toInt(), sides.at(1).toInt()));
+        }
+    }
+
+    void failuresNamePhotosAndReasons()
+    {
+        Run run;
+        const QString good = run.input("good.png", halves());
+        const QString broken = run.rawInput("broken.jpg", "not a picture");
+        const QString missing = run.root.path() + "/in/missing.png";
+        run.start({ good, broken, missing });
+        QCOMPARE(run.written(), QStringList { "good.png" });
+        const QVector<BatchWorker::Failure> failures = run.worker.failures();
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures.at(0).path, broken);
+        QCOMPARE(failures.at(0).reason, BatchWorker::Failure::Unreadable);
+        QCOMPARE(failures.at(1).path, missing);
+        QCOMPARE(failures.at(1).reason, BatchWorker::Failure::Unreadable);
+    }
+
+    void unsavedPhotosAreFailuresAndLeaveNoFile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("format without a writer") << "NOSUCHFORMAT" << QString();
+        QTest::newRow("flow leaves an empty picture") << "PNG"
+                                                      << "Test: empty result";
+    }
+    void unsavedPhotosAreFailuresAndLeaveNoFile()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, operation);
+        Run run;
+        const QString photo = run.input("a.png", halves());
+        Operations operations;
+        if (!operation.isEmpty())
+            operations << qMakePair(operation, QString());
+        run.start({ photo }, operations, format);
+        QCOMPARE(run.written(), QStringList());
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).path, photo);
+        QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::NotSaved);
+
+        // The next run starts with a clean list.
+        run.start({}, operations, format);
+        QVERIFY(run.worker.failures().isEmpty());
+    }
+
+    void stopBeforeTheWorkBeginsIsKept()
+    {
+        Run run;
+        const QStringList paths = { run.input("a.png", halves()), run.input("b.png", halves()) };
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        QSignalSpy finished(&run.worker, &BatchWorker::finished);
+        run.worker.setStop(true);
+        run.worker.setPaused(true);
+        run.worker.setParameters("PNG", -1, false, "", 0, run.folder, urls, Operations());
+        QVERIFY(!run.worker.isStopRequested());
+        QVERIFY(!run.worker.isPaused());
+        // Pressed after the hand-over, before the work began.
+        run.worker.setStop(true);
+        run.worker.slotDoWork();
+        QCOMPARE(run.written(), QStringList());
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void noPhotosFinishAtOnce()
+    {
+        Run run;
+        QSignalSpy progress(&run.worker, &BatchWorker::updateInfo);
+        QSignalSpy finished(&run.worker, &BatchWorker::finished);
+        run.start({});
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void extensions_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("JPEG") << "JPEG"
+                              << "jpg";
+        QTest::newRow("jpeg") << "jpeg"
+                              << "jpg";
+        QTest::newRow("PNG") << "PNG"
+                             << "png";
+        QTest::newRow("BMP") << "BMP"
+                             << "bmp";
+        QTest::newRow("TIFF") << "TIFF"
+                              << "tiff";
+        QTest::newRow("PPM") << "PPM"
+                             << "ppm";
+        QTest::newRow("XPM") << "XPM"
+                             << "xpm";
+    }
+    void extensions()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, extension);
+        QCOMPARE(outputExtension(format), extension);
+    }
+
+    void runFolders()
+    {
+        QTemporaryDir root;
+        const QString parent = root.path() + "/Pictures/Tarnvel/Glintwave/";
+        const QDateTime start(QDate(2024, 5, 1), QTime(9, 8, 7));
+        const QString first = createRunFolder(parent, start);
+        QCOMPARE(first, parent + "2024-05-01_09-08-07/");
+        QVERIFY(QFileInfo(first).isDir());
+        QCOMPARE(createRunFolder(parent, start), parent + "2024-05-01_09-08-07-2/");
+        QCOMPARE(createRunFolder(parent.chopped(1), start), parent + "2024-05-01_09-08-07-3/");
+        QCOMPARE(createRunFolder(parent, start.addSecs(1)), parent + "2024-05-01_09-08-08/");
+    }
+
+    void runFolderUnderAFileEnds()
+    {
+        QTemporaryDir root;
+        const QString file = root.path() + "/plain";
+        QVERIFY(PhotoFixtures::writeFile(file, "x"));
+        const QString folder = createRunFolder(file + "/", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(folder, file + "/2024-01-02_03-04-05/");
+        QVERIFY(!QFileInfo(folder).exists());
+    }
+};
+
+GW_TEST_MAIN(TestBatchWorker)
+#include "tst_batchworker.moc"
