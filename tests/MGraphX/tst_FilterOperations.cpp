@@ -2,6 +2,7 @@
 #include "OperationFixtures.h"
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
+#include "VectorSupport.h"
 
 #include <climits>
 
@@ -66,13 +67,20 @@ void TestFilterOperations::blurMatchesLiteralAlgorithm()
     QFETCH(QRect, rect);
     QFETCH(int, radius);
     QFETCH(bool, alphaOnly);
-    for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-        const QImage before = fixture.image.copy();
-        const QString diff = Fixtures::difference(MGraphX::blur(fixture.image, rect, radius, alphaOnly),
-                                                  Reference::blur(fixture.image, rect, radius, alphaOnly));
-        QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(), qPrintable(fixture.name + ": source changed"));
+    // Every kernel width the processor has, down to the baseline.
+    for (MGraphX::VectorWidth width : {MGraphX::VectorWidth::Widest, MGraphX::VectorWidth::Baseline}) {
+        MGraphX::setVectorWidthLimit(width);
+        const QString kernels = QStringLiteral(" (%1-bit kernels): ").arg(int(MGraphX::vectorWidth()));
+        for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
+            const QImage before = fixture.image.copy();
+            const QString diff = Fixtures::difference(MGraphX::blur(fixture.image, rect, radius, alphaOnly),
+                                                      Reference::blur(fixture.image, rect, radius, alphaOnly));
+            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + kernels + diff));
+            QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
+                     qPrintable(fixture.name + ": source changed"));
+        }
     }
+    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }
 
 void TestFilterOperations::blurDividesTowardZero_data()

@@ -2,6 +2,7 @@
 
 #include "ParallelRows.h"
 #include "PixelWords.h"
+#include "VectorSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MGRAPHX_WIDE_VECTOR_KERNELS 1
+#include <immintrin.h>
 #endif
 
 namespace MGraphX {
@@ -185,6 +190,116 @@ void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneSt
     }
 }
 
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+
+// blurStepVector on sixteen lanes.
+__attribute__((target("avx2"))) inline __m256i blurStepWide(__m256i accumulator, __m256i values, __m256i strengths)
+{
+    const __m256i difference = _mm256_sub_epi16(_mm256_slli_epi16(values, 4), accumulator);
+    const __m256i low = _mm256_mullo_epi16(difference, strengths);
+    const __m256i high = _mm256_mulhi_epi16(difference, strengths);
+    const __m256i floorQuotient = _mm256_or_si256(_mm256_slli_epi16(high, 12), _mm256_srli_epi16(low, 4));
+    const __m256i exact = _mm256_cmpeq_epi16(_mm256_and_si256(low, _mm256_set1_epi16(15)), _mm256_setzero_si256());
+    const __m256i towardZero = _mm256_andnot_si256(exact, _mm256_srai_epi16(high, 15));
+    return _mm256_add_epi16(accumulator, _mm256_sub_epi16(floorQuotient, towardZero));
+}
+
+__attribute__((target("avx2"))) inline __m256i laneStrengthsWide(const LaneStrengths& s)
+{
+    return _mm256_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
+                             short(s[2]), short(s[3]), short(s[0]), short(s[1]), short(s[2]), short(s[3]),
+                             short(s[0]), short(s[1]), short(s[2]), short(s[3]));
+}
+
+// blurColumnsOfRow, 32 bytes per step.
+__attribute__((target("avx2"))) void blurColumnsOfRowWide(uchar* row, int16_t* accumulators, int count,
+                                                          const LaneStrengths& strengths)
+{
+    const __m256i strengthVector = laneStrengthsWide(strengths);
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256i* acc = reinterpret_cast<__m256i*>(accumulators + i);
+        const __m256i low = blurStepWide(
+            _mm256_loadu_si256(acc), _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))),
+            strengthVector);
+        const __m256i high = blurStepWide(
+            _mm256_loadu_si256(acc + 1),
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16))), strengthVector);
+        _mm256_storeu_si256(acc, low);
+        _mm256_storeu_si256(acc + 1, high);
+        // packus works within 128-bit halves; the permutation puts the bytes back in order.
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(low, 4), _mm256_srli_epi16(high, 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    blurColumnsOfRow(row + i, accumulators + i, count - i, strengths);
+}
+
+// One pixel from each of four rows as sixteen lanes, gathered in registers
+// (going through memory would stall on store forwarding at every step).
+__attribute__((target("avx2"))) inline __m256i loadPixelQuad(const uchar* p0, const uchar* p1, const uchar* p2,
+                                                             const uchar* p3)
+{
+    int32_t w0, w1, w2, w3;
+    std::memcpy(&w0, p0, 4);
+    std::memcpy(&w1, p1, 4);
+    std::memcpy(&w2, p2, 4);
+    std::memcpy(&w3, p3, 4);
+    __m128i words = _mm_cvtsi32_si128(w0);
+    words = _mm_insert_epi32(words, w1, 1);
+    words = _mm_insert_epi32(words, w2, 2);
+    words = _mm_insert_epi32(words, w3, 3);
+    return _mm256_cvtepu8_epi16(words);
+}
+
+__attribute__((target("avx2"))) inline void storePixelQuad(uchar* p0, uchar* p1, uchar* p2, uchar* p3,
+                                                           __m256i accumulator)
+{
+    const __m256i shifted = _mm256_srli_epi16(accumulator, 4);
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
+    const int32_t w0 = _mm_cvtsi128_si32(bytes), w1 = _mm_extract_epi32(bytes, 1);
+    const int32_t w2 = _mm_extract_epi32(bytes, 2), w3 = _mm_extract_epi32(bytes, 3);
+    std::memcpy(p0, &w0, 4);
+    std::memcpy(p1, &w1, 4);
+    std::memcpy(p2, &w2, 4);
+    std::memcpy(p3, &w3, 4);
+}
+
+// blurEightRows with four rows per vector.
+__attribute__((target("avx2"))) void blurEightRowsWide(const BlurArea& area, int y, const LaneStrengths& strengths,
+                                                       bool rightward)
+{
+    const int length = area.right - area.left + 1;
+    const qsizetype step = rightward ? 4 : -4;
+    const int startX = rightward ? area.left : area.right;
+    uchar* p0 = area.pixelAt(startX, y);
+    uchar* p1 = area.pixelAt(startX, y + 1);
+    uchar* p2 = area.pixelAt(startX, y + 2);
+    uchar* p3 = area.pixelAt(startX, y + 3);
+    uchar* p4 = area.pixelAt(startX, y + 4);
+    uchar* p5 = area.pixelAt(startX, y + 5);
+    uchar* p6 = area.pixelAt(startX, y + 6);
+    uchar* p7 = area.pixelAt(startX, y + 7);
+    const __m256i strengthVector = laneStrengthsWide(strengths);
+    __m256i acc0 = _mm256_slli_epi16(loadPixelQuad(p0, p1, p2, p3), 4);
+    __m256i acc1 = _mm256_slli_epi16(loadPixelQuad(p4, p5, p6, p7), 4);
+    for (int k = 1; k < length; ++k) {
+        p0 += step;
+        p1 += step;
+        p2 += step;
+        p3 += step;
+        p4 += step;
+        p5 += step;
+        p6 += step;
+        p7 += step;
+        acc0 = blurStepWide(acc0, loadPixelQuad(p0, p1, p2, p3), strengthVector);
+        acc1 = blurStepWide(acc1, loadPixelQuad(p4, p5, p6, p7), strengthVector);
+        storePixelQuad(p0, p1, p2, p3, acc0);
+        storePixelQuad(p4, p5, p6, p7, acc1);
+    }
+}
+
+#endif
+
 // Every column of the area from top to bottom (or bottom to top). Run along
 // the rows with one accumulator per byte, so memory is read in row order;
 // workers take bands of columns. When a source is given, each row of the
@@ -194,6 +309,8 @@ void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool down
     const int rowBytes = (area.right - area.left + 1) * 4;
     const int rows = area.bottom - area.top + 1;
     const int units = (rowBytes + columnUnitBytes - 1) / columnUnitBytes;
+    const bool wide = vectorWidth() >= VectorWidth::Wide;
+    Q_UNUSED(wide)
     parallelRows(units, qint64(rows) * columnUnitBytes / 4, [&](int firstUnit, int lastUnit) {
         const int begin = firstUnit * columnUnitBytes;
         const int count = std::min(rowBytes, lastUnit * columnUnitBytes) - begin;
@@ -213,8 +330,15 @@ void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool down
         const uchar* first = rowAt(0);
         for (int i = 0; i < count; ++i)
             accumulators[size_t(i)] = int16_t(16 * first[i]);
-        for (int k = 1; k < rows; ++k)
+        for (int k = 1; k < rows; ++k) {
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+            if (wide) {
+                blurColumnsOfRowWide(rowAt(k), accumulators.data(), count, strengths);
+                continue;
+            }
+#endif
             blurColumnsOfRow(rowAt(k), accumulators.data(), count, strengths);
+        }
     });
 }
 
@@ -273,10 +397,17 @@ void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightwa
     const int length = area.right - area.left + 1;
     constexpr int rowsPerGroup = 8;
     const int groups = (rows + rowsPerGroup - 1) / rowsPerGroup;
+    const bool wide = vectorWidth() >= VectorWidth::Wide;
+    Q_UNUSED(wide)
     parallelRows(groups, qint64(length) * rowsPerGroup * 4, [&](int firstGroup, int lastGroup) {
         const int firstRow = area.top + firstGroup * rowsPerGroup;
         const int endRow = std::min(area.bottom + 1, area.top + lastGroup * rowsPerGroup);
         int y = firstRow;
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+        if (wide)
+            for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
+                blurEightRowsWide(area, y, strengths, rightward);
+#endif
 #if defined(__SSE2__)
         for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
             blurEightRows(area, y, strengths, rightward);
