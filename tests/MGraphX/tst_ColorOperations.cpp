@@ -105,6 +105,7 @@ class TestColorOperations : public QObject
 private slots:
     void matchesLiteralAlgorithm_data();
     void matchesLiteralAlgorithm();
+    void grayscaleOfEverySum();
     void handComputedPixels_data();
     void handComputedPixels();
     void autoLevelsStretchesRedRange();
@@ -146,6 +147,18 @@ void TestColorOperations::matchesLiteralAlgorithm()
         }
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+}
+
+void TestColorOperations::grayscaleOfEverySum()
+{
+    // Every channel sum 0..765 once, in rows of odd length.
+    QImage image(37, 21, QImage::Format_ARGB32);
+    for (int i = 0; i < 37 * 21; ++i) {
+        const int sum = std::min(i, 765);
+        const int r = std::min(sum, 255), g = std::min(sum - r, 255), b = sum - r - g;
+        reinterpret_cast<QRgb*>(image.scanLine(i / 37))[i % 37] = qRgba(r, g, b, i & 255);
+    }
+    COMPARE_EXACTLY(MGraphX::grayscale(image), Reference::grayscale(image));
 }
 
 void TestColorOperations::handComputedPixels_data()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -40,9 +41,20 @@ inline uint32_t truncatedChannel(double value)
 
 // Runs `map` over every pixel word of a fresh copy of the image. The copy is
 // written in one pass instead of being duplicated and then rewritten, which
-// halves the memory traffic on full-size photos.
-template <typename WordMap>
-QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map)
+// halves the memory traffic on full-size photos. `mapFour`, when given, does
+// the same to four words in a 128-bit vector.
+struct NoVectorMap {
+};
+
+// Wraps a vector map so that builds without SSE2 leave it out.
+#if defined(__SSE2__)
+#define FOUR_WORDS(...) __VA_ARGS__
+#else
+#define FOUR_WORDS(...) NoVectorMap()
+#endif
+
+template <typename WordMap, typename VectorMap = NoVectorMap>
+QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map, VectorMap mapFour = VectorMap())
 {
     const QImage source = toPixelWords(image);
     QImage result = blankCopyOf(source);
@@ -57,10 +69,19 @@ QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map)
         for (int y = first; y < last; ++y) {
             const uint32_t* in = wordRow(sourceBits, sourceStride, y);
             uint32_t* out = wordRow(resultBits, resultStride, y);
-            for (int x = 0; x < width; ++x)
+            int x = 0;
+#if defined(__SSE2__)
+            if constexpr (!std::is_same_v<VectorMap, NoVectorMap>) {
+                for (; x + 4 <= width; x += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                                     mapFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))));
+            }
+#endif
+            for (; x < width; ++x)
                 out[x] = map(in[x]);
         }
     });
+    Q_UNUSED(mapFour)
     return result;
 }
 
@@ -242,15 +263,31 @@ __attribute__((target("avx512f,avx2"))) void bcsRowWidest(const uint32_t* in, ui
 
 QImage grayscale(const QImage& image)
 {
-    // (R + G + B) / 3.0 in single precision, for every possible sum.
+    // (R + G + B) / 3.0 in single precision, for every possible sum. The
+    // quotient never lies close enough to the next integer for the rounding
+    // to matter, so it truncates to the integer quotient (tested for every sum).
     std::array<uint32_t, 766> grey;
     for (int sum = 0; sum < 766; ++sum) {
         const uint32_t g = truncatedChannel(double(float(sum / 3.0)));
         grey[sum] = g << 16 | g << 8 | g;
     }
-    return mapPixelWords(image, 1, [&](uint32_t word) {
-        return (word & 0xff000000u) | grey[((word >> 16) & 0xff) + ((word >> 8) & 0xff) + (word & 0xff)];
-    });
+    return mapPixelWords(
+        image, 1,
+        [&](uint32_t word) {
+            return (word & 0xff000000u) | grey[((word >> 16) & 0xff) + ((word >> 8) & 0xff) + (word & 0xff)];
+        },
+        FOUR_WORDS([](__m128i words) {
+            const __m128i byte = _mm_set1_epi32(0xff);
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(words, 16), byte),
+                                                            _mm_and_si128(_mm_srli_epi32(words, 8), byte)),
+                                              _mm_and_si128(words, byte));
+            // sum / 3 as (sum x 0xaaab) >> 17 on 16-bit lanes (exact up to 98303).
+            const __m128i third = _mm_srli_epi16(
+                _mm_mulhi_epu16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(short(0xaaab))), 1);
+            const __m128i g = _mm_unpacklo_epi16(third, _mm_setzero_si128());
+            return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
+                                _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16)));
+        }));
 }
 
 QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
@@ -300,7 +337,9 @@ QImage invert(const QImage& image)
 {
     const QImage source = toPixelWords(image);
     if (source.format() != QImage::Format_ARGB32_Premultiplied)
-        return mapPixelWords(source, 1, [](uint32_t word) { return word ^ 0x00ffffffu; });
+        return mapPixelWords(
+            source, 1, [](uint32_t word) { return word ^ 0x00ffffffu; },
+            FOUR_WORDS([](__m128i words) { return _mm_xor_si128(words, _mm_set1_epi32(0x00ffffff)); }));
     // Qt inverts premultiplied pixels on their straight values, so that the
     // result stays valid premultiplied data.
     return mapPixelWords(source, 2,
@@ -312,28 +351,57 @@ QImage binarize(const QImage& image, int threshold)
     std::array<uint8_t, 256> table;
     for (int c = 0; c < 256; ++c)
         table[c] = c >= threshold ? 255 : 0;
-    return mapColorChannels(image, table, table, table);
+    if (threshold < 1 || threshold > 255)
+        return mapColorChannels(image, table, table, table);
+    return mapPixelWords(
+        image, 1,
+        [&](uint32_t word) {
+            return (word & 0xff000000u) | uint32_t(table[(word >> 16) & 0xff]) << 16
+                   | uint32_t(table[(word >> 8) & 0xff]) << 8 | table[word & 0xff];
+        },
+        FOUR_WORDS([threshold](__m128i words) {
+            // A byte is at least the threshold where max(byte, threshold) is the byte.
+            const __m128i atLeast =
+                _mm_cmpeq_epi8(_mm_max_epu8(words, _mm_set1_epi8(char(threshold))), words);
+            const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+            return _mm_or_si128(_mm_andnot_si128(alpha, atLeast), _mm_and_si128(words, alpha));
+        }));
 }
 
 QImage swapRedBlue(const QImage& image)
 {
-    return mapPixelWords(image, 1, [](uint32_t word) {
-        return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16;
-    });
+    return mapPixelWords(
+        image, 1, [](uint32_t word) { return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16; },
+        FOUR_WORDS([](__m128i words) {
+            const __m128i byte = _mm_set1_epi32(0xff);
+            return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff00ff00u))),
+                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 16), byte),
+                                             _mm_slli_epi32(_mm_and_si128(words, byte), 16)));
+        }));
 }
 
 QImage swapRedGreen(const QImage& image)
 {
-    return mapPixelWords(image, 1, [](uint32_t word) {
-        return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8;
-    });
+    return mapPixelWords(
+        image, 1, [](uint32_t word) { return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8; },
+        FOUR_WORDS([](__m128i words) {
+            const __m128i green = _mm_set1_epi32(0xff00);
+            return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff0000ffu))),
+                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), green),
+                                             _mm_slli_epi32(_mm_and_si128(words, green), 8)));
+        }));
 }
 
 QImage swapGreenBlue(const QImage& image)
 {
-    return mapPixelWords(image, 1, [](uint32_t word) {
-        return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8;
-    });
+    return mapPixelWords(
+        image, 1, [](uint32_t word) { return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8; },
+        FOUR_WORDS([](__m128i words) {
+            const __m128i byte = _mm_set1_epi32(0xff);
+            return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xffff0000u))),
+                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), byte),
+                                             _mm_slli_epi32(_mm_and_si128(words, byte), 8)));
+        }));
 }
 
 QImage colorBalance(const QImage& image, const int& red, const int& green, const int& blue)

@@ -42,6 +42,23 @@ inline void copyWords(uint32_t* out, const uint32_t* in, int count, uint32_t alp
         out[i] = in[i] | alphaMask;
 }
 
+// Copies `count` words in reverse order (out[i] = in[count - 1 - i]),
+// forcing alpha where the format's setPixel would.
+inline void copyWordsReversed(uint32_t* out, const uint32_t* in, int count, uint32_t alphaMask)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(int(alphaMask));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + count - 4 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3)), mask));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = in[count - 1 - i] | alphaMask;
+}
+
 #if defined(__SSE2__)
 // Transposes the 4 x 4 words in a0..a3 (one row each) in place.
 inline void transpose4(__m128i& a0, __m128i& a1, __m128i& a2, __m128i& a3)
@@ -167,7 +184,7 @@ QImage mirror(const QImage& image, bool horizontal, bool vertical)
             const uint32_t* in = wordRow(sourceBits, sourceStride, vertical ? height - 1 - y : y);
             uint32_t* out = wordRow(resultBits, resultStride, y);
             if (horizontal)
-                std::reverse_copy(in, in + width, out);
+                copyWordsReversed(out, in, width, 0);
             else
                 std::memcpy(out, in, size_t(width) * sizeof(uint32_t));
         }
@@ -202,10 +219,8 @@ QImage rotate180(const QImage& image)
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, height - 1 - y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
-            for (int x = 0; x < width; ++x)
-                out[x] = in[width - 1 - x] | alphaMask;
+            copyWordsReversed(wordRow(resultBits, resultStride, y), wordRow(sourceBits, sourceStride, height - 1 - y),
+                              width, alphaMask);
         }
     });
     return result;
