@@ -57,6 +57,9 @@ QString flowDocumentText(const QMap<int, BaseNode*>& flow)
         writer.writeEndElement();
     }
     writer.writeEndElement();
+    // The writer starts its first element on a new line of its own.
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
     if (!text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     return text;

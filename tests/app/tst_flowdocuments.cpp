@@ -1,0 +1,670 @@
+#include "FixtureNodes.h"
+#include "ModalResponder.h"
+#include "TestSupport.h"
+
+#include "InputDialog.h"
+#include "Os.h"
+#include "flow/FavoritesDeleteDlg.h"
+#include "flow/FlowDocument.h"
+#include "flow/FlowPanel.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Fixture::FixtureNode;
+using GwTest::ModalResponder;
+
+Q_DECLARE_METATYPE(BaseNode*)
+
+namespace {
+
+struct Panels {
+    Panels()
+        : window(std::make_unique<QWidget>())
+    {
+        options = new NodesOptionsPanel;
+        flow = new FlowPanel(options);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(options);
+        layout->addWidget(flow);
+        QObject::connect(flow, &FlowPanel::flowChanged, options, &NodesOptionsPanel::slotFlowChanged);
+        QObject::connect(flow, &FlowPanel::nodeRemoved, options, &NodesOptionsPanel::slotNodeRemoved);
+    }
+
+    std::unique_ptr<QWidget> window;
+    NodesOptionsPanel* options;
+    FlowPanel* flow;
+};
+
+// A "Parameters" element holding the given keys in order.
+QDomElement parameters(QDomDocument& document, const QList<QPair<QString, QString>>& keys)
+{
+    QDomElement element = document.createElement(QStringLiteral("Parameters"));
+    for (const auto& key : keys)
+        Parameters::append(element, document, key.first, key.second);
+    return element;
+}
+
+BaseNode* addNode(FlowPanel* flow, const QString& name, const QList<QPair<QString, QString>>& keys = {})
+{
+    BaseNode* node = flow->addNode(name);
+    if (node && !keys.isEmpty()) {
+        QDomDocument document { QString() };
+        node->loadFromDom(parameters(document, keys));
+    }
+    return node;
+}
+
+QString flowsFolder()
+{
+    return GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/");
+}
+
+void clearFlowsFolder()
+{
+    QDir(flowsLocation()).removeRecursively();
+    QDir().mkpath(flowsLocation());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList favouriteEntries(QMenu* menu)
+{
+    // The four fixed entries and the separator come first.
+    QStringList names;
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 5; i < actions.size(); ++i)
+        names << actions.at(i)->text();
+    return names;
+}
+
+QAction* favouriteAction(QMenu* menu, const QString& name)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == name)
+            return action;
+    return nullptr;
+}
+
+QStringList deleteListRows(FavoritesDeleteDlg* dialog)
+{
+    QStringList rows;
+    for (int row = 0; row < dialog->flows()->count(); ++row)
+        rows << dialog->flows()->item(row)->text();
+    return rows;
+}
+
+QList<int> fixtureAmounts(const FlowPanel* flow)
+{
+    QList<int> amounts;
+    for (BaseNode* node : flow->flowMap())
+        amounts << static_cast<FixtureNode*>(node)->values().amount;
+    return amounts;
+}
+
+QString fixtureOperation(const QString& index, int amount)
+{
+    return QStringLiteral("<Operation name=\"Fixture\" index=\"%1\"><Parameters><Amount>%2</Amount>"
+                          "</Parameters></Operation>")
+        .arg(index)
+        .arg(amount);
+}
+
+// Answers "Save Flow" with the name (or cancels it) and then, when a message
+// box follows, answers that with `boxAction`; returns the box's text.
+QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, ModalResponder::Action boxAction)
+{
+    std::unique_ptr<ModalResponder> box;
+    ModalResponder input([&](QWidget* dialog) {
+        auto* inputDialog = qobject_cast<QMWidgets::InputDialog*>(dialog);
+        if (!inputDialog) {
+            dialog->close();
+            return;
+        }
+        inputDialog->lineEdit()->setText(name);
+        if (boxAction)
+            box = std::make_unique<ModalResponder>(boxAction, 3000);
+        QMetaObject::invokeMethod(inputDialog, cancel ? "reject" : "accept");
+    });
+    flow->saveFlowAction()->trigger();
+    if (!input.answered())
+        return QStringLiteral("<no name asked>");
+    if (!box)
+        return QString();
+    return box->answered() ? box->seenText() : QStringLiteral("<no box>");
+}
+
+} // namespace
+
+class TestFlowDocuments : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void flowsFolderIsInTheWorkFolder();
+    void savedDocumentLayout();
+    void emptyFlowDocument();
+    void roundTripKeepsEveryNode();
+    void readerTolerates_data();
+    void readerTolerates();
+    void unreadableDocumentKeepsFlow_data();
+    void unreadableDocumentKeepsFlow();
+    void unreadableFavouriteKeepsFlow();
+    void saveNames_data();
+    void saveNames();
+    void existingNameAsksToOverwrite_data();
+    void existingNameAsksToOverwrite();
+    void failedSaveSaysSo();
+    void favouritesMenuAndDeleteList();
+    void deleteFavourite_data();
+    void deleteFavourite();
+    void sampleFlowMatchesItsTable();
+    void fileTextDecoding_data();
+    void fileTextDecoding();
+    void goToFlowsLocationShowsTheFolder();
+};
+
+void TestFlowDocuments::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glintwave"));
+    qRegisterMetaType<BaseNode*>();
+    qRegisterMetaType<QMap<int, BaseNode*>>();
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<FixtureNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<Fixture::PlainNode>()));
+}
+
+void TestFlowDocuments::init()
+{
+    clearFlowsFolder();
+}
+
+void TestFlowDocuments::flowsFolderIsInTheWorkFolder()
+{
+    QCOMPARE(flowsLocation(), flowsFolder());
+    QDir(GwTest::sandboxHome() + QStringLiteral("/Glintwave")).removeRecursively();
+    QCOMPARE(flowsLocation(), flowsFolder());
+    QVERIFY(QFileInfo(flowsFolder()).isDir());
+}
+
+void TestFlowDocuments::savedDocumentLayout()
+{
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Fixture"),
+        { { QStringLiteral("Amount"), QStringLiteral("7") },
+            { QStringLiteral("Label"), QStringLiteral("a<b&c") } });
+    addNode(panels.flow, QStringLiteral("Plain"), { { QStringLiteral("Active"), QStringLiteral("no") } });
+
+    QVERIFY(panels.flow->saveFlow(QStringLiteral("A.flow")));
+    const QByteArray expected = "<OperationsFlow>\n"
+                                " <Operation name=\"Fixture\" index=\"0\">\n"
+                                "  <Parameters>\n"
+                                "   <Active>yes</Active>\n"
+                                "   <Amount>7</Amount>\n"
+                                "   <Flag>yes</Flag>\n"
+                                "   <Tint>#00ff00</Tint>\n"
+                                "   <Label>a&lt;b&amp;c</Label>\n"
+                                "  </Parameters>\n"
+                                " </Operation>\n"
+                                " <Operation name=\"Plain\" index=\"1\">\n"
+                                "  <Parameters>\n"
+                                "   <Active>no</Active>\n"
+                                "  </Parameters>\n"
+                                " </Operation>\n"
+                                "</OperationsFlow>\n";
+    QCOMPARE(fileBytes(flowsFolder() + QStringLiteral("A.flow")), expected);
+
+    // An empty value keeps its element open and closed on one line.
+    addNode(panels.flow, QStringLiteral("Fixture"), { { QStringLiteral("Label"), QString() } });
+    QVERIFY(flowDocumentText(panels.flow->flowMap()).contains(QStringLiteral("\n   <Label></Label>\n")));
+}
+
+void TestFlowDocuments::emptyFlowDocument()
+{
+    QCOMPARE(flowDocumentText({}), QStringLiteral("<OperationsFlow/>\n"));
+}
+
+void TestFlowDocuments::roundTripKeepsEveryNode()
+{
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Resize"),
+        { { QStringLiteral("Mode"), QStringLiteral("2") }, { QStringLiteral("Width"), QStringLiteral("800") },
+            { QStringLiteral("Height"), QStringLiteral("600") } });
+    addNode(panels.flow, QStringLiteral("Grayscale"), { { QStringLiteral("Active"), QStringLiteral("no") } });
+    addNode(panels.flow, QStringLiteral("Watermark"),
+        { { QStringLiteral("Text"), QStringLiteral("Trip & \"more\"") },
+            { QStringLiteral("Position"), QStringLiteral("TopLeft") },
+            { QStringLiteral("PercentMode"), QStringLiteral("1") },
+            { QStringLiteral("Size"), QStringLiteral("20") },
+            { QStringLiteral("Transparency"), QStringLiteral("0") },
+            { QStringLiteral("Background"), QStringLiteral("#0000ff") } });
+    addNode(panels.flow, QStringLiteral("Crop"),
+        { { QStringLiteral("PercentageMode"), QStringLiteral("no") },
+            { QStringLiteral("Left"), QStringLiteral("12") } });
+    addNode(
+        panels.flow, QStringLiteral("Vignetting"), { { QStringLiteral("Radius"), QStringLiteral("40") } });
+    addNode(panels.flow, QStringLiteral("Frame"), { { QStringLiteral("Active"), QStringLiteral("no") } });
+    addNode(panels.flow, QStringLiteral("Fixture"), { { QStringLiteral("Amount"), QStringLiteral("-3") } });
+    QVERIFY(panels.flow->saveFlow(QStringLiteral("e2e.flow")));
+
+    // The written structure: one Operation per position, name then index,
+    // the parameters with Active first.
+    const QString text = QString::fromUtf8(fileBytes(flowsFolder() + QStringLiteral("e2e.flow")));
+    QDomDocument document;
+    QVERIFY(document.setContent(text));
+    QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
+    const QDomNodeList operations = document.documentElement().childNodes();
+    QCOMPARE(operations.count(), panels.flow->flowMap().size());
+    for (int i = 0; i < operations.count(); ++i) {
+        const QDomElement operation = operations.at(i).toElement();
+        QCOMPARE(operation.tagName(), QStringLiteral("Operation"));
+        QCOMPARE(operation.attribute(QStringLiteral("index")), QString::number(i));
+        QCOMPARE(operation.attribute(QStringLiteral("name")), panels.flow->nodeNames().at(i));
+        QCOMPARE(operation.firstChildElement().tagName(), QStringLiteral("Parameters"));
+        QCOMPARE(operation.firstChildElement().firstChildElement().tagName(), QStringLiteral("Active"));
+        QVERIFY(text.contains(QStringLiteral("<Operation name=\"%1\" index=\"%2\">")
+                                  .arg(panels.flow->nodeNames().at(i))
+                                  .arg(i)));
+    }
+
+    Panels reloaded;
+    QSignalSpy changed(reloaded.flow, &FlowPanel::flowChanged);
+    QVERIFY(reloaded.flow->loadFlow(text));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(reloaded.flow->nodeNames(), panels.flow->nodeNames());
+    for (int i = 0; i < panels.flow->flowMap().size(); ++i)
+        QCOMPARE(
+            reloaded.flow->flowMap().value(i)->toXmlString(), panels.flow->flowMap().value(i)->toXmlString());
+    QCOMPARE(reloaded.options->nodes(), reloaded.flow->flowMap());
+}
+
+void TestFlowDocuments::readerTolerates_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QList<int>>("amounts");
+
+    auto flow = [](const QString& body) {
+        return QStringLiteral("<OperationsFlow>") + body + QStringLiteral("</OperationsFlow>");
+    };
+    QTest::newRow("indices out of order")
+        << flow(fixtureOperation("3", 3) + fixtureOperation("1", 1)) << QList<int> { 1, 3 };
+    QTest::newRow("gaps close up") << flow(fixtureOperation("5", 5) + fixtureOperation("0", 0)
+        + fixtureOperation("2", 2)) << QList<int> { 0, 2, 5 };
+    QTest::newRow("duplicate index keeps the later")
+        << flow(fixtureOperation("0", 1) + fixtureOperation("0", 2)) << QList<int> { 2 };
+    QTest::newRow("index 99 is the last place") << flow(fixtureOperation("99", 99)) << QList<int> { 99 };
+    QTest::newRow("index 100 alone loads nothing") << flow(fixtureOperation("100", 100)) << QList<int>();
+    QTest::newRow("negative index dropped")
+        << flow(fixtureOperation("-1", 1) + fixtureOperation("0", 0)) << QList<int> { 0 };
+    QTest::newRow("index not a whole number") << flow(fixtureOperation("", 1) + fixtureOperation("1.5", 2)
+        + fixtureOperation("x", 3)
+        + QStringLiteral(
+            "<Operation name=\"Fixture\"><Parameters><Amount>4</Amount></Parameters></Operation>")
+        + fixtureOperation("7", 7)) << QList<int> { 7 };
+    QTest::newRow("unknown names skipped, the rest load") << flow(
+        QStringLiteral("<Operation name=\"Sharpen\" index=\"0\"><Parameters/></Operation>")
+        + QStringLiteral("<Operation index=\"1\"><Parameters/></Operation>")
+        + QStringLiteral("<Operation name=\"fixture\" index=\"2\"><Parameters/></Operation>")
+        + fixtureOperation("3", 3)) << QList<int> { 3 };
+    QTest::newRow("foreign elements, text and comments ignored")
+        << QStringLiteral("<Anything>text<Note index=\"0\"/><!-- c -->")
+            + QStringLiteral("<operation name=\"Fixture\" "
+                             "index=\"0\"><Parameters><Amount>9</Amount></Parameters></operation>")
+            + fixtureOperation("1", 1)
+            + QStringLiteral("<Operation name=\"Fixture\" "
+                             "index=\"2\"><Params><Amount>4</Amount><Size>3</Size></Params></Operation>")
+            + QStringLiteral("</Anything>")
+        << QList<int> { 1, 4 };
+    QTest::newRow("no operations") << QStringLiteral("<OperationsFlow/>") << QList<int>();
+}
+
+void TestFlowDocuments::readerTolerates()
+{
+    QFETCH(QString, document);
+    QFETCH(QList<int>, amounts);
+
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Plain"));
+    addNode(panels.flow, QStringLiteral("Plain"));
+    QSignalSpy changed(panels.flow, &FlowPanel::flowChanged);
+    QSignalSpy removed(panels.flow, &FlowPanel::nodeRemoved);
+
+    QVERIFY(panels.flow->loadFlow(document));
+    QCOMPARE(removed.count(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(fixtureAmounts(panels.flow), amounts);
+    QCOMPARE(panels.flow->flowMap().keys().size(), amounts.size());
+    if (!amounts.isEmpty())
+        QCOMPARE(panels.flow->flowMap().lastKey(), amounts.size() - 1);
+}
+
+void TestFlowDocuments::unreadableDocumentKeepsFlow_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("no xml") << QStringLiteral("Watermark, Resize");
+    QTest::newRow("cut short") << QStringLiteral("<OperationsFlow><Operation name=\"Fixture\" index=\"0\">");
+    QTest::newRow("empty text") << QString();
+}
+
+void TestFlowDocuments::unreadableDocumentKeepsFlow()
+{
+    QFETCH(QString, document);
+
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Fixture"), { { QStringLiteral("Amount"), QStringLiteral("11") } });
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+    QSignalSpy changed(panels.flow, &FlowPanel::flowChanged);
+    QSignalSpy removed(panels.flow, &FlowPanel::nodeRemoved);
+
+    ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
+    QVERIFY(!panels.flow->loadFlow(document));
+    QVERIFY(box.answered());
+    QCOMPARE(box.seenTitle(), QStringLiteral("Warning"));
+    QVERIFY2(box.seenText().contains(QStringLiteral("Can not read the flow")), qPrintable(box.seenText()));
+    QCOMPARE(panels.flow->flowMap(), before);
+    QCOMPARE(
+        panels.flow->nodeNames(), (QStringList { QStringLiteral("Fixture"), QStringLiteral("Grayscale") }));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(removed.count(), 0);
+}
+
+void TestFlowDocuments::unreadableFavouriteKeepsFlow()
+{
+    writeFile(flowsFolder() + QStringLiteral("broken.flow"), QByteArray("\x89PNG not a flow"));
+    writeFile(flowsFolder() + QStringLiteral("gone.flow"), QByteArray("<OperationsFlow/>"));
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+    QVERIFY(QFile::remove(flowsFolder() + QStringLiteral("gone.flow")));
+
+    for (const QString& name : { QStringLiteral("broken.flow"), QStringLiteral("gone.flow") }) {
+        QAction* entry = favouriteAction(panels.flow->flowsMenu(), name);
+        QVERIFY(entry);
+        ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
+        entry->trigger();
+        QVERIFY2(box.answered(), qPrintable(name));
+        QVERIFY(box.seenText().contains(QStringLiteral("Can not read the flow")));
+        QCOMPARE(panels.flow->flowMap(), before);
+    }
+}
+
+void TestFlowDocuments::saveNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("savedAs");
+
+    const QString noName = QStringLiteral("Can not create the flow without name");
+    const QString refused = QStringLiteral("Can not create the flow with the name");
+    QTest::newRow("plain name") << "B" << false << QString() << "B.flow";
+    QTest::newRow("suffix kept") << "C.flow" << false << QString() << "C.flow";
+    QTest::newRow("upper-case suffix is no suffix") << "X.FLOW" << false << QString() << "X.FLOW.flow";
+    QTest::newRow("name with spaces") << "my trip" << false << QString() << "my trip.flow";
+    QTest::newRow("cancelled") << "D" << true << QString() << QString();
+    QTest::newRow("empty") << "" << false << noName << QString();
+    QTest::newRow("slash") << "a/b" << false << refused << QString();
+    QTest::newRow("backslash") << "a\\b" << false << refused << QString();
+    QTest::newRow("parent folder") << "../evil" << false << refused << QString();
+    QTest::newRow("absolute path") << "/tmp/evil" << false << refused << QString();
+    QTest::newRow("dot") << "." << false << refused << QString();
+    QTest::newRow("dot dot") << ".." << false << refused << QString();
+}
+
+void TestFlowDocuments::saveNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cancel);
+    QFETCH(QString, message);
+    QFETCH(QString, savedAs);
+
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Fixture"));
+    const ModalResponder::Action ok
+        = message.isEmpty() ? ModalResponder::Action() : ModalResponder::clickButton(QMessageBox::Ok);
+    const QString seen = saveThroughMenu(panels.flow, name, cancel, ok);
+    QVERIFY2(seen.contains(message), qPrintable(seen));
+
+    const QStringList files = QDir(flowsFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(files, savedAs.isEmpty() ? QStringList() : QStringList { savedAs });
+    QVERIFY(!QFile::exists(GwTest::sandboxHome() + QStringLiteral("/Glintwave/evil.flow")));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.flow")));
+    if (!savedAs.isEmpty()) {
+        QVERIFY(favouriteEntries(panels.flow->flowsMenu()).contains(savedAs));
+        QVERIFY(deleteListRows(panels.flow->flowsDeleteDialog()).contains(savedAs));
+    }
+}
+
+void TestFlowDocuments::existingNameAsksToOverwrite_data()
+{
+    QTest::addColumn<int>("answer"); // 0: Escape
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("yes replaces") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no keeps the old file") << int(QMessageBox::No) << false;
+    QTest::newRow("escape keeps the old file") << 0 << false;
+}
+
+void TestFlowDocuments::existingNameAsksToOverwrite()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+
+    const QString path = flowsFolder() + QStringLiteral("A.flow");
+    writeFile(path, QByteArray("old"));
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+
+    const ModalResponder::Action action = answer
+        ? ModalResponder::clickButton(QMessageBox::StandardButton(answer))
+        : ModalResponder::pressEscape();
+    const QString seen = saveThroughMenu(panels.flow, QStringLiteral("A"), false, action);
+    QVERIFY2(seen.contains(QStringLiteral("The flow the with name \"A.flow\" already exists.\nOverwrite?")),
+        qPrintable(seen));
+    QCOMPARE(
+        fileBytes(path), replaced ? flowDocumentText(panels.flow->flowMap()).toUtf8() : QByteArray("old"));
+}
+
+void TestFlowDocuments::failedSaveSaysSo()
+{
+    // A folder in the way of the file: the write cannot happen.
+    QVERIFY(QDir().mkpath(flowsFolder() + QStringLiteral("X.flow")));
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+    QVERIFY(!panels.flow->saveFlow(QStringLiteral("X.flow")));
+
+    std::unique_ptr<ModalResponder> failure;
+    const QString overwrite = saveThroughMenu(panels.flow, QStringLiteral("X"), false, [&](QWidget* box) {
+        failure = std::make_unique<ModalResponder>(ModalResponder::clickButton(QMessageBox::Ok), 3000);
+        ModalResponder::clickButton(QMessageBox::Yes)(box);
+    });
+    QVERIFY(overwrite.contains(QStringLiteral("Overwrite?")));
+    QVERIFY(failure && failure->answered());
+    QVERIFY2(failure->seenText().contains(QStringLiteral("Can not save the flow \"X.flow\"")),
+        qPrintable(failure->seenText()));
+    QVERIFY(QFileInfo(flowsFolder() + QStringLiteral("X.flow")).isDir());
+}
+
+void TestFlowDocuments::favouritesMenuAndDeleteList()
+{
+    for (const char* name : { "b.flow", "A.flow", "c.flow", "notes.txt", "flow" })
+        writeFile(flowsFolder() + QLatin1String(name), QByteArray("<OperationsFlow/>"));
+    QVERIFY(QDir().mkpath(flowsFolder() + QStringLiteral("folder.flow")));
+
+    Panels panels;
+    QStringList fixed;
+    for (QAction* action : panels.flow->flowsMenu()->actions().mid(0, 5))
+        fixed << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    QCOMPARE(fixed,
+        (QStringList { QStringLiteral("&Clear"), QStringLiteral("&Save..."), QStringLiteral("&Delete..."),
+            QStringLiteral("&Go To Flows Location"), QStringLiteral("--") }));
+    QCOMPARE(favouriteEntries(panels.flow->flowsMenu()),
+        (QStringList { QStringLiteral("A.flow"), QStringLiteral("b.flow"), QStringLiteral("c.flow") }));
+    QCOMPARE(deleteListRows(panels.flow->flowsDeleteDialog()),
+        (QStringList { QStringLiteral("c.flow"), QStringLiteral("b.flow"), QStringLiteral("A.flow") }));
+
+    // Loading a favourite takes the file named by its entry.
+    writeFile(flowsFolder() + QStringLiteral("b.flow"),
+        (QStringLiteral("<OperationsFlow>") + fixtureOperation("0", 42) + QStringLiteral("</OperationsFlow>"))
+            .toUtf8());
+    favouriteAction(panels.flow->flowsMenu(), QStringLiteral("b.flow"))->trigger();
+    QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 42 });
+}
+
+void TestFlowDocuments::deleteFavourite_data()
+{
+    QTest::addColumn<bool>("confirmDialog");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("delete, yes") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("delete, no") << true << int(QMessageBox::No) << false;
+    QTest::newRow("dialog cancelled") << false << 0 << false;
+}
+
+void TestFlowDocuments::deleteFavourite()
+{
+    QFETCH(bool, confirmDialog);
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+
+    for (const char* name : { "a.flow", "b.flow" })
+        writeFile(flowsFolder() + QLatin1String(name), QByteArray("<OperationsFlow/>"));
+    Panels panels;
+
+    std::unique_ptr<ModalResponder> question;
+    ModalResponder picker([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("a.flow"), Qt::MatchExactly);
+        list->setCurrentItem(items.value(0));
+        if (!confirmDialog) {
+            ModalResponder::clickButtonWithText(QStringLiteral("&Cancel"))(dialog);
+            return;
+        }
+        question = std::make_unique<ModalResponder>(
+            ModalResponder::clickButton(QMessageBox::StandardButton(answer)), 3000);
+        ModalResponder::clickObject(QStringLiteral("DeleteButton"))(dialog);
+    });
+    QAction* deleteEntry = panels.flow->flowsMenu()->actions().at(2);
+    deleteEntry->trigger();
+
+    QVERIFY(picker.answered());
+    // The list starts on its first row, which is the last favourite.
+    QCOMPARE(picker.seenTitle(), QStringLiteral("Delete the flow"));
+    QCOMPARE(bool(question), confirmDialog);
+    if (question)
+        QVERIFY2(question->seenText().contains(QStringLiteral("Remove the flow:\n \"a.flow\"?")),
+            qPrintable(question->seenText()));
+    QCOMPARE(QFile::exists(flowsFolder() + QStringLiteral("a.flow")), !removed);
+    QVERIFY(QFile::exists(flowsFolder() + QStringLiteral("b.flow")));
+    QCOMPARE(favouriteEntries(panels.flow->flowsMenu()).contains(QStringLiteral("a.flow")), !removed);
+
+    // With no favourites at all, accepting the dialog does nothing more.
+    clearFlowsFolder();
+    panels.flow->updateFavoritesMenu();
+    QCOMPARE(panels.flow->flowsDeleteDialog()->selectedFlow(), QString());
+    ModalResponder emptyPicker(ModalResponder::clickObject(QStringLiteral("DeleteButton")));
+    deleteEntry = panels.flow->flowsMenu()->actions().at(2);
+    deleteEntry->trigger();
+    QVERIFY(emptyPicker.answered());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestFlowDocuments::sampleFlowMatchesItsTable()
+{
+    QFile resource(QStringLiteral(":/sample.flow"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(resource.readAll());
+    QDomDocument document;
+    QVERIFY(document.setContent(text));
+    QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
+
+    const QStringList keys { "Active", "Mode", "Size", "Text", "Position", "Expand", "Bold", "Italic",
+        "Underlined", "XOffset", "YOffset", "Transparency", "Color", "Background", "BackgroundEnabled",
+        "Font", "ImageData", "ImageName" };
+    const QList<QStringList> columns {
+        { "yes", "0", "39", "Watermark1", "BottomRight", "no", "no", "no", "no", "0", "0", "25", "#00ff00",
+            "#c00000", "yes", ".Lucida Grande UI", "", "tarnvel.png" },
+        { "yes", "0", "67", "Watermark2", "TopLeft", "no", "no", "yes", "no", "0", "0", "38", "#ff8000",
+            "#0000c0", "yes", "Times New Roman", "", "tarnvel.png" },
+        { "yes", "1", "60", "Watermark", "Middle", "no", "no", "no", "no", "0", "0", "25", "#ffffff",
+            "#000000", "yes", ".Lucida Grande UI", "", "tarnvel.png" },
+    };
+    const QDomNodeList operations = document.documentElement().childNodes();
+    QCOMPARE(operations.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QDomElement operation = operations.at(i).toElement();
+        QVERIFY(text.contains(QStringLiteral("<Operation name=\"Watermark\" index=\"%1\">").arg(i)));
+        const QDomNodeList values = operation.firstChildElement(QStringLiteral("Parameters")).childNodes();
+        QCOMPARE(values.count(), keys.size());
+        for (int k = 0; k < keys.size(); ++k) {
+            QCOMPARE(values.at(k).toElement().tagName(), keys.at(k));
+            QCOMPARE(values.at(k).toElement().text(), columns.at(i).at(k));
+        }
+    }
+
+    Panels panels;
+    QVERIFY(panels.flow->loadFlow(text));
+    QCOMPARE(panels.flow->nodeNames(),
+        (QStringList {
+            QStringLiteral("Watermark"), QStringLiteral("Watermark"), QStringLiteral("Watermark") }));
+    QVERIFY(
+        panels.flow->flowMap().value(1)->toXmlString().contains(QStringLiteral("<Text>Watermark2</Text>")));
+}
+
+void TestFlowDocuments::fileTextDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << QByteArray("<Text>Trip</Text>") << QStringLiteral("<Text>Trip</Text>");
+    QTest::newRow("utf-8") << QByteArray("<Text>Caf\xc3\xa9</Text>")
+                           << QStringLiteral("<Text>Caf\u00e9</Text>");
+    QTest::newRow("8-bit") << QByteArray("<Text>Caf\xe9</Text>") << QStringLiteral("<Text>Caf\u00e9</Text>");
+}
+
+void TestFlowDocuments::fileTextDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(flowFileText(bytes), text);
+}
+
+void TestFlowDocuments::goToFlowsLocationShowsTheFolder()
+{
+    QList<QUrl> shown;
+    Os::setShowItemsCall([&](const QUrl& url) {
+        shown << url;
+        return true;
+    });
+    Panels panels;
+    panels.flow->flowsMenu()->actions().at(3)->trigger();
+    Os::setShowItemsCall({});
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(QDir(shown.first().toLocalFile()).absolutePath(), QDir(flowsFolder()).absolutePath());
+}
+
+GW_TEST_MAIN(TestFlowDocuments)
+#include "tst_flowdocuments.moc"
