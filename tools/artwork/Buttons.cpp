@@ -118,16 +118,18 @@ void makeStyleSheetButtons(const Output& out)
     const std::initializer_list<Variant> hoverOnly = { { "", Look::Normal }, { "_hvr", Look::Hover } };
     const std::initializer_list<Variant> pressable
         = { { "", Look::Normal }, { "_hvr", Look::Hover }, { "_prs", Look::On } };
-    const std::initializer_list<Variant> pressableCheckable
-        = { { "", Look::Normal }, { "_hvr", Look::Hover }, { "_prs", Look::On }, { "_prs_hvr", Look::OnHover } };
+    const std::initializer_list<Variant> pressableCheckable = { { "", Look::Normal }, { "_hvr", Look::Hover },
+        { "_prs", Look::On }, { "_prs_hvr", Look::OnHover } };
 
     auto small = [&](const QString& name, int w, int h, Glyph glyph, std::initializer_list<Variant> variants,
                      qreal scale = 0.78) {
-        saveVariants(out, kFolder, name, variants, [=](Look look) { return smallButton(w, h, glyph, look, scale); });
+        saveVariants(
+            out, kFolder, name, variants, [=](Look look) { return smallButton(w, h, glyph, look, scale); });
     };
     auto large = [&](const QString& name, int w, int h, Glyph glyph, std::initializer_list<Variant> variants,
                      qreal side) {
-        saveVariants(out, kFolder, name, variants, [=](Look look) { return largeButton(w, h, glyph, look, side); });
+        saveVariants(
+            out, kFolder, name, variants, [=](Look look) { return largeButton(w, h, glyph, look, side); });
     };
 
     // Watermark page and the text options.
@@ -145,7 +147,8 @@ void makeStyleSheetButtons(const Output& out)
     small(QStringLiteral("ZoomInButton"), 32, 32, zoomIn, pressable);
     small(QStringLiteral("ZoomOutButton"), 32, 32, zoomOut, pressable);
     // Menu bar and flow panel.
-    saveVariants(out, kFolder, QStringLiteral("settings"), { { "", Look::Normal }, { "_hover", Look::Hover } },
+    saveVariants(out, kFolder, QStringLiteral("settings"),
+        { { "", Look::Normal }, { "_hover", Look::Hover } },
         [](Look look) { return smallButton(52, 32, gear, look, 0.72); });
     saveVariants(out, kFolder, QStringLiteral("exportsettingsbutton"),
         { { "", Look::Normal }, { "_hover", Look::Hover } },
@@ -157,10 +160,12 @@ void makeStyleSheetButtons(const Output& out)
     large(QStringLiteral("MirrorV"), 85, 54, mirrorVertical, pressableCheckable, 40);
     // Stepping through the photos over the result; translucent so the photo
     // shows through.
-    for (const auto& [name, glyph] : { std::pair<QString, Glyph>(QStringLiteral("PreviousImageButton"), chevronLeft),
-             std::pair<QString, Glyph>(QStringLiteral("NextImageButton"), chevronRight) })
-        saveVariants(out, kFolder, name, hoverOnly,
-            [glyph = glyph](Look look) { return largeButton(56, 66, glyph, look, 40, look == Look::Normal ? 0.75 : 0.9); });
+    for (const auto& [name, glyph] :
+        { std::pair<QString, Glyph>(QStringLiteral("PreviousImageButton"), chevronLeft),
+            std::pair<QString, Glyph>(QStringLiteral("NextImageButton"), chevronRight) })
+        saveVariants(out, kFolder, name, hoverOnly, [glyph = glyph](Look look) {
+            return largeButton(56, 66, glyph, look, 40, look == Look::Normal ? 0.75 : 0.9);
+        });
 
     // The advertisement bar's close button: a cross in a dark disc.
     for (const auto& [suffix, disc] : { std::pair<QString, QColor>(QString(), QColor(0, 0, 0, 110)),
@@ -283,8 +288,10 @@ void makeFrameButtons(const Output& out)
         { "ratebutton", star, Palette::gold },
     };
     for (const auto& b : bar) {
-        out.savePng(barButton(b.glyph, false, b.ink), kFolder + QLatin1String(b.name) + QStringLiteral(".png"));
-        out.savePng(barButton(b.glyph, true, b.ink), kFolder + QLatin1String(b.name) + QStringLiteral("_hover.png"));
+        out.savePng(
+            barButton(b.glyph, false, b.ink), kFolder + QLatin1String(b.name) + QStringLiteral(".png"));
+        out.savePng(
+            barButton(b.glyph, true, b.ink), kFolder + QLatin1String(b.name) + QStringLiteral("_hover.png"));
     }
 
     // The intro dialog's "Watch videos" button: the text is the button's own,
@@ -305,7 +312,8 @@ void makeFrameButtons(const Output& out)
         p.drawRoundedRect(QRectF(6, 6, 24, 20), 5, 5);
         play(p, QRectF(8, 6, 20, 20), Qt::white);
         p.end();
-        out.savePng(image, kFolder + (hover ? QStringLiteral("videobutton_hover.png") : QStringLiteral("videobutton.png")));
+        out.savePng(image,
+            kFolder + (hover ? QStringLiteral("videobutton_hover.png") : QStringLiteral("videobutton.png")));
     }
 }
 
@@ -353,7 +361,8 @@ void makeSocialButtons(const Output& out)
                 Qt::AlignLeft | Qt::AlignVCenter);
             p.end();
             out.savePng(image,
-                QStringLiteral("resources/dialogs/") + QLatin1String(b.name) + (hover ? "_hover.png" : ".png"));
+                QStringLiteral("resources/dialogs/") + QLatin1String(b.name)
+                    + (hover ? "_hover.png" : ".png"));
         }
     }
 }

@@ -82,8 +82,8 @@ void roundArrow(QPainter& p, const QRectF& b0, const QColor& c, bool clockwise)
     // The arc ends at 330 degrees (counter-clockwise) or 210 degrees (clockwise).
     const qreal endAngle = qDegreesToRadians(clockwise ? 210.0 : 330.0);
     const QPointF end(circle.center().x() + r * qCos(endAngle), circle.center().y() - r * qSin(endAngle));
-    const QPointF direction = clockwise ? QPointF(qSin(endAngle), qCos(endAngle))
-                                        : QPointF(-qSin(endAngle), -qCos(endAngle));
+    const QPointF direction
+        = clockwise ? QPointF(qSin(endAngle), qCos(endAngle)) : QPointF(-qSin(endAngle), -qCos(endAngle));
     const qreal travel = qRadiansToDegrees(qAtan2(direction.y(), direction.x()));
     arrowHead(p, end + direction * w * 1.4, travel, unit(b) * 0.26, c);
 }
@@ -106,7 +106,8 @@ void grid(QPainter& p, const QRectF& b0, const QColor& c)
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             QPainterPath path;
-            path.addRoundedRect(part(b, 0.2 + i * 0.32, 0.2 + j * 0.32, 0.48 + i * 0.32, 0.48 + j * 0.32), r, r);
+            path.addRoundedRect(
+                part(b, 0.2 + i * 0.32, 0.2 + j * 0.32, 0.48 + i * 0.32, 0.48 + j * 0.32), r, r);
             fillPath(p, path, c);
         }
 }
@@ -441,7 +442,8 @@ void star(QPainter& p, const QRectF& b0, const QColor& c)
     for (int i = 0; i < 10; ++i) {
         const qreal angle = -M_PI / 2 + i * M_PI / 5;
         const qreal r = (i % 2 == 0 ? 0.46 : 0.19) * unit(b);
-        const QPointF point(b.center().x() + r * qCos(angle), b.center().y() + unit(b) * 0.04 + r * qSin(angle));
+        const QPointF point(
+            b.center().x() + r * qCos(angle), b.center().y() + unit(b) * 0.04 + r * qSin(angle));
         if (i == 0)
             path.moveTo(point);
         else

@@ -31,57 +31,72 @@ const Slide kSlides[] = {
             "Перетащите фотографии из файлового менеджера на область загрузки или выберите их кнопкой с "
             "папкой. Читаются JPEG, PNG, BMP, TIFF и другие форматы." } } },
     { { { "The photo list",
-            "All dropped photos are kept in a list. The view button switches between the current photo and the "
+            "All dropped photos are kept in a list. The view button switches between the current photo and "
+            "the "
             "list; a click makes a photo the current one, and the arrows over the photo step through them." },
         { "Die Fotoliste",
-            "Alle abgelegten Fotos kommen in eine Liste. Die Ansicht-Schaltfläche wechselt zwischen dem aktuellen "
+            "Alle abgelegten Fotos kommen in eine Liste. Die Ansicht-Schaltfläche wechselt zwischen dem "
+            "aktuellen "
             "Foto und der Liste; ein Klick wählt ein Foto, die Pfeile über dem Foto blättern weiter." },
         { "Список фотографий",
-            "Все добавленные фотографии попадают в список. Кнопка вида переключает между текущей фотографией и "
+            "Все добавленные фотографии попадают в список. Кнопка вида переключает между текущей фотографией "
+            "и "
             "списком; щелчок выбирает фотографию, а стрелки над фотографией листают дальше." } } },
     { { { "Original and result",
-            "The current photo is shown as it is and after the whole flow. The preview is reduced for speed; the "
+            "The current photo is shown as it is and after the whole flow. The preview is reduced for speed; "
+            "the "
             "eye button opens the result at full size." },
         { "Original und Ergebnis",
-            "Das aktuelle Foto wird unverändert und nach dem ganzen Ablauf gezeigt. Die Vorschau ist verkleinert; "
+            "Das aktuelle Foto wird unverändert und nach dem ganzen Ablauf gezeigt. Die Vorschau ist "
+            "verkleinert; "
             "die Augen-Schaltfläche öffnet das Ergebnis in voller Größe." },
         { "Оригинал и результат",
-            "Текущая фотография показана как есть и после всей цепочки. Просмотр уменьшен для скорости; кнопка "
+            "Текущая фотография показана как есть и после всей цепочки. Просмотр уменьшен для скорости; "
+            "кнопка "
             "с глазом открывает результат в полном размере." } } },
     { { { "Add and remove nodes",
-            "Press + to add a watermark node to the flow and − to remove the selected node. Flows loaded from the "
+            "Press + to add a watermark node to the flow and − to remove the selected node. Flows loaded "
+            "from the "
             "Flows menu can bring further operations: resize, rotate, crop, frame, colours and more." },
         { "Knoten hinzufügen und entfernen",
             "Mit + fügen Sie dem Ablauf einen Wasserzeichen-Knoten hinzu, mit − entfernen Sie den gewählten "
             "Knoten. Abläufe aus dem Menü Flows bringen weitere Operationen mit: Größe, Drehen, Zuschneiden, "
             "Rahmen, Farben und mehr." },
         { "Добавление и удаление узлов",
-            "Кнопка + добавляет в цепочку узел водяного знака, кнопка − удаляет выбранный узел. Цепочки из меню "
+            "Кнопка + добавляет в цепочку узел водяного знака, кнопка − удаляет выбранный узел. Цепочки из "
+            "меню "
             "Flows могут содержать и другие операции: размер, поворот, обрезку, рамку, цвета и другое." } } },
     { { { "Node options",
-            "Click a node's tab to open its options; every change shows in the result at once. Untick the title "
+            "Click a node's tab to open its options; every change shows in the result at once. Untick the "
+            "title "
             "to switch a node off without removing it, and drag the tabs to change the order." },
         { "Knotenoptionen",
             "Klicken Sie auf den Reiter eines Knotens, um seine Optionen zu öffnen; jede Änderung zeigt sich "
-            "sofort. Ohne Haken im Titel ist der Knoten abgeschaltet; ziehen Sie die Reiter, um die Reihenfolge "
+            "sofort. Ohne Haken im Titel ist der Knoten abgeschaltet; ziehen Sie die Reiter, um die "
+            "Reihenfolge "
             "zu ändern." },
         { "Параметры узла",
             "Щёлкните вкладку узла, чтобы открыть его параметры; каждое изменение сразу видно в результате. "
-            "Снимите флажок в заголовке, чтобы выключить узел, и перетаскивайте вкладки, чтобы менять порядок." } } },
+            "Снимите флажок в заголовке, чтобы выключить узел, и перетаскивайте вкладки, чтобы менять "
+            "порядок." } } },
     { { { "Watermark",
-            "Stamp a text or a logo on every photo. Choose the font, colour, opacity and size, and place it with "
+            "Stamp a text or a logo on every photo. Choose the font, colour, opacity and size, and place it "
+            "with "
             "the nine position buttons and the margins." },
         { "Wasserzeichen",
-            "Versehen Sie jedes Foto mit einem Text oder Logo. Wählen Sie Schrift, Farbe, Deckkraft und Größe und "
+            "Versehen Sie jedes Foto mit einem Text oder Logo. Wählen Sie Schrift, Farbe, Deckkraft und "
+            "Größe und "
             "platzieren Sie es mit den neun Positionsknöpfen und den Rändern." },
         { "Водяной знак",
             "Поставьте текст или логотип на каждую фотографию. Выберите шрифт, цвет, прозрачность и размер и "
             "разместите знак девятью кнопками положения и отступами." } } },
     { { { "Resize, crop and rotate",
-            "A flow can resize by percent or to a width and height, crop margins in pixels or percent, rotate by "
+            "A flow can resize by percent or to a width and height, crop margins in pixels or percent, "
+            "rotate by "
             "quarter turns and mirror. Sizes are computed from each original photo." },
         { "Größe, Zuschnitt, Drehung",
-            "Ein Ablauf kann die Größe in Prozent oder auf Breite und Höhe ändern, Ränder in Pixeln oder Prozent "
+            "Ein Ablauf kann die Größe in Prozent oder auf Breite und Höhe ändern, Ränder in Pixeln oder "
+            "Prozent "
             "abschneiden, drehen und spiegeln. Größen gelten für jedes Originalfoto." },
         { "Размер, обрезка и поворот",
             "Цепочка может менять размер в процентах или по ширине и высоте, обрезать поля в пикселях или "
@@ -93,22 +108,27 @@ const Slide kSlides[] = {
             "Im Menü Flows speichern Sie den aktuellen Ablauf unter einem Namen und laden ihn später wieder. "
             "Abläufe sind Dateien im Ordner Glintwave/Flows Ihres Benutzerordners." },
         { "Сохранение и загрузка цепочек",
-            "В меню Flows сохраните текущую цепочку под именем и загрузите её позже. Цепочки хранятся как файлы "
+            "В меню Flows сохраните текущую цепочку под именем и загрузите её позже. Цепочки хранятся как "
+            "файлы "
             "в папке Glintwave/Flows вашей домашней папки." } } },
     { { { "Favourites",
-            "Every saved flow is listed at the end of the Flows menu: one click loads it. Delete... removes a "
+            "Every saved flow is listed at the end of the Flows menu: one click loads it. Delete... removes "
+            "a "
             "flow you no longer need. A sample flow is there from the first start." },
         { "Favoriten",
-            "Jeder gespeicherte Ablauf steht am Ende des Menüs Flows: ein Klick lädt ihn. Delete... entfernt einen "
+            "Jeder gespeicherte Ablauf steht am Ende des Menüs Flows: ein Klick lädt ihn. Delete... entfernt "
+            "einen "
             "Ablauf, den Sie nicht mehr brauchen. Ein Beispielablauf ist vom ersten Start an da." },
         { "Избранное",
             "Каждая сохранённая цепочка есть в конце меню Flows: один щелчок загружает её. Delete... удаляет "
             "ненужную цепочку. Пример цепочки есть с первого запуска." } } },
     { { { "Export settings",
-            "The gear button beside Export Results sets the output: the format, the JPEG quality, the background "
+            "The gear button beside Export Results sets the output: the format, the JPEG quality, the "
+            "background "
             "of transparent parts and new file names with numbers." },
         { "Exporteinstellungen",
-            "Die Zahnrad-Schaltfläche neben Export Results legt die Ausgabe fest: das Format, die JPEG-Qualität, "
+            "Die Zahnrad-Schaltfläche neben Export Results legt die Ausgabe fest: das Format, die "
+            "JPEG-Qualität, "
             "den Hintergrund transparenter Stellen und neue Dateinamen mit Nummern." },
         { "Параметры экспорта",
             "Кнопка с шестерёнкой рядом с Export Results задаёт вывод: формат, качество JPEG, фон прозрачных "
@@ -117,7 +137,8 @@ const Slide kSlides[] = {
             "Export Results applies the flow to every photo and writes the results into a new folder in your "
             "Pictures folder. Pause or stop at any time; the originals stay unchanged." },
         { "Export",
-            "Export Results wendet den Ablauf auf jedes Foto an und schreibt die Ergebnisse in einen neuen Ordner "
+            "Export Results wendet den Ablauf auf jedes Foto an und schreibt die Ergebnisse in einen neuen "
+            "Ordner "
             "in Ihrem Bilderordner. Sie können jederzeit anhalten; die Originale bleiben unverändert." },
         { "Экспорт",
             "Export Results применяет цепочку к каждой фотографии и записывает результаты в новую папку в "
@@ -146,7 +167,8 @@ void panel(QPainter& p, const QRectF& r, const QColor& fill = QColor(71, 71, 71)
 
 enum class ButtonKind { Gray, Green, Red, Accent };
 
-void button(QPainter& p, const QRectF& r, const QString& text, ButtonKind kind, int pixelSize = 15, qreal radius = 5)
+void button(
+    QPainter& p, const QRectF& r, const QString& text, ButtonKind kind, int pixelSize = 15, qreal radius = 5)
 {
     QColor outer, inner, rim;
     switch (kind) {
@@ -182,10 +204,12 @@ void landscape(QPainter& p, const QRectF& r, int variant, bool grey = false)
         { QColor(0x9A, 0xD0, 0xF0), QColor(0x3A, 0x7A, 0xA8) },
         { QColor(0x30, 0x40, 0x70), QColor(0x10, 0x14, 0x30) },
     };
-    static const QColor hills[] = { QColor(0x3C, 0x9A, 0x46), QColor(0x5A, 0x30, 0x28), QColor(0xE8, 0xEE, 0xF4),
-        QColor(0x28, 0x50, 0x3C) };
+    static const QColor hills[] = { QColor(0x3C, 0x9A, 0x46), QColor(0x5A, 0x30, 0x28),
+        QColor(0xE8, 0xEE, 0xF4), QColor(0x28, 0x50, 0x3C) };
     const int v = variant % 4;
-    auto toGrey = [grey](const QColor& c) { return grey ? QColor(qGray(c.rgb()), qGray(c.rgb()), qGray(c.rgb())) : c; };
+    auto toGrey = [grey](const QColor& c) {
+        return grey ? QColor(qGray(c.rgb()), qGray(c.rgb()), qGray(c.rgb())) : c;
+    };
     p.save();
     QPainterPath clip;
     clip.addRoundedRect(r, 3, 3);
@@ -360,8 +384,8 @@ void photoList(QPainter& p, const QRectF& r, int selected, bool names)
         }
         landscape(p, QRectF(row.left() + 4, row.top() + 3, 54, 40), i);
         if (names)
-            drawText(p, QRectF(row.left() + 66, row.top(), row.width() - 70, row.height()), QLatin1String(files[i]), 16,
-                Qt::white, false, Qt::AlignLeft | Qt::AlignVCenter);
+            drawText(p, QRectF(row.left() + 66, row.top(), row.width() - 70, row.height()),
+                QLatin1String(files[i]), 16, Qt::white, false, Qt::AlignLeft | Qt::AlignVCenter);
     }
 }
 
@@ -398,12 +422,12 @@ void stageOriginalResult(QPainter& p, const Words& words)
     p.setPen(QPen(Qt::white, 10));
     p.setBrush(Qt::NoBrush);
     p.drawRect(right.adjusted(5, 5, -5, -5));
-    drawText(p, right.adjusted(0, 0, -18, -14), QStringLiteral("© Tarnvel"), 18, QColor(255, 255, 255, 210), true,
-        Qt::AlignRight | Qt::AlignBottom);
-    drawText(p, QRectF(left.left(), left.bottom() + 4, left.width(), 26), QString::fromUtf8(words.original), 17,
-        Palette::light, true);
-    drawText(p, QRectF(right.left(), right.bottom() + 4, right.width(), 26), QString::fromUtf8(words.result), 17,
-        Palette::light, true);
+    drawText(p, right.adjusted(0, 0, -18, -14), QStringLiteral("© Tarnvel"), 18, QColor(255, 255, 255, 210),
+        true, Qt::AlignRight | Qt::AlignBottom);
+    drawText(p, QRectF(left.left(), left.bottom() + 4, left.width(), 26), QString::fromUtf8(words.original),
+        17, Palette::light, true);
+    drawText(p, QRectF(right.left(), right.bottom() + 4, right.width(), 26), QString::fromUtf8(words.result),
+        17, Palette::light, true);
     bigArrow(p, QPointF(380, 215), QPointF(420, 215));
     // The full-size button in the result's corner.
     p.setPen(QPen(QColor(255, 255, 255, 150), 1));
@@ -420,7 +444,8 @@ void flowPanel(QPainter& p, const QRectF& r, const QStringList& codes, int selec
     button(p, QRectF(r.left() + 8, r.top() + 8, 40, 40), QStringLiteral("+"), ButtonKind::Gray, 28, 20);
     button(p, QRectF(r.left() + 52, r.top() + 8, 40, 40), QString::fromUtf8("−"), ButtonKind::Gray, 28, 20);
     button(p, QRectF(r.left() + 96, r.top() + 8, 80, 40), QStringLiteral("Flows"), ButtonKind::Gray, 17);
-    button(p, QRectF(r.right() - 158, r.top() + 10, 150, 35), QStringLiteral("Export Results"), ButtonKind::Green, 16);
+    button(p, QRectF(r.right() - 158, r.top() + 10, 150, 35), QStringLiteral("Export Results"),
+        ButtonKind::Green, 16);
     p.setPen(QPen(QColor(255, 255, 255, 60), 1));
     p.setBrush(QColor(255, 255, 255, 22));
     p.drawRoundedRect(QRectF(r.right() - 198, r.top() + 10, 35, 35), 7, 7);
@@ -454,15 +479,15 @@ void stageOptions(QPainter& p, const Words&)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(group, 5, 5);
     p.fillRect(QRectF(group.left() + 10, group.top() - 10, 300, 20), QColor(60, 60, 60));
-    checkBox(p, QPointF(group.left() + 14, group.top() - 8), true, QStringLiteral("Brightness, Contrast, Saturation"),
-        15);
+    checkBox(p, QPointF(group.left() + 14, group.top() - 8), true,
+        QStringLiteral("Brightness, Contrast, Saturation"), 15);
     const char* const labels[] = { "Brightness", "Contrast", "Saturation" };
     const qreal values[] = { 0.62, 0.5, 0.35 };
     const int numbers[] = { 24, 0, -30 };
     for (int i = 0; i < 3; ++i) {
         const qreal y = group.top() + 40 + i * 62;
-        drawText(p, QRectF(group.left() + 16, y, 110, 28), QLatin1String(labels[i]), 15, Palette::light, false,
-            Qt::AlignLeft | Qt::AlignVCenter);
+        drawText(p, QRectF(group.left() + 16, y, 110, 28), QLatin1String(labels[i]), 15, Palette::light,
+            false, Qt::AlignLeft | Qt::AlignVCenter);
         slider(p, QRectF(group.left() + 130, y, 260, 28), values[i]);
         field(p, QRectF(group.left() + 410, y, 70, 28), QString::number(numbers[i]));
     }
@@ -478,7 +503,8 @@ void stageWatermark(QPainter& p, const Words&)
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(255, 255, 255, 170));
-    p.drawText(photoBox.adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom, QString::fromUtf8("© My Photos"));
+    p.drawText(photoBox.adjusted(0, 0, -16, -12), Qt::AlignRight | Qt::AlignBottom,
+        QString::fromUtf8("© My Photos"));
     // The nine position buttons with the lower right one chosen.
     const QPointF origin(500, 120);
     for (int row = 0; row < 3; ++row)
@@ -501,7 +527,9 @@ void stageWatermark(QPainter& p, const Words&)
         p.setPen(QPen(QColor(255, 255, 255, 60), 1));
         p.setBrush(i == 0 ? QBrush(Palette::accent) : QBrush(QColor(255, 255, 255, 22)));
         p.drawRoundedRect(b, 5, 5);
-        (i == 0 ? Glyphs::letterBold : i == 1 ? Glyphs::letterItalic : Glyphs::letterUnderlined)(p, b, Qt::white);
+        (i == 0          ? Glyphs::letterBold
+                : i == 1 ? Glyphs::letterItalic
+                         : Glyphs::letterUnderlined)(p, b, Qt::white);
     }
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::white);
@@ -524,7 +552,8 @@ void stageGeometry(QPainter& p, const Words&)
     const QRectF cropPhoto(316, 190, 168, 120);
     landscape(p, cropPhoto, 1);
     p.fillRect(QRectF(cropPhoto.left(), cropPhoto.top(), cropPhoto.width(), 22), QColor(0, 0, 0, 150));
-    p.fillRect(QRectF(cropPhoto.left(), cropPhoto.bottom() - 22, cropPhoto.width(), 22), QColor(0, 0, 0, 150));
+    p.fillRect(
+        QRectF(cropPhoto.left(), cropPhoto.bottom() - 22, cropPhoto.width(), 22), QColor(0, 0, 0, 150));
     p.setPen(QPen(Qt::white, 2, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(cropPhoto.adjusted(0, 22, 0, -22));
@@ -540,8 +569,9 @@ void stageGeometry(QPainter& p, const Words&)
 void flowsMenu(QPainter& p, const QRectF& r, const QStringList& flows, int highlighted)
 {
     panel(p, r, QColor(30, 30, 30));
-    const std::pair<const char*, Glyph> fixed[] = { { "Clear", Glyphs::newPage }, { "Save...", Glyphs::floppy },
-        { "Delete...", Glyphs::trash }, { "Go To Flows Location", Glyphs::folderArrow } };
+    const std::pair<const char*, Glyph> fixed[]
+        = { { "Clear", Glyphs::newPage }, { "Save...", Glyphs::floppy }, { "Delete...", Glyphs::trash },
+              { "Go To Flows Location", Glyphs::folderArrow } };
     qreal y = r.top() + 6;
     int index = 0;
     auto row = [&](const QString& text, const Glyph& glyph) {
@@ -588,7 +618,9 @@ void stageSaveLoad(QPainter& p, const Words&)
 void stageFavourites(QPainter& p, const Words&)
 {
     flowsMenu(p, QRectF(60, 96, 290, 262),
-        { QStringLiteral("sample.flow"), QStringLiteral("Holiday prints.flow"), QStringLiteral("Web small.flow") }, 5);
+        { QStringLiteral("sample.flow"), QStringLiteral("Holiday prints.flow"),
+            QStringLiteral("Web small.flow") },
+        5);
     mouseCursor(p, QPointF(220, 290));
     // The delete dialog.
     const QRectF dialog(400, 100, 340, 250);
@@ -688,8 +720,9 @@ void stageExport(QPainter& p, const Words& words)
     p.setPen(QPen(Qt::white, 6));
     p.setBrush(Qt::NoBrush);
     p.drawRect(shot.adjusted(3, 3, -3, -3));
-    drawText(p, QRectF(76, 260, 388, 30), QStringLiteral("2 ") + QString::fromUtf8(words.of) + QStringLiteral(" 3"),
-        20, Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
+    drawText(p, QRectF(76, 260, 388, 30),
+        QStringLiteral("2 ") + QString::fromUtf8(words.of) + QStringLiteral(" 3"), 20, Qt::white, true,
+        Qt::AlignLeft | Qt::AlignVCenter);
     const QRectF bar(76, 294, 388, 20);
     p.setPen(QPen(QColor(110, 110, 110), 1));
     p.setBrush(QColor(30, 30, 30));
@@ -749,5 +782,6 @@ void makeHelpSlides(const Output& out)
     for (int number = 1; number <= 11; ++number)
         for (int language = 0; language < 3; ++language)
             out.saveJpeg(slide(number, language),
-                QStringLiteral("Resources/GW%1_%2.jpeg").arg(number).arg(QLatin1String(kLanguages[language])), 88);
+                QStringLiteral("Resources/GW%1_%2.jpeg").arg(number).arg(QLatin1String(kLanguages[language])),
+                88);
 }

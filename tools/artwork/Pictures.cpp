@@ -161,8 +161,8 @@ void drawNodeSymbol(QPainter& p, const QString& code, const QRectF& b)
         p.setPen(Qt::NoPen);
         p.setBrush(Palette::accent);
         p.drawEllipse(at(b, 0.72, 0.72), u * 0.22, u * 0.22);
-        drawText(p, QRectF(at(b, 0.5, 0.5), at(b, 0.94, 0.94)), QStringLiteral("W"), qRound(u * 0.26), Qt::white,
-            true);
+        drawText(p, QRectF(at(b, 0.5, 0.5), at(b, 0.94, 0.94)), QStringLiteral("W"), qRound(u * 0.26),
+            Qt::white, true);
     } else if (code == QLatin1String("CBL")) {
         // Colour balance: three sliders in red, green and blue.
         const QColor colours[] = { QColor(230, 60, 60), QColor(60, 200, 60), QColor(70, 110, 250) };
@@ -186,7 +186,8 @@ QImage cursorPicture(const std::function<void(QPainter&, const QColor&)>& mark, 
     QImage image = newImage(32, 32);
     QPainter p(&image);
     preparePainter(p);
-    for (const auto& [colour, width] : { std::pair<QColor, qreal>(Qt::white, 3.0), std::pair<QColor, qreal>(Qt::black, 1.0) }) {
+    for (const auto& [colour, width] :
+        { std::pair<QColor, qreal>(Qt::white, 3.0), std::pair<QColor, qreal>(Qt::black, 1.0) }) {
         p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(QPointF(16, 10), QPointF(16, 14));
         p.drawLine(QPointF(16, 18), QPointF(16, 22));
@@ -213,9 +214,10 @@ QImage nodeIcon(const QString& code, int size)
 
 void makeNodeIcons(const Output& out)
 {
-    for (const char* code :
-        { "BIN", "BLR", "BRT", "CRP", "FRM", "HST", "INV", "MRR", "RGB", "RSZ", "RTT", "WGN", "GRS", "WMR", "CBL" })
-        out.savePng(nodeIcon(QLatin1String(code), 64), kFolder + QStringLiteral("Icon_") + QLatin1String(code) + ".png");
+    for (const char* code : { "BIN", "BLR", "BRT", "CRP", "FRM", "HST", "INV", "MRR", "RGB", "RSZ", "RTT",
+             "WGN", "GRS", "WMR", "CBL" })
+        out.savePng(nodeIcon(QLatin1String(code), 64),
+            kFolder + QStringLiteral("Icon_") + QLatin1String(code) + ".png");
 
     // An inactive node's thumbnail, at twice the size of a tab: dark, hatched,
     // with a switched-off mark.
@@ -243,10 +245,11 @@ void makeStartPicture(const Output& out)
     QImage image = newImage(w, h);
     QPainter p(&image);
     preparePainter(p);
-    drawText(p, QRectF(0, 8, w, 34), QStringLiteral("Press  +  below to add the first operation"), 24, Palette::light,
-        true);
-    drawText(p, QRectF(0, 42, w, 24), QStringLiteral("Each operation is applied to every photo, in the order of the flow"),
-        15, QColor(0xB8, 0xC0, 0xC8));
+    drawText(p, QRectF(0, 8, w, 34), QStringLiteral("Press  +  below to add the first operation"), 24,
+        Palette::light, true);
+    drawText(p, QRectF(0, 42, w, 24),
+        QStringLiteral("Each operation is applied to every photo, in the order of the flow"), 15,
+        QColor(0xB8, 0xC0, 0xC8));
 
     const qreal y = 92;
     auto photoCard = [&](qreal x, bool processed) {
@@ -308,7 +311,8 @@ void makeFlowMenuIcons(const Output& out)
         QImage image = newImage(32, 32);
         QPainter p(&image);
         preparePainter(p);
-        glyph(p, QRectF(2, 2, 28, 28), name == std::string("delete.png") ? QColor(0xF0, 0x70, 0x60) : Palette::light);
+        glyph(p, QRectF(2, 2, 28, 28),
+            name == std::string("delete.png") ? QColor(0xF0, 0x70, 0x60) : Palette::light);
         p.end();
         out.savePng(image, kFolder + QLatin1String(name));
     }

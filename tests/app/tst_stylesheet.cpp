@@ -1,0 +1,422 @@
+#include "AppStyleSheet.h"
+#include "DropWidget.h"
+#include "MainPage.h"
+#include "ProductMainPage.h"
+#include "PromoMenuBar.h"
+#include "Startup.h"
+#include "TestSupport.h"
+#include "flow/FlowPanel.h"
+#include "flow/NodesTabBar.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+
+#include <QDirIterator>
+#include <QFrame>
+#include <QImageReader>
+#include <QLabel>
+#include <QListView>
+#include <QMutex>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QtWidgets>
+
+#include <memory>
+
+namespace {
+
+// Warnings of the style-sheet parser seen while a test step runs.
+QMutex parserWarningsMutex;
+QStringList parserWarnings;
+QtMessageHandler forwardTo = nullptr;
+
+void recordParserWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("Could not parse"))) {
+        QMutexLocker lock(&parserWarningsMutex);
+        parserWarnings << message;
+    }
+    if (forwardTo)
+        forwardTo(type, context, message);
+}
+
+QStringList takeParserWarnings()
+{
+    QMutexLocker lock(&parserWarningsMutex);
+    const QStringList taken = parserWarnings;
+    parserWarnings.clear();
+    return taken;
+}
+
+// The repository, found from this file's own path (CMake compiles sources by
+// absolute path), so the test can read the program's sources.
+QDir repositoryRoot()
+{
+    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+    dir.cd(QStringLiteral("../.."));
+    return dir;
+}
+
+QStringList sheetPictures(const QString& sheet)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*([^)\\s]+)\\s*\\)"));
+    QStringList pictures;
+    QRegularExpressionMatchIterator it = url.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QString path = it.next().captured(1);
+        if (!pictures.contains(path))
+            pictures << path;
+    }
+    return pictures;
+}
+
+// Every "Class#Name" selector of the sheet, without pseudo-states.
+QList<QPair<QString, QString>> sheetSelectors(const QString& sheet)
+{
+    static const QRegularExpression selector(QStringLiteral("\\b(Q[A-Za-z]+)#([A-Za-z0-9_]+)"));
+    QList<QPair<QString, QString>> found;
+    QRegularExpressionMatchIterator it = selector.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QPair<QString, QString> pair(m.captured(1), m.captured(2));
+        if (!found.contains(pair))
+            found << pair;
+    }
+    return found;
+}
+
+QWidget* widgetOfClass(const QString& className, QWidget* parent)
+{
+    if (className == QLatin1String("QPushButton"))
+        return new QPushButton(QStringLiteral("Text"), parent);
+    if (className == QLatin1String("QLabel"))
+        return new QLabel(QStringLiteral("Text"), parent);
+    if (className == QLatin1String("QFrame"))
+        return new QFrame(parent);
+    if (className == QLatin1String("QListView"))
+        return new QListView(parent);
+    if (className == QLatin1String("QSlider"))
+        return new QSlider(Qt::Horizontal, parent);
+    return new QWidget(parent);
+}
+
+// Resource paths the program names in string literals, outside ":/pix/"
+// (library pictures that this program's bundles leave out on purpose).
+QStringList resourceLiteralsInSources()
+{
+    static const QRegularExpression literal(
+        QStringLiteral("\":/([A-Za-z0-9_./-]+\\.(?:png|gif|jpe?g|flow|qss))\\\\?\""));
+    QStringList paths;
+    const QDir root = repositoryRoot();
+    for (const QString& folder : { QStringLiteral("app"), QStringLiteral("libs") }) {
+        QDirIterator it(root.filePath(folder), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            QRegularExpressionMatchIterator m = literal.globalMatch(text);
+            while (m.hasNext()) {
+                const QString path = QStringLiteral(":/") + m.next().captured(1);
+                if (!path.startsWith(QLatin1String(":/pix/")) && !paths.contains(path))
+                    paths << path;
+            }
+        }
+    }
+    return paths;
+}
+
+QImage grabbed(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool near(QRgb a, QRgb b, int delta)
+{
+    return qAbs(qRed(a) - qRed(b)) <= delta && qAbs(qGreen(a) - qGreen(b)) <= delta
+        && qAbs(qBlue(a) - qBlue(b)) <= delta;
+}
+
+} // namespace
+
+class TestStyleSheet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startUpAppliesTheSheet();
+    void sheetParsesForEverySelector();
+    void sheetParsesOverTheProgramsWindows();
+    void sheetPicturesResolve();
+    void codePicturesResolve_data();
+    void codePicturesResolve();
+    void helpSlidesBesideTheProgram_data();
+    void helpSlidesBesideTheProgram();
+    void sizesFromTheSheet();
+    void imageButtonsShowTheirPicture_data();
+    void imageButtonsShowTheirPicture();
+    void labelsWithoutRuleGetTheClassLook();
+
+private:
+    std::unique_ptr<Startup> program;
+    int argc = 1;
+    char programName[16] = "tst_stylesheet";
+    char* argv[2] = { programName, nullptr };
+};
+
+void TestStyleSheet::initTestCase()
+{
+    forwardTo = qInstallMessageHandler(recordParserWarnings);
+    program = std::make_unique<Startup>(argc, argv);
+}
+
+void TestStyleSheet::cleanupTestCase()
+{
+    program.reset();
+    qInstallMessageHandler(forwardTo);
+}
+
+void TestStyleSheet::startUpAppliesTheSheet()
+{
+    const QString sheet = applicationStyleSheet();
+    QVERIFY2(sheet.size() > 10000, "the sheet comes from the resource bundle");
+    QCOMPARE(qApp->styleSheet(), sheet);
+}
+
+void TestStyleSheet::sheetParsesForEverySelector()
+{
+    takeParserWarnings();
+    qApp->setStyleSheet(applicationStyleSheet());
+    const QList<QPair<QString, QString>> selectors = sheetSelectors(applicationStyleSheet());
+    QVERIFY(selectors.size() > 60);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    for (const auto& [className, objectName] : selectors) {
+        QWidget* widget = widgetOfClass(className, &window);
+        widget->setObjectName(objectName);
+        layout->addWidget(widget);
+    }
+    // Class rules and sub-controls: a tab bar with scroll buttons, a combo box,
+    // a menu, a group box, a list, check box and line edit.
+    auto* tabs = new QTabBar(&window);
+    for (int i = 0; i < 12; ++i)
+        tabs->addTab(QString::number(i));
+    tabs->setUsesScrollButtons(true);
+    layout->addWidget(tabs);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({ QStringLiteral("JPEG"), QStringLiteral("PNG") });
+    layout->addWidget(combo);
+    auto* group = new QGroupBox(QStringLiteral("Group"), &window);
+    group->setCheckable(true);
+    layout->addWidget(group);
+    layout->addWidget(new QCheckBox(QStringLiteral("Check"), &window));
+    layout->addWidget(new QLineEdit(&window));
+    layout->addWidget(new QListWidget(&window));
+    layout->addWidget(new QSpinBox(&window));
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Entry"))->setCheckable(true);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Off"))->setEnabled(false);
+    auto* menuButton = new QPushButton(QStringLiteral("Menu"), &window);
+    menuButton->setMenu(&menu);
+    layout->addWidget(menuButton);
+
+    window.show();
+    menu.ensurePolished();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QCOMPARE(takeParserWarnings(), QStringList());
+}
+
+void TestStyleSheet::sheetParsesOverTheProgramsWindows()
+{
+    takeParserWarnings();
+    MainPage* page = program->mainPage();
+    FlowPanel* flow = page->flowEditor();
+    // A node of every kind, so every options page is built.
+    for (const NodeKind& kind : NodeRegistry::kinds())
+        QVERIFY2(flow->addNode(kind.name), qPrintable(kind.name));
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    const QList<QWidget*> widgets
+        = page->findChildren<QWidget*>() + program->dropArea()->findChildren<QWidget*>();
+    for (QWidget* widget : widgets)
+        widget->ensurePolished();
+    QCoreApplication::processEvents();
+    QCOMPARE(takeParserWarnings(), QStringList());
+    page->hide();
+}
+
+void TestStyleSheet::sheetPicturesResolve()
+{
+    const QStringList pictures = sheetPictures(applicationStyleSheet());
+    QVERIFY(pictures.size() > 80);
+    QStringList missing;
+    for (const QString& path : pictures) {
+        QVERIFY2(path.startsWith(QLatin1String(":/")), qPrintable(path));
+        if (QImage(path).isNull())
+            missing << path;
+    }
+    QCOMPARE(missing, QStringList());
+}
+
+void TestStyleSheet::codePicturesResolve_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList scanned = resourceLiteralsInSources();
+    QVERIFY2(scanned.size() > 15, "the program's sources were found and read");
+    for (const QString& path : scanned)
+        QTest::newRow(qPrintable(QStringLiteral("source ") + path)) << path;
+
+    // Paths the code builds from parts, and pictures of the library that the
+    // bundle carries.
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        const QString path = nodeIconPath(kind.name);
+        if (path != QLatin1String(":/"))
+            QTest::newRow(qPrintable(QStringLiteral("icon of ") + kind.name)) << path;
+    }
+    const char* const fixed[] = { ":/pix/tarnvellogo.png", ":/new.png", ":/save.png", ":/delete.png",
+        ":/GotoIcon.png", ":/Pen_cur.png", ":/Eraser_cur.png", ":/Highlighter_cur.png", ":/Rect_cur.png",
+        ":/FilledRect_cur.png", ":/Blur_cur.png", ":/Oval_cur.png", ":/Line_cur.png", ":/Arrow_cur.png",
+        ":/Text_cur.png", ":/1px.png", ":/2px.png", ":/3px.png", ":/4px.png", ":/5px.png", ":/10px.png",
+        ":/15px.png", ":/dash.png", ":/steklo.png", ":/app.png", ":/sample.flow" };
+    for (const char* path : fixed)
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestStyleSheet::codePicturesResolve()
+{
+    QFETCH(QString, path);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    if (!path.endsWith(QLatin1String(".flow")) && !path.endsWith(QLatin1String(".qss")))
+        QVERIFY2(QImageReader(path).canRead(), qPrintable(path));
+}
+
+void TestStyleSheet::helpSlidesBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* language : { "en", "de", "ru" })
+        for (int n = 1; n <= 11; ++n) {
+            const QString file = QStringLiteral("GW%1_%2.jpeg").arg(n).arg(QLatin1String(language));
+            QTest::newRow(qPrintable(file)) << file;
+        }
+}
+
+void TestStyleSheet::helpSlidesBesideTheProgram()
+{
+    QFETCH(QString, file);
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/") + file;
+    QImageReader reader(path);
+    QVERIFY2(reader.canRead(), qPrintable(path));
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), QSize(800, 500));
+    QVERIFY(QFileInfo(path).size() < 100 * 1024);
+}
+
+void TestStyleSheet::sizesFromTheSheet()
+{
+    MainPage* page = program->mainPage();
+    auto* runBatch = page->findChild<QPushButton*>(QStringLiteral("RunBatchButton"));
+    QVERIFY(runBatch);
+    runBatch->ensurePolished();
+    QCOMPARE(runBatch->minimumHeight(), 35);
+    QCOMPARE(runBatch->maximumHeight(), 35);
+    QFrame* bar = page->menuBar();
+    bar->ensurePolished();
+    QCOMPARE(bar->minimumHeight(), 45);
+    QCOMPARE(bar->maximumHeight(), 45);
+    NodesTabBar* tabs = page->flowEditor()->nodesTabBar();
+    if (tabs->count() == 0)
+        QVERIFY(page->flowEditor()->addNode(QStringLiteral("Watermark")));
+    tabs->ensurePolished();
+    QCOMPARE(tabs->tabRect(0).size(), QSize(93, 70));
+
+    // Outer sizes, borders included.
+    QPushButton remove;
+    remove.setObjectName(QStringLiteral("DeleteButton"));
+    remove.ensurePolished();
+    QCOMPARE(remove.minimumHeight(), 28);
+    QCOMPARE(remove.maximumHeight(), 28);
+    QPushButton slideButton(QStringLiteral("1"));
+    slideButton.setFixedSize(18, 18);
+    slideButton.setObjectName(QStringLiteral("HelpSlideButton"));
+    slideButton.ensurePolished();
+    QCOMPARE(slideButton.minimumSize(), QSize(18, 18));
+    QCOMPARE(slideButton.maximumSize(), QSize(18, 18));
+}
+
+void TestStyleSheet::imageButtonsShowTheirPicture_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("settings") << "SettingsButton" << false << ":/settings.png";
+    QTest::newRow("export settings") << "ExportSettingsButton" << false << ":/exportsettingsbutton.png";
+    QTest::newRow("rotate left") << "RotateLeftButton" << false << ":/RotateLeft.png";
+    QTest::newRow("mirror checked") << "MirrorVButton" << true << ":/MirrorV_prs.png";
+    QTest::newRow("view switch checked") << "IconViewButton" << true << ":/IconViewButton_chk.png";
+    QTest::newRow("fit checked") << "FitToScreenButton" << true << ":/FitToScreenButton_prs.png";
+    QTest::newRow("zoom in") << "ZoomInButton" << false << ":/ZoomInButton.png";
+    QTest::newRow("bold checked") << "BoldButton" << true << ":/BoldButton_chk.png";
+    QTest::newRow("watermark file") << "WMRBrowseButton" << false << ":/BrowseButton.png";
+    QTest::newRow("share on facebook") << "FaceBookShareButton" << false << ":/facebookshare.png";
+    QTest::newRow("follow on youtube") << "YouTubeJoinButton" << false << ":/youtubejoin.png";
+    QTest::newRow("menu bar intro") << "IntroButton" << false << ":/introbutton.png";
+}
+
+void TestStyleSheet::imageButtonsShowTheirPicture()
+{
+    QFETCH(QString, objectName);
+    QFETCH(bool, checked);
+    QFETCH(QString, picture);
+    const QImage expected = QImage(picture).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!expected.isNull());
+
+    QPushButton button;
+    button.setObjectName(objectName);
+    button.setFlat(true);
+    button.setCheckable(checked);
+    button.setChecked(checked);
+    button.ensurePolished();
+    button.resize(expected.size());
+    QCOMPARE(button.size(), expected.size());
+    const QImage shown = grabbed(&button);
+
+    // Where the picture is opaque the button shows exactly it.
+    int opaque = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb want = expected.pixel(x, y);
+            if (qAlpha(want) < 255)
+                continue;
+            ++opaque;
+            if (!near(shown.pixel(x, y), want, 3))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    QVERIFY(opaque > 20);
+}
+
+void TestStyleSheet::labelsWithoutRuleGetTheClassLook()
+{
+    // Every label without a rule of its own gets the grey radial gradient;
+    // "DropArea" (the drop area and both photo views) gets the diagonal one,
+    // dark at the top left and light at the bottom right.
+    QLabel plain;
+    plain.resize(100, 100);
+    QLabel dropArea;
+    dropArea.setObjectName(QStringLiteral("DropArea"));
+    dropArea.resize(100, 100);
+    const QImage plainShown = grabbed(&plain);
+    const QImage dropShown = grabbed(&dropArea);
+    QVERIFY2(near(plainShown.pixel(50, 50), qRgb(80, 80, 80), 6), "radial gradient of every QLabel");
+    QVERIFY2(near(dropShown.pixel(1, 1), qRgb(81, 81, 81), 6), "drop area, top left");
+    QVERIFY2(near(dropShown.pixel(98, 98), qRgb(199, 199, 199), 6), "drop area, bottom right");
+
+    QCOMPARE(program->dropArea()->objectName(), QStringLiteral("DropArea"));
+}
+
+GW_TEST_MAIN_NOAPP(TestStyleSheet)
+#include "tst_stylesheet.moc"
