@@ -1,0 +1,513 @@
+#include "ModalResponder.h"
+#include "PhotoFixtures.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "CommonData.h"
+#include "ItemsModel.h"
+#include "Label.h"
+#include "Os.h"
+#include "Representor.h"
+#include "batch/BatchDialog.h"
+#include "batch/BatchWorker.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/NodesOptionsPanel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using Operations = QVector<QPair<QString, QString>>;
+
+// A kind that takes its time, and that holds the worker inside a photo
+// while its gate is shut, so that a test can act at a known point of the
+// run; it counts the photos it has begun.
+std::atomic<int> slowBegun { 0 };
+std::atomic<int> slowMs { 50 };
+std::atomic<bool> gateOpen { true };
+
+QImage slowOperation(const QImage& image, const QString&)
+{
+    ++slowBegun;
+    while (!gateOpen.load())
+        QThread::msleep(2);
+    QThread::msleep(slowMs.load());
+    return image;
+}
+
+// Opens the gate from another thread after a while: for the moments when
+// the test's own thread is blocked waiting for the worker.
+void openGateLater(int ms)
+{
+    std::thread([ms] {
+        QThread::msleep(ms);
+        gateOpen = true;
+    }).detach();
+}
+
+const QString slowName = QStringLiteral("Test: slow");
+
+Operations slowFlow()
+{
+    return { qMakePair(slowName, QString()) };
+}
+
+void setSetting(const QString& key, const QVariant& value)
+{
+    QMWidgets::App::instance()->setSetting(key, value);
+}
+
+struct Widgets {
+    explicit Widgets(BatchDialog& dialog)
+        : bar(dialog.findChild<QProgressBar*>())
+        , pause(dialog.findChild<QPushButton*>("BatchPauseButton"))
+        , stop(dialog.findChild<QPushButton*>("BatchStopButton"))
+        , preview(dialog.findChild<QMWidgets::Label*>("PreviewLabel"))
+    {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label != preview && !qobject_cast<QMWidgets::Label*>(label))
+                info = label;
+    }
+    QProgressBar* bar;
+    QPushButton* pause;
+    QPushButton* stop;
+    QMWidgets::Label* preview;
+    QLabel* info = nullptr;
+};
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestBatchDialog : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir inputs;
+    QList<QUrl> shownFolders;
+
+    // `count` photos of 32 × 16 named p0.png, p1.png …
+    QList<QUrl> photos(int count, const QString& prefix = QStringLiteral("p"))
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i) {
+            const QString path = inputs.path() + QLatin1Char('/') + prefix + QString::number(i) + ".png";
+            PhotoFixtures::twoColours(32, 16, Qt::red, Qt::blue).save(path, "PNG");
+            urls << QUrl::fromLocalFile(path);
+        }
+        return urls;
+    }
+    void load(const QList<QUrl>& urls) { CommonData::instance()->model()->setItems(urls); }
+
+private slots:
+    void initTestCase()
+    {
+        NodeKind slow;
+        slow.name = slowName;
+        slow.processXml = &slowOperation;
+        QVERIFY(NodeRegistry::add(slow));
+        Os::setShowItemsCall([this](const QUrl& url) {
+            shownFolders << url;
+            return true;
+        });
+        setSetting("AutoReminder", false);
+    }
+
+    void init()
+    {
+        shownFolders.clear();
+        slowBegun = 0;
+        slowMs = 50;
+        gateOpen = true;
+        setSetting("KeyOpenLocation", false);
+        setSetting("KeyFormat", "PNG");
+        setSetting("KeyRename", false);
+        setSetting("KeyBackground", "#ffffff");
+    }
+
+    void windowAsBuilt()
+    {
+        BatchDialog dialog;
+        Widgets w(dialog);
+        QVERIFY(w.bar && w.pause && w.stop && w.preview && w.info);
+        QCOMPARE(dialog.windowTitle(), QString("Glintwave Batch Process"));
+        // Qt adds the system menu hint to what the dialog asks for.
+        const Qt::WindowFlags asked = Qt::Window | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+        QCOMPARE(int(asked), 0x41001);
+        QCOMPARE(dialog.windowFlags() & asked, asked);
+        QCOMPARE(dialog.windowType(), Qt::Window);
+        QCOMPARE(dialog.minimumWidth(), 500);
+        QCOMPARE(w.preview->minimumSize(), QSize(400, 400));
+        QCOMPARE(w.info->maximumHeight(), 32);
+        QCOMPARE(w.bar->minimum(), 0);
+        QCOMPARE(w.bar->maximum(), 100);
+        QVERIFY(w.pause->isCheckable());
+        QCOMPARE(w.stop->text(), QString("Stop"));
+        QVERIFY(dialog.parent() == nullptr);
+    }
+
+    void showingResetsTheDisplay()
+    {
+        BatchDialog dialog;
+        Widgets w(dialog);
+        dialog.slotUpdateInfo(PhotoFixtures::twoColours(8, 8, Qt::red, Qt::red), 1, 3);
+        w.pause->click();
+        QCOMPARE(w.pause->text(), QString("Resume"));
+        dialog.show();
+        QVERIFY(!w.pause->isChecked());
+        QCOMPARE(w.pause->text(), QString("Pause"));
+        QCOMPARE(w.bar->value(), 0);
+        QCOMPARE(w.preview->text(), QString("<CENTER><H1>Please wait...</H1></CENTER>"));
+        // The info line keeps its text until the run's first photo.
+        QCOMPARE(w.info->text(), QString("<CENTER><H2>2 of 3</H2></CENTER>"));
+        dialog.hide();
+    }
+
+    void progressLine_data()
+    {
+        QTest::addColumn<int>("nCur");
+        QTest::addColumn<int>("nCount");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<QString>("info");
+        QTest::newRow("first of three") << 0 << 3 << 0 << "1 of 3";
+        QTest::newRow("second of three") << 1 << 3 << 33 << "2 of 3";
+        QTest::newRow("last of three") << 2 << 3 << 66 << "3 of 3";
+        QTest::newRow("only photo") << 0 << 1 << 0 << "1 of 1";
+        QTest::newRow("last of a hundred") << 99 << 100 << 99 << "100 of 100";
+        QTest::newRow("seventh of eight") << 6 << 8 << 75 << "7 of 8";
+    }
+    void progressLine()
+    {
+        QFETCH(int, nCur);
+        QFETCH(int, nCount);
+        QFETCH(int, bar);
+        QFETCH(QString, info);
+        BatchDialog dialog;
+        Widgets w(dialog);
+        w.preview->setText("<CENTER><H1>Please wait...</H1></CENTER>");
+        dialog.slotUpdateInfo(PhotoFixtures::twoColours(8, 8, Qt::red, Qt::red), nCur, nCount);
+        QCOMPARE(w.bar->value(), bar);
+        QCOMPARE(w.info->text(), "<CENTER><H2>" + info + "</H2></CENTER>");
+        QVERIFY(w.preview->text().isEmpty());
+    }
+
+    void runShowsEachPhoto()
+    {
+        load(photos(3));
+        BatchDialog dialog;
+        Widgets w(dialog);
+        QList<int> bars;
+        QStringList lines;
+        connect(dialog.batchWorker(), &BatchWorker::updateInfo, this, [&] {
+            bars << w.bar->value();
+            lines << w.info->text();
+        });
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.startBatch(Operations());
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(bars, (QList<int> { 0, 33, 66 }));
+        QCOMPARE(lines,
+            (QStringList { "<CENTER><H2>1 of 3</H2></CENTER>", "<CENTER><H2>2 of 3</H2></CENTER>",
+                "<CENTER><H2>3 of 3</H2></CENTER>" }));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    void exportWithTheStoredSettings()
+    {
+        // A transparent photo, an unreadable one and an opaque one, renamed
+        // by odd numbers into JPEG flattened onto green.
+        QImage clear(16, 16, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QString clearPath = inputs.path() + "/clear.png";
+        clear.save(clearPath);
+        const QString brokenPath = inputs.path() + "/broken.jpg";
+        PhotoFixtures::writeFile(brokenPath, "no picture here");
+        load({ QUrl::fromLocalFile(clearPath), QUrl::fromLocalFile(brokenPath), photos(1).first() });
+
+        setSetting("KeyFormat", "JPEG");
+        setSetting("KeyQuality", 90);
+        setSetting("KeyBackground", "#00ff00");
+        setSetting("KeyRename", true);
+        setSetting("KeyNewName", "Trip");
+        setSetting("KeyNumbers", 1);
+        setSetting("KeyOpenLocation", true);
+
+        BatchDialog dialog;
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        dialog.startBatch(Operations());
+        // Settings changed once the run has started do not reach it.
+        setSetting("KeyFormat", "PNG");
+        setSetting("KeyBackground", "#ff0000");
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+
+        const QString folder = dialog.outputFolderPath();
+        QVERIFY(folder.startsWith(QMWidgets::App::picturesDirectory(false)));
+        QVERIFY(QRegularExpression("/\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}(-\\d+)?/$")
+                    .match(folder)
+                    .hasMatch());
+        QCOMPARE(filesIn(folder), (QStringList { "Trip1.jpg", "Trip5.jpg" }));
+        const QImage flattened(folder + "Trip1.jpg");
+        QVERIFY(PhotoFixtures::sameColour(flattened.pixel(8, 8), QColor(0, 255, 0), 10));
+        QCOMPARE(shownFolders.size(), 1);
+        QCOMPARE(shownFolders.first().toLocalFile(), QFileInfo(folder).absoluteFilePath());
+
+        // The end names what was lost.
+        QVERIFY2(responder.seenText().contains("1 of 3 photos could not be exported"),
+            qPrintable(responder.seenText()));
+        QVERIFY(responder.seenText().contains(brokenPath));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void failureReportText()
+    {
+        QVector<BatchWorker::Failure> failures;
+        QCOMPARE(BatchDialog::failureReport(failures, 4), QString());
+        for (int i = 0; i < 23; ++i)
+            failures.append({ QString("/in/p%1<b>.jpg").arg(i),
+                i == 3 ? BatchWorker::Failure::NotSaved : BatchWorker::Failure::Unreadable });
+        const QString report = BatchDialog::failureReport(failures, 30);
+        QVERIFY(report.startsWith("23 of 30 photos could not be exported:"));
+        QVERIFY(report.contains("/in/p0&lt;b&gt;.jpg: could not be read"));
+        QVERIFY(report.contains("/in/p3&lt;b&gt;.jpg: could not be saved"));
+        QVERIFY(report.contains("/in/p19&lt;b&gt;.jpg"));
+        QVERIFY(!report.contains("/in/p20"));
+        QVERIFY(report.endsWith("and 3 more"));
+    }
+
+    void pauseHoldsBeforeTheNextPhoto()
+    {
+        load(photos(4));
+        BatchDialog dialog;
+        Widgets w(dialog);
+        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        gateOpen = false;
+        dialog.startBatch(slowFlow());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        w.pause->click();
+        QCOMPARE(w.pause->text(), QString("Resume"));
+        QVERIFY(dialog.batchWorker()->isPaused());
+
+        // The photo at hand is finished; the next one waits.
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" }, 5000);
+        QTest::qWait(2 * BatchWorker::pausePollMs);
+        QCOMPARE(int(slowBegun), 1);
+        QCOMPARE(finished.count(), 0);
+
+        w.pause->click();
+        QCOMPARE(w.pause->text(), QString("Pause"));
+        QVERIFY(!dialog.batchWorker()->isPaused());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(
+            filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png", "p3.png" }));
+    }
+
+    void stopWhilePausedWritesThePhotoAtHand()
+    {
+        load(photos(3));
+        BatchDialog dialog;
+        Widgets w(dialog);
+        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        dialog.startBatch(slowFlow());
+        dialog.show();
+        // Paused before the first photo.
+        w.pause->click();
+        QTest::qWait(BatchThread::startDelayMs + BatchWorker::pausePollMs + 100);
+        QCOMPARE(int(slowBegun), 0);
+        QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
+
+        w.stop->click();
+        // Stop leaves the window open until the worker has ended.
+        QVERIFY(dialog.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    void stopAtOnceAfterTheStart_data()
+    {
+        QTest::addColumn<bool>("beforeTheWindowShows");
+        QTest::newRow("before the window shows") << true;
+        QTest::newRow("as the window shows") << false;
+    }
+    void stopAtOnceAfterTheStart()
+    {
+        QFETCH(bool, beforeTheWindowShows);
+        load(photos(3));
+        setSetting("KeyOpenLocation", true);
+        BatchDialog dialog;
+        Widgets w(dialog);
+        // Should the end never come, this ends the test instead of hanging.
+        QTimer::singleShot(10000, &dialog, &QDialog::reject);
+        dialog.startBatch(slowFlow());
+        if (beforeTheWindowShows)
+            w.stop->click();
+        else
+            QTimer::singleShot(0, w.stop, &QPushButton::click);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(int(slowBegun), 0);
+        QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
+        QCOMPARE(shownFolders.size(), 1);
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    void escapeClosesAtOnceAndTheWorkerEndsItsPhoto()
+    {
+        load(photos(3));
+        setSetting("KeyOpenLocation", true);
+        BatchDialog dialog;
+        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        // Escape once the worker is inside its first photo.
+        gateOpen = false;
+        QTimer escape;
+        escape.setInterval(5);
+        connect(&escape, &QTimer::timeout, &dialog, [&] {
+            if (slowBegun >= 1 && dialog.isVisible()) {
+                escape.stop();
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+        });
+        escape.start();
+        dialog.startBatch(slowFlow());
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(shownFolders.isEmpty());
+
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
+        QCOMPARE(int(slowBegun), 1);
+        QTRY_COMPARE(shownFolders.size(), 1);
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    void destructionWaitsForThePhotoAtHand()
+    {
+        load(photos(3));
+        auto* dialog = new BatchDialog;
+        gateOpen = false;
+        dialog->startBatch(slowFlow());
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        const QString folder = dialog->outputFolderPath();
+        openGateLater(150);
+        QElapsedTimer clock;
+        clock.start();
+        delete dialog;
+        QVERIFY(clock.elapsed() >= 100);
+        QCOMPARE(filesIn(folder), QStringList { "p0.png" });
+        QCOMPARE(QImage(folder + "p0.png").size(), QSize(32, 16));
+        QCOMPARE(int(slowBegun), 1);
+    }
+
+    void newExportWaitsForTheOldWorker()
+    {
+        load(photos(3));
+        BatchDialog dialog;
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        gateOpen = false;
+        dialog.startBatch(slowFlow());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        dialog.reject();
+        const QString firstFolder = dialog.outputFolderPath();
+
+        // Within the same second, while the old run's photo is still being
+        // made.
+        openGateLater(150);
+        dialog.startBatch(slowFlow());
+        const QString secondFolder = dialog.outputFolderPath();
+        QVERIFY(secondFolder != firstFolder);
+        QCOMPARE(filesIn(firstFolder), QStringList { "p0.png" });
+        // The old run's end was taken before the new run began, so it
+        // cannot close the new run's window.
+        QCOMPARE(accepted.count(), 1);
+
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(accepted.count(), 2);
+        QCOMPARE(int(slowBegun), 4);
+        QCOMPARE(filesIn(secondFolder), (QStringList { "p0.png", "p1.png", "p2.png" }));
+        QCOMPARE(filesIn(firstFolder), QStringList { "p0.png" });
+    }
+
+    void noPhotosGiveAnEmptyFolder()
+    {
+        load({});
+        setSetting("KeyOpenLocation", true);
+        BatchDialog dialog;
+        dialog.startBatch(slowFlow());
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(QFileInfo(dialog.outputFolderPath()).isDir());
+        QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
+        QCOMPARE(shownFolders.size(), 1);
+    }
+
+    void resultPanelExportsTheActiveNodesOnly()
+    {
+        const QString path = inputs.path() + "/solid.png";
+        PhotoFixtures::twoColours(40, 20, QColor(10, 120, 200), QColor(10, 120, 200)).save(path);
+        load({ QUrl::fromLocalFile(path) });
+
+        NodesOptionsPanel panel;
+        BaseNode* watermark = panel.createNode("Watermark");
+        BaseNode* resize = panel.createNode("Resize");
+        QVERIFY(watermark && resize);
+        QDomDocument document;
+        document.setContent(QStringLiteral("<Parameters><Active>no</Active><Mode>0</Mode><Size>90</Size>"
+                                           "<Text>W</Text><Transparency>0</Transparency>"
+                                           "<Background>#ff0000</Background></Parameters>"));
+        watermark->loadFromDom(document.documentElement());
+        document.setContent(QStringLiteral("<Parameters><Active>yes</Active><Mode>0</Mode><Width>50</"
+                                           "Width><Height>50</Height></Parameters>"));
+        resize->loadFromDom(document.documentElement());
+        QVERIFY(!watermark->isActive());
+        panel.nodes().insert(0, watermark);
+        panel.nodes().insert(1, resize);
+
+        Representor representor(&panel);
+        Os::setReviewAskedInThisRun(false);
+        const int reviewCalls = Os::requestedReviewsCalls();
+        QSignalSpy progress(representor.exportDialog()->batchWorker(), &BatchWorker::updateInfo);
+        representor.slotRunBatchClicked();
+        QCOMPARE(progress.count(), 1);
+        QCOMPARE(Os::requestedReviewsCalls(), reviewCalls + 1);
+
+        const QString folder = representor.exportDialog()->outputFolderPath();
+        const QImage written(folder + "solid.png");
+        QCOMPARE(written.size(), QSize(20, 10));
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x)
+                QCOMPARE(written.pixelColor(x, y), QColor(10, 120, 200));
+    }
+};
+
+GW_TEST_MAIN_APP(TestBatchDialog, QMWidgets::App)
+#include "tst_batchdialog.moc"
