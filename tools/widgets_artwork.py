@@ -197,12 +197,12 @@ def render_indices(width, height, layers):
 # ---- pictures -------------------------------------------------------------
 
 def drop_area():
-    # A tray with an arrow dropping into it, in the lower middle, so the
-    # heading that the label draws at the top stays readable.
+    # A tray with an arrow dropping into it, between the heading that the
+    # label draws at the top and the open button along the bottom.
     w = h = 400
-    tray = minus(rounded_rect(110, 230, 290, 320, 14), rect(126, 200, 274, 300))
-    arrow = union(rect(185, 120, 215, 220), polygon([(150, 210), (250, 210), (200, 270)]))
-    frame = minus(rounded_rect(40, 90, 360, 360, 24), rounded_rect(46, 96, 354, 354, 18))
+    tray = minus(rounded_rect(110, 204, 290, 294, 14), rect(126, 174, 274, 274))
+    arrow = union(rect(185, 94, 215, 194), polygon([(150, 184), (250, 184), (200, 244)]))
+    frame = minus(rounded_rect(40, 62, 360, 336, 24), rounded_rect(46, 68, 354, 330, 18))
     layers = [(frame, DIM, 160), (tray, LIGHT, 230), (arrow, ACCENT, 255)]
     write_png(os.path.join(OUT, "droparea.png"), w, h, render_rgba(w, h, layers, samples=3))
 

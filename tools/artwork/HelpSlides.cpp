@@ -3,7 +3,10 @@
 #include "Glyphs.h"
 #include "Pictures.h"
 
+#include <QFontMetrics>
 #include <QtMath>
+
+#include <cstdio>
 
 namespace {
 
@@ -769,9 +772,16 @@ QImage slide(int number, int language)
     kStages[number - 1](p, kWords[language]);
 
     // What to do, below the picture.
-    p.fillRect(QRectF(0, 376, kWidth, kHeight - 376), QColor(0, 0, 0, 90));
-    drawText(p, QRectF(40, 388, kWidth - 80, kHeight - 400), QString::fromUtf8(text.body), 19,
-        QColor(0xE0, 0xE4, 0xE8), false, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+    p.fillRect(QRectF(0, 368, kWidth, kHeight - 368), QColor(0, 0, 0, 90));
+    const QRectF bodyBox(36, 376, kWidth - 72, kHeight - 380);
+    QFont bodyFont(QStringLiteral("DejaVu Sans"));
+    bodyFont.setPixelSize(23);
+    const QRect needed = QFontMetrics(bodyFont).boundingRect(
+        bodyBox.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromUtf8(text.body));
+    if (needed.height() > bodyBox.height())
+        std::fprintf(stderr, "slide %d (%s): the text does not fit\n", number, kLanguages[language]);
+    drawText(p, bodyBox, QString::fromUtf8(text.body), 23, QColor(0xE0, 0xE4, 0xE8), false,
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
     return image;
 }
 
