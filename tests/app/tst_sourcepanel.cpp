@@ -14,6 +14,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -413,9 +414,11 @@ private slots:
             GwTest::ModalResponder cancel([](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
                 QVERIFY(dialog);
-                QCOMPARE(dialog->windowTitle(), QStringLiteral("Open the photos"));
-                QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+                const QString title = dialog->windowTitle();
+                const QFileDialog::FileMode mode = dialog->fileMode();
                 dialog->reject();
+                QCOMPARE(title, QStringLiteral("Open the photos"));
+                QCOMPARE(mode, QFileDialog::ExistingFiles);
             });
             childButton(&area, QStringLiteral("PushButton"))->click();
             QVERIFY(cancel.answered());
@@ -427,8 +430,16 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(w);
             QVERIFY(dialog);
             dialog->setDirectory(m_dir.path());
-            dialog->selectFile(QStringLiteral("\"b.png\" \"c.jpg\""));
+            // Typed into the name field: selectFile leaves the field alone
+            // while it has the focus, which it may or may not have by now.
+            auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(nameField);
+            nameField->setText(QStringLiteral("\"b.png\" \"c.jpg\""));
             static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible()) { // refused: do not hang the test
+                dialog->reject();
+                QFAIL("the file dialog refused the selection");
+            }
         });
         childButton(&area, QStringLiteral("PushButton"))->click();
         QVERIFY(pick.answered());
