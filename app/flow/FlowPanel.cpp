@@ -42,6 +42,9 @@ FlowPanel::FlowPanel(NodesOptionsPanel* optionsPanel, QWidget* parent)
     tabBar = new NodesTabBar;
     tabBar->setMovable(true);
     tabBar->setUsesScrollButtons(true);
+    // Tabs side by side from the left, as a flow reads, rather than spread
+    // over the whole strip.
+    tabBar->setExpanding(false);
     connect(tabBar, &NodesTabBar::tabClicked, this, &FlowPanel::slotTabClicked);
     connect(tabBar, &NodesTabBar::countChanged, this, &FlowPanel::slotNodesCountChanged);
     connect(tabBar, &QTabBar::tabMoved, this, &FlowPanel::slotTabMoved);

@@ -334,9 +334,7 @@ void TestFlowPanel::clickShowsOptions()
     QCOMPARE(shown.last().at(0).value<BaseNode*>(), firstNode);
     QCOMPARE(panels.options->findChild<QStackedWidget*>()->currentWidget(), firstNode);
 
-    // The empty part of the bar shows the current tab's node. (Tabs fill
-    // the bar unless told not to.)
-    bar->setExpanding(false);
+    // The empty part of the bar shows the current tab's node.
     const QPoint empty(bar->tabRect(2).right() + 30, bar->height() / 2);
     QVERIFY(bar->tabAt(empty) < 0 && empty.x() < bar->width());
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, empty);
