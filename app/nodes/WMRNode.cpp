@@ -247,7 +247,7 @@ WMRNode::WMRNode(QWidget* parent)
     connect(kindBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WMRNode::slotKindChanged);
     connect(expandButton, &QPushButton::clicked, this, &WMRNode::slotShrinkClicked);
     connect(percentModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &WMRNode::slotPercentModeChanged);
+        &WMRNode::slotPercentModeChanged);
     connect(browseButton, &QPushButton::clicked, this, &WMRNode::slotWMRBrowse);
 
     setSizeControlsEnabled(!expandButton->isChecked());
@@ -274,13 +274,12 @@ void WMRNode::slotShrinkClicked(bool checked)
 void WMRNode::slotKindChanged(int index)
 {
     const bool image = index != 0;
-    for (QWidget* widget : std::initializer_list<QWidget*> { textEdit, boldButton, italicButton, underlinedButton,
-                                                             fontBox, textColorWidget, backgroundColorWidget,
-                                                             backgroundCheck, textLabel, fontLabel,
-                                                             textColorLabel, backgroundLabel })
+    for (QWidget* widget : std::initializer_list<QWidget*> { textEdit, boldButton, italicButton,
+             underlinedButton, fontBox, textColorWidget, backgroundColorWidget, backgroundCheck, textLabel,
+             fontLabel, textColorLabel, backgroundLabel })
         widget->setVisible(!image);
-    for (QWidget* widget : std::initializer_list<QWidget*> { logoEdit, browseButton, expandButton, logoLabel,
-                                                             expandLabel })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { logoEdit, browseButton, expandButton, logoLabel, expandLabel })
         widget->setVisible(image);
     setSizeControlsEnabled(image ? !expandButton->isChecked() : true);
     emit parametersChanged();
@@ -313,8 +312,8 @@ void WMRNode::slotWMRBrowse()
     }
     // The failed load has emptied the logo; it draws nothing until another
     // file or a document brings one.
-    QMWidgets::MMessageBox::critical(this, tr("Warning"), tr("Can not open the image file:") + path,
-                                     QMessageBox::Ok);
+    QMWidgets::MMessageBox::critical(
+        this, tr("Warning"), tr("Can not open the image file:") + path, QMessageBox::Ok);
 }
 
 void WMRNode::loadParameters(const QDomNode& parameters)
@@ -513,8 +512,8 @@ QImage WMRNode::processXml(const QImage& image, const QString& parametersXml)
 
 QString WMRNode::directionName(int direction)
 {
-    static const char* const names[] = { "TopLeft",   "TopMiddle",  "TopRight",     "MiddleLeft", "Middle",
-                                         "MiddleRight", "BottomLeft", "BottomMiddle" };
+    static const char* const names[] = { "TopLeft", "TopMiddle", "TopRight", "MiddleLeft", "Middle",
+        "MiddleRight", "BottomLeft", "BottomMiddle" };
     if (direction < 0 || direction > BottomMiddle)
         return QStringLiteral("BottomRight");
     return QLatin1String(names[direction]);

@@ -9,8 +9,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +80,137 @@ int textWidth(QFont font, const QString& text, int pixelSize)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// Width of the strips in which large text is painted (see textStamp).
+constexpr int textStripWidth = 512;
+
+// The background box, then the text centred in it.
+void paintTextBox(
+    QPainter& painter, const QRect& box, const QFont& font, const WMRNode::WMRParams& params, qreal opacity)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(opacity);
+    if (params.backgroundEnabled)
+        painter.fillRect(box, params.backgroundColor);
+    painter.setPen(params.textColor);
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignCenter, params.text);
+}
+
+bool isOpaque(const QImage& image, const QRect& area)
+{
+    // Alpha is the top byte of each 32-bit pixel; two pixels per word and
+    // four words per step keep the test at the speed of reading the rows.
+    constexpr quint64 alphaBits = 0xff000000ff000000ull;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* row = image.constScanLine(y) + qsizetype(area.left()) * 4;
+        const int pairs = area.width() / 2;
+        quint64 a0 = alphaBits, a1 = alphaBits, a2 = alphaBits, a3 = alphaBits;
+        int i = 0;
+        for (; i + 4 <= pairs; i += 4) {
+            quint64 w[4];
+            memcpy(w, row + qsizetype(i) * 8, sizeof w);
+            a0 &= w[0];
+            a1 &= w[1];
+            a2 &= w[2];
+            a3 &= w[3];
+        }
+        for (; i < pairs; ++i) {
+            quint64 w;
+            memcpy(&w, row + qsizetype(i) * 8, sizeof w);
+            a0 &= w;
+        }
+        if (area.width() % 2) {
+            quint32 last;
+            memcpy(&last, row + qsizetype(area.width() - 1) * 4, sizeof last);
+            a0 &= quint64(last) | 0xff00000000000000ull;
+        }
+        if ((a0 & a1 & a2 & a3 & alphaBits) != alphaBits)
+            return false;
+    }
+    return true;
+}
+
+// Every pixel the text may touch, relative to the top left of its box: the
+// box, the glyphs' outlines where centring puts them (marks stacked above a
+// letter reach beyond the font's bounds), and a margin for rounding.
+QRect textInkArea(
+    const QFont& font, const QFontMetrics& metrics, const QString& text, const QSize& boxSize, int pixelSize)
+{
+    const QRect box(QPoint(0, 0), boxSize);
+    const int left = (boxSize.width() - metrics.horizontalAdvance(text)) / 2;
+    const int baseline = (boxSize.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainterPath outlines;
+    outlines.addText(left, baseline, font, text);
+    const QRect glyphs
+        = outlines.boundingRect().toAlignedRect() | metrics.boundingRect(text).translated(left, baseline);
+    const int margin = 2 + pixelSize / 16;
+    return (box | glyphs).adjusted(-margin, -margin, margin, margin);
+}
+
+// The text of an export, painted once and laid over every photo.
+//
+// Large text is filled as outlines, and the toolkit's antialiasing
+// rasteriser slows down far more than in proportion to the text when one
+// fill spans a wide device: on an export photo the text alone would cost a
+// sizeable share of decoding the photo. The text's pixels are the same on
+// every photo of a run (same text, font, colour, opacity and box), so it is
+// painted once onto a transparent premultiplied stamp, in the colour and
+// opacity it is drawn in, and the stamp is laid over each photo. Laying a
+// premultiplied pixel over an opaque one is the same blend as painting the
+// text's pixel there directly.
+//
+// Stamps beyond this many pixels are not kept; such text is painted in
+// strips instead.
+constexpr qint64 textStampPixelLimit = 8 * 1024 * 1024;
+
+struct TextStampCache {
+    QMutex mutex;
+    QString key;
+    QImage stamp;
+};
+
+QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opacity, const QSize& boxSize,
+    const QRect& inkArea)
+{
+    if (qint64(inkArea.width()) * inkArea.height() > textStampPixelLimit)
+        return QImage();
+    const QString key = font.toString() + QLatin1Char('\n') + QString::number(params.textColor.rgba64(), 16)
+        + QLatin1Char(' ') + QString::number(opacity, 'g', 17) + QLatin1Char(' ')
+        + QString::number(boxSize.width()) + QLatin1Char('x') + QString::number(boxSize.height())
+        + QLatin1Char('\n') + params.text;
+
+    static TextStampCache cache;
+    {
+        const QMutexLocker locker(&cache.mutex);
+        if (cache.key == key)
+            return cache.stamp;
+    }
+
+    QImage stamp(inkArea.size(), QImage::Format_ARGB32_Premultiplied);
+    if (stamp.isNull())
+        return stamp;
+    stamp.fill(Qt::transparent);
+    QImage::Format stripFormat = QImage::Format_ARGB32_Premultiplied;
+    uchar* const bits = stamp.bits();
+    const qsizetype stride = stamp.bytesPerLine();
+    const QRect box(-inkArea.topLeft(), boxSize);
+    for (int x = 0; x < stamp.width(); x += textStripWidth) {
+        QImage strip(bits + qsizetype(x) * 4, std::min(textStripWidth, stamp.width() - x), stamp.height(),
+            int(stride), stripFormat);
+        QPainter painter(&strip);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setOpacity(opacity);
+        painter.setPen(params.textColor);
+        painter.setFont(font);
+        painter.drawText(box.translated(-x, 0), Qt::AlignCenter, params.text);
+    }
+
+    const QMutexLocker locker(&cache.mutex);
+    cache.key = key;
+    cache.stamp = stamp;
+    return stamp;
+}
+
 void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
 {
     const int width = image.width();
@@ -101,8 +234,8 @@ void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         xOffset = int(qint64(params.xOffset) * height / 100);
         yOffset = int(qint64(params.yOffset) * height / 100);
         const qint64 target = qint64(width) * params.size / 100;
-        pixelSize = WMRNode::searchPixelSize(font, params.text, int(std::min<qint64>(target, INT_MAX)),
-                                             4 * width);
+        pixelSize
+            = WMRNode::searchPixelSize(font, params.text, int(std::min<qint64>(target, INT_MAX)), 4 * width);
     }
     // A size that truncates to 0 (a tiny preview of a small pixel size)
     // would make the toolkit fall back to the font's default size, far
@@ -111,16 +244,51 @@ void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
 
     const QFontMetrics metrics(font);
     const QRect box = placedBox(width, height, metrics.horizontalAdvance(params.text), metrics.height(),
-                                params.position, xOffset, yOffset);
+        params.position, xOffset, yOffset);
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setOpacity(opacity);
-    if (params.backgroundEnabled)
-        painter.fillRect(box, params.backgroundColor);
-    painter.setPen(params.textColor);
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, params.text);
+    if (image.depth() != 32) {
+        QPainter painter(&image);
+        paintTextBox(painter, box, font, params, opacity);
+        return;
+    }
+    const QRect inkArea = textInkArea(font, metrics, params.text, box.size(), pixelSize);
+    const QRect area = (box | inkArea.translated(box.topLeft())).intersected(image.rect());
+    if (area.isEmpty())
+        return;
+
+    // Where every pixel is opaque, premultiplied and plain ARGB hold the same
+    // words and blend alike, so the image is painted as premultiplied, which
+    // spares converting every touched pixel there and back. Photos are
+    // opaque; an image with transparency there is painted in its own format.
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
+        || (image.format() == QImage::Format_ARGB32 && isOpaque(image, area));
+    if (premultiplied) {
+        const QImage stamp = textStamp(font, params, opacity, box.size(), inkArea);
+        if (!stamp.isNull()) {
+            QImage view(
+                image.bits(), width, height, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&view);
+            if (params.backgroundEnabled) {
+                painter.setOpacity(opacity);
+                painter.fillRect(box, params.backgroundColor);
+                painter.setOpacity(1.0);
+            }
+            painter.drawImage(box.topLeft() + inkArea.topLeft(), stamp);
+            return;
+        }
+    }
+
+    // Without a stamp the text is painted strip by strip into views of the
+    // image's own pixels, each strip a device of its own (see textStamp).
+    const QImage::Format viewFormat = premultiplied ? QImage::Format_ARGB32_Premultiplied : image.format();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int x = area.left(); x <= area.right(); x += textStripWidth) {
+        QImage strip(bits + area.top() * stride + qsizetype(x) * 4,
+            std::min(textStripWidth, area.right() + 1 - x), area.height(), int(stride), viewFormat);
+        QPainter painter(&strip);
+        paintTextBox(painter, box.translated(-x, -area.top()), font, params, opacity);
+    }
 }
 
 void drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)

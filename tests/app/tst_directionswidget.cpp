@@ -83,8 +83,8 @@ void TestDirectionsWidget::clicks_data()
     QTest::newRow("middle twice keeps it checked") << QList<int> { 4, 4 } << QList<int> { 4, 4 } << 4;
     QTest::newRow("the checked bottom right again") << QList<int> { 8 } << QList<int> { 8 } << 8;
     QTest::newRow("top left, then bottom middle") << QList<int> { 0, 7 } << QList<int> { 0, 7 } << 7;
-    QTest::newRow("every cell in turn") << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }
-                                        << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 } << 8;
+    QTest::newRow("every cell in turn")
+        << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 } << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 } << 8;
     QTest::newRow("middle right, middle left") << QList<int> { 5, 3 } << QList<int> { 5, 3 } << 3;
 }
 

@@ -85,7 +85,8 @@ QFont styledFont(const Params& params, int pixelSize)
 // target, halve, then single steps to the first size that is wider.
 int literalPixelSize(const Params& params, int target)
 {
-    auto width = [&](int size) { return QFontMetrics(styledFont(params, size)).horizontalAdvance(params.text); };
+    auto width
+        = [&](int size) { return QFontMetrics(styledFont(params, size)).horizontalAdvance(params.text); };
     int size = 2;
     while (width(size) <= target) {
         size *= 2;
@@ -109,7 +110,8 @@ QRect expectedBox(const QSize& image, const QSize& box, int hAlign, int vAlign, 
 {
     const int anchorX[] = { 0, (image.width() - box.width()) / 2, image.width() - box.width() };
     const int anchorY[] = { 0, (image.height() - box.height()) / 2, image.height() - box.height() };
-    return QRect(anchorX[hAlign] + xOffset - 2, anchorY[vAlign] - yOffset - 2, box.width() + 4, box.height() + 4);
+    return QRect(
+        anchorX[hAlign] + xOffset - 2, anchorY[vAlign] - yOffset - 2, box.width() + 4, box.height() + 4);
 }
 
 // The bounding box of the pixels of that colour; null when there are none.
@@ -151,21 +153,26 @@ QRect inkOf(const QImage& image)
 
 QString rectText(const QRect& rect)
 {
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
-#define COMPARE_RECTS(actual, expected)                                                                    \
-    QVERIFY2((actual) == (expected), qPrintable(rectText(actual) + QStringLiteral(" != ") + rectText(expected)))
+#define COMPARE_RECTS(actual, expected)                                                                      \
+    QVERIFY2(                                                                                                \
+        (actual) == (expected), qPrintable(rectText(actual) + QStringLiteral(" != ") + rectText(expected)))
 
 // Draws and checks that exactly the expected box (as far as it lies on the
 // image) turned solid magenta.
-#define VERIFY_BOX(image, params, expected)                                                                \
-    do {                                                                                                   \
-        QImage drawn = (image);                                                                            \
-        WMRNode::drawWatermark(drawn, (params));                                                           \
-        const QRect visible = (expected).intersected(drawn.rect());                                        \
-        COMPARE_RECTS(boxOf(drawn, magenta), visible);                                                     \
-        QVERIFY(filledWith(drawn, visible, magenta));                                                      \
+#define VERIFY_BOX(image, params, expected)                                                                  \
+    do {                                                                                                     \
+        QImage drawn = (image);                                                                              \
+        WMRNode::drawWatermark(drawn, (params));                                                             \
+        const QRect visible = (expected).intersected(drawn.rect());                                          \
+        COMPARE_RECTS(boxOf(drawn, magenta), visible);                                                       \
+        QVERIFY(filledWith(drawn, visible, magenta));                                                        \
     } while (false)
 
 } // namespace
@@ -197,6 +204,10 @@ private slots:
     void logoIsScaledSmoothlyToTheBox();
     void expandStretchesOverTheWholeImage();
     void sameResultOnAnyThread();
+    void textMatchesPlainPainting_data();
+    void textMatchesPlainPainting();
+    void keptTextGivesTheSameResult();
+    void premultipliedImagesTakeTheSameWatermark();
 };
 
 void TestWatermarkDrawing::ninePositionsWithOffsets_data()
@@ -242,7 +253,8 @@ void TestWatermarkDrawing::percentModeFindsTheFirstWiderSize_data()
     QTest::addColumn<bool>("styled");
 
     QTest::newRow("640 x 480, 30 percent") << QSize(640, 480) << "Watermark" << 30 << false;
-    QTest::newRow("640 x 480, 60 percent, bold italic underlined") << QSize(640, 480) << "Watermark" << 60 << true;
+    QTest::newRow("640 x 480, 60 percent, bold italic underlined")
+        << QSize(640, 480) << "Watermark" << 60 << true;
     QTest::newRow("300 x 200, 100 percent") << QSize(300, 200) << "(c) 2024" << 100 << false;
     QTest::newRow("300 x 200, 1 percent") << QSize(300, 200) << "Photo" << 1 << false;
     QTest::newRow("single letter, 45 percent") << QSize(500, 300) << "W" << 45 << false;
@@ -266,7 +278,7 @@ void TestWatermarkDrawing::percentModeFindsTheFirstWiderSize()
 
     const QSize box = textSize(params, pixelSize);
     const QRect expected(imageSize.width() - box.width() - 2, imageSize.height() - box.height() - 2,
-                         box.width() + 4, box.height() + 4);
+        box.width() + 4, box.height() + 4);
     VERIFY_BOX(blackImage(imageSize.width(), imageSize.height()), params, expected);
 }
 
@@ -365,10 +377,10 @@ void TestWatermarkDrawing::textIsDrawnCentredInItsBox()
     // Antialiasing and glyph rounding move the ink edges by a pixel or two.
     const int tolerance = 3;
     QVERIFY2(qAbs(ink.left() - expectedInk.left()) <= tolerance
-                 && qAbs(ink.right() - expectedInk.right()) <= tolerance
-                 && qAbs(ink.top() - expectedInk.top()) <= tolerance
-                 && qAbs(ink.bottom() - expectedInk.bottom()) <= tolerance,
-             qPrintable(rectText(ink) + QStringLiteral(" vs ") + rectText(expectedInk)));
+            && qAbs(ink.right() - expectedInk.right()) <= tolerance
+            && qAbs(ink.top() - expectedInk.top()) <= tolerance
+            && qAbs(ink.bottom() - expectedInk.bottom()) <= tolerance,
+        qPrintable(rectText(ink) + QStringLiteral(" vs ") + rectText(expectedInk)));
 }
 
 void TestWatermarkDrawing::backgroundOnlyWhenEnabled()
@@ -424,8 +436,8 @@ void TestWatermarkDrawing::transparency()
         const QRgb centre = image.pixel(100, 50);
         // The painter keeps opacity in 8 bits: a step or two off the exact share.
         QVERIFY2(qAbs(qRed(centre) - expectedRed) <= 3 && qAbs(qBlue(centre) - expectedRed) <= 3
-                     && qGreen(centre) == 0 && qAlpha(centre) == 255,
-                 qPrintable(QStringLiteral("kind %1: %2").arg(kind).arg(centre, 8, 16)));
+                && qGreen(centre) == 0 && qAlpha(centre) == 255,
+            qPrintable(QStringLiteral("kind %1: %2").arg(kind).arg(centre, 8, 16)));
     }
 }
 
@@ -549,20 +561,24 @@ void TestWatermarkDrawing::logoBoxes_data()
                                       << QPoint() << QRect(123, 48, 54, 104);
     QTest::newRow("px 50, square logo") << QSize(300, 200) << QString() << QSize(80, 80) << 1 << 50 << 4
                                         << QPoint() << QRect(123, 73, 54, 54);
-    QTest::newRow("px 50, wide logo, offsets 10 and 20") << QSize(300, 200) << QString() << QSize(200, 100) << 1
-                                                         << 50 << 4 << QPoint(10, 20) << QRect(108, 53, 104, 54);
-    QTest::newRow("px 500 on a preview of 4000 x 3000") << QSize(400, 300) << "4000x3000" << QSize(200, 100) << 1
-                                                        << 500 << 4 << QPoint(55, 55) << QRect(153, 118, 104, 54);
+    QTest::newRow("px 50, wide logo, offsets 10 and 20")
+        << QSize(300, 200) << QString() << QSize(200, 100) << 1 << 50 << 4 << QPoint(10, 20)
+        << QRect(108, 53, 104, 54);
+    QTest::newRow("px 500 on a preview of 4000 x 3000")
+        << QSize(400, 300) << "4000x3000" << QSize(200, 100) << 1 << 500 << 4 << QPoint(55, 55)
+        << QRect(153, 118, 104, 54);
     // Percent units: the logo takes that share of the image width.
     QTest::newRow("10 percent of 1000, tall logo, bottom right")
-        << QSize(1000, 600) << QString() << QSize(100, 200) << 0 << 10 << 8 << QPoint() << QRect(898, 398, 104, 204);
+        << QSize(1000, 600) << QString() << QSize(100, 200) << 0 << 10 << 8 << QPoint()
+        << QRect(898, 398, 104, 204);
     QTest::newRow("10 percent, offsets from the height")
-        << QSize(1000, 600) << QString() << QSize(200, 100) << 0 << 10 << 0 << QPoint(2, -3) << QRect(10, 16, 104, 54);
-    QTest::newRow("25 percent ignores OrigSize")
-        << QSize(400, 300) << "4000x3000" << QSize(200, 100) << 0 << 25 << 4 << QPoint() << QRect(148, 123, 104, 54);
+        << QSize(1000, 600) << QString() << QSize(200, 100) << 0 << 10 << 0 << QPoint(2, -3)
+        << QRect(10, 16, 104, 54);
+    QTest::newRow("25 percent ignores OrigSize") << QSize(400, 300) << "4000x3000" << QSize(200, 100) << 0
+                                                 << 25 << 4 << QPoint() << QRect(148, 123, 104, 54);
     // 10 percent of 339 is 33.9: 33 wide, and 1.5 x 33.9 = 50.85 gives 50 high.
-    QTest::newRow("fractional percent size") << QSize(339, 200) << QString() << QSize(100, 150) << 0 << 10 << 0
-                                             << QPoint() << QRect(-2, -2, 37, 54);
+    QTest::newRow("fractional percent size") << QSize(339, 200) << QString() << QSize(100, 150) << 0 << 10
+                                             << 0 << QPoint() << QRect(-2, -2, 37, 54);
 }
 
 void TestWatermarkDrawing::logoBoxes()
@@ -577,8 +593,8 @@ void TestWatermarkDrawing::logoBoxes()
     QFETCH(QRect, expected);
 
     QImage image = blackImage(imageSize.width(), imageSize.height(), origSize);
-    const Params params = logoParams(solidLogo(logoSize.width(), logoSize.height()), size, position, offset.x(),
-                                     offset.y(), pixelMode);
+    const Params params = logoParams(
+        solidLogo(logoSize.width(), logoSize.height()), size, position, offset.x(), offset.y(), pixelMode);
     WMRNode::drawWatermark(image, params);
     const QRect visible = expected.intersected(image.rect());
     COMPARE_RECTS(boxOf(image, cyan), visible);
@@ -650,6 +666,159 @@ void TestWatermarkDrawing::sameResultOnAnyThread()
         const QString diff = GwTest::exactImageCompare(future.result(), here);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
+}
+
+// A photo with detail and, on request, a band of partly transparent pixels.
+static QImage photoWithDetail(int width, int height, bool translucent)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int alpha = translucent && (x / 7 + y / 5) % 3 == 0 ? 40 + (x * 13 + y * 7) % 200 : 255;
+            row[x] = qRgba((x * 7) % 256, (y * 3) % 256, (x * y) % 251, alpha);
+        }
+    }
+    return image;
+}
+
+void TestWatermarkDrawing::textMatchesPlainPainting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underlined");
+    QTest::addColumn<bool>("translucent");
+
+    QTest::newRow("opaque photo") << "Watermark" << false << false << false;
+    QTest::newRow("opaque photo, italic underlined") << "Watermark" << true << true << false;
+    QTest::newRow("photo with transparency") << "Watermark" << false << false << true;
+    QTest::newRow("photo with transparency, italic underlined") << "Watermark" << true << true << true;
+    QTest::newRow("stacked accents reach far above the line")
+        << QStringLiteral("A\u0301\u0301\u0301\u0301 fj") << true << false << false;
+}
+
+// The renderer paints large text in its own ways (a stamp laid over the
+// photo, or strips); what it paints is what one painter pass over the whole
+// photo paints, to within the rasteriser's rounding at glyph edges, and no
+// stroke of a glyph is cut off.
+void TestWatermarkDrawing::textMatchesPlainPainting()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, italic);
+    QFETCH(bool, underlined);
+    QFETCH(bool, translucent);
+
+    const QImage photo = photoWithDetail(1800, 1000, translucent);
+    Params params = boxParams(text, 160, 4, -40, 100, 1);
+    params.textColor = QColor(250, 240, 20);
+    params.backgroundColor = QColor(20, 30, 200);
+    params.transparency = 30;
+    params.italic = italic;
+    params.underlined = underlined;
+
+    QImage drawn = photo;
+    WMRNode::drawWatermark(drawn, params);
+
+    // The plain way: the box and the text in one painter on the photo.
+    QImage plain = photo;
+    const QFont font = styledFont(params, 160);
+    const QRect box = expectedBox(photo.size(), textSize(params, 160), 1, 1, -40, 100);
+    {
+        QPainter painter(&plain);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setOpacity(0.7);
+        painter.fillRect(box, params.backgroundColor);
+        painter.setPen(params.textColor);
+        painter.setFont(font);
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+
+    int far = 0;
+    QRect changedArea;
+    QRect plainArea;
+    for (int y = 0; y < photo.height(); ++y) {
+        const auto* original = reinterpret_cast<const QRgb*>(photo.constScanLine(y));
+        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            if (a[x] != original[x])
+                changedArea |= QRect(x, y, 1, 1);
+            if (b[x] != original[x])
+                plainArea |= QRect(x, y, 1, 1);
+            if (a[x] == b[x])
+                continue;
+            const int difference
+                = std::max({ qAbs(qRed(a[x]) - qRed(b[x])), qAbs(qGreen(a[x]) - qGreen(b[x])),
+                    qAbs(qBlue(a[x]) - qBlue(b[x])), qAbs(qAlpha(a[x]) - qAlpha(b[x])) });
+            if (difference > 24)
+                ++far;
+        }
+    }
+    QVERIFY(!plainArea.isEmpty());
+    QVERIFY2(qAbs(changedArea.left() - plainArea.left()) <= 1
+            && qAbs(changedArea.right() - plainArea.right()) <= 1
+            && qAbs(changedArea.top() - plainArea.top()) <= 1
+            && qAbs(changedArea.bottom() - plainArea.bottom()) <= 1,
+        qPrintable(rectText(changedArea) + QStringLiteral(" vs ") + rectText(plainArea)));
+    QVERIFY2(far * 1000 <= plainArea.width() * plainArea.height(), qPrintable(QString::number(far)));
+}
+
+void TestWatermarkDrawing::keptTextGivesTheSameResult()
+{
+    const Params first = [] {
+        Params params = boxParams(QStringLiteral("First"), 150, 8, 0, 0, 1);
+        params.textColor = Qt::white;
+        params.transparency = 20;
+        return params;
+    }();
+    Params second = first;
+    second.text = QStringLiteral("Second");
+
+    const QImage photo = photoWithDetail(900, 500, false);
+    QImage once = photo;
+    WMRNode::drawWatermark(once, first);
+    QImage again = photo;
+    WMRNode::drawWatermark(again, first);
+    QImage other = photo;
+    WMRNode::drawWatermark(other, second);
+    QImage afterOther = photo;
+    WMRNode::drawWatermark(afterOther, first);
+
+    QVERIFY(GwTest::exactImageCompare(other, once) != QString());
+    for (const QImage& image : { again, afterOther }) {
+        const QString diff = GwTest::exactImageCompare(image, once);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A photo of another size with the same box reuses the text.
+    const QImage wider = photoWithDetail(1200, 500, false);
+    QImage widerOnce = wider;
+    WMRNode::drawWatermark(widerOnce, first);
+    QImage widerFresh = wider;
+    WMRNode::drawWatermark(widerFresh, second);
+    widerFresh = wider;
+    WMRNode::drawWatermark(widerFresh, first);
+    const QString diff = GwTest::exactImageCompare(widerOnce, widerFresh);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWatermarkDrawing::premultipliedImagesTakeTheSameWatermark()
+{
+    // An opaque image holds the same words in both formats, and gets the
+    // same watermark words.
+    Params params = boxParams(QStringLiteral("Same"), 120, 4, 0, 0, 1);
+    params.textColor = QColor(255, 200, 0);
+    params.transparency = 35;
+    const QImage photo = photoWithDetail(600, 300, false);
+    QImage plain = photo;
+    WMRNode::drawWatermark(plain, params);
+    QImage premultiplied = photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    WMRNode::drawWatermark(premultiplied, params);
+    QCOMPARE(premultiplied.format(), QImage::Format_ARGB32_Premultiplied);
+    const QImage asPlain(premultiplied.constBits(), premultiplied.width(), premultiplied.height(),
+        premultiplied.bytesPerLine(), QImage::Format_ARGB32);
+    const QString diff = GwTest::exactImageCompare(asPlain, plain);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 GW_TEST_MAIN(TestWatermarkDrawing)

@@ -67,8 +67,7 @@ struct Page {
         return nullptr;
     }
 
-    template <class Widget>
-    Widget* field(const char* labelText) const
+    template <class Widget> Widget* field(const char* labelText) const
     {
         QLabel* found = label(labelText);
         return found ? qobject_cast<Widget*>(found->buddy()) : nullptr;
@@ -80,19 +79,26 @@ struct Page {
 
     bool allComplete() const
     {
-        return kind && logo && expand && text && font && textColor && background && backgroundCheck && transparency
-            && size && position && unit && x && y && offsets && bold && italic && underlined && browse;
+        return kind && logo && expand && text && font && textColor && background && backgroundCheck
+            && transparency && size && position && unit && x && y && offsets && bold && italic && underlined
+            && browse;
     }
 
     // What the kind shows or hides.
     QList<QWidget*> textWidgets() const
     {
         return { text, bold, italic, underlined, font, textColor, background, backgroundCheck, label("Text:"),
-                 label("Font:"), label("Text color:"), label("Background:") };
+            label("Font:"), label("Text color:"), label("Background:") };
     }
-    QList<QWidget*> imageWidgets() const { return { logo, browse, expand, label("Logo:"), label("Expand:") }; }
+    QList<QWidget*> imageWidgets() const
+    {
+        return { logo, browse, expand, label("Logo:"), label("Expand:") };
+    }
     // What Expand disables.
-    QList<QWidget*> sizeControls() const { return { size, position, offsets, label("Position:"), label("Size:") }; }
+    QList<QWidget*> sizeControls() const
+    {
+        return { size, position, offsets, label("Position:"), label("Size:") };
+    }
 
     // The labels that show a unit, outside the sliders and inside them.
     QStringList unitTexts() const
@@ -324,14 +330,15 @@ void TestWMRNode::pageControls()
     load(node, expandedImageKeys());
     const QImage logo = WMRNode::builtInLogo();
     QVERIFY(!logo.isNull());
-    const QString diff = GwTest::fuzzyImageCompare(logoSeenByPreview(node, logo.size()),
-                                                   [&] {
-                                                       QImage expected(logo.size(), QImage::Format_ARGB32);
-                                                       expected.fill(Qt::black);
-                                                       QPainter(&expected).drawImage(0, 0, logo);
-                                                       return expected;
-                                                   }(),
-                                                   1);
+    const QString diff = GwTest::fuzzyImageCompare(
+        logoSeenByPreview(node, logo.size()),
+        [&] {
+            QImage expected(logo.size(), QImage::Format_ARGB32);
+            expected.fill(Qt::black);
+            QPainter(&expected).drawImage(0, 0, logo);
+            return expected;
+        }(),
+        1);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -344,15 +351,15 @@ void TestWMRNode::kindAndExpandRules_data()
     QTest::newRow("new page: text") << QStringList() << false << true;
     QTest::newRow("image") << QStringList { "image" } << true << true;
     QTest::newRow("image, Expand clicked") << QStringList { "image", "click expand" } << true << false;
-    QTest::newRow("Expand clicked twice") << QStringList { "image", "click expand", "click expand" } << true
-                                          << true;
+    QTest::newRow("Expand clicked twice")
+        << QStringList { "image", "click expand", "click expand" } << true << true;
     QTest::newRow("back to text enables") << QStringList { "image", "click expand", "text" } << false << true;
     QTest::newRow("image again with Expand still checked")
         << QStringList { "image", "click expand", "text", "image" } << true << false;
-    QTest::newRow("document: image kind, then Expand") << QStringList { "load Mode 1", "load Expand yes" } << true
-                                                       << true;
-    QTest::newRow("document: Expand, then image kind") << QStringList { "load Expand yes", "load Mode 1" } << true
-                                                       << false;
+    QTest::newRow("document: image kind, then Expand")
+        << QStringList { "load Mode 1", "load Expand yes" } << true << true;
+    QTest::newRow("document: Expand, then image kind")
+        << QStringList { "load Expand yes", "load Mode 1" } << true << false;
     QTest::newRow("document: back to text with Expand")
         << QStringList { "load Expand yes", "load Mode 1", "load Mode 0" } << false << true;
 }
@@ -403,11 +410,12 @@ void TestWMRNode::unitRules_data()
     QTest::addColumn<int>("yOffset");
 
     QTest::newRow("new page: percent") << QStringList() << "%" << 100 << 20 << 33 << 60 << 0 << 0;
-    QTest::newRow("pixels keep the values") << QStringList { "px" } << "px" << 3000 << 30 << 999 << 60 << 0 << 0;
+    QTest::newRow("pixels keep the values")
+        << QStringList { "px" } << "px" << 3000 << 30 << 999 << 60 << 0 << 0;
     QTest::newRow("pixel values") << QStringList { "px", "size 500", "x 200", "y -300" } << "px" << 3000 << 30
                                   << 999 << 500 << 200 << -300;
-    QTest::newRow("back to percent clamps 500 and 200")
-        << QStringList { "px", "size 500", "x 200", "y -300", "%" } << "%" << 100 << 20 << 33 << 100 << 33 << -33;
+    QTest::newRow("back to percent clamps 500 and 200") << QStringList { "px", "size 500", "x 200", "y -300",
+        "%" } << "%" << 100 << 20 << 33 << 100 << 33 << -33;
     QTest::newRow("values within percent survive the round")
         << QStringList { "px", "size 40", "x 5", "y -6", "%" } << "%" << 100 << 20 << 33 << 40 << 5 << -6;
 }
@@ -453,7 +461,8 @@ void TestWMRNode::unitRules()
     QCOMPARE(page.size->value(), size);
     QCOMPARE(page.x->value(), xOffset);
     QCOMPARE(page.y->value(), yOffset);
-    QCOMPARE(savedValue(node, "PercentMode"), unit == QLatin1String("px") ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(savedValue(node, "PercentMode"),
+        unit == QLatin1String("px") ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TestWMRNode::everyOptionAsksForARender()
@@ -536,8 +545,8 @@ void TestWMRNode::saveOrderOfAChangedPage()
 
 void TestWMRNode::positionNames()
 {
-    const QStringList names = { "TopLeft",    "TopMiddle",  "TopRight",     "MiddleLeft", "Middle",
-                                "MiddleRight", "BottomLeft", "BottomMiddle", "BottomRight" };
+    const QStringList names = { "TopLeft", "TopMiddle", "TopRight", "MiddleLeft", "Middle", "MiddleRight",
+        "BottomLeft", "BottomMiddle", "BottomRight" };
     WMRNode node;
     Page page(node);
     for (int value = 0; value < 9; ++value) {
@@ -564,35 +573,35 @@ void TestWMRNode::orderDependentLoading_data()
     QTest::addColumn<int>("yLimit");
 
     QTest::newRow("saved pixel node: Size 500 before PercentMode 1")
-        << Keys { { "Size", "500" }, { "XOffset", "-400" }, { "YOffset", "120" }, { "PercentMode", "1" } } << 1
-        << 500 << 3000 << -400 << 999 << 120 << 999;
-    QTest::newRow("PercentMode 1 first") << Keys { { "PercentMode", "1" }, { "Size", "500" } } << 1 << 500 << 3000
-                                         << 0 << 999 << 0 << 999;
+        << Keys { { "Size", "500" }, { "XOffset", "-400" }, { "YOffset", "120" }, { "PercentMode", "1" } }
+        << 1 << 500 << 3000 << -400 << 999 << 120 << 999;
+    QTest::newRow("PercentMode 1 first")
+        << Keys { { "PercentMode", "1" }, { "Size", "500" } } << 1 << 500 << 3000 << 0 << 999 << 0 << 999;
     QTest::newRow("Size 500 without PercentMode stays in percent")
         << Keys { { "Size", "500" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
     QTest::newRow("PercentMode 0 unchanged keeps the widened range")
         << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
     QTest::newRow("PercentMode back to 0 clamps")
-        << Keys { { "PercentMode", "1" }, { "Size", "500" }, { "XOffset", "200" }, { "PercentMode", "0" } } << 0
-        << 100 << 100 << 33 << 33 << 0 << 33;
-    QTest::newRow("Size 100 keeps the percent range") << Keys { { "Size", "100" } } << 0 << 100 << 100 << 0 << 33
-                                                      << 0 << 33;
+        << Keys { { "PercentMode", "1" }, { "Size", "500" }, { "XOffset", "200" }, { "PercentMode", "0" } }
+        << 0 << 100 << 100 << 33 << 33 << 0 << 33;
+    QTest::newRow("Size 100 keeps the percent range")
+        << Keys { { "Size", "100" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
     QTest::newRow("Size 0 clamps to 1") << Keys { { "Size", "0" } } << 0 << 1 << 100 << 0 << 33 << 0 << 33;
-    QTest::newRow("Size 5000 clamps to 3000") << Keys { { "Size", "5000" } } << 0 << 3000 << 3000 << 0 << 33 << 0
-                                              << 33;
-    QTest::newRow("XOffset -50 widens x only") << Keys { { "XOffset", "-50" } } << 0 << 60 << 100 << -50 << 999
-                                               << 0 << 33;
-    QTest::newRow("YOffset 34 widens y only") << Keys { { "YOffset", "34" } } << 0 << 60 << 100 << 0 << 33 << 34
-                                              << 999;
-    QTest::newRow("XOffset -33 keeps the range") << Keys { { "XOffset", "-33" } } << 0 << 60 << 100 << -33 << 33
-                                                 << 0 << 33;
-    QTest::newRow("XOffset 5000 clamps to 999") << Keys { { "XOffset", "5000" } } << 0 << 60 << 100 << 999 << 999
-                                                << 0 << 33;
+    QTest::newRow("Size 5000 clamps to 3000")
+        << Keys { { "Size", "5000" } } << 0 << 3000 << 3000 << 0 << 33 << 0 << 33;
+    QTest::newRow("XOffset -50 widens x only")
+        << Keys { { "XOffset", "-50" } } << 0 << 60 << 100 << -50 << 999 << 0 << 33;
+    QTest::newRow("YOffset 34 widens y only")
+        << Keys { { "YOffset", "34" } } << 0 << 60 << 100 << 0 << 33 << 34 << 999;
+    QTest::newRow("XOffset -33 keeps the range")
+        << Keys { { "XOffset", "-33" } } << 0 << 60 << 100 << -33 << 33 << 0 << 33;
+    QTest::newRow("XOffset 5000 clamps to 999")
+        << Keys { { "XOffset", "5000" } } << 0 << 60 << 100 << 999 << 999 << 0 << 33;
     QTest::newRow("Size not a number") << Keys { { "Size", "big" } } << 0 << 60 << 100 << 0 << 33 << 0 << 33;
-    QTest::newRow("later key wins") << Keys { { "Size", "10" }, { "Size", "20" } } << 0 << 20 << 100 << 0 << 33
-                                    << 0 << 33;
-    QTest::newRow("tags are case-sensitive") << Keys { { "size", "10" }, { "XOFFSET", "3" } } << 0 << 60 << 100 << 0
-                                             << 33 << 0 << 33;
+    QTest::newRow("later key wins") << Keys { { "Size", "10" }, { "Size", "20" } } << 0 << 20 << 100 << 0
+                                    << 33 << 0 << 33;
+    QTest::newRow("tags are case-sensitive")
+        << Keys { { "size", "10" }, { "XOFFSET", "3" } } << 0 << 60 << 100 << 0 << 33 << 0 << 33;
 }
 
 void TestWMRNode::orderDependentLoading()
@@ -662,8 +671,9 @@ void TestWMRNode::valueReadingRules_data()
                               << "yes";
     QTest::newRow("Bold 1 is no") << Keys { { "Bold", "yes" }, { "Bold", "1" } } << "Bold"
                                   << "no";
-    QTest::newRow("BackgroundEnabled empty is no") << Keys { { "BackgroundEnabled", "" } } << "BackgroundEnabled"
-                                                   << "no";
+    QTest::newRow("BackgroundEnabled empty is no")
+        << Keys { { "BackgroundEnabled", "" } } << "BackgroundEnabled"
+        << "no";
     QTest::newRow("Color by name") << Keys { { "Color", "red" } } << "Color"
                                    << "#ff0000";
     QTest::newRow("Color not a colour") << Keys { { "Color", "nonsense" } } << "Color"
@@ -679,7 +689,8 @@ void TestWMRNode::valueReadingRules_data()
                                                       << "BottomRight";
     QTest::newRow("Transparency clamps to 100") << Keys { { "Transparency", "127" } } << "Transparency"
                                                 << "100";
-    QTest::newRow("Text may be empty") << Keys { { "Text", "" } } << "Text" << "";
+    QTest::newRow("Text may be empty") << Keys { { "Text", "" } } << "Text"
+                                       << "";
     QTest::newRow("ImageName alone keeps the logo name") << Keys { { "ImageName", "x.png" } } << "ImageName"
                                                          << "x.png";
     QTest::newRow("Mode outside the list leaves no kind") << Keys { { "Mode", "5" } } << "Mode"
@@ -808,7 +819,7 @@ void TestWMRNode::unreadableLogoFile()
     QVERIFY(messageResponder && messageResponder->answered());
     QCOMPARE(messageResponder->seenTitle(), QStringLiteral("Warning"));
     QVERIFY2(messageResponder->seenText().contains(QStringLiteral("Can not open the image file:") + path),
-             qPrintable(messageResponder->seenText()));
+        qPrintable(messageResponder->seenText()));
     QCOMPARE(page.logo->text(), QStringLiteral("tarnvel.png"));
     QCOMPARE(renders.count(), 0);
 
@@ -838,14 +849,15 @@ void TestWMRNode::previewEqualsExportForAnUnusableMode()
     // A document asking for a kind or unit the page does not offer: the
     // preview draws what the export of the page's text draws.
     for (const Keys& keys : { Keys { { "Mode", "7" } }, Keys { { "PercentMode", "4" }, { "Size", "20" } },
-                              Keys { { "Mode", "-3" }, { "PercentMode", "-3" } } }) {
+             Keys { { "Mode", "-3" }, { "PercentMode", "-3" } } }) {
         WMRNode node;
         load(node, keys);
         load(node, { { "Transparency", "0" } });
         const QImage photo = opaquePhoto(200, 120);
         QImage preview = photo;
         node.process(preview);
-        const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
+        const QString diff
+            = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
         QVERIFY2(diff.isEmpty(), qPrintable(keys.first().first + QStringLiteral(": ") + diff));
     }
 }
@@ -856,24 +868,28 @@ void TestWMRNode::batchReading_data()
     QTest::addColumn<QString>("sameAs");
 
     const QString base = QStringLiteral("<Text>Mark</Text><Size>40</Size><Transparency>0</Transparency>");
-    auto element = [](const QString& inner) { return QStringLiteral("<Parameters>") + inner + "</Parameters>"; };
+    auto element
+        = [](const QString& inner) { return QStringLiteral("<Parameters>") + inner + "</Parameters>"; };
 
     QTest::newRow("any root name") << "<Whatever>" + base + "</Whatever>" << element(base);
     QTest::newRow("Position by name")
         << element(base + "<Position>TopLeft</Position>")
         << element(base + "<Position>BottomRight</Position><Position>TopLeft</Position>");
-    QTest::newRow("Position in other letters is ignored") << element(base + "<Position>topleft</Position>")
-                                                          << element(base);
-    QTest::newRow("unparsable numbers are skipped") << element(base + "<Size>huge</Size><XOffset>-</XOffset>")
-                                                    << element(base);
-    QTest::newRow("missing Transparency: 127, nothing visible") << element("<Text>Mark</Text><Size>40</Size>")
-                                                                << element(QString());
+    QTest::newRow("Position in other letters is ignored")
+        << element(base + "<Position>topleft</Position>") << element(base);
+    QTest::newRow("unparsable numbers are skipped")
+        << element(base + "<Size>huge</Size><XOffset>-</XOffset>") << element(base);
+    QTest::newRow("missing Transparency: 127, nothing visible")
+        << element("<Text>Mark</Text><Size>40</Size>") << element(QString());
     QTest::newRow("Size 0 percent") << element("<Text>Mark</Text><Transparency>0</Transparency>")
-                                    << element("<Text>Mark</Text><Transparency>0</Transparency><Size>0</Size>");
-    QTest::newRow("XOffset clamps to 999") << element(base + "<PercentMode>1</PercentMode><XOffset>99999</XOffset>")
-                                           << element(base + "<PercentMode>1</PercentMode><XOffset>999</XOffset>");
-    QTest::newRow("Size clamps to 3000") << element(base + "<PercentMode>1</PercentMode><Size>2147483647</Size>")
-                                         << element(base + "<PercentMode>1</PercentMode><Size>3000</Size>");
+                                    << element(
+                                           "<Text>Mark</Text><Transparency>0</Transparency><Size>0</Size>");
+    QTest::newRow("XOffset clamps to 999")
+        << element(base + "<PercentMode>1</PercentMode><XOffset>99999</XOffset>")
+        << element(base + "<PercentMode>1</PercentMode><XOffset>999</XOffset>");
+    QTest::newRow("Size clamps to 3000")
+        << element(base + "<PercentMode>1</PercentMode><Size>2147483647</Size>")
+        << element(base + "<PercentMode>1</PercentMode><Size>3000</Size>");
     QTest::newRow("any PercentMode but 0 means pixels")
         << element(base + "<PercentMode>2</PercentMode>") << element(base + "<PercentMode>1</PercentMode>");
     QTest::newRow("not a document: nothing drawn") << "<Parameters><Text>Mark" << element(QString());
@@ -908,7 +924,8 @@ void TestWMRNode::batchLogoSources()
     QString diff = GwTest::exactImageCompare(
         WMRNode::processXml(black, logoText("<ImageName>elsewhere.png</ImageName>")), withBuiltIn);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    diff = GwTest::exactImageCompare(WMRNode::processXml(black, logoText("<ImageData></ImageData>")), withBuiltIn);
+    diff = GwTest::exactImageCompare(
+        WMRNode::processXml(black, logoText("<ImageData></ImageData>")), withBuiltIn);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
     // Two logos in turn: each run draws its own, however the decoding is kept.

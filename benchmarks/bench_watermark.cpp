@@ -1,0 +1,181 @@
+// Watermark cost in an export against photo decode cost.
+//
+// Every photo of an export runs the watermark renderer, so for a text
+// watermark in percent mode on a 4000 x 3000 photo the renderer should cost
+// less than a tenth of decoding that photo (a quality-90 JPEG read with
+// QImage), both measured in this run. The size search's result is kept for
+// the same text, font and width, so only the first photo of a run pays for
+// it; the figures show the first photo and the later ones.
+//
+//   ./bench_watermark            (offscreen platform unless one is set)
+
+#include "nodes/WMRNode.h"
+
+#include "AllocatorTuning.h"
+#include "DataUri.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Work> double medianMs(int runs, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work(i);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+// A photo-like picture: gradients, shapes and fine noise, so that the JPEG
+// decoder has real work to do.
+QImage makePhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(30, 90, 180));
+    sky.setColorAt(0.5, QColor(240, 200, 120));
+    sky.setColorAt(1, QColor(20, 60, 30));
+    painter.fillRect(image.rect(), sky);
+    QRandomGenerator random(24);
+    for (int i = 0; i < 300; ++i) {
+        painter.setBrush(QColor::fromRgb(random.generate()));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, 500),
+            random.bounded(40, 500));
+    }
+    painter.end();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(17)) - 8;
+            row[x] = qRgb(qBound(0, qRed(row[x]) + noise, 255), qBound(0, qGreen(row[x]) - noise, 255),
+                qBound(0, qBlue(row[x]) + noise, 255));
+        }
+    }
+    return image;
+}
+
+QImage decode(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 2) + QStringLiteral(" ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As the program does at start: freed photo buffers are reused.
+    MGraphX::tuneAllocator();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    QTemporaryDir folder;
+    const QString photoPath = folder.path() + "/photo.jpg";
+    makePhoto(4000, 3000).save(photoPath, "JPEG", 90);
+
+    QImage photo;
+    const double decodeMs = medianMs(7, [&](int) { photo = decode(photoPath); });
+    // The export works in 32-bit ARGB.
+    const QImage argb = photo.convertToFormat(QImage::Format_ARGB32);
+
+    // The node's defaults: 60 percent of the width, bottom right, 25 percent
+    // transparency, with the background box.
+    WMRNode::WMRParams text;
+    text.kind = 0;
+    text.text = QStringLiteral("Watermark");
+    text.font = QFont(QStringLiteral("Lucida Grande"));
+    text.size = 60;
+    text.position = 8;
+    text.transparency = 25;
+    text.pixelMode = 0;
+
+    // Each drawing gets a photo of its own, copied beforehand: in the export
+    // the worker owns its photo, so the renderer paints without a copy.
+    const int runs = 15;
+    std::vector<QImage> photos(runs + 1);
+    for (QImage& copy : photos)
+        copy = argb.copy();
+
+    // The first photo of a run searches the size; later ones find it kept.
+    QElapsedTimer first;
+    first.start();
+    WMRNode::drawWatermark(photos[runs], text);
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    const double textMs = medianMs(runs, [&](int i) { WMRNode::drawWatermark(photos[i], text); });
+
+    QFont styled = text.font;
+    styled.setWeight(50);
+    const int target = argb.width() * text.size / 100;
+    const double searchMs = medianMs(
+        5, [&](int) { WMRNode::searchPixelSizeUncached(styled, text.text, target, 4 * argb.width()); });
+    const int pixelSize = WMRNode::searchPixelSize(styled, text.text, target, 4 * argb.width());
+    const double copyMs = medianMs(5, [&](int) { argb.copy(); });
+
+    // The whole batch step as the export calls it: parse the parameter text,
+    // copy the photo it may not paint on, draw.
+    const QString textXml = QStringLiteral("<Parameters><Active>yes</Active><Mode>0</Mode><Size>60</Size>"
+                                           "<Text>Watermark</Text><Position>BottomRight</Position>"
+                                           "<Transparency>25</Transparency><Font>Lucida Grande</Font>"
+                                           "</Parameters>");
+    const double batchTextMs = medianMs(runs, [&](int) { WMRNode::processXml(argb, textXml); });
+
+    // A logo from the flow document, 20 percent of the width.
+    QImage logo(600, 240, QImage::Format_ARGB32);
+    logo.fill(QColor(0, 160, 224, 200));
+    const QString logoXml
+        = QStringLiteral("<Parameters><Mode>1</Mode><Size>20</Size><Transparency>25</Transparency>"
+                         "<ImageData>%1</ImageData><ImageName>logo.png</ImageName></Parameters>")
+              .arg(MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1));
+    WMRNode::processXml(argb, logoXml);
+    const double batchLogoMs = medianMs(runs, [&](int) { WMRNode::processXml(argb, logoXml); });
+
+    const QFontMetrics metrics([&] {
+        QFont font = styled;
+        font.setPixelSize(pixelSize);
+        return font;
+    }());
+    out << "photo                    " << argb.width() << " x " << argb.height() << " JPEG quality 90\n";
+    out << "font                     " << QFontInfo(text.font).family() << ", found pixel size " << pixelSize
+        << " (text " << metrics.horizontalAdvance(text.text) << " x " << metrics.height() << ")\n";
+    out << "decode                   " << ms(decodeMs) << " (median of 7)\n";
+    out << "size search, not kept    " << ms(searchMs) << " (median of 5)\n";
+    out << "text watermark, 1st      " << ms(firstMs) << " (size search included)\n";
+    out << "text watermark, later    " << ms(textMs) << " (median of " << runs << ")\n";
+    out << "ratio to decode          " << QString::number(textMs / decodeMs, 'f', 4)
+        << " (target below 0.1)\n";
+    out << "copy of the photo        " << ms(copyMs) << "\n";
+    out << "batch step, text         " << ms(batchTextMs) << " (parse, copy of the photo, draw)\n";
+    out << "batch step, logo         " << ms(batchLogoMs) << " (logo decoded once per run)\n";
+    out.flush();
+    return textMs / decodeMs < 0.1 ? 0 : 1;
+}
