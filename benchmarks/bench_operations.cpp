@@ -1,7 +1,7 @@
 // Times the operations of the flow on a full-size photo against the cost of
 // decoding that photo, which every export pays anyway. Each operation's time
-// is printed as a ratio to the decode time of the same run, beside the ratio
-// of its slow literal version.
+// is printed as a ratio to the decode time of the same run (the best of five
+// repetitions of each), beside the ratio of its slow literal version.
 //
 //   bench_operations [--plain-allocator] [--no-literal] [benchmark options]
 //
@@ -128,7 +128,9 @@ double targetFor(const std::string& group)
     return 0.0;
 }
 
-// Keeps the real time per iteration of every run by name.
+// Keeps the best real time per iteration of every benchmark's repetitions:
+// on a machine shared with other work, the best run is the one least
+// disturbed, for the yardstick and the operations alike.
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -137,9 +139,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const double perIteration = run.real_accumulated_time / double(run.iterations);
+            const auto known = seconds.find(run.run_name.function_name);
+            if (known == seconds.end() || perIteration < known->second)
+                seconds[run.run_name.function_name] = perIteration;
+        }
     }
 };
 
@@ -173,17 +180,19 @@ int main(int argc, char** argv)
     photo = QImage::fromData(jpegBytes, "JPEG").convertToFormat(QImage::Format_ARGB32);
 
     const std::string decodeName = "decode JPEG 4000x3000 q90";
+    constexpr int repetitions = 5;
     benchmark::RegisterBenchmark(decodeName.c_str(), [](benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(QImage::fromData(jpegBytes, "JPEG"));
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2)->Repetitions(repetitions);
     const std::vector<Entry> list = entries();
     for (const Entry& entry : list) {
         const auto fast = entry.fast;
+        // Operations without a target (some take seconds) run once.
         benchmark::RegisterBenchmark(entry.name.c_str(), [fast](benchmark::State& state) {
             for (auto _ : state)
                 benchmark::DoNotOptimize(fast(photo));
-        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2)->Repetitions(entry.group.empty() ? 1 : repetitions);
         if (literal && entry.literal) {
             const auto slow = entry.literal;
             benchmark::RegisterBenchmark((entry.name + " (literal)").c_str(), [slow](benchmark::State& state) {

@@ -55,7 +55,8 @@ const QMap<QString, OperationPair>& operations()
         balance(1, 254, 60);
         balance(0, -10, 300);
         balance(INT_MAX, INT_MIN, 5);
-        for (int percent : {-7, 0, 32, 99, 100, 250}) {
+        balance(300000000, 1000000, 0);
+        for (int percent : {-7, 0, 1, 32, 99, 100, 250, 1000000000}) {
             t[QStringLiteral("scale rgb %1").arg(percent)] = {
                 [=](const QImage& i) { return MGraphX::scaleRgb(i, percent); },
                 [=](const QImage& i) { return Reference::scaleRgb(i, percent); }};
@@ -131,7 +132,8 @@ void TestColorOperations::matchesLiteralAlgorithm()
     // Every kernel width the processor has, down to the baseline, where an
     // operation has kernels of several widths.
     QVector<MGraphX::VectorWidth> widths = {MGraphX::VectorWidth::Widest};
-    if (operation.startsWith(QLatin1String("bcs")))
+    if (operation.startsWith(QLatin1String("bcs")) || operation.startsWith(QLatin1String("colour balance"))
+        || operation.startsWith(QLatin1String("scale rgb")))
         widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
     for (MGraphX::VectorWidth width : widths) {
         MGraphX::setVectorWidthLimit(width);

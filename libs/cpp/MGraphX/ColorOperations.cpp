@@ -106,6 +106,28 @@ std::array<uint8_t, 256> scaleTable(float factor)
     return table;
 }
 
+// The same product in integers: a positive factor is m x 2^-shift with m
+// below 2^24, so a channel times m fits 32 bits and the truncation is a shift.
+struct IntegerScale {
+    uint32_t multiplier;
+    uint32_t shift;
+};
+
+IntegerScale integerScale(float factor)
+{
+    if (!(factor > 0.0f))
+        return {0, 0}; // every product is 0 or negative
+    int exponent = 0;
+    const double fraction = std::frexp(double(factor), &exponent); // factor = fraction x 2^exponent
+    const int shift = 24 - exponent;
+    if (shift <= 0)
+        return {255, 0}; // factor of 2^23 or more: every channel above 0 saturates
+    if (shift >= 32)
+        return {0, 0}; // every product is below 1
+    return {uint32_t(fraction * 16777216.0), uint32_t(shift)};
+}
+
+
 struct BcsFactors {
     double saturation;
     double brightness;
@@ -259,6 +281,73 @@ __attribute__((target("avx512f,avx2"))) void bcsRowWidest(const uint32_t* in, ui
 }
 #endif
 
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+__attribute__((target("avx2"))) inline __m256i scaledChannelWide(__m256i channel, __m256i factor, __m128i shift)
+{
+    return _mm256_min_epu32(_mm256_srl_epi32(_mm256_mullo_epi32(channel, factor), shift), _mm256_set1_epi32(0xff));
+}
+
+// Red, green and blue scaled by integer factors, eight pixels per step.
+__attribute__((target("avx2"))) void scaleRowWide(const uint32_t* in, uint32_t* out, int width,
+                                                  const IntegerScale (&scales)[3])
+{
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i redFactor = _mm256_set1_epi32(int(scales[0].multiplier));
+    const __m256i greenFactor = _mm256_set1_epi32(int(scales[1].multiplier));
+    const __m256i blueFactor = _mm256_set1_epi32(int(scales[2].multiplier));
+    const __m128i redShift = _mm_cvtsi32_si128(int(scales[0].shift));
+    const __m128i greenShift = _mm_cvtsi32_si128(int(scales[1].shift));
+    const __m128i blueShift = _mm_cvtsi32_si128(int(scales[2].shift));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        const __m256i r =
+            scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 16), byte), redFactor, redShift);
+        const __m256i g =
+            scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 8), byte), greenFactor, greenShift);
+        const __m256i b = scaledChannelWide(_mm256_and_si256(words, byte), blueFactor, blueShift);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, alpha), _mm256_slli_epi32(r, 16)),
+                                            _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+    }
+    for (; x < width; ++x) {
+        const uint32_t word = in[x];
+        const auto scaled = [](uint32_t c, const IntegerScale& scale) {
+            return std::min<uint32_t>((c * scale.multiplier) >> scale.shift, 255);
+        };
+        out[x] = (word & 0xff000000u) | scaled((word >> 16) & 0xff, scales[0]) << 16
+                 | scaled((word >> 8) & 0xff, scales[1]) << 8 | scaled(word & 0xff, scales[2]);
+    }
+}
+#endif
+
+// Red, green and blue each times a single-precision factor, truncated and clamped.
+QImage scaleChannels(const QImage& image, float red, float green, float blue)
+{
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+    if (vectorWidth() >= VectorWidth::Wide) {
+        const QImage source = toPixelWords(image);
+        QImage result = blankCopyOf(source);
+        if (result.isNull())
+            return QImage();
+        const IntegerScale scales[3] = {integerScale(red), integerScale(green), integerScale(blue)};
+        const uchar* sourceBits = source.constBits();
+        const qsizetype sourceStride = source.bytesPerLine();
+        uchar* resultBits = result.bits();
+        const qsizetype resultStride = result.bytesPerLine();
+        const int width = source.width();
+        parallelRows(source.height(), width, [&](int first, int last) {
+            for (int y = first; y < last; ++y)
+                scaleRowWide(wordRow(sourceBits, sourceStride, y), wordRow(resultBits, resultStride, y), width,
+                             scales);
+        });
+        return result;
+    }
+#endif
+    return mapColorChannels(image, scaleTable(red), scaleTable(green), scaleTable(blue));
+}
+
 } // namespace
 
 QImage grayscale(const QImage& image)
@@ -406,14 +495,13 @@ QImage swapGreenBlue(const QImage& image)
 
 QImage colorBalance(const QImage& image, const int& red, const int& green, const int& blue)
 {
-    return mapColorChannels(image, scaleTable(float(red / 127.0)), scaleTable(float(green / 127.0)),
-                            scaleTable(float(blue / 127.0)));
+    return scaleChannels(image, float(red / 127.0), float(green / 127.0), float(blue / 127.0));
 }
 
 QImage scaleRgb(const QImage& image, const int& percent)
 {
-    const std::array<uint8_t, 256> table = scaleTable(float(percent / 100.0));
-    return mapColorChannels(image, table, table, table);
+    const float factor = float(percent / 100.0);
+    return scaleChannels(image, factor, factor, factor);
 }
 
 QImage autoLevels(const QImage& image, int first, int second)
