@@ -60,8 +60,9 @@ public:
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
 
-    // Paints the watermark on `image` in place and returns it. Keeps no
-    // state of its own apart from exact caches, so any thread may call it.
+    // Paints the watermark on `image` in place and returns it. What it keeps
+    // between calls (found text sizes, the painted text of an export) never
+    // changes a result, so any thread may call it.
     static QImage drawWatermark(QImage& image, const WMRParams& params);
 
     // The pixel size of a percent-mode text: the first size at which the

@@ -190,13 +190,12 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
     if (stamp.isNull())
         return stamp;
     stamp.fill(Qt::transparent);
-    QImage::Format stripFormat = QImage::Format_ARGB32_Premultiplied;
     uchar* const bits = stamp.bits();
     const qsizetype stride = stamp.bytesPerLine();
     const QRect box(-inkArea.topLeft(), boxSize);
     for (int x = 0; x < stamp.width(); x += textStripWidth) {
         QImage strip(bits + qsizetype(x) * 4, std::min(textStripWidth, stamp.width() - x), stamp.height(),
-            int(stride), stripFormat);
+            int(stride), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&strip);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setOpacity(opacity);
