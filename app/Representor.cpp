@@ -6,6 +6,7 @@
 #include "ImageViewDialog.h"
 #include "Os.h"
 #include "batch/BatchDialog.h"
+#include "flow/OperationList.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodesOptionsPanel.h"
 
@@ -84,14 +85,7 @@ void Representor::slotRunBatchClicked()
 {
     // The export takes only names and parameter texts: its thread never
     // touches a node widget.
-    QVector<QPair<QString, QString>> operations;
-    if (optionsPanel) {
-        const QMap<int, BaseNode*> flow = optionsPanel->nodes();
-        for (const BaseNode* node : flow) {
-            if (node && node->isActive())
-                operations.append(qMakePair(node->name(), node->toXmlString()));
-        }
-    }
+    const OperationList operations = optionsPanel ? activeOperations(optionsPanel->nodes()) : OperationList();
     batchDialog->startBatch(operations);
     batchDialog->exec();
     Os::requestReview(false);
