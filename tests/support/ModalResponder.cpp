@@ -24,7 +24,7 @@ void ModalResponder::poll()
 {
     m_remainingMs -= pollIntervalMs;
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) {
+    if (!modal || !modal->isVisible() || (m_filter && !m_filter(modal))) {
         if (m_remainingMs <= 0)
             m_timer.stop();
         return;

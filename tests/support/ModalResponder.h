@@ -17,8 +17,18 @@ class ModalResponder : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget*)>;
+    using Filter = std::function<bool(QWidget*)>;
 
     explicit ModalResponder(Action action, int timeoutMs = 5000, QObject* parent = nullptr);
+
+    // Answers only a modal widget the filter accepts; any other (a progress
+    // window the awaited box comes after) is left alone while the responder
+    // keeps waiting.
+    void setFilter(Filter accepts) { m_filter = std::move(accepts); }
+    template <class Widget> static Filter ofType()
+    {
+        return [](QWidget* w) { return qobject_cast<Widget*>(w) != nullptr; };
+    }
 
     bool answered() const { return m_answered; }
     // The dialog that was answered (may be deleted by now).
@@ -39,6 +49,7 @@ private:
     void poll();
 
     Action m_action;
+    Filter m_filter;
     QTimer m_timer;
     int m_remainingMs;
     bool m_answered = false;
