@@ -4,6 +4,10 @@
 #include <QThread>
 #include <QThreadPool>
 
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -17,13 +21,26 @@ namespace {
 // Below this much work a job stays on the caller: waking helpers costs more.
 constexpr qint64 minimumParallelCost = 1 << 16;
 
+// Processors this process may run on: a CPU affinity mask (taskset, a
+// container's CPU set) can allow fewer than the machine has.
+int usableProcessors()
+{
+#if defined(Q_OS_LINUX)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return std::min(CPU_COUNT(&allowed), QThread::idealThreadCount());
+#endif
+    return QThread::idealThreadCount();
+}
+
 // A private pool, so full-size photos never queue behind (or starve) the
 // tasks of Qt's global pool, which runs the preview's operations themselves.
 QThreadPool& workerPool()
 {
     static QThreadPool pool;
     static const bool sized = [] {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        pool.setMaxThreadCount(std::max(1, usableProcessors() - 1));
         return true;
     }();
     Q_UNUSED(sized)
