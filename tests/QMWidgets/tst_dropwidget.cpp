@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPushButton>
@@ -65,14 +66,17 @@ class TestDropWidget : public QObject {
             }
             if (folder) {
                 dialog->setDirectory(paths.first());
-            } else if (paths.size() == 1) {
-                dialog->selectFile(paths.first());
             } else {
+                // Typed into the name field: selectFile leaves the field alone
+                // while it has the focus, which it may or may not have by now.
                 QStringList quoted;
                 for (const QString& p : paths)
                     quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
                 dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
-                dialog->selectFile(quoted.join(QLatin1Char(' ')));
+                auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nameField);
+                nameField->setText(paths.size() == 1 ? QFileInfo(paths.first()).fileName()
+                                                     : quoted.join(QLatin1Char(' ')));
             }
             static_cast<QDialog*>(dialog)->accept();
             if (dialog->isVisible()) { // the selection was refused: do not hang the test
