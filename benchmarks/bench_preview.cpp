@@ -9,6 +9,8 @@
 //
 // Under the offscreen platform (800 pixels wide) it measures at 145.
 
+#include "BenchPhotos.h"
+
 #include "App.h"
 #include "CommonData.h"
 #include "nodes/BaseNode.h"
@@ -37,37 +39,12 @@ double median(std::vector<double> values)
 // that the JPEG decoder has real work to do.
 QImage makePhoto(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor(30, 90, 180));
-    sky.setColorAt(0.5, QColor(240, 200, 120));
-    sky.setColorAt(1, QColor(20, 60, 30));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(24);
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, 600),
-            random.bounded(40, 600));
-    }
-    painter.end();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = int(random.bounded(17)) - 8;
-            row[x] = qRgb(qBound(0, qRed(row[x]) + noise, 255), qBound(0, qGreen(row[x]) - noise, 255),
-                qBound(0, qBlue(row[x]) + noise, 255));
-        }
-    }
-    return image;
+    return BenchPhotos::makePhoto(width, height, 400, 600);
 }
 
 QImage decode(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return BenchPhotos::decode(path);
 }
 
 // Five nodes: the interactive heavyweights first, then whatever kinds the

@@ -9,6 +9,8 @@
 //
 //   ./bench_watermark            (offscreen platform unless one is set)
 
+#include "BenchPhotos.h"
+
 #include "nodes/WMRNode.h"
 
 #include "AllocatorTuning.h"
@@ -50,37 +52,12 @@ template <typename Work> double medianMs(int runs, Work work)
 // decoder has real work to do.
 QImage makePhoto(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor(30, 90, 180));
-    sky.setColorAt(0.5, QColor(240, 200, 120));
-    sky.setColorAt(1, QColor(20, 60, 30));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(24);
-    for (int i = 0; i < 300; ++i) {
-        painter.setBrush(QColor::fromRgb(random.generate()));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, 500),
-            random.bounded(40, 500));
-    }
-    painter.end();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = int(random.bounded(17)) - 8;
-            row[x] = qRgb(qBound(0, qRed(row[x]) + noise, 255), qBound(0, qGreen(row[x]) - noise, 255),
-                qBound(0, qBlue(row[x]) + noise, 255));
-        }
-    }
-    return image;
+    return BenchPhotos::makePhoto(width, height, 300, 500);
 }
 
 QImage decode(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return BenchPhotos::decode(path);
 }
 
 QString ms(double value)
