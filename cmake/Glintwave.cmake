@@ -1,11 +1,15 @@
-# glintwave_library(NAME DEPS ...)
+# glintwave_library(NAME [DEPS ...] [EXCLUDE_DIRS ...])
 # A static library made of every source file in the calling folder and its
-# subfolders; headers are included as "Name.h" from the folder itself.
+# subfolders (but those named in EXCLUDE_DIRS, which hold targets of their own);
+# headers are included as "Name.h" from the folder itself.
 function(glintwave_library NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   if(NOT sources)
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_empty.cpp)
     file(WRITE ${placeholder} "// nothing built here yet\n")
