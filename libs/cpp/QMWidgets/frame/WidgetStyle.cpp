@@ -50,8 +50,23 @@ void applyContextMenuTransparency(QWidget* widget)
         menu->setWindowOpacity(opacity);
 }
 
+namespace {
+DesktopGrabber& desktopGrabber()
+{
+    static DesktopGrabber grabber;
+    return grabber;
+}
+} // namespace
+
+void setDesktopGrabber(const DesktopGrabber& grabber)
+{
+    desktopGrabber() = grabber;
+}
+
 QPixmap grabDesktop()
 {
+    if (desktopGrabber())
+        return desktopGrabber()();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return QPixmap();

@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QPushButton;
 class QWidget;
 
@@ -24,5 +26,9 @@ void applyContextMenuTransparency(QWidget* widget);
 
 // The primary screen as a picture, for the screen tools.
 QPixmap grabDesktop();
+// Replaces the screen grab (platforms without one, tests that hand in a known
+// picture); an empty function restores the real grab.
+using DesktopGrabber = std::function<QPixmap()>;
+void setDesktopGrabber(const DesktopGrabber& grabber);
 
 } // namespace QMWidgets
