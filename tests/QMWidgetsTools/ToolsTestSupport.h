@@ -2,9 +2,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QFileDialog>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>

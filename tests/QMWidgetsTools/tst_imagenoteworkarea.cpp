@@ -206,7 +206,8 @@ void TestImageNoteWorkArea::ovalTurnsSolidWhenNarrow()
 
     const QRect box(QPoint(10, 10), to);
     const QImage expected = expectedShape(m_area->size(), [&](QPainter& p) {
-        p.setPen(QPen(QBrush(Qt::yellow), 2, dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        p.setPen(
+            QPen(QBrush(Qt::yellow), 2, dashed ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         p.drawEllipse(box);
     });
     QCOMPARE(overlayOf(*m_area), expected);
@@ -288,9 +289,8 @@ void TestImageNoteWorkArea::arrowClickDrawsNoHead()
 
 void TestImageNoteWorkArea::rightButtonDoesNothing()
 {
-    GwTest::ModalResponder save([this](QWidget* w) {
-        answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png"));
-    });
+    GwTest::ModalResponder save(
+        [this](QWidget* w) { answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png")); });
     m_area->slotSave();
     QVERIFY(!m_area->hasUnsavedChanges());
 

@@ -101,7 +101,8 @@ void HybridWidget::slotShowSettingsDialog()
 {
     if (!m_settingsDialog) {
         m_settingsDialog = new VirtualResolutionDialog(nullptr);
-        connect(m_settingsDialog, &VirtualResolutionDialog::changeSettings, this, &HybridWidget::slotSetSettings);
+        connect(
+            m_settingsDialog, &VirtualResolutionDialog::changeSettings, this, &HybridWidget::slotSetSettings);
     }
     m_settingsDialog->raise();
     m_settingsDialog->activateWindow();

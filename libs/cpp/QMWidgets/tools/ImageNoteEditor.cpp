@@ -137,7 +137,8 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     thicknessGroup->setExclusive(true);
     for (int width : { 1, 2, 3, 4, 5, 10, 15 }) {
         const QString name = QString::number(width) + QStringLiteral("px");
-        QAction* action = thicknessMenu->addAction(QIcon(QStringLiteral(":/") + name + QStringLiteral(".png")), name);
+        QAction* action
+            = thicknessMenu->addAction(QIcon(QStringLiteral(":/") + name + QStringLiteral(".png")), name);
         action->setCheckable(true);
         action->setData(width);
         action->setChecked(width == 1);
@@ -349,8 +350,9 @@ void ImageNoteEditor::slotNewScreenShot()
 void ImageNoteEditor::slotQuitClicked()
 {
     if (m_workArea->hasUnsavedChanges()) {
-        const int answer = unsavedQuestion(this,
-            tr("The changes of the curent image are not saved.\nQuit anyway?"), QMessageBox::Yes | QMessageBox::No);
+        const int answer
+            = unsavedQuestion(this, tr("The changes of the curent image are not saved.\nQuit anyway?"),
+                QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }

@@ -434,8 +434,8 @@ void ImageNoteWorkArea::paintText(QPainter& overlayPainter, QPainter& screenPain
             painter->setFont(font);
             painter->setPen(pen);
         }
-        overlayPainter.drawText(
-            QRect(QPoint(m_start.x() + 3, m_start.y() + 3), m_current), Qt::TextWordWrap, edit->toPlainText());
+        overlayPainter.drawText(QRect(QPoint(m_start.x() + 3, m_start.y() + 3), m_current), Qt::TextWordWrap,
+            edit->toPlainText());
         edit->clear();
     }
 }
@@ -529,7 +529,8 @@ void ImageNoteWorkArea::slotSave()
     App* app = App::instance();
     const QString folder = app ? app->lastSaveFolder() : QString();
     const QString suggested = folder + QStringLiteral("/EditedScreenShot_")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".png");
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+        + QStringLiteral(".png");
     const QString fileName
         = Os::getSaveFileName(this, tr("Save Picture"), suggested, QStringLiteral("*.png"));
     if (fileName.isEmpty())

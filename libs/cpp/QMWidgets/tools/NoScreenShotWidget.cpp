@@ -50,8 +50,18 @@ void NoScreenShotWidget::init(const QString& text)
         setText(QStringLiteral("<H1><CENTER>") + tr("No!") + QStringLiteral("</CENTER></H1>"));
 }
 
+void NoScreenShotWidget::hideContent()
+{
+    m_hidingContent = true;
+    setChildWidgetsVisible(this, false);
+    m_hidingContent = false;
+}
+
 void NoScreenShotWidget::slotFocusChanged(QWidget*, QWidget*)
 {
+    // Hiding the focused child moves the focus: that is no switch back to us.
+    if (m_hidingContent)
+        return;
     setChildWidgetsVisible(this, QApplication::activeWindow() != nullptr);
 }
 
@@ -75,7 +85,10 @@ NoScreeShotFilter::NoScreeShotFilter(QObject* parent)
 bool NoScreeShotFilter::eventFilter(QObject*, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        setChildWidgetsVisible(parent(), false);
+        if (auto* guard = qobject_cast<NoScreenShotWidget*>(parent()))
+            guard->hideContent();
+        else
+            setChildWidgetsVisible(parent(), false);
         return true;
     }
     return false;

@@ -25,6 +25,8 @@ public:
 
     // Filters key presses in every child present now; later children get none.
     void installFilters();
+    // Hides the content; the focus leaving it on the way does not bring it back.
+    void hideContent();
 
 protected:
     bool event(QEvent* event) override;
@@ -34,6 +36,8 @@ protected slots:
 
 private:
     void init(const QString& text);
+
+    bool m_hidingContent = false;
 };
 
 // Hides the guard's content on any key press in it, and swallows the key.

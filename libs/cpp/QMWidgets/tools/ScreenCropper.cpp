@@ -190,7 +190,8 @@ void ScreenCropper::resizeEvent(QResizeEvent*)
 void ScreenCropper::slotSave()
 {
     const QString fileName = m_saveFolder + QStringLiteral("/ScreenShot_")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".png");
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
+        + QStringLiteral(".png");
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
         m_croppedPixmap.save(&file, "PNG", -1);
@@ -217,8 +218,8 @@ void ScreenCropper::drawHelpBox(QPainter& painter, int pixelSize, double sideDiv
     painter.setBrush(QColor(0, 0, 0, 180));
     const QRect box = helpBox(size(), sideDivisor);
     painter.drawRoundedRect(box, 5, 20, Qt::RelativeSize);
-    painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
-        m_customHelpText.isEmpty() ? helpText() : m_customHelpText);
+    painter.drawText(
+        box, Qt::AlignCenter | Qt::TextWordWrap, m_customHelpText.isEmpty() ? helpText() : m_customHelpText);
 }
 
 void ScreenCropper::paintEvent(QPaintEvent*)

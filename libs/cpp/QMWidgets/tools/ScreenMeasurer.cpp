@@ -99,8 +99,8 @@ void ScreenMeasurer::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(71, 71, 71));
     painter.drawRect(QRect(QPoint(0, 0), QPoint(width(), height())));
-    painter.drawPixmap((width() - m_shownPixmap.width()) / 2, (height() - m_shownPixmap.height()) / 2,
-        m_shownPixmap);
+    painter.drawPixmap(
+        (width() - m_shownPixmap.width()) / 2, (height() - m_shownPixmap.height()) / 2, m_shownPixmap);
 
     if (!m_selecting) {
         drawHelpBox(painter, 24, 3.5);
@@ -126,7 +126,8 @@ void ScreenMeasurer::paintEvent(QPaintEvent*)
         const QPoint corner = m_selection.topLeft();
         painter.setPen(Qt::NoPen);
         painter.setBrush(selectionBrush);
-        painter.drawRect(QRect(QPoint(corner.x() - 2, corner.y() - th - 3), QPoint(corner.x() + tw + 1, corner.y())));
+        painter.drawRect(
+            QRect(QPoint(corner.x() - 2, corner.y() - th - 3), QPoint(corner.x() + tw + 1, corner.y())));
         painter.setPen(labelPen);
         painter.setFont(small);
         painter.drawText(QPoint(corner.x(), corner.y() - 3), text);

@@ -1,6 +1,7 @@
 // A small window that starts each screen tool, for trying them by hand:
 //     ScreenToolsDemo
 #include "App.h"
+#include "DemoStyle.h"
 #include "HybridWidget.h"
 #include "ImageNoteEditor.h"
 #include "ScreenCropper.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QMWidgets::App app(argc, argv);
+    app.setStyleSheet(screenToolsDemoStyleSheet());
     QWidget window;
     window.setWindowTitle(QStringLiteral("Screen tools"));
     auto* layout = new QVBoxLayout(&window);
@@ -33,8 +35,8 @@ int main(int argc, char** argv)
             editor->slotSetPixmap(crop);
             editor->show();
         });
-    QObject::connect(editor, &QMWidgets::ImageNoteEditor::doNewScreenShot, cropper,
-        &QMWidgets::ScreenCropper::grabScreen);
+    QObject::connect(
+        editor, &QMWidgets::ImageNoteEditor::doNewScreenShot, cropper, &QMWidgets::ScreenCropper::grabScreen);
 
     auto addButton = [&](const QString& text, auto action) {
         auto* button = new QPushButton(text, &window);

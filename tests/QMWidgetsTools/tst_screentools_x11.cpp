@@ -1,0 +1,113 @@
+// needs: xvfb
+// The tools on a real X server: a real screen grab through the cropper, and
+// the note editor with a note of every kind (its picture is written to
+// $GW_SCREENSHOT_DIR when that is set, for looking at by eye).
+#include "App.h"
+#include "ImageNoteEditor.h"
+#include "ImageNoteWorkArea.h"
+#include "NoteEditWidget.h"
+#include "ScreenCropper.h"
+#include "TestSupport.h"
+#include "ToolsTestSupport.h"
+#include "demo/DemoStyle.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+using namespace QMWidgets;
+using namespace ToolsTest;
+
+class TestScreenToolsX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cropperGrabsTheRealScreen();
+    void editorWithEveryKindOfNote();
+};
+
+void TestScreenToolsX11::cropperGrabsTheRealScreen()
+{
+    QWidget marker;
+    marker.setWindowFlags(Qt::FramelessWindowHint);
+    marker.setAutoFillBackground(true);
+    QPalette palette = marker.palette();
+    palette.setColor(QPalette::Window, QColor(200, 20, 40));
+    marker.setPalette(palette);
+    marker.setGeometry(300, 200, 80, 60);
+    marker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&marker));
+    QTest::qWait(200);
+
+    ScreenCropper cropper;
+    cropper.setShowMode(2); // a plain window: without a window manager full screen keeps its size
+    QPixmap crop;
+    connect(&cropper, qOverload<const QPixmap&>(&ScreenCropper::done), this,
+        [&crop](const QPixmap& pixmap) { crop = pixmap; });
+    cropper.grabScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&cropper));
+    // The selection's window coordinates apply to the unscaled grab.
+    const QPoint inside = marker.mapToGlobal(QPoint(10, 10));
+    cropper.resize(1000, 800);
+    settle();
+    drag(&cropper, inside, inside + QPoint(29, 19), 2);
+    QCOMPARE(crop.size(), QSize(30, 20));
+    const QImage image = crop.toImage();
+    QCOMPARE(image.pixelColor(0, 0), QColor(200, 20, 40));
+    QCOMPARE(image.pixelColor(29, 19), QColor(200, 20, 40));
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TestScreenToolsX11::editorWithEveryKindOfNote()
+{
+    qApp->setStyleSheet(screenToolsDemoStyleSheet());
+    ImageNoteEditor editor;
+    editor.slotSetPixmap(photo(640, 420));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    ImageNoteWorkArea* area = editor.workArea();
+    area->slotSetThikness(3);
+
+    struct Note {
+        ImageNoteWorkArea::Mode mode;
+        QColor color;
+        QPoint from;
+        QPoint to;
+    };
+    const Note notes[] = {
+        { ImageNoteWorkArea::Pen, Qt::yellow, { 20, 20 }, { 120, 60 } },
+        { ImageNoteWorkArea::Highlighter, Qt::green, { 20, 90 }, { 200, 90 } },
+        { ImageNoteWorkArea::Rectangle, Qt::red, { 240, 20 }, { 340, 80 } },
+        { ImageNoteWorkArea::FilledRectangle, Qt::blue, { 360, 20 }, { 440, 80 } },
+        { ImageNoteWorkArea::Oval, Qt::magenta, { 460, 20 }, { 600, 100 } },
+        { ImageNoteWorkArea::FilledOval, Qt::cyan, { 20, 130 }, { 120, 200 } },
+        { ImageNoteWorkArea::Line, Qt::white, { 140, 130 }, { 300, 200 } },
+        { ImageNoteWorkArea::Arrow, Qt::red, { 320, 200 }, { 460, 130 } },
+        { ImageNoteWorkArea::BlurRectangle, Qt::black, { 480, 130 }, { 620, 230 } },
+        { ImageNoteWorkArea::Eraser, Qt::black, { 20, 60 }, { 110, 20 } },
+    };
+    for (const Note& note : notes) {
+        area->slotSetColor(note.color);
+        area->slotSetMode(note.mode);
+        const QImage before = area->overlay().toImage();
+        drag(area, note.from, note.to, 6);
+        QVERIFY2(area->overlay().toImage() != before, qPrintable(QString::number(int(note.mode))));
+    }
+    area->slotSetColor(QColor(255, 200, 0));
+    area->slotSetMode(ImageNoteWorkArea::Text);
+    drag(area, QPoint(40, 260), QPoint(400, 360), 3);
+    QTest::keyClicks(area->textBox()->textEdit(), QStringLiteral("A text note, wrapped inside its box."));
+    area->textBox()->findChild<QPushButton*>(QStringLiteral("NoteEditWidgetAccept"))->click();
+    settle();
+    QTest::qWait(150);
+
+    const QImage shot = editor.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/note-editor.png")));
+}
+
+GW_TEST_MAIN_APP(TestScreenToolsX11, QMWidgets::App)
+#include "tst_screentools_x11.moc"
