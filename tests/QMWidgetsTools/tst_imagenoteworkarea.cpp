@@ -528,10 +528,11 @@ void TestImageNoteWorkArea::cursorFollowsToolAndColour()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
     QCoreApplication::sendEvent(m_area, &leave);
 
-    // One entry of ours on the stack, however often the pointer comes and goes.
-    QGuiApplication::restoreOverrideCursor();
+    // One entry of ours on the stack, however often the pointer comes and
+    // goes, and none once the area is gone.
+    delete m_area;
+    m_area = nullptr;
     QVERIFY(!QGuiApplication::overrideCursor());
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor); // given back on destruction
 }
 
 void TestImageNoteWorkArea::noteTextEditorSizes()

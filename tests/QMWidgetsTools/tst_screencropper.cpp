@@ -57,6 +57,8 @@ private slots:
     void cropIsTheSelectedArea();
     void escapeAndCloseOnlyHide();
     void saveWritesTheCrop();
+    void saveWritesNothingItCannotFinish();
+    void homeWhenThereIsNoDesktop();
     void helpBoxAndText();
 
     void measurerLabel_data();
@@ -129,7 +131,8 @@ void TestScreenCropper::cropIsTheSelectedArea()
     QCOMPARE(cropper.croppedPixmap().toImage(), delivered.toImage());
     QCOMPARE(log.names, QStringList({ "closed", "done(QPixmap)", "done()" }));
     QVERIFY(!cropper.isVisible());
-    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    // The host's own cursors are back.
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestScreenCropper::escapeAndCloseOnlyHide()
@@ -198,6 +201,36 @@ void TestScreenCropper::saveWritesTheCrop()
     QTest::keyClick(other.windowHandle(), Qt::Key_Escape);
 
     QDir(desktop).removeRecursively();
+    QVERIFY(QDir().mkpath(desktop));
+}
+
+void TestScreenCropper::saveWritesNothingItCannotFinish()
+{
+    ScreenCropper cropper;
+    QSignalSpy saved(&cropper, &ScreenCropper::saved);
+    // Before any crop there is nothing to write.
+    QMetaObject::invokeMethod(&cropper, "slotSave");
+    QCOMPARE(saved.count(), 0);
+    const QDir desktop(cropper.saveFolder());
+    QVERIFY(desktop.entryList({ QStringLiteral("ScreenShot_*") }).isEmpty());
+
+    // The folder vanished after the crop: no file, no claim that it was saved.
+    cropper.grabScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&cropper));
+    drag(&cropper, QPoint(10, 10), QPoint(20, 20), 1);
+    QVERIFY(QDir(cropper.saveFolder()).removeRecursively());
+    QMetaObject::invokeMethod(&cropper, "slotSave");
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(QDir().mkpath(cropper.saveFolder()));
+}
+
+void TestScreenCropper::homeWhenThereIsNoDesktop()
+{
+    const QString desktop = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation).first();
+    QVERIFY(QDir(desktop).removeRecursively());
+    ScreenCropper cropper;
+    QCOMPARE(cropper.saveFolder(), QDir::homePath());
+    QVERIFY(cropper.helpText().contains(QStringLiteral("The image file will be saved in Home Location\n")));
     QVERIFY(QDir().mkpath(desktop));
 }
 

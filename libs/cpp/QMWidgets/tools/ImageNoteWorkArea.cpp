@@ -81,12 +81,6 @@ ImageNoteWorkArea::ImageNoteWorkArea(QWidget* parent)
     updateTextStyle();
 }
 
-ImageNoteWorkArea::~ImageNoteWorkArea()
-{
-    if (m_cursorPushed)
-        QGuiApplication::restoreOverrideCursor();
-}
-
 void ImageNoteWorkArea::slotSetPixmap(const QPixmap& pixmap)
 {
     m_unsaved = true;
@@ -175,35 +169,25 @@ void ImageNoteWorkArea::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- Cursor ------------------------------------------------------------------
 
-void ImageNoteWorkArea::setToolCursor(const QCursor& cursor)
-{
-    if (m_cursorPushed) {
-        QGuiApplication::changeOverrideCursor(cursor);
-    } else {
-        QGuiApplication::setOverrideCursor(cursor);
-        m_cursorPushed = true;
-    }
-}
-
 void ImageNoteWorkArea::enterEvent(QEvent* event)
 {
     const CursorPicture& picture = kCursorPictures[m_mode];
     if (!picture.path) {
         qDebug() << "Default";
-        setToolCursor(QCursor(Qt::ArrowCursor));
+        m_toolCursor.set(QCursor(Qt::ArrowCursor));
     } else {
         QImage image(QString::fromLatin1(picture.path));
         if (picture.tinted)
             image = MGraphX::replaceHue(image, QColor(0, 0, 255, 255), m_color);
         // The hot spot defaults to the middle of the picture.
-        setToolCursor(QCursor(QPixmap::fromImage(image)));
+        m_toolCursor.set(QCursor(QPixmap::fromImage(image)));
     }
     QWidget::enterEvent(event);
 }
 
 void ImageNoteWorkArea::leaveEvent(QEvent* event)
 {
-    setToolCursor(QCursor(Qt::ArrowCursor));
+    m_toolCursor.set(QCursor(Qt::ArrowCursor));
     QWidget::leaveEvent(event);
 }
 

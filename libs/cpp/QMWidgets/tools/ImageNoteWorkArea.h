@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "ToolCursor.h"
+
 class QPainter;
 class QPen;
 
@@ -41,7 +43,6 @@ public:
     Q_ENUM(Mode)
 
     explicit ImageNoteWorkArea(QWidget* parent);
-    ~ImageNoteWorkArea() override;
 
     // The picture with the annotations over it.
     QPixmap composedPixmap();
@@ -95,7 +96,6 @@ private:
     void paintBlur(QPainter& overlayPainter, QPainter& screenPainter);
     void paintText(QPainter& overlayPainter, QPainter& screenPainter);
     void drawShape(QPainter& painter);
-    void setToolCursor(const QCursor& cursor);
 
     QPixmap m_base;
     QPixmap m_overlay;
@@ -115,9 +115,7 @@ private:
     QVector<QPixmap> m_redo;
     QVector<QLine> m_segments;
     bool m_unsaved = true;
-    // One override cursor of ours on the application's stack, changed in
-    // place on every enter and leave, so the stack never grows.
-    bool m_cursorPushed = false;
+    ToolCursor m_toolCursor;
 };
 
 } // namespace QMWidgets

@@ -8,11 +8,11 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace QMWidgets {
@@ -39,9 +39,11 @@ ScreenCropper::ScreenCropper(QWidget* parent)
 
 void ScreenCropper::initCropperSaveLocation()
 {
-    // While no folder is chosen this asks about the working folder.
-    if (QDir(m_saveFolder).isReadable()) {
-        m_saveFolder = firstLocation(QStandardPaths::DesktopLocation);
+    // The desktop folder is named even where it does not exist: only one
+    // that can be read is chosen, else crops would be lost without a word.
+    const QString desktop = firstLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QDir(desktop).isReadable()) {
+        m_saveFolder = desktop;
         m_locationPhrase = tr("on Desktop");
     } else {
         m_saveFolder = firstLocation(QStandardPaths::HomeLocation);
@@ -107,7 +109,7 @@ void ScreenCropper::grabScreen()
     repaint();
     setFocus(Qt::OtherFocusReason);
     setCursor(Qt::CrossCursor);
-    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    m_toolCursor.set(Qt::CrossCursor);
 }
 
 void ScreenCropper::mousePressEvent(QMouseEvent* event)
@@ -157,7 +159,7 @@ void ScreenCropper::keyPressEvent(QKeyEvent* event)
 
 void ScreenCropper::slotClose()
 {
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    m_toolCursor.release();
     m_selecting = false;
     showByMode();
     hide();
@@ -192,13 +194,15 @@ void ScreenCropper::slotSave()
     const QString fileName = m_saveFolder + QStringLiteral("/ScreenShot_")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
         + QStringLiteral(".png");
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        m_croppedPixmap.save(&file, "PNG", -1);
-        file.close();
-        if (m_openLocation)
-            Os::showInFolder(fileName);
-    }
+    // Only a crop written whole counts: no empty or half file is left, and
+    // saved() is not claimed for a file that is not there.
+    if (m_croppedPixmap.isNull())
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !m_croppedPixmap.save(&file, "PNG", -1) || !file.commit())
+        return;
+    if (m_openLocation)
+        Os::showInFolder(fileName);
     emit saved();
 }
 

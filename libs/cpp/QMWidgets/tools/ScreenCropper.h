@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include "ToolCursor.h"
+
 class QAction;
 
 namespace QMWidgets {
@@ -64,6 +66,8 @@ protected:
 
     void showByMode();
     void drawHelpBox(QPainter& painter, int pixelSize, double sideDivisor);
+    // Taken off the application again when the tool closes.
+    ToolCursor m_toolCursor;
 
     QPixmap m_grabbedPixmap;
     bool m_selecting = false;

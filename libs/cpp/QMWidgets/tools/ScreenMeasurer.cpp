@@ -23,12 +23,12 @@ void ScreenMeasurer::grabScreen()
     repaint();
     setFocus(Qt::OtherFocusReason);
     setCursor(Qt::CrossCursor);
-    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    m_toolCursor.set(Qt::CrossCursor);
 }
 
 void ScreenMeasurer::slotClose()
 {
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    m_toolCursor.release();
     showNormal();
     hide();
     emit doQuit();
@@ -62,13 +62,13 @@ void ScreenMeasurer::mouseReleaseEvent(QMouseEvent* event)
 
 void ScreenMeasurer::enterEvent(QEvent* event)
 {
-    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    m_toolCursor.set(Qt::CrossCursor);
     QWidget::enterEvent(event);
 }
 
 void ScreenMeasurer::leaveEvent(QEvent* event)
 {
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    m_toolCursor.set(Qt::ArrowCursor);
     QWidget::leaveEvent(event);
 }
 
