@@ -41,6 +41,12 @@ NoScreenShotWidget::NoScreenShotWidget(const QString& text, QWidget* parent)
     init(text);
 }
 
+NoScreenShotWidget::~NoScreenShotWidget()
+{
+    // Destroying the content moves the focus while this is no longer a guard.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 void NoScreenShotWidget::init(const QString& text)
 {
     connect(qApp, &QApplication::focusChanged, this, &NoScreenShotWidget::slotFocusChanged);

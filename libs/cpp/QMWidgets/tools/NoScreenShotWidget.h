@@ -22,6 +22,7 @@ class NoScreenShotWidget : public QLabel {
 public:
     explicit NoScreenShotWidget(QWidget* parent = nullptr);
     NoScreenShotWidget(const QString& text, QWidget* parent = nullptr);
+    ~NoScreenShotWidget() override;
 
     // Filters key presses in every child present now; later children get none.
     void installFilters();
