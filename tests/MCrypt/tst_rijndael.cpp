@@ -144,9 +144,9 @@ void TestRijndael::standardVectors_data()
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QByteArray>("cipher");
     // FIPS-197, appendices B and C.
-    QTest::newRow("AES-128 cipher example") << 128 << hex("2b7e151628aed2a6abf7158809cf4f3c")
-                                            << hex("3243f6a8885a308d313198a2e0370734")
-                                            << hex("3925841d02dc09fbdc118597196a0b32");
+    QTest::newRow("AES-128 cipher example")
+        << 128 << hex("2b7e151628aed2a6abf7158809cf4f3c") << hex("3243f6a8885a308d313198a2e0370734")
+        << hex("3925841d02dc09fbdc118597196a0b32");
     const QByteArray plain = hex("00112233445566778899aabbccddeeff");
     QTest::newRow("AES-128") << 128 << sequence(16) << plain << hex("69c4e0d86a7b0430d8cdb78070b4c55a");
     QTest::newRow("AES-192") << 192 << sequence(24) << plain << hex("dda97ca4864cdfe06eaf70a0ec0d7191");
@@ -256,7 +256,8 @@ void TestRijndael::reportsDifferingStates()
     QByteArray report;
     {
         CerrCapture capture;
-        QVERIFY(cipher.encrypt(plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(expected.constData())));
+        QVERIFY(cipher.encrypt(
+            plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(expected.constData())));
         std::cerr << 255;
         report = capture.text();
     }
@@ -268,7 +269,7 @@ void TestRijndael::reportsDifferingStates()
                                "State     : a4 9c 7f f2 68 9f 35 2b 6b 5b ea 43 02 6a 50 49 \n"
                                "Should be : 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
                                "State 2 failed:\n"),
-             report.constData());
+        report.constData());
     QCOMPARE(report.count("failed"), 9);
     QVERIFY(report.contains("State 9 failed:\n"));
     QVERIFY(!report.contains("State 10"));
@@ -286,7 +287,8 @@ void TestRijndael::reportOfLongerBlockLeavesLineOpen()
     QByteArray report;
     {
         CerrCapture capture;
-        cipher.encrypt(plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(expected.constData()));
+        cipher.encrypt(
+            plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(expected.constData()));
         report = capture.text();
     }
     const QList<QByteArray> lines = report.split('\n');
@@ -317,7 +319,8 @@ void TestRijndael::decryptionStatesMatchEncryptionRows()
         QByteArray report;
         {
             CerrCapture capture;
-            cipher.encrypt(plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(zeros.constData()));
+            cipher.encrypt(
+                plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(zeros.constData()));
             report = capture.text();
         }
         QByteArray states;
@@ -340,8 +343,10 @@ void TestRijndael::decryptionStatesMatchEncryptionRows()
         QByteArray wrong = states;
         wrong.data()[3 * length] ^= 1;
         CerrCapture capture;
-        cipher.encrypt(plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(wrong.constData()));
-        cipher.decrypt(out.constData(), back.data(), reinterpret_cast<const unsigned char*>(wrong.constData()));
+        cipher.encrypt(
+            plain.constData(), out.data(), reinterpret_cast<const unsigned char*>(wrong.constData()));
+        cipher.decrypt(
+            out.constData(), back.data(), reinterpret_cast<const unsigned char*>(wrong.constData()));
         QCOMPARE(capture.text().count("State 4 failed:\n"), 2);
         QCOMPARE(capture.text().count("failed"), 2);
     }
@@ -407,8 +412,9 @@ void TestRijndael::tableFile()
     QCOMPARE(lines.at(38), QByteArray("inv_byte_sub"));
     QVERIFY(lines.at(39).startsWith("0x52,0x09,0x6a,0xd5,"));
     QCOMPARE(lines.at(57), QByteArray("RCon"));
-    QCOMPARE(lines.at(58), QByteArray("0x00000000,0x00000001,0x00000002,0x00000004,0x00000008,0x00000010,"
-                                      "0x00000020,0x00000040,"));
+    QCOMPARE(lines.at(58),
+        QByteArray("0x00000000,0x00000001,0x00000002,0x00000004,0x00000008,0x00000010,"
+                   "0x00000020,0x00000040,"));
     QCOMPARE(lines.at(59).left(22), QByteArray("0x00000080,0x0000001b,"));
     QCOMPARE(lines.size(), 58 + 8);
     QVERIFY(text.endsWith(",0x0000001b,"));
@@ -441,7 +447,8 @@ void TestRijndael::twoThreadsAtOnce()
     const QByteArray expectedB = encryptedWith(128, 128, QByteArray(16, 'b'), plain);
     QByteArray resultA, resultB;
     bool roundTripA = false, roundTripB = false, tablesA = true, tablesB = true;
-    auto work = [&plain](int keyBits, int blockBits, char keyChar, QByteArray& result, bool& roundTrip, bool& tables) {
+    auto work = [&plain](int keyBits, int blockBits, char keyChar, QByteArray& result, bool& roundTrip,
+                    bool& tables) {
         for (int repeat = 0; repeat < 20; ++repeat) {
             tables = Rijndael::createTables(true, false) && tables;
             Rijndael cipher;

@@ -115,11 +115,11 @@ void TestTextEncryption::equivalentKeys_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::newRow("blank padding") << "abc" << QStringLiteral("abc") + QString(29, QLatin1Char(' '));
-    QTest::newRow("only 32 characters count") << QString(32, QLatin1Char('k')) + "one"
-                                              << QString(32, QLatin1Char('k')) + "two";
+    QTest::newRow("only 32 characters count")
+        << QString(32, QLatin1Char('k')) + "one" << QString(32, QLatin1Char('k')) + "two";
     QTest::newRow("above U+00FF acts as zero") << QStringLiteral("a\u0100b") << QString("a") + QChar(0) + "b";
-    QTest::newRow("all Cyrillic keys of one length alike") << QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")
-                                                          << QStringLiteral("\u0441\u0435\u043a\u0440\u0435\u0442");
+    QTest::newRow("all Cyrillic keys of one length alike") << QStringLiteral(
+        "\u043f\u0430\u0440\u043e\u043b\u044c") << QStringLiteral("\u0441\u0435\u043a\u0440\u0435\u0442");
     QTest::newRow("Latin-1 character is its code") << QStringLiteral("\u00e9") << QString(QChar(0xe9));
     QTest::newRow("empty key is 32 blanks") << QString() << QString(32, QLatin1Char(' '));
 }
@@ -137,7 +137,8 @@ void TestTextEncryption::differentKeysDiffer()
     const QByteArray data = pseudoRandom(64, 7);
     QVERIFY(encryptText("abc", data) != encryptText("abd", data));
     QVERIFY(encryptText("abc", data) != encryptText("ABC", data));
-    QVERIFY(encryptText(QString(31, QLatin1Char('k')) + "x", data) != encryptText(QString(31, QLatin1Char('k')) + "y", data));
+    QVERIFY(encryptText(QString(31, QLatin1Char('k')) + "x", data)
+        != encryptText(QString(31, QLatin1Char('k')) + "y", data));
 }
 
 void TestTextEncryption::wrongKeyGivesOtherBytes()
@@ -156,8 +157,8 @@ void TestTextEncryption::xorBytes_data()
     QTest::newRow("two characters over three zeros") << "AB" << QByteArray(3, '\0') << QByteArray("ABA");
     QTest::newRow("empty key leaves data") << "" << QByteArray("data") << QByteArray("data");
     QTest::newRow("empty data") << "key" << QByteArray() << QByteArray();
-    QTest::newRow("character above U+00FF is zero") << QStringLiteral("\u0101\u00ff") << QByteArray("\x10\x10", 2)
-                                                    << QByteArray("\x10\xef", 2);
+    QTest::newRow("character above U+00FF is zero")
+        << QStringLiteral("\u0101\u00ff") << QByteArray("\x10\x10", 2) << QByteArray("\x10\xef", 2);
     QTest::newRow("key longer than data") << "abcdef" << QByteArray("ab") << QByteArray("\0\0", 2);
 }
 

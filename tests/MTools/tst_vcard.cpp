@@ -14,16 +14,29 @@ QString describe(const Params& params)
     static const char letters[] = "TECU";
     QStringList parts;
     for (const vCardParam& p : params) {
-        const QChar letter = p.group() >= 0 && p.group() < 4 ? QLatin1Char(letters[p.group()]) : QLatin1Char('?');
+        const QChar letter
+            = p.group() >= 0 && p.group() < 4 ? QLatin1Char(letters[p.group()]) : QLatin1Char('?');
         parts << QString(letter) + QLatin1Char(':') + p.value();
     }
     return parts.join(QLatin1Char('|'));
 }
 
-vCardParam type(const QString& v) { return vCardParam(v, vCardParam::Type); }
-vCardParam encoding(const QString& v) { return vCardParam(v, vCardParam::Encoding); }
-vCardParam charset(const QString& v) { return vCardParam(v, vCardParam::Charset); }
-vCardParam undefined(const QString& v) { return vCardParam(v, vCardParam::Undefined); }
+vCardParam type(const QString& v)
+{
+    return vCardParam(v, vCardParam::Type);
+}
+vCardParam encoding(const QString& v)
+{
+    return vCardParam(v, vCardParam::Encoding);
+}
+vCardParam charset(const QString& v)
+{
+    return vCardParam(v, vCardParam::Charset);
+}
+vCardParam undefined(const QString& v)
+{
+    return vCardParam(v, vCardParam::Undefined);
+}
 
 } // namespace
 
@@ -71,11 +84,12 @@ void TestVCard::paramText_data()
     QTest::newRow("negative version") << encoding("b") << -1 << QByteArray();
     // Only ASCII letters change case: the UTF-8 bytes of other characters
     // stay as they are instead of being broken byte by byte.
-    QTest::newRow("euro sign survives") << type(QStringLiteral("x\u20ac")) << 1
-                                        << QStringLiteral("TYPE=X\u20ac").toUtf8();
-    QTest::newRow("accented letter kept") << undefined(QStringLiteral("caf\u00e9")) << 0
-                                          << QStringLiteral("CAF\u00e9").toUtf8();
-    QTest::newRow("CJK kept") << type(QStringLiteral("\u81ea\u5b85")) << 0 << QStringLiteral("\u81ea\u5b85").toUtf8();
+    QTest::newRow("euro sign survives")
+        << type(QStringLiteral("x\u20ac")) << 1 << QStringLiteral("TYPE=X\u20ac").toUtf8();
+    QTest::newRow("accented letter kept")
+        << undefined(QStringLiteral("caf\u00e9")) << 0 << QStringLiteral("CAF\u00e9").toUtf8();
+    QTest::newRow("CJK kept") << type(QStringLiteral("\u81ea\u5b85")) << 0
+                              << QStringLiteral("\u81ea\u5b85").toUtf8();
 }
 
 void TestVCard::paramText()
@@ -100,11 +114,12 @@ void TestVCard::paramListText_data()
         << mixed << 0 << QByteArray("HOME;ENCODING=B;PREF;X-A;CHARSET=UTF-8");
     QTest::newRow("2.1 example") << Params { type("home"), type("voice"), encoding("quoted-printable") } << 0
                                  << QByteArray("HOME;VOICE;ENCODING=QUOTED-PRINTABLE");
-    QTest::newRow("3.0 two types") << Params { type("work"), type("voice") } << 1 << QByteArray("TYPE=WORK,VOICE");
+    QTest::newRow("3.0 two types") << Params { type("work"), type("voice") } << 1
+                                   << QByteArray("TYPE=WORK,VOICE");
     QTest::newRow("2.1 two types") << Params { type("work"), type("voice") } << 0 << QByteArray("WORK;VOICE");
     QTest::newRow("3.0 empty type still keyed") << Params { type("") } << 1 << QByteArray("TYPE=");
-    QTest::newRow("3.0 encodings keep their order")
-        << Params { encoding("b"), charset("x"), encoding("q") } << 1 << QByteArray("CHARSET=X;ENCODING=B;ENCODING=Q");
+    QTest::newRow("3.0 encodings keep their order") << Params { encoding("b"), charset("x"), encoding("q") }
+                                                    << 1 << QByteArray("CHARSET=X;ENCODING=B;ENCODING=Q");
     QTest::newRow("no parameters") << Params() << 1 << QByteArray("");
     QTest::newRow("two empty parameters") << Params { undefined(""), undefined("") } << 0 << QByteArray(";");
     QTest::newRow("invalid version") << mixed << 3 << QByteArray();
@@ -123,8 +138,8 @@ void TestVCard::paramReader_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("3.0 types") << QByteArray("TYPE=work,voice") << "T:work|T:voice";
-    QTest::newRow("key in any case, value case kept") << QByteArray("type=Work;Encoding=b;charset=Utf-8")
-                                                      << "T:Work|E:b|C:Utf-8";
+    QTest::newRow("key in any case, value case kept")
+        << QByteArray("type=Work;Encoding=b;charset=Utf-8") << "T:Work|E:b|C:Utf-8";
     QTest::newRow("2.1 bare values") << QByteArray("WORK;VOICE") << "U:WORK|U:VOICE";
     QTest::newRow("empty items skipped") << QByteArray(";;HOME;;") << "U:HOME";
     QTest::newRow("TYPE= gives an empty type") << QByteArray("TYPE=") << "T:";
@@ -134,7 +149,8 @@ void TestVCard::paramReader_data()
     QTest::newRow("bare ENCODING keeps the item") << QByteArray("ENCODING") << "E:ENCODING";
     QTest::newRow("bare CHARSET keeps the item") << QByteArray("charset") << "C:charset";
     QTest::newRow("longer word beginning with a key") << QByteArray("TYPEWRITER") << "T:RITER";
-    QTest::newRow("whitespace collapsed, blanks beside ; kept") << QByteArray("  TYPE=a \t b ;\r\n X ") << "T:a b |U: X";
+    QTest::newRow("whitespace collapsed, blanks beside ; kept")
+        << QByteArray("  TYPE=a \t b ;\r\n X ") << "T:a b |U: X";
     QTest::newRow("stops at a zero byte") << QByteArray("HOME\0;WORK", 10) << "U:HOME";
     QTest::newRow("null") << QByteArray() << "";
     QTest::newRow("UTF-8 value") << QStringLiteral("TYPE=\u20ac").toUtf8() << QStringLiteral("T:\u20ac");
@@ -152,12 +168,13 @@ void TestVCard::contentLine_data()
     QTest::addColumn<vCardProperty>("property");
     QTest::addColumn<QByteArray>("version21");
     QTest::addColumn<QByteArray>("version30");
-    QTest::newRow("no parameters, no ';'") << vCardProperty("NOTE", "hello") << QByteArray("NOTE:hello")
-                                            << QByteArray("NOTE:hello");
+    QTest::newRow("no parameters, no ';'")
+        << vCardProperty("NOTE", "hello") << QByteArray("NOTE:hello") << QByteArray("NOTE:hello");
     QTest::newRow("one empty parameter gives no ';'") << vCardProperty("NOTE", "v", Params { undefined("") })
                                                       << QByteArray("NOTE:v") << QByteArray("NOTE:v");
-    QTest::newRow("two empty parameters") << vCardProperty("NAME", "value", Params { undefined(""), undefined("") })
-                                          << QByteArray("NAME;;:value") << QByteArray("NAME;;:value");
+    QTest::newRow("two empty parameters")
+        << vCardProperty("NAME", "value", Params { undefined(""), undefined("") })
+        << QByteArray("NAME;;:value") << QByteArray("NAME;;:value");
     QTest::newRow("name upper-cased, value case kept")
         << vCardProperty("tel", "Call Me", Params { type("work"), type("voice") })
         << QByteArray("TEL;WORK;VOICE:Call Me") << QByteArray("TEL;TYPE=WORK,VOICE:Call Me");
@@ -170,7 +187,8 @@ void TestVCard::contentLine_data()
         << QStringLiteral("X-N\u00e4ME:J\u00fcrgen \u7530\u4e2d").toUtf8();
     QTest::newRow("encoding announced but not applied")
         << vCardProperty("NOTE", QStringLiteral("=C3=A9"), Params { encoding("quoted-printable") })
-        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:=C3=A9") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:=C3=A9");
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:=C3=A9")
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:=C3=A9");
 }
 
 void TestVCard::contentLine()
@@ -192,16 +210,18 @@ void TestVCard::cardText()
     vCard card;
     card.addProperty(vCardProperty::createName("Given", "Family", "", "", ""));
     card.addProperty(vCardProperty("TEL", "+1 555", Params { type("cell") }));
-    QCOMPARE(card.toByteArray(0), QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:Family;Given;;;\nTEL;CELL:+1 555\nEND:VCARD"));
+    QCOMPARE(card.toByteArray(0),
+        QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:Family;Given;;;\nTEL;CELL:+1 555\nEND:VCARD"));
     QCOMPARE(card.toByteArray(1),
-             QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Family;Given;;;\nTEL;TYPE=CELL:+1 555\nEND:VCARD"));
+        QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Family;Given;;;\nTEL;TYPE=CELL:+1 555\nEND:VCARD"));
 
     // A VERSION held in the card is an ordinary line after the generated one,
     // and a zero character cuts its line there.
     vCard odd;
-    odd.addProperties({ vCardProperty("VERSION", "4.0"), vCardProperty("NOTE", QString("ab") + QChar(0) + "cd"),
-                        vCardProperty("FN", "X") });
-    QCOMPARE(odd.toByteArray(0), QByteArray("BEGIN:VCARD\nVERSION:2.1\nVERSION:4.0\nNOTE:ab\nFN:X\nEND:VCARD"));
+    odd.addProperties({ vCardProperty("VERSION", "4.0"),
+        vCardProperty("NOTE", QString("ab") + QChar(0) + "cd"), vCardProperty("FN", "X") });
+    QCOMPARE(
+        odd.toByteArray(0), QByteArray("BEGIN:VCARD\nVERSION:2.1\nVERSION:4.0\nNOTE:ab\nFN:X\nEND:VCARD"));
     QCOMPARE(odd.count(), 3);
 }
 
@@ -219,23 +239,21 @@ void TestVCard::factories_data()
     QTest::addColumn<vCardProperty>("property");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("values");
-    QTest::newRow("name: family first")
-        << vCardProperty::createName("Given", "Family", "Middle", "Dr.", "Jr.") << "N"
-        << QStringList { "Family", "Given", "Middle", "Dr.", "Jr." };
+    QTest::newRow("name: family first") << vCardProperty::createName("Given", "Family", "Middle", "Dr.",
+        "Jr.") << "N" << QStringList { "Family", "Given", "Middle", "Dr.", "Jr." };
     QTest::newRow("address: box and extended first")
-        << vCardProperty::createAddress("Main St. 1", "Town", "Region", "12345", "Land", "PO 7", "Floor 2") << "ADR"
-        << QStringList { "PO 7", "Floor 2", "Main St. 1", "Town", "Region", "12345", "Land" };
-    QTest::newRow("organisation and units")
-        << vCardProperty::createOrganization("Tarnvel", { "Imaging", "Tools" }) << "ORG"
-        << QStringList { "Tarnvel", "Imaging", "Tools" };
-    QTest::newRow("organisation alone") << vCardProperty::createOrganization("Tarnvel", {}) << "ORG"
-                                        << QStringList { "Tarnvel" };
+        << vCardProperty::createAddress("Main St. 1", "Town", "Region", "12345", "Land", "PO 7", "Floor 2")
+        << "ADR" << QStringList { "PO 7", "Floor 2", "Main St. 1", "Town", "Region", "12345", "Land" };
+    QTest::newRow("organisation and units") << vCardProperty::createOrganization("Tarnvel",
+        { "Imaging", "Tools" }) << "ORG" << QStringList { "Tarnvel", "Imaging", "Tools" };
+    QTest::newRow("organisation alone")
+        << vCardProperty::createOrganization("Tarnvel", {}) << "ORG" << QStringList { "Tarnvel" };
     QTest::newRow("position") << vCardProperty::createGeographicPosition(48.8584, 2.2945) << "GEO"
                               << QStringList { "48.8584", "2.2945" };
-    QTest::newRow("position: six digits, exponent form")
-        << vCardProperty::createGeographicPosition(1e-7, -122.4194155) << "GEO" << QStringList { "1e-07", "-122.419" };
-    QTest::newRow("birthday from a date") << vCardProperty::createBirthday(QDate(1980, 5, 7)) << "BDAY"
-                                          << QStringList { "1980-05-07" };
+    QTest::newRow("position: six digits, exponent form") << vCardProperty::createGeographicPosition(
+        1e-7, -122.4194155) << "GEO" << QStringList { "1e-07", "-122.419" };
+    QTest::newRow("birthday from a date")
+        << vCardProperty::createBirthday(QDate(1980, 5, 7)) << "BDAY" << QStringList { "1980-05-07" };
     QTest::newRow("birthday from a date-time")
         << vCardProperty::createBirthday(QDateTime(QDate(1980, 5, 17), QTime(14, 3, 0))) << "BDAY"
         << QStringList { "1980-05-17T14:03:00Z" };
@@ -292,9 +310,10 @@ void TestVCard::validity_data()
     QTest::newRow("name and one empty value") << vCardProperty("NOTE", QString("")) << true;
     QTest::newRow("no values") << vCardProperty("NOTE", QStringList()) << false;
     QTest::newRow("no name") << vCardProperty("", "x") << false;
-    QTest::newRow("empty parameter") << vCardProperty("TEL", "1", Params { type("home"), undefined("") }) << false;
-    QTest::newRow("parameter group not checked") << vCardProperty("TEL", "1", Params { vCardParam("a", 9) })
-                                                 << true;
+    QTest::newRow("empty parameter") << vCardProperty("TEL", "1", Params { type("home"), undefined("") })
+                                     << false;
+    QTest::newRow("parameter group not checked")
+        << vCardProperty("TEL", "1", Params { vCardParam("a", 9) }) << true;
     QTest::newRow("default property") << vCardProperty() << false;
 }
 
@@ -343,11 +362,13 @@ void TestVCard::saveToFileWritesVersion21()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(1000, 'x'));
     }
-    vCard card({ vCardProperty("FN", QStringLiteral("J\u00fcrgen")), vCardProperty("TEL", "1", Params { type("home") }) });
+    vCard card({ vCardProperty("FN", QStringLiteral("J\u00fcrgen")),
+        vCardProperty("TEL", "1", Params { type("home") }) });
     QVERIFY(card.saveToFile(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QStringLiteral("BEGIN:VCARD\nVERSION:2.1\nFN:J\u00fcrgen\nTEL;HOME:1\nEND:VCARD").toUtf8());
+    QCOMPARE(file.readAll(),
+        QStringLiteral("BEGIN:VCARD\nVERSION:2.1\nFN:J\u00fcrgen\nTEL;HOME:1\nEND:VCARD").toUtf8());
 }
 
 void TestVCard::saveToFileRefusesUnwritablePlaces()

@@ -101,21 +101,27 @@ void TestVCardReader::propertyReader_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("3.0 types") << QByteArray("TEL;type=work,voice:+1 555") << QStringList { "TEL[T:work|T:voice]=+1 555" };
-    QTest::newRow("2.1 types are undefined") << QByteArray("TEL;WORK;VOICE:+1 555")
-                                             << QStringList { "TEL[U:WORK|U:VOICE]=+1 555" };
-    QTest::newRow("address with empty parts") << QByteArray("ADR;HOME:;;Main St. 1;Town;;12345;Land")
-                                              << QStringList { "ADR[U:HOME]= ;  ; Main St. 1 ; Town ;  ; 12345 ; Land" };
-    QTest::newRow("further colons belong to the value") << QByteArray("X-TIME:12:30") << QStringList { "X-TIME[]=12:30" };
-    QTest::newRow("date-time kept whole") << QByteArray("BDAY:1980-05-17T14:03:00Z")
-                                          << QStringList { "BDAY[]=1980-05-17T14:03:00Z" };
+    QTest::newRow("3.0 types") << QByteArray("TEL;type=work,voice:+1 555")
+                               << QStringList { "TEL[T:work|T:voice]=+1 555" };
+    QTest::newRow("2.1 types are undefined")
+        << QByteArray("TEL;WORK;VOICE:+1 555") << QStringList { "TEL[U:WORK|U:VOICE]=+1 555" };
+    QTest::newRow("address with empty parts")
+        << QByteArray("ADR;HOME:;;Main St. 1;Town;;12345;Land")
+        << QStringList { "ADR[U:HOME]= ;  ; Main St. 1 ; Town ;  ; 12345 ; Land" };
+    QTest::newRow("further colons belong to the value")
+        << QByteArray("X-TIME:12:30") << QStringList { "X-TIME[]=12:30" };
+    QTest::newRow("date-time kept whole")
+        << QByteArray("BDAY:1980-05-17T14:03:00Z") << QStringList { "BDAY[]=1980-05-17T14:03:00Z" };
     QTest::newRow("no colon, version, begin and end skipped")
-        << QByteArray("NOTE\nVERSION:3.0\nBEGIN:VCARD\nFN:A\nEND:VCARD\n\nversion:9") << QStringList { "FN[]=A", "version[]=9" };
+        << QByteArray("NOTE\nVERSION:3.0\nBEGIN:VCARD\nFN:A\nEND:VCARD\n\nversion:9")
+        << QStringList { "FN[]=A", "version[]=9" };
     QTest::newRow("nothing trimmed here") << QByteArray(" FN :a  b ") << QStringList { " FN []=a  b " };
-    QTest::newRow("encoded values stay encoded")
-        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:caf=C3=A9") << QStringList { "NOTE[E:QUOTED-PRINTABLE]=caf=C3=A9" };
-    QTest::newRow("empty parameter items add nothing") << QByteArray("TEL;;TYPE=;:1") << QStringList { "TEL[T:]=1" };
-    QTest::newRow("stops at a zero byte") << QByteArray("FN:A\nFN:B\0\nFN:C", 14) << QStringList { "FN[]=A", "FN[]=B" };
+    QTest::newRow("encoded values stay encoded") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:caf=C3=A9")
+                                                 << QStringList { "NOTE[E:QUOTED-PRINTABLE]=caf=C3=A9" };
+    QTest::newRow("empty parameter items add nothing")
+        << QByteArray("TEL;;TYPE=;:1") << QStringList { "TEL[T:]=1" };
+    QTest::newRow("stops at a zero byte")
+        << QByteArray("FN:A\nFN:B\0\nFN:C", 14) << QStringList { "FN[]=A", "FN[]=B" };
     QTest::newRow("empty") << QByteArray() << QStringList();
 }
 
@@ -137,11 +143,12 @@ void TestVCardReader::cardStream_data()
     QTest::newRow("text around cards and stray END ignored")
         << QByteArray("FN:outside\nEND:VCARD\nBEGIN:VCARD\nFN:A\nEND:VCARD\nNOTE:after\nBEGIN:VCARD\nFN:open")
         << QList<QStringList> { { "FN[]=A" } };
-    QTest::newRow("repeated BEGIN inside a card continues it")
-        << QByteArray("BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nTEL:1\nEND:VCARD") << QList<QStringList> { { "FN[]=A", "TEL[]=1" } };
-    QTest::newRow("lines simplified")
-        << QByteArray("  BEGIN:VCARD \t\nNOTE:a  b\t c \nNOTE\nEND:VCARD  ") << QList<QStringList> { { "NOTE[]=a b c" } };
-    QTest::newRow("BEGIN in lower case is no card") << QByteArray("begin:vcard\nFN:A\nend:vcard") << QList<QStringList>();
+    QTest::newRow("repeated BEGIN inside a card continues it") << QByteArray(
+        "BEGIN:VCARD\nFN:A\nBEGIN:VCARD\nTEL:1\nEND:VCARD") << QList<QStringList> { { "FN[]=A", "TEL[]=1" } };
+    QTest::newRow("lines simplified") << QByteArray("  BEGIN:VCARD \t\nNOTE:a  b\t c \nNOTE\nEND:VCARD  ")
+                                      << QList<QStringList> { { "NOTE[]=a b c" } };
+    QTest::newRow("BEGIN in lower case is no card")
+        << QByteArray("begin:vcard\nFN:A\nend:vcard") << QList<QStringList>();
     QTest::newRow("empty card") << QByteArray("BEGIN:VCARD\nEND:VCARD") << QList<QStringList> { {} };
     QTest::newRow("null") << QByteArray() << QList<QStringList>();
 }
@@ -163,19 +170,19 @@ void TestVCardReader::photoUnfolding_data()
         << QStringList { "PHOTO[E:BASE64|T:JPEG]=AAAABBBB", "FN[]=X" };
     QTest::newRow("block directly followed by END")
         << QByteArray("BEGIN:VCARD\nPHOTO:\n AA\n BB\nEND:VCARD") << QStringList { "PHOTO[]=AABB" };
-    QTest::newRow("tab ends the block")
-        << QByteArray("BEGIN:VCARD\nPHOTO:\n AA\n\tBB:x\nEND:VCARD") << QStringList { "PHOTO[]=AA", "BB[]=x" };
+    QTest::newRow("tab ends the block") << QByteArray("BEGIN:VCARD\nPHOTO:\n AA\n\tBB:x\nEND:VCARD")
+                                        << QStringList { "PHOTO[]=AA", "BB[]=x" };
     QTest::newRow("continuation simplified, no separator")
         << QByteArray("BEGIN:VCARD\nPHOTO:A \n  B B \n C\nEND:VCARD") << QStringList { "PHOTO[]=AB BC" };
-    QTest::newRow("second PHOTO ends the first and opens nothing")
-        << QByteArray("BEGIN:VCARD\nPHOTO:A\n 1\nPHOTO:B\n 2\nEND:VCARD") << QStringList { "PHOTO[]=A1", "PHOTO[]=B" };
+    QTest::newRow("second PHOTO ends the first and opens nothing") << QByteArray(
+        "BEGIN:VCARD\nPHOTO:A\n 1\nPHOTO:B\n 2\nEND:VCARD") << QStringList { "PHOTO[]=A1", "PHOTO[]=B" };
     QTest::newRow("other folded properties stay apart")
         << QByteArray("BEGIN:VCARD\nNOTE:first\n part two\n see: there\nEND:VCARD")
         << QStringList { "NOTE[]=first", "see[]= there" };
     QTest::newRow("block open at the end stays unmerged")
         << QByteArray("BEGIN:VCARD\nPHOTO:x\n AAAA\n END:VCARD") << QStringList { "PHOTO[]=x" };
-    QTest::newRow("PHOTO only at the first byte") << QByteArray("BEGIN:VCARD\n PHOTO:x\n AAAA\nEND:VCARD")
-                                                  << QStringList { "PHOTO[]=x" };
+    QTest::newRow("PHOTO only at the first byte")
+        << QByteArray("BEGIN:VCARD\n PHOTO:x\n AAAA\nEND:VCARD") << QStringList { "PHOTO[]=x" };
 }
 
 void TestVCardReader::photoUnfolding()
@@ -198,17 +205,18 @@ void TestVCardReader::groupPrefixes_data()
     QTest::newRow("no number") << QByteArray("item.TEL:1") << QStringList { "item.TEL[]=1" };
     QTest::newRow("other spelling") << QByteArray("Item1.TEL:1") << QStringList { "Item1.TEL[]=1" };
     QTest::newRow("other group name") << QByteArray("home.TEL:1") << QStringList { "home.TEL[]=1" };
-    QTest::newRow("label of a group") << QByteArray("item1.X-ABLabel:_$!<Other>!$_")
-                                      << QStringList { "X-ABLabel[]=_$!<Other>!$_" };
-    QTest::newRow("grouped photo not unfolded") << QByteArray("item2.PHOTO:AA\n BB")
-                                                << QStringList { "PHOTO[]=AA" };
+    QTest::newRow("label of a group")
+        << QByteArray("item1.X-ABLabel:_$!<Other>!$_") << QStringList { "X-ABLabel[]=_$!<Other>!$_" };
+    QTest::newRow("grouped photo not unfolded")
+        << QByteArray("item2.PHOTO:AA\n BB") << QStringList { "PHOTO[]=AA" };
 }
 
 void TestVCardReader::groupPrefixes()
 {
     QFETCH(QByteArray, line);
     QFETCH(QStringList, expected);
-    QCOMPARE(describe(vCard::fromByteArray("BEGIN:VCARD\n" + line + "\nEND:VCARD")), QList<QStringList> { expected });
+    QCOMPARE(describe(vCard::fromByteArray("BEGIN:VCARD\n" + line + "\nEND:VCARD")),
+        QList<QStringList> { expected });
 }
 
 void TestVCardReader::addressBookCards_data()
@@ -288,7 +296,7 @@ void TestVCardReader::addressBookCards_data()
                                     "BDAY[U:value=date]=1975-04-01",
                                     "URL[T:WORK]=https://example.jp/~taro",
                                 },
-                                { "FN[]=Second" } };
+               { "FN[]=Second" } };
 }
 
 void TestVCardReader::addressBookCards()
@@ -310,23 +318,25 @@ void TestVCardReader::roundTripThroughWriter()
     QVERIFY(photo.size() > 200);
 
     vCard card;
-    card.addProperty(vCardProperty::createName(QStringLiteral("J\u00fcrgen"), QStringLiteral("\u0160koda-M\u00fcller"),
-                                               QStringLiteral("\u00c9mile"), "Dr.", ""));
-    card.addProperty(vCardProperty("FN", QStringLiteral("Dr. J\u00fcrgen \u0160koda-M\u00fcller \u7530\u4e2d")));
-    card.addProperty(vCardProperty::createAddress("Main St. 1", "Town", "Region", "12345", "Land", "", "",
-                                                  { vCardParam("home", vCardParam::Type) }));
+    card.addProperty(vCardProperty::createName(QStringLiteral("J\u00fcrgen"),
+        QStringLiteral("\u0160koda-M\u00fcller"), QStringLiteral("\u00c9mile"), "Dr.", ""));
+    card.addProperty(
+        vCardProperty("FN", QStringLiteral("Dr. J\u00fcrgen \u0160koda-M\u00fcller \u7530\u4e2d")));
+    card.addProperty(vCardProperty::createAddress(
+        "Main St. 1", "Town", "Region", "12345", "Land", "", "", { vCardParam("home", vCardParam::Type) }));
     card.addProperty(vCardProperty::createOrganization("Tarnvel", { "Imaging" }));
     card.addProperty(vCardProperty::createGeographicPosition(48.8584, -2.2945));
     card.addProperty(vCardProperty::createBirthday(QDate(1980, 5, 17)));
     card.addProperty(vCardProperty::createBirthday(QDateTime(QDate(1980, 5, 17), QTime(14, 3))));
     card.addProperty(vCardProperty("TEL", "+1 555 0100",
-                                   { vCardParam("work", vCardParam::Type), vCardParam("voice", vCardParam::Type),
-                                     vCardParam("x-custom", vCardParam::Undefined) }));
-    card.addProperty(vCardProperty("EMAIL", "someone@example.com", { vCardParam("internet", vCardParam::Type) }));
-    card.addProperty(vCardProperty("NOTE", QStringLiteral("caf\u00e9 \u20ac 5"),
-                                   { vCardParam("utf-8", vCardParam::Charset) }));
-    card.addProperty(vCardProperty("PHOTO", photo,
-                                   { vCardParam("png", vCardParam::Type), vCardParam("b", vCardParam::Encoding) }));
+        { vCardParam("work", vCardParam::Type), vCardParam("voice", vCardParam::Type),
+            vCardParam("x-custom", vCardParam::Undefined) }));
+    card.addProperty(
+        vCardProperty("EMAIL", "someone@example.com", { vCardParam("internet", vCardParam::Type) }));
+    card.addProperty(vCardProperty(
+        "NOTE", QStringLiteral("caf\u00e9 \u20ac 5"), { vCardParam("utf-8", vCardParam::Charset) }));
+    card.addProperty(vCardProperty(
+        "PHOTO", photo, { vCardParam("png", vCardParam::Type), vCardParam("b", vCardParam::Encoding) }));
     card.addProperty(vCardProperty("URL", "https://example.com/a"));
 
     const QByteArray text = card.toByteArray(Version30);
@@ -354,7 +364,8 @@ void TestVCardReader::roundTripThroughWriter()
                 upper << vCardParam(param.value().toUpper(), param.group());
             QCOMPARE(describe(back.at(i).params()), describe(upper));
         }
-        const QImage image = QImage::fromData(QByteArray::fromBase64(read.first().property("PHOTO").value().toLatin1()));
+        const QImage image
+            = QImage::fromData(QByteArray::fromBase64(read.first().property("PHOTO").value().toLatin1()));
         QCOMPARE(image.size(), QSize(24, 16));
         QCOMPARE(image.pixelColor(5, 5), QColor(200, 40, 30));
     }
@@ -363,8 +374,8 @@ void TestVCardReader::roundTripThroughWriter()
 void TestVCardReader::roundTripVersion21LosesTypeGroup()
 {
     vCard card;
-    card.addProperty(vCardProperty("TEL", "1", { vCardParam("home", vCardParam::Type),
-                                                 vCardParam("quoted-printable", vCardParam::Encoding) }));
+    card.addProperty(vCardProperty("TEL", "1",
+        { vCardParam("home", vCardParam::Type), vCardParam("quoted-printable", vCardParam::Encoding) }));
     const QList<vCard> read = vCard::fromByteArray(card.toByteArray(Version21));
     QCOMPARE(read.size(), 1);
     QCOMPARE(describe(read.first().properties()), QStringList { "TEL[U:HOME|E:QUOTED-PRINTABLE]=1" });
@@ -375,8 +386,9 @@ void TestVCardReader::fromFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray text = "junk\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO:\r\n AB\r\n CD\r\nEND:VCARD\r\n"
-                            "BEGIN:VCARD\r\nFN:B\r\nEND:VCARD";
+    const QByteArray text
+        = "junk\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nPHOTO:\r\n AB\r\n CD\r\nEND:VCARD\r\n"
+          "BEGIN:VCARD\r\nFN:B\r\nEND:VCARD";
     const QString path = dir.filePath("cards.vcf");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -394,7 +406,7 @@ void TestVCardReader::fromFile()
     const vCard card({ vCardProperty("FN", QStringLiteral("\u00c5sa")), vCardProperty("TEL", "1") });
     QVERIFY(card.saveToFile(dir.filePath("saved.vcf")));
     QCOMPARE(describe(vCard::fromFile(dir.filePath("saved.vcf"))),
-             (QList<QStringList> { { QStringLiteral("FN[]=\u00c5sa"), "TEL[]=1" } }));
+        (QList<QStringList> { { QStringLiteral("FN[]=\u00c5sa"), "TEL[]=1" } }));
 }
 
 void TestVCardReader::truncatedInputGivesCompletedCards()
@@ -413,7 +425,7 @@ void TestVCardReader::truncatedInputGivesCompletedCards()
         QVERIFY2(part.size() <= whole.size(), qPrintable(QString::number(cut)));
         for (int i = 0; i < part.size(); ++i)
             QVERIFY2(part.at(i).toByteArray(Version30) == whole.at(i).toByteArray(Version30),
-                     qPrintable(QStringLiteral("cut at %1, card %2").arg(cut).arg(i)));
+                qPrintable(QStringLiteral("cut at %1, card %2").arg(cut).arg(i)));
     }
     // Cut before the last END: three cards.
     QCOMPARE(vCard::fromByteArray(text.left(text.size() - 5)).size(), 3);
@@ -452,9 +464,12 @@ void TestVCardReader::largeFileReadInPieces()
 
 void TestVCardReader::overLongLinesAreSkipped()
 {
-    QByteArray text = "BEGIN:VCARD\nFN:A\nNOTE:" + QByteArray(5000, 'x') + "\nTEL:1\n"
-                      "PHOTO:" + fold(QByteArray(3000, 'p'), 70) + "\nEMAIL:a@example.com\nEND:VCARD\n"
-                      "BEGIN:VCARD\nFN:B\nEND:VCARD";
+    QByteArray text = "BEGIN:VCARD\nFN:A\nNOTE:" + QByteArray(5000, 'x')
+        + "\nTEL:1\n"
+          "PHOTO:"
+        + fold(QByteArray(3000, 'p'), 70)
+        + "\nEMAIL:a@example.com\nEND:VCARD\n"
+          "BEGIN:VCARD\nFN:B\nEND:VCARD";
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile file(dir.filePath("long.vcf"));

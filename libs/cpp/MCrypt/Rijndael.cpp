@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace MCrypt {
 namespace RijndaelTables {
@@ -46,7 +47,7 @@ unsigned char inverseBySearch(int i)
 unsigned char affine(unsigned char inverse)
 {
     return static_cast<unsigned char>(inverse ^ rotateLeft8(inverse, 1) ^ rotateLeft8(inverse, 2)
-                                      ^ rotateLeft8(inverse, 3) ^ rotateLeft8(inverse, 4) ^ 0x63);
+        ^ rotateLeft8(inverse, 3) ^ rotateLeft8(inverse, 4) ^ 0x63);
 }
 
 unsigned char firstIndexOf(const unsigned char* table, int value)
@@ -81,8 +82,7 @@ const Tables& reference()
     return tables;
 }
 
-template <typename T>
-void copyDiffering(T* to, const T* from, int count)
+template <typename T> void copyDiffering(T* to, const T* from, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (to[i] != from[i])
@@ -90,8 +90,7 @@ void copyDiffering(T* to, const T* from, int count)
     }
 }
 
-template <typename T>
-bool equal(const T* a, const T* b, int count)
+template <typename T> bool equal(const T* a, const T* b, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (a[i] != b[i])
@@ -147,35 +146,6 @@ using RijndaelTables::Tables;
 inline unsigned char times2(unsigned char x)
 {
     return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1b));
-}
-
-void mixColumns(unsigned char* state, int columns)
-{
-    for (int c = 0; c < columns; ++c) {
-        unsigned char* a = state + 4 * c;
-        const unsigned char a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-        const unsigned char all = a0 ^ a1 ^ a2 ^ a3;
-        a[0] = a0 ^ all ^ times2(a0 ^ a1);
-        a[1] = a1 ^ all ^ times2(a1 ^ a2);
-        a[2] = a2 ^ all ^ times2(a2 ^ a3);
-        a[3] = a3 ^ all ^ times2(a3 ^ a0);
-    }
-}
-
-void inverseMixColumns(unsigned char* state, int columns)
-{
-    // The inverse matrix is the forward one times (5, 0, 4, 0): fold that
-    // factor in first, then mix as in encryption.
-    for (int c = 0; c < columns; ++c) {
-        unsigned char* a = state + 4 * c;
-        const unsigned char u = times2(times2(a[0] ^ a[2]));
-        const unsigned char v = times2(times2(a[1] ^ a[3]));
-        a[0] ^= u;
-        a[1] ^= v;
-        a[2] ^= u;
-        a[3] ^= v;
-    }
-    mixColumns(state, columns);
 }
 
 std::string dump(const unsigned char* bytes, int count)
@@ -270,42 +240,50 @@ void Rijndael::expandKey(const char* key)
     m_keyExpanded = true;
 }
 
-void Rijndael::addRoundKey(int round)
+void Rijndael::compareState(int round, const unsigned char* state, const unsigned char* expected) const
 {
-    const unsigned char* key = m_expandedKey + round * m_blockLength;
-    for (int i = 0; i < m_blockLength; ++i)
-        m_state[i] ^= key[i];
-}
-
-void Rijndael::compareState(int round, const unsigned char* expected) const
-{
-    if (std::memcmp(m_state, expected, size_t(m_blockLength)) == 0)
+    if (std::memcmp(state, expected, size_t(m_blockLength)) == 0)
         return;
     std::cerr << "State " << round << " failed:\n"
-              << "State     : " << dump(m_state, m_blockLength) << "Should be : " << dump(expected, m_blockLength)
-              << std::dec;
+              << "State     : " << dump(state, m_blockLength)
+              << "Should be : " << dump(expected, m_blockLength) << std::dec;
 }
 
 bool Rijndael::encrypt(const void* in, void* out, const unsigned char* expected)
 {
     if (m_Nb <= 0 || !m_keyExpanded)
         return false;
-    const Tables& t = RijndaelTables::shared();
+    const unsigned char* sbox = RijndaelTables::shared().byteSub;
     const int length = m_blockLength;
-    std::memcpy(m_state, in, size_t(length));
-    addRoundKey(0);
-    unsigned char shifted[32];
-    for (int round = 1; round <= m_Nr; ++round) {
-        for (int i = 0; i < length; ++i)
-            shifted[i] = t.byteSub[m_state[m_shiftFrom[i]]];
-        std::memcpy(m_state, shifted, size_t(length));
-        if (round < m_Nr)
-            mixColumns(m_state, m_Nb);
-        addRoundKey(round);
-        if (expected && round < m_Nr)
-            compareState(round, expected + (round - 1) * length);
+    // Two buffers taking turns: each round reads one and writes the other,
+    // with substitution, rotation, mixing and the round key in one pass.
+    unsigned char buffers[2][32];
+    unsigned char* state = buffers[0];
+    unsigned char* next = buffers[1];
+    std::memcpy(state, in, size_t(length));
+    for (int i = 0; i < length; ++i)
+        state[i] ^= m_expandedKey[i];
+    for (int round = 1; round < m_Nr; ++round) {
+        const unsigned char* key = m_expandedKey + round * length;
+        for (int c = 0; c < length; c += 4) {
+            const unsigned char* from = m_shiftFrom + c;
+            const unsigned char a0 = sbox[state[from[0]]], a1 = sbox[state[from[1]]];
+            const unsigned char a2 = sbox[state[from[2]]], a3 = sbox[state[from[3]]];
+            const unsigned char all = a0 ^ a1 ^ a2 ^ a3;
+            next[c] = a0 ^ all ^ times2(a0 ^ a1) ^ key[c];
+            next[c + 1] = a1 ^ all ^ times2(a1 ^ a2) ^ key[c + 1];
+            next[c + 2] = a2 ^ all ^ times2(a2 ^ a3) ^ key[c + 2];
+            next[c + 3] = a3 ^ all ^ times2(a3 ^ a0) ^ key[c + 3];
+        }
+        std::swap(state, next);
+        if (expected)
+            compareState(round, state, expected + (round - 1) * length);
     }
-    std::memcpy(out, m_state, size_t(length));
+    const unsigned char* key = m_expandedKey + m_Nr * length;
+    for (int i = 0; i < length; ++i)
+        next[i] = sbox[state[m_shiftFrom[i]]] ^ key[i];
+    std::memcpy(m_state, next, size_t(length));
+    std::memcpy(out, next, size_t(length));
     return true;
 }
 
@@ -313,26 +291,42 @@ bool Rijndael::decrypt(const void* in, void* out, const unsigned char* expected)
 {
     if (m_Nb <= 0 || !m_keyExpanded)
         return false;
-    const Tables& t = RijndaelTables::shared();
+    const unsigned char* inverseSbox = RijndaelTables::shared().inverseByteSub;
     const int length = m_blockLength;
-    unsigned char shifted[32];
-    auto inverseShiftAndSub = [&] {
-        for (int i = 0; i < length; ++i)
-            shifted[i] = t.inverseByteSub[m_state[m_inverseShiftFrom[i]]];
-        std::memcpy(m_state, shifted, size_t(length));
-    };
-    std::memcpy(m_state, in, size_t(length));
-    addRoundKey(m_Nr);
-    inverseShiftAndSub();
+    unsigned char state[32], mixed[32];
+    std::memcpy(mixed, in, size_t(length));
+    const unsigned char* lastKey = m_expandedKey + m_Nr * length;
+    for (int i = 0; i < length; ++i)
+        mixed[i] ^= lastKey[i];
+    for (int i = 0; i < length; ++i)
+        state[i] = inverseSbox[mixed[m_inverseShiftFrom[i]]];
     for (int n = m_Nr - 2; n >= 0; --n) {
         if (expected)
-            compareState(n + 1, expected + n * length);
-        addRoundKey(n + 1);
-        inverseMixColumns(m_state, m_Nb);
-        inverseShiftAndSub();
+            compareState(n + 1, state, expected + n * length);
+        const unsigned char* key = m_expandedKey + (n + 1) * length;
+        for (int c = 0; c < length; c += 4) {
+            // The inverse mixing is the forward one after a factor
+            // (5, 0, 4, 0) in GF(2^8).
+            unsigned char b0 = state[c] ^ key[c], b1 = state[c + 1] ^ key[c + 1];
+            unsigned char b2 = state[c + 2] ^ key[c + 2], b3 = state[c + 3] ^ key[c + 3];
+            const unsigned char u = times2(times2(b0 ^ b2)), v = times2(times2(b1 ^ b3));
+            b0 ^= u;
+            b1 ^= v;
+            b2 ^= u;
+            b3 ^= v;
+            const unsigned char all = b0 ^ b1 ^ b2 ^ b3;
+            mixed[c] = b0 ^ all ^ times2(b0 ^ b1);
+            mixed[c + 1] = b1 ^ all ^ times2(b1 ^ b2);
+            mixed[c + 2] = b2 ^ all ^ times2(b2 ^ b3);
+            mixed[c + 3] = b3 ^ all ^ times2(b3 ^ b0);
+        }
+        for (int i = 0; i < length; ++i)
+            state[i] = inverseSbox[mixed[m_inverseShiftFrom[i]]];
     }
-    addRoundKey(0);
-    std::memcpy(out, m_state, size_t(length));
+    for (int i = 0; i < length; ++i)
+        state[i] ^= m_expandedKey[i];
+    std::memcpy(m_state, state, size_t(length));
+    std::memcpy(out, state, size_t(length));
     return true;
 }
 

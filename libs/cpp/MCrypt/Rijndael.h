@@ -45,8 +45,7 @@ public:
 
 private:
     void expandKey(const char* key);
-    void addRoundKey(int round);
-    void compareState(int round, const unsigned char* expected) const;
+    void compareState(int round, const unsigned char* state, const unsigned char* expected) const;
 
     int m_Nb = 0;
     int m_Nk = 0;
@@ -55,6 +54,7 @@ private:
     int m_C1 = 0;
     int m_C2 = 0;
     int m_C3 = 0;
+    // The last block processed (the rounds themselves work on local buffers).
     unsigned char m_state[32] = {};
     // (14 + 1) round keys of up to 8 words, in the byte order of the key.
     unsigned char m_expandedKey[120 * 4] = {};

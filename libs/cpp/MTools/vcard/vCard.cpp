@@ -77,8 +77,8 @@ QByteArray vCard::toByteArray(int version) const
         return QByteArray();
     QStringList lines;
     lines.append(QStringLiteral("BEGIN:VCARD"));
-    const vCardProperty versionLine(QStringLiteral("VERSION"),
-                                    version == Version21 ? QStringLiteral("2.1") : QStringLiteral("3.0"));
+    const vCardProperty versionLine(
+        QStringLiteral("VERSION"), version == Version21 ? QStringLiteral("2.1") : QStringLiteral("3.0"));
     lines.append(QString::fromUtf8(versionLine.toByteArray(Version21)));
     for (const vCardProperty& property : m_properties)
         lines.append(vCardText::fromUtf8UpToZero(property.toByteArray(version)));

@@ -30,9 +30,9 @@ public:
     // parameter of `params` must be among its parameters. A default, invalid
     // property when nothing matches.
     vCardProperty property(const QString& name, const QList<vCardParam>& params = QList<vCardParam>(),
-                           bool strict = false) const;
+        bool strict = false) const;
     bool contains(const QString& name, const QList<vCardParam>& params = QList<vCardParam>(),
-                  bool strict = false) const;
+        bool strict = false) const;
 
     // The card as vCard text, lines separated by a line feed; empty for an
     // invalid version.

@@ -121,7 +121,8 @@ QByteArray vCardParam::toByteArray(const QList<vCardParam>& params, int version)
 QList<vCardParam> vCardParam::fromByteArray(const QByteArray& text)
 {
     QList<vCardParam> params;
-    const QStringList items = vCardText::fromUtf8UpToZero(text).simplified().split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    const QStringList items
+        = vCardText::fromUtf8UpToZero(text).simplified().split(QLatin1Char(';'), Qt::KeepEmptyParts);
     for (const QString& item : items) {
         if (item.isEmpty())
             continue;

@@ -62,8 +62,8 @@ QByteArray vCardProperty::toByteArray(int version) const
 
 vCardProperty vCardProperty::createBirthday(const QDate& date, const QList<vCardParam>& params)
 {
-    return vCardProperty(QStringLiteral("BDAY"), QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")),
-                         params);
+    return vCardProperty(
+        QStringLiteral("BDAY"), QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")), params);
 }
 
 vCardProperty vCardProperty::createBirthday(const QDateTime& dateTime, const QList<vCardParam>& params)
@@ -76,37 +76,32 @@ vCardProperty vCardProperty::createBirthday(const QDateTime& dateTime, const QLi
     return vCardProperty(QStringLiteral("BDAY"), text, params);
 }
 
-vCardProperty vCardProperty::createOrganization(const QString& organization, const QStringList& units,
-                                                const QList<vCardParam>& params)
+vCardProperty vCardProperty::createOrganization(
+    const QString& organization, const QStringList& units, const QList<vCardParam>& params)
 {
     return vCardProperty(QStringLiteral("ORG"), QStringList(organization) + units, params);
 }
 
 vCardProperty vCardProperty::createName(const QString& givenName, const QString& familyName,
-                                        const QString& additionalNames, const QString& honorificPrefixes,
-                                        const QString& honorificSuffixes, const QList<vCardParam>& params)
+    const QString& additionalNames, const QString& honorificPrefixes, const QString& honorificSuffixes,
+    const QList<vCardParam>& params)
 {
     return vCardProperty(QStringLiteral("N"),
-                         QStringList { familyName, givenName, additionalNames, honorificPrefixes,
-                                       honorificSuffixes },
-                         params);
+        QStringList { familyName, givenName, additionalNames, honorificPrefixes, honorificSuffixes }, params);
 }
 
-vCardProperty vCardProperty::createAddress(const QString& street, const QString& locality, const QString& region,
-                                           const QString& postalCode, const QString& country,
-                                           const QString& postOfficeBox, const QString& extendedAddress,
-                                           const QList<vCardParam>& params)
+vCardProperty vCardProperty::createAddress(const QString& street, const QString& locality,
+    const QString& region, const QString& postalCode, const QString& country, const QString& postOfficeBox,
+    const QString& extendedAddress, const QList<vCardParam>& params)
 {
     return vCardProperty(QStringLiteral("ADR"),
-                         QStringList { postOfficeBox, extendedAddress, street, locality, region, postalCode,
-                                       country },
-                         params);
+        QStringList { postOfficeBox, extendedAddress, street, locality, region, postalCode, country },
+        params);
 }
 
-vCardProperty vCardProperty::createGeographicPosition(double latitude, double longitude,
-                                                      const QList<vCardParam>& params)
+vCardProperty vCardProperty::createGeographicPosition(
+    double latitude, double longitude, const QList<vCardParam>& params)
 {
     return vCardProperty(QStringLiteral("GEO"),
-                         QStringList { QStringLiteral("%1").arg(latitude), QStringLiteral("%1").arg(longitude) },
-                         params);
+        QStringList { QStringLiteral("%1").arg(latitude), QStringLiteral("%1").arg(longitude) }, params);
 }

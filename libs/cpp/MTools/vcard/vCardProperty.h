@@ -19,10 +19,10 @@ public:
     vCardProperty() = default;
     // The value is split at every ";" (empty parts kept: "a;;b" gives three
     // values, "" one empty value).
-    vCardProperty(const QString& name, const QString& value,
-                  const QList<vCardParam>& params = QList<vCardParam>());
+    vCardProperty(
+        const QString& name, const QString& value, const QList<vCardParam>& params = QList<vCardParam>());
     vCardProperty(const QString& name, const QStringList& values,
-                  const QList<vCardParam>& params = QList<vCardParam>());
+        const QList<vCardParam>& params = QList<vCardParam>());
     // The parameters are read from their text, as in a content line.
     vCardProperty(const QString& name, const QString& value, const QString& params);
     vCardProperty(const QString& name, const QStringList& values, const QString& params);
@@ -46,24 +46,22 @@ public:
     // END and VERSION lines are skipped). Nothing is unfolded or decoded.
     static QList<vCardProperty> fromByteArray(const QByteArray& text);
 
-    static vCardProperty createBirthday(const QDate& date,
-                                        const QList<vCardParam>& params = QList<vCardParam>());
+    static vCardProperty createBirthday(
+        const QDate& date, const QList<vCardParam>& params = QList<vCardParam>());
     // The time is written as held with a "Z" after it; it is not converted.
-    static vCardProperty createBirthday(const QDateTime& dateTime,
-                                        const QList<vCardParam>& params = QList<vCardParam>());
+    static vCardProperty createBirthday(
+        const QDateTime& dateTime, const QList<vCardParam>& params = QList<vCardParam>());
     static vCardProperty createOrganization(const QString& organization, const QStringList& units,
-                                            const QList<vCardParam>& params = QList<vCardParam>());
+        const QList<vCardParam>& params = QList<vCardParam>());
     static vCardProperty createName(const QString& givenName, const QString& familyName,
-                                    const QString& additionalNames, const QString& honorificPrefixes,
-                                    const QString& honorificSuffixes,
-                                    const QList<vCardParam>& params = QList<vCardParam>());
+        const QString& additionalNames, const QString& honorificPrefixes, const QString& honorificSuffixes,
+        const QList<vCardParam>& params = QList<vCardParam>());
     static vCardProperty createAddress(const QString& street, const QString& locality, const QString& region,
-                                       const QString& postalCode, const QString& country,
-                                       const QString& postOfficeBox, const QString& extendedAddress,
-                                       const QList<vCardParam>& params = QList<vCardParam>());
+        const QString& postalCode, const QString& country, const QString& postOfficeBox,
+        const QString& extendedAddress, const QList<vCardParam>& params = QList<vCardParam>());
     // Six significant digits each ("48.8584", "1e-07").
-    static vCardProperty createGeographicPosition(double latitude, double longitude,
-                                                  const QList<vCardParam>& params = QList<vCardParam>());
+    static vCardProperty createGeographicPosition(
+        double latitude, double longitude, const QList<vCardParam>& params = QList<vCardParam>());
 
 private:
     QString m_name;
