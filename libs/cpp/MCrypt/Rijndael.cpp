@@ -141,8 +141,6 @@ Tables& shared()
 
 namespace {
 
-using RijndaelTables::Tables;
-
 inline unsigned char times2(unsigned char x)
 {
     return static_cast<unsigned char>((x << 1) ^ ((x >> 7) * 0x1b));
@@ -217,7 +215,7 @@ bool Rijndael::startDecryption(const char* key)
 
 void Rijndael::expandKey(const char* key)
 {
-    const Tables& t = RijndaelTables::shared();
+    const RijndaelTables::Tables& t = RijndaelTables::shared();
     unsigned char* w = m_expandedKey;
     std::memcpy(w, key, size_t(4 * m_Nk));
     const int words = (m_Nr + 1) * m_Nb;
