@@ -80,6 +80,10 @@ int textWidth(QFont font, const QString& text, int pixelSize)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// Logo boxes of up to this many pixels are scaled whole, whatever part of
+// them shows (see drawLogo).
+constexpr qint64 wholeLogoScalePixelLimit = 4 * 1024 * 1024;
+
 // Width of the strips in which large text is painted (see textStamp).
 constexpr int textStripWidth = 512;
 
@@ -347,15 +351,16 @@ bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     if (visible.isEmpty())
         return true;
 
-    // A box no larger than the photo or the logo is scaled whole, as a copy
-    // that costs no more memory than either. A larger one (a narrow logo
-    // whose short side gets a pixel size stretches its long side far past
-    // the photo: a 1 x 8192 logo at 300 pixels would be a 2.4-million-row
-    // copy) is an enlargement of which only the part on the photo is
-    // sampled, straight from the logo into the photo's pixels.
+    // The logo is scaled whole when that costs little: a reduction (no
+    // larger than the logo itself), a box that mostly shows, or a small one.
+    // Anything else is an enlargement reaching far past the photo (a narrow
+    // logo whose short side gets a pixel size: a 1 x 8192 logo at 300
+    // pixels would be a 2.4-million-row copy), of which only the part on
+    // the photo is sampled, straight from the logo into the photo's pixels.
     const qint64 boxPixels = qint64(box.width()) * box.height();
-    const qint64 wholeScaleLimit = std::max(qint64(width) * height, qint64(logoWidth) * logoHeight);
-    if (boxPixels <= wholeScaleLimit) {
+    const qint64 visiblePixels = qint64(visible.width()) * visible.height();
+    if (boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
+        || boxPixels <= wholeLogoScalePixelLimit) {
         const QImage scaled
             = logo.scaled(box.width(), box.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (scaled.isNull())
