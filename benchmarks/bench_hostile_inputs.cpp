@@ -35,9 +35,10 @@ QString deepDocument()
 
 QString entityDocument()
 {
-    return QStringLiteral("<!DOCTYPE OperationsFlow [<!ENTITY e \"%1\">]><OperationsFlow><Operation "
-                          "name=\"Watermark\" index=\"0\"><Parameters><Text>%2</Text></Parameters></Operation>"
-                          "</OperationsFlow>")
+    return QStringLiteral(
+        "<!DOCTYPE OperationsFlow [<!ENTITY e \"%1\">]><OperationsFlow><Operation "
+        "name=\"Watermark\" index=\"0\"><Parameters><Text>%2</Text></Parameters></Operation>"
+        "</OperationsFlow>")
         .arg(QString(100000, QLatin1Char('x')), QStringLiteral("&e;").repeated(3000));
 }
 
@@ -74,7 +75,8 @@ int main(int argc, char** argv)
                              "<ImageData>%2</ImageData></Parameters>")
                   .arg(size)
                   .arg(MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1));
-        const QImage photo = BenchPhotos::makePhoto(6000, 4000, 300, 500).convertToFormat(QImage::Format_ARGB32);
+        const QImage photo
+            = BenchPhotos::makePhoto(6000, 4000, 300, 500).convertToFormat(QImage::Format_ARGB32);
         timer.start();
         const QImage result
             = NodeRegistry::processXml(QLatin1String(WMRNode::OperationName), photo, parameters);

@@ -4,7 +4,9 @@
 
 namespace {
 
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&) { }
+void quietMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     const QVector<NodeKind>& kinds = NodeRegistry::kinds();
     for (int i = 0; i < kinds.size(); ++i)
         flow.insert(i, NodeRegistry::create(kinds.at(i).name));
-    written &= write(root.filePath(QStringLiteral("flowdocument/every-kind.flow")), flowDocumentText(flow).toUtf8());
+    written &= write(
+        root.filePath(QStringLiteral("flowdocument/every-kind.flow")), flowDocumentText(flow).toUtf8());
 
     // Parameters: the kind's index byte, then its default parameters text.
     for (int i = 0; i < kinds.size(); ++i) {
@@ -76,11 +77,14 @@ int main(int argc, char** argv)
     // data-URI texts.
     const QImage varied = VariedImages::varied(31, 17, QImage::Format_ARGB32);
     const QImage photo = PhotoFixtures::twoColours(24, 16, Qt::darkBlue, Qt::yellow);
-    written &= write(root.filePath(QStringLiteral("datauri/varied.png")), PhotoFixtures::encoded(varied, "PNG"));
-    written &= write(root.filePath(QStringLiteral("datauri/photo.jpeg")), PhotoFixtures::encoded(photo, "JPEG"));
-    written &= write(root.filePath(QStringLiteral("datauri/oriented.jpeg")),
-        PhotoFixtures::jpegWithOrientation(photo, 6));
-    written &= write(root.filePath(QStringLiteral("datauri/photo.bmp")), PhotoFixtures::encoded(photo, "BMP"));
+    written
+        &= write(root.filePath(QStringLiteral("datauri/varied.png")), PhotoFixtures::encoded(varied, "PNG"));
+    written
+        &= write(root.filePath(QStringLiteral("datauri/photo.jpeg")), PhotoFixtures::encoded(photo, "JPEG"));
+    written &= write(
+        root.filePath(QStringLiteral("datauri/oriented.jpeg")), PhotoFixtures::jpegWithOrientation(photo, 6));
+    written
+        &= write(root.filePath(QStringLiteral("datauri/photo.bmp")), PhotoFixtures::encoded(photo, "BMP"));
     written &= write(root.filePath(QStringLiteral("datauri/logo.png")),
         PhotoFixtures::encoded(WMRNode::builtInLogo(), "PNG"));
     written &= write(root.filePath(QStringLiteral("datauri/logo-uri.txt")),

@@ -354,7 +354,8 @@ private slots:
 
         // A full matrix with factors that are not finite: images get what
         // transform() gives.
-        for (const float factor : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() }) {
+        for (const float factor :
+            { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() }) {
             ColorMatrix general;
             general.setSaturation(factor);
             QImage image(3, 1, QImage::Format_ARGB32);
@@ -364,7 +365,8 @@ private slots:
             const QImage result = general.apply(image);
             for (int x = 0; x < 3; ++x)
                 QCOMPARE(result.pixel(x, 0),
-                    general.transform(qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x]), qAlpha(pixels[x])));
+                    general.transform(
+                        qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x]), qAlpha(pixels[x])));
         }
     }
 

@@ -466,9 +466,11 @@ void TestFlowDocuments::documentGuard_data()
     QTest::newRow("entity referenced thousands of times") << flowWithDtd(
         QStringLiteral("<!ENTITY e \"%1\">").arg(QString(100000, QLatin1Char('x'))),
         QStringLiteral("&e;").repeated(3000)) << false;
-    QTest::newRow("parameter entity") << flowWithDtd(QStringLiteral("<!ENTITY % p \"x\">"), QString()) << false;
+    QTest::newRow("parameter entity")
+        << flowWithDtd(QStringLiteral("<!ENTITY % p \"x\">"), QString()) << false;
     QTest::newRow("external entity") << flowWithDtd(
-        QStringLiteral("<!ENTITY e SYSTEM \"file:///etc/passwd\">"), QStringLiteral("&e;")) << false;
+        QStringLiteral("<!ENTITY e SYSTEM \"file:///etc/passwd\">"), QStringLiteral("&e;"))
+                                     << false;
     QTest::newRow("undeclared entity") << flowWithDtd(QString(), QStringLiteral("&e;")) << false;
     QTest::newRow("no xml") << QStringLiteral("Watermark, Resize") << false;
 }

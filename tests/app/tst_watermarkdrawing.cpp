@@ -590,9 +590,9 @@ void TestWatermarkDrawing::logoBoxes_data()
     QTest::newRow("px 40, 1 x 8192 logo, pushed off the left edge")
         << QSize(200, 150) << QString() << QSize(1, 8192) << 1 << 40 << 0 << QPoint(-30, 0)
         << QRect(-32, -2, 44, 327684);
-    QTest::newRow("px 3000, 1 x 8192 logo covers the photo") << QSize(200, 150) << QString() << QSize(1, 8192)
-                                                             << 1 << 3000 << 4 << QPoint()
-                                                             << QRect(-1402, -12287927, 3004, 24576004);
+    QTest::newRow("px 3000, 1 x 8192 logo covers the photo")
+        << QSize(200, 150) << QString() << QSize(1, 8192) << 1 << 3000 << 4 << QPoint()
+        << QRect(-1402, -12287927, 3004, 24576004);
     QTest::newRow("px 3000, 8192 x 1 logo, bottom right")
         << QSize(200, 150) << QString() << QSize(8192, 1) << 1 << 3000 << 8 << QPoint()
         << QRect(200 - 24576000 - 2, 150 - 3000 - 2, 24576004, 3004);
@@ -685,7 +685,8 @@ void TestWatermarkDrawing::watermarkThatCannotBeDrawnGivesNoImage()
     params.expand = expand;
     QImage indexed = blackImage(60, 40).convertToFormat(QImage::Format_Indexed8);
     QVERIFY(!indexed.isNull());
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin: Cannot paint on an image with the QImage::Format_Indexed8 format");
+    QTest::ignoreMessage(
+        QtWarningMsg, "QPainter::begin: Cannot paint on an image with the QImage::Format_Indexed8 format");
     QVERIFY(WMRNode::drawWatermark(indexed, params).isNull());
 }
 
