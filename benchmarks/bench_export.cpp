@@ -20,6 +20,7 @@
 #include "AllocatorTuning.h"
 #include "App.h"
 #include "batch/BatchWorker.h"
+#include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ const char* const defaultFlow = R"(<OperationsFlow>
 Operations readFlow(const QString& text)
 {
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!parseFlowDocument(text, document))
         return {};
     QMap<int, QPair<QString, QString>> byIndex;
     for (QDomElement operation = document.documentElement().firstChildElement(QStringLiteral("Operation"));

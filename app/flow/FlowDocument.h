@@ -5,6 +5,7 @@
 #include <QString>
 
 class BaseNode;
+class QDomDocument;
 
 // The flows folder: the work folder's "Flows/", ending in "/". Every call
 // creates the folders again when they are missing.
@@ -20,7 +21,24 @@ QString flowDocumentText(const QMap<int, BaseNode*>& flow);
 // Latin-1, so an 8-bit file written elsewhere still reads.
 QString flowFileText(const QByteArray& bytes);
 
+// How deep elements may nest in a flow document. A flow is four levels deep
+// (OperationsFlow, Operation, Parameters, a value); the margin lets a
+// document written by a later version with a little more structure still
+// load, while a document nested thousands deep never reaches the DOM
+// parser, which recurses once per level.
+constexpr int maximumFlowDocumentDepth = 16;
+
+// `text` parsed into `document`, or false when it is no XML document or is
+// refused: a document nested deeper than maximumFlowDocumentDepth, or one
+// whose DTD declares entities (a flow needs none, and an entity referenced
+// many times expands to far more text than the file holds). The check reads
+// the text once with a stream reader before any DOM is built, so a refused
+// document costs no more than its size. Every flow document and every
+// node's parameters text is parsed through here.
+bool parseFlowDocument(const QString& text, QDomDocument& document);
+
 // A name the user may save a flow under: it must stay a file inside the
 // flows folder, so a path separator, "." and ".." are refused (as is an
-// empty name).
+// empty name); a NUL character would cut the file name short, and a name
+// starting with "." makes a hidden file the flows menu never lists.
 bool isAllowedFlowName(const QString& name);

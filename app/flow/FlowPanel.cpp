@@ -289,7 +289,7 @@ bool FlowPanel::loadFlow(const QString& text)
     // Parsed before anything is cleared: a document that cannot be read must
     // not cost the user the flow on screen.
     QDomDocument document;
-    if (!document.setContent(text)) {
+    if (!parseFlowDocument(text, document)) {
         QMWidgets::MMessageBox::warning(
             this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
         return false;

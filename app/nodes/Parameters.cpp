@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "flow/FlowDocument.h"
+
 #include <QtGlobal>
 
 Parameters Parameters::read(const QDomNode& element)
@@ -17,7 +19,7 @@ Parameters Parameters::read(const QDomNode& element)
 Parameters Parameters::fromXml(const QString& parametersXml)
 {
     QDomDocument document;
-    if (!document.setContent(parametersXml))
+    if (!parseFlowDocument(parametersXml, document))
         return Parameters();
     return read(document.documentElement());
 }

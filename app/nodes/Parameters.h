@@ -28,8 +28,8 @@ public:
     // The element children of `element`, in document order.
     static Parameters read(const QDomNode& element);
     // The children of the root element of `parametersXml`, whatever the
-    // root's name; text that is no XML document gives no entries, so every
-    // key keeps its default.
+    // root's name; text that is no XML document, or that the flow-document
+    // guard refuses, gives no entries, so every key keeps its default.
     static Parameters fromXml(const QString& parametersXml);
 
     // By value on a temporary, so `for (auto& e : Parameters::read(n).entries())`

@@ -60,7 +60,8 @@ public:
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
 
-    // Paints the watermark on `image` in place and returns it. What it keeps
+    // Paints the watermark on `image` in place and returns it, or returns a
+    // null image when the watermark could not be drawn. What it keeps
     // between calls (found text sizes, the painted text of an export) never
     // changes a result, so any thread may call it.
     static QImage drawWatermark(QImage& image, const WMRParams& params);

@@ -80,6 +80,10 @@ int textWidth(QFont font, const QString& text, int pixelSize)
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
+// Logo boxes of up to this many pixels are scaled whole, whatever part of
+// them shows (see drawLogo).
+constexpr qint64 wholeLogoScalePixelLimit = 4 * 1024 * 1024;
+
 // Width of the strips in which large text is painted (see textStamp).
 constexpr int textStripWidth = 512;
 
@@ -210,7 +214,9 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
     return stamp;
 }
 
-void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+// False when the text could not be painted (an image format the painter
+// cannot draw on).
+bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
 {
     const int width = image.width();
     const int height = image.height();
@@ -247,13 +253,15 @@ void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
 
     if (image.depth() != 32) {
         QPainter painter(&image);
+        if (!painter.isActive())
+            return false;
         paintTextBox(painter, box, font, params, opacity);
-        return;
+        return true;
     }
     const QRect inkArea = textInkArea(font, metrics, params.text, box.size(), pixelSize);
     const QRect area = (box | inkArea.translated(box.topLeft())).intersected(image.rect());
     if (area.isEmpty())
-        return;
+        return true;
 
     // Where every pixel is opaque, premultiplied and plain ARGB hold the same
     // words and blend alike, so the image is painted as premultiplied, which
@@ -273,7 +281,7 @@ void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
                 painter.setOpacity(1.0);
             }
             painter.drawImage(box.topLeft() + inkArea.topLeft(), stamp);
-            return;
+            return true;
         }
     }
 
@@ -288,23 +296,28 @@ void drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         QPainter painter(&strip);
         paintTextBox(painter, box.translated(-x, -area.top()), font, params, opacity);
     }
+    return true;
 }
 
-void drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+// False when the logo could not be drawn: its scaled copy could not be
+// allocated, or the painter cannot draw on the image's format.
+bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
 {
     const QImage& logo = params.logo;
     const int logoWidth = logo.width();
     const int logoHeight = logo.height();
     if (logo.isNull() || logoWidth <= 0 || logoHeight <= 0)
-        return;
+        return true;
     const int width = image.width();
     const int height = image.height();
 
     if (params.expand) {
         QPainter painter(&image);
+        if (!painter.isActive())
+            return false;
         painter.setOpacity(opacity);
         painter.drawImage(QRect(0, 0, width, height), logo);
-        return;
+        return true;
     }
 
     const int limit = sizeLimit(width, height);
@@ -334,13 +347,39 @@ void drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     }
 
     const QRect box = placedBox(width, height, w, h, params.position, xOffset, yOffset);
-    const QImage scaled
-        = logo.scaled(box.width(), box.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.isNull())
-        return;
+    const QRect visible = box.intersected(image.rect());
+    if (visible.isEmpty())
+        return true;
+
+    // The logo is scaled whole when that costs little: a reduction (no
+    // larger than the logo itself), a box that mostly shows, or a small one.
+    // Anything else is an enlargement reaching far past the photo (a narrow
+    // logo whose short side gets a pixel size: a 1 x 8192 logo at 300
+    // pixels would be a 2.4-million-row copy), of which only the part on
+    // the photo is sampled, straight from the logo into the photo's pixels.
+    const qint64 boxPixels = qint64(box.width()) * box.height();
+    const qint64 visiblePixels = qint64(visible.width()) * visible.height();
+    if (boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
+        || boxPixels <= wholeLogoScalePixelLimit) {
+        const QImage scaled
+            = logo.scaled(box.width(), box.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaled.isNull())
+            return false;
+        QPainter painter(&image);
+        if (!painter.isActive())
+            return false;
+        painter.setOpacity(opacity);
+        painter.drawImage(box.topLeft(), scaled);
+        return true;
+    }
     QPainter painter(&image);
+    if (!painter.isActive())
+        return false;
     painter.setOpacity(opacity);
-    painter.drawImage(box.topLeft(), scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setClipRect(visible);
+    painter.drawImage(QRectF(box), logo, QRectF(logo.rect()));
+    return true;
 }
 
 // Found sizes by text, font, target and bound. An export draws the same
@@ -411,11 +450,14 @@ QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)
     // The painter clamps the opacity to 0..1.
     const qreal opacity = 1.0 - params.transparency / 100.0;
     const double scale = params.pixelMode != 0 ? previewScale(image) : 1.0;
+    bool drawn = true;
     if (params.kind == 0) {
         if (!params.text.isEmpty())
-            drawText(image, params, opacity, scale);
+            drawn = drawText(image, params, opacity, scale);
     } else if (params.kind == 1) {
-        drawLogo(image, params, opacity, scale);
+        drawn = drawLogo(image, params, opacity, scale);
     }
-    return image;
+    // A photo without the watermark it was meant to carry is no result: the
+    // export reports it as failed.
+    return drawn ? image : QImage();
 }

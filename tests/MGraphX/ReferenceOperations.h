@@ -72,7 +72,7 @@ inline QImage grayscale(const QImage& image)
 
 inline QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
 {
-    const float k = float((contrast + 127) / 127.0);
+    const float k = float((double(contrast) + 127) / 127.0);
     return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
         const float grey = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
         const auto channel = [&](int c) {

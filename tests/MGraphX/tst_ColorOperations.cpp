@@ -37,6 +37,9 @@ const QMap<QString, OperationPair>& operations()
         bcs("bcs saturation -1 (slider 0 .. 100 / 50)", 7, -3, -1.0f);
         bcs("bcs saturation 0.34", -12, 60, 0.34f);
         bcs("bcs extreme values", INT_MAX, INT_MAX, 1e30f);
+        bcs("bcs largest contrast", 0, INT_MAX, 1.0f);
+        bcs("bcs largest contrast, saturated", 0, INT_MAX, 2.0f);
+        bcs("bcs smallest contrast", 0, INT_MIN, 1.0f);
         t["invert"] = {MGraphX::invert, Reference::invert};
         for (int threshold : {INT_MIN, -5, 0, 1, 128, 255, 256}) {
             t[QStringLiteral("binarize %1").arg(threshold)] = {
@@ -172,6 +175,11 @@ void TestColorOperations::handComputedPixels_data()
     QTest::newRow("grey mean truncates") << "grayscale" << 0x4d0a141fu << 0x4d141414u;
     QTest::newRow("neutral bcs keeps pixel") << "bcs neutral" << 0x80c86432u << 0x80c86432u;
     QTest::newRow("contrast 127 doubles, clamps") << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu;
+    // The factor (contrast + 127) / 127 at the ends of int: far above 1 at
+    // the top (every lit channel saturates), far below 0 at the bottom.
+    QTest::newRow("largest contrast whitens lit channels") << "bcs largest contrast" << 0xff102000u << 0xffffff00u;
+    QTest::newRow("largest contrast, saturated") << "bcs largest contrast, saturated" << 0x80ff0000u << 0x80ff0000u;
+    QTest::newRow("smallest contrast blackens") << "bcs smallest contrast" << 0xff102030u << 0xff000000u;
     QTest::newRow("invert keeps alpha") << "invert" << 0xff0a141eu << 0xfff5ebe1u;
     QTest::newRow("threshold 0 whitens") << "binarize 0" << 0x40000000u << 0x40ffffffu;
     QTest::newRow("threshold 256 blackens") << "binarize 256" << 0x40ffffffu << 0x40000000u;

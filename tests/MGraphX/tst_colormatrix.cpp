@@ -351,6 +351,23 @@ private slots:
             -std::numeric_limits<float>::infinity(), 1);
         QCOMPARE(m.transform(9, 9, 9, 9), 0x09 << 24 | 0x00ff00u);
         QCOMPARE(m.transform(9, 0, 9, 9), 0x09u << 24); // 0 x infinity
+
+        // A full matrix with factors that are not finite: images get what
+        // transform() gives.
+        for (const float factor :
+            { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() }) {
+            ColorMatrix general;
+            general.setSaturation(factor);
+            QImage image(3, 1, QImage::Format_ARGB32);
+            const QRgb pixels[] = { qRgba(9, 0, 200, 255), qRgba(0, 0, 0, 7), qRgba(255, 128, 1, 90) };
+            for (int x = 0; x < 3; ++x)
+                image.setPixel(x, 0, pixels[x]);
+            const QImage result = general.apply(image);
+            for (int x = 0; x < 3; ++x)
+                QCOMPARE(result.pixel(x, 0),
+                    general.transform(
+                        qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x]), qAlpha(pixels[x])));
+        }
     }
 
     void copiesCarryTheFactors()

@@ -46,6 +46,30 @@ struct Panels {
     FlowPanel* flow;
 };
 
+// A flow whose one Fixture operation sits `depth` elements deep in all:
+// the operation's own four levels under extra wrapping elements.
+QString nestedFlow(int depth)
+{
+    QString text = QStringLiteral("<OperationsFlow>");
+    for (int level = 4; level < depth; ++level)
+        text += QStringLiteral("<Wrap>");
+    text += QStringLiteral("<Operation name=\"Fixture\" index=\"0\"><Parameters><Amount>5</Amount>"
+                           "</Parameters></Operation>");
+    for (int level = 4; level < depth; ++level)
+        text += QStringLiteral("</Wrap>");
+    return text + QStringLiteral("</OperationsFlow>");
+}
+
+// A flow that declares `declaration` in its DTD and names `reference` in a
+// parameter value.
+QString flowWithDtd(const QString& declaration, const QString& reference)
+{
+    return QStringLiteral("<!DOCTYPE OperationsFlow [%1]><OperationsFlow><Operation name=\"Fixture\" "
+                          "index=\"0\"><Parameters><Amount>5</Amount><Note>%2</Note></Parameters>"
+                          "</Operation></OperationsFlow>")
+        .arg(declaration, reference);
+}
+
 // A "Parameters" element holding the given keys in order.
 QDomElement parameters(QDomDocument& document, const QList<QPair<QString, QString>>& keys)
 {
@@ -174,6 +198,10 @@ private slots:
     void unreadableDocumentKeepsFlow_data();
     void unreadableDocumentKeepsFlow();
     void unreadableFavouriteKeepsFlow();
+    void documentGuard_data();
+    void documentGuard();
+    void allowedFlowNames_data();
+    void allowedFlowNames();
     void saveNames_data();
     void saveNames();
     void existingNameAsksToOverwrite_data();
@@ -368,6 +396,12 @@ void TestFlowDocuments::unreadableDocumentKeepsFlow_data()
     QTest::newRow("no xml") << QStringLiteral("Watermark, Resize");
     QTest::newRow("cut short") << QStringLiteral("<OperationsFlow><Operation name=\"Fixture\" index=\"0\">");
     QTest::newRow("empty text") << QString();
+    // Refused before a DOM is built: the DOM parser recurses once per level
+    // and would overflow the stack, and an entity referenced a few thousand
+    // times expands to hundreds of megabytes.
+    QTest::newRow("nested 30000 deep") << nestedFlow(30000);
+    QTest::newRow("entity declared") << flowWithDtd(
+        QStringLiteral("<!ENTITY big \"%1\">").arg(QString(1000, QLatin1Char('x'))), QStringLiteral("&big;"));
 }
 
 void TestFlowDocuments::unreadableDocumentKeepsFlow()
@@ -413,6 +447,70 @@ void TestFlowDocuments::unreadableFavouriteKeepsFlow()
     }
 }
 
+void TestFlowDocuments::documentGuard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+
+    const int limit = maximumFlowDocumentDepth;
+    QTest::newRow("a flow") << nestedFlow(4) << true;
+    QTest::newRow("nested as deep as allowed") << nestedFlow(limit) << true;
+    QTest::newRow("one level deeper") << nestedFlow(limit + 1) << false;
+    QTest::newRow("nested 30000 deep") << nestedFlow(30000) << false;
+    QTest::newRow("deep but never closed") << QStringLiteral("<a>").repeated(100000) << false;
+    QTest::newRow("doctype without declarations") << flowWithDtd(QString(), QString()) << true;
+    QTest::newRow("element declaration only")
+        << flowWithDtd(QStringLiteral("<!ELEMENT Note (#PCDATA)>"), QStringLiteral("&amp;&#65;")) << true;
+    QTest::newRow("entity declared, never used")
+        << flowWithDtd(QStringLiteral("<!ENTITY e \"x\">"), QString()) << false;
+    QTest::newRow("entity referenced thousands of times") << flowWithDtd(
+        QStringLiteral("<!ENTITY e \"%1\">").arg(QString(100000, QLatin1Char('x'))),
+        QStringLiteral("&e;").repeated(3000)) << false;
+    QTest::newRow("parameter entity")
+        << flowWithDtd(QStringLiteral("<!ENTITY % p \"x\">"), QString()) << false;
+    QTest::newRow("external entity") << flowWithDtd(
+        QStringLiteral("<!ENTITY e SYSTEM \"file:///etc/passwd\">"), QStringLiteral("&e;"))
+                                     << false;
+    QTest::newRow("undeclared entity") << flowWithDtd(QString(), QStringLiteral("&e;")) << false;
+    QTest::newRow("no xml") << QStringLiteral("Watermark, Resize") << false;
+}
+
+void TestFlowDocuments::documentGuard()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+
+    QDomDocument document;
+    QCOMPARE(parseFlowDocument(text, document), accepted);
+    if (accepted) {
+        QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
+        QCOMPARE(document.elementsByTagName(QStringLiteral("Amount")).at(0).toElement().text(),
+            QStringLiteral("5"));
+    }
+}
+
+void TestFlowDocuments::allowedFlowNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("plain") << "Trip" << true;
+    QTest::newRow("inner dot") << "trip.2024" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("NUL character") << QStringLiteral("a") + QChar(QChar::Null) + QStringLiteral("b") << false;
+    QTest::newRow("NUL at the end") << QStringLiteral("trip") + QChar(QChar::Null) << false;
+    QTest::newRow("just the suffix") << ".flow" << false;
+    QTest::newRow("leading dot") << ".trip" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("slash") << "a/b" << false;
+}
+
+void TestFlowDocuments::allowedFlowNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, allowed);
+    QCOMPARE(isAllowedFlowName(name), allowed);
+}
+
 void TestFlowDocuments::saveNames_data()
 {
     QTest::addColumn<QString>("name");
@@ -434,6 +532,10 @@ void TestFlowDocuments::saveNames_data()
     QTest::newRow("absolute path") << "/tmp/evil" << false << refused << QString();
     QTest::newRow("dot") << "." << false << refused << QString();
     QTest::newRow("dot dot") << ".." << false << refused << QString();
+    // A hidden file the flows menu would never list.
+    QTest::newRow("just the suffix") << ".flow" << false << refused << QString();
+    QTest::newRow("NUL character") << QStringLiteral("a") + QChar(QChar::Null) + QStringLiteral("b") << false
+                                   << refused << QString();
 }
 
 void TestFlowDocuments::saveNames()

@@ -144,6 +144,13 @@ void TestParameters::batchReadsAnyRootAndIgnoresBrokenText_data()
     QTest::newRow("not XML") << "Amount=9" << 5;
     QTest::newRow("unclosed element") << "<Parameters><Amount>9</Amount>" << 5;
     QTest::newRow("two roots") << "<Parameters><Amount>9</Amount></Parameters><Parameters/>" << 5;
+    // Refused like a flow document, before any DOM is built.
+    QTest::newRow("entity declared")
+        << "<!DOCTYPE Parameters [<!ENTITY n \"9\">]><Parameters><Amount>&n;</Amount></Parameters>" << 5;
+    QTest::newRow("nested thousands deep") << QStringLiteral("<Parameters><Amount>9</Amount>")
+            + QStringLiteral("<a>").repeated(20000) + QStringLiteral("</a>").repeated(20000)
+            + QStringLiteral("</Parameters>")
+                                           << 5;
 }
 
 void TestParameters::batchReadsAnyRootAndIgnoresBrokenText()

@@ -202,6 +202,9 @@ private slots:
     void logoBoxes_data();
     void logoBoxes();
     void logoIsScaledSmoothlyToTheBox();
+    void logoFarLargerThanThePhotoIsSampledWhereItShows();
+    void watermarkThatCannotBeDrawnGivesNoImage_data();
+    void watermarkThatCannotBeDrawnGivesNoImage();
     void expandStretchesOverTheWholeImage();
     void sameResultOnAnyThread();
     void textMatchesPlainPainting_data();
@@ -579,6 +582,20 @@ void TestWatermarkDrawing::logoBoxes_data()
     // 10 percent of 339 is 33.9: 33 wide, and 1.5 x 33.9 = 50.85 gives 50 high.
     QTest::newRow("fractional percent size") << QSize(339, 200) << QString() << QSize(100, 150) << 0 << 10
                                              << 0 << QPoint() << QRect(-2, -2, 37, 54);
+    // A 1 x 8192 logo whose short side gets the pixel size reaches millions
+    // of rows past the photo; only the part on the photo is drawn (scaled
+    // whole, 3000 pixels would take hundreds of gigabytes and fail).
+    QTest::newRow("px 40, 1 x 8192 logo") << QSize(200, 150) << QString() << QSize(1, 8192) << 1 << 40 << 4
+                                          << QPoint() << QRect(78, -163767, 44, 327684);
+    QTest::newRow("px 40, 1 x 8192 logo, pushed off the left edge")
+        << QSize(200, 150) << QString() << QSize(1, 8192) << 1 << 40 << 0 << QPoint(-30, 0)
+        << QRect(-32, -2, 44, 327684);
+    QTest::newRow("px 3000, 1 x 8192 logo covers the photo")
+        << QSize(200, 150) << QString() << QSize(1, 8192) << 1 << 3000 << 4 << QPoint()
+        << QRect(-1402, -12287927, 3004, 24576004);
+    QTest::newRow("px 3000, 8192 x 1 logo, bottom right")
+        << QSize(200, 150) << QString() << QSize(8192, 1) << 1 << 3000 << 8 << QPoint()
+        << QRect(200 - 24576000 - 2, 150 - 3000 - 2, 24576004, 3004);
 }
 
 void TestWatermarkDrawing::logoBoxes()
@@ -595,7 +612,7 @@ void TestWatermarkDrawing::logoBoxes()
     QImage image = blackImage(imageSize.width(), imageSize.height(), origSize);
     const Params params = logoParams(
         solidLogo(logoSize.width(), logoSize.height()), size, position, offset.x(), offset.y(), pixelMode);
-    WMRNode::drawWatermark(image, params);
+    QVERIFY(!WMRNode::drawWatermark(image, params).isNull());
     const QRect visible = expected.intersected(image.rect());
     COMPARE_RECTS(boxOf(image, cyan), visible);
     QVERIFY(filledWith(image, visible, cyan));
@@ -620,6 +637,57 @@ void TestWatermarkDrawing::logoIsScaledSmoothlyToTheBox()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(image.pixel(97, 100), black);
     QCOMPARE(image.pixel(202, 100), black);
+}
+
+void TestWatermarkDrawing::logoFarLargerThanThePhotoIsSampledWhereItShows()
+{
+    // Stripes along the long side of a narrow logo, enlarged far past the
+    // photo: the part that shows is the enlargement's part, within a step
+    // of rounding at the stripes' soft edges.
+    QImage logo(4, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            row[x] = (y / 4) % 2 ? qRgb(250, 30, 200) : qRgb(x * 60, 200, 10);
+    }
+    QImage image = blackImage(100, 80);
+    const Params params = logoParams(logo, 50, 4, 0, 0, 1);
+    QVERIFY(!WMRNode::drawWatermark(image, params).isNull());
+    const QRect box(23, -362, 54, 804); // 50 x 800 and its margins, centred
+    const QRect visible = box.intersected(image.rect());
+    const QImage whole = logo.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    GW_COMPARE_IMAGES(image.copy(visible), whole.copy(visible.translated(-box.topLeft())), 2);
+    QCOMPARE(image.pixel(22, 40), black);
+    QCOMPARE(image.pixel(77, 40), black);
+}
+
+void TestWatermarkDrawing::watermarkThatCannotBeDrawnGivesNoImage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("expand");
+    QTest::addColumn<int>("pixelMode");
+    QTest::newRow("text") << 0 << false << 0;
+    QTest::newRow("logo") << 1 << false << 1;
+    QTest::newRow("logo, expanded") << 1 << true << 0;
+}
+
+void TestWatermarkDrawing::watermarkThatCannotBeDrawnGivesNoImage()
+{
+    // A photo that cannot carry the watermark is no result: the export
+    // counts a null image as a failed photo. The painter cannot draw on
+    // 8-bit indexed pictures.
+    QFETCH(int, kind);
+    QFETCH(bool, expand);
+    QFETCH(int, pixelMode);
+    Params params = kind == 0 ? boxParams(QStringLiteral("Mark"), 20, 4, 0, 0, pixelMode)
+                              : logoParams(solidLogo(10, 10), 20, 4, 0, 0, pixelMode);
+    params.expand = expand;
+    QImage indexed = blackImage(60, 40).convertToFormat(QImage::Format_Indexed8);
+    QVERIFY(!indexed.isNull());
+    QTest::ignoreMessage(
+        QtWarningMsg, "QPainter::begin: Cannot paint on an image with the QImage::Format_Indexed8 format");
+    QVERIFY(WMRNode::drawWatermark(indexed, params).isNull());
 }
 
 void TestWatermarkDrawing::expandStretchesOverTheWholeImage()

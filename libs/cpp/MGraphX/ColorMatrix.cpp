@@ -262,7 +262,8 @@ QImage ColorMatrix::apply(const QImage& image) const
             lowest = std::min(lowest, exponent);
             highest = std::max(highest, exponent);
         }
-        if (inputCount[out] > 1 && highest - lowest > 19)
+        // A factor that is not finite left the bounds unset.
+        if (exactInDouble && inputCount[out] > 1 && highest - lowest > 19)
             exactInDouble = false;
     }
 

@@ -381,7 +381,9 @@ QImage grayscale(const QImage& image)
 
 QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
 {
-    const BcsFactors factors{double(saturation), double(brightness), double(float((contrast + 127) / 127.0))};
+    // In double: contrast + 127 overflows int at the top of its range.
+    const BcsFactors factors{
+        double(saturation), double(brightness), double(float((double(contrast) + 127) / 127.0))};
     if (saturation == 1.0f) {
         // (c - grey) x 1 + grey gives c back exactly (c - grey is exact in
         // double), so each channel depends on itself alone: a table.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace GwFuzz {
+
+// A GUI application on the offscreen platform (fonts and painting need one),
+// created once for the whole run; messages are kept off the output.
+void startApplication();
+
+// The fuzzer's bytes, without copying them.
+QByteArray bytesOf(const uint8_t* data, size_t size);
+
+// A small picture with every channel varying, for operations to work on.
+QImage samplePicture();
+
+} // namespace GwFuzz
