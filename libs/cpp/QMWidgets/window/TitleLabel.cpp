@@ -25,8 +25,13 @@ void TitleLabel::setOverlay(QWidget* widget, const QPoint& offset)
 
 void TitleLabel::placeOverlay()
 {
-    if (m_overlay)
-        m_overlay->move(mapToGlobal(m_overlayOffset));
+    if (!m_overlay)
+        return;
+    m_overlay->move(mapToGlobal(m_overlayOffset));
+    // Raising the window (a click on it) may stack it over its overlay;
+    // every repaint of the title brings the overlay back on top.
+    if (m_overlay->isVisible())
+        m_overlay->raise();
 }
 
 void TitleLabel::mousePressEvent(QMouseEvent* event)

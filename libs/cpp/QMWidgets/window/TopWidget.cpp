@@ -10,11 +10,50 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMovie>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace QMWidgets {
+
+namespace {
+
+enum class Glyph { Close, Maximize, Minimize };
+
+// A plain mark for a window button, so the buttons show without a style
+// sheet; one that addresses their object names draws over it.
+QIcon glyphIcon(Glyph glyph)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(128, 128, 128), 2));
+    switch (glyph) {
+    case Glyph::Close:
+        painter.drawLine(4, 4, 12, 12);
+        painter.drawLine(12, 4, 4, 12);
+        break;
+    case Glyph::Maximize:
+        painter.drawRect(4, 4, 8, 8);
+        break;
+    case Glyph::Minimize:
+        painter.drawLine(4, 11, 12, 11);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+void maskToOpaqueParts(QWidget* widget, const QPixmap& pixmap)
+{
+    // An opaque picture has no mask: masking with it would hide the widget whole.
+    const QBitmap mask = pixmap.mask();
+    if (!mask.isNull())
+        widget->setMask(mask);
+}
+
+} // namespace
 
 TopWidget::TopWidget(bool separateBody, QWidget* parent)
     : QFrame(parent)
@@ -36,6 +75,9 @@ TopWidget::TopWidget(bool separateBody, QWidget* parent)
         button->setFixedSize(24, 24);
         button->setFlat(true);
     }
+    m_close->setIcon(glyphIcon(Glyph::Close));
+    m_maximize->setIcon(glyphIcon(Glyph::Maximize));
+    m_minimize->setIcon(glyphIcon(Glyph::Minimize));
     connect(m_close, &QPushButton::clicked, this, &TopWidget::reject);
     connect(m_maximize, &QPushButton::clicked, this, &TopWidget::showMaximized);
     connect(m_minimize, &QPushButton::clicked, this, &TopWidget::showMinimized);
@@ -122,7 +164,7 @@ void TopWidget::setOverlayPixmap(const QPixmap& pixmap, const QPoint& offset)
     m_title->setOverlay(label, offset);
     label->setFixedSize(pixmap.size());
     label->setAutoFillBackground(false);
-    label->setMask(pixmap.mask());
+    maskToOpaqueParts(label, pixmap);
 }
 
 void TopWidget::setOverlayMovie(QMovie* movie, const QPoint& offset)
@@ -134,7 +176,7 @@ void TopWidget::setOverlayMovie(QMovie* movie, const QPoint& offset)
     const QPixmap frame = movie->currentPixmap();
     label->setFixedSize(frame.size());
     label->setAutoFillBackground(false);
-    label->setMask(frame.mask());
+    maskToOpaqueParts(label, frame);
 }
 
 int TopWidget::exec()
