@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
-#include "ProgressIndicators.h"
+#include "RoundProgress.h"
+#include "SimpleProgress.h"
+#include "UpdateIndicationDialog.h"
+#include "WaitLabel.h"
 
 #include <QMovie>
 #include <QTimer>
