@@ -127,8 +127,8 @@ void TestDates::moonAge()
 void TestDates::moonPhaseOfEveryAge()
 {
     // 21 gives 7 and 22..27 give 6: the library's order, kept.
-    const int phases[30] = { 0, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 4,
-        5, 5, 5, 5, 5, 5, 7, 6, 6, 6, 6, 6, 6, 0, 0 };
+    const int phases[30]
+        = { 0, 1, 1, 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 4, 5, 5, 5, 5, 5, 5, 7, 6, 6, 6, 6, 6, 6, 0, 0 };
     for (int age = 0; age < 30; ++age)
         QCOMPARE(MTools::moonPhaseOfAge(age), phases[age]);
     QCOMPARE(MTools::moonPhase(QDate(2024, 2, 1)), 7);

@@ -18,7 +18,8 @@ private slots:
 
 static UrlInfo entry(const QString& name, qint64 size, const QDateTime& modified)
 {
-    return UrlInfo(name, 0644, "ann", "staff", size, modified, QDateTime(), false, true, false, true, true, false);
+    return UrlInfo(
+        name, 0644, "ann", "staff", size, modified, QDateTime(), false, true, false, true, true, false);
 }
 
 void TestUrlInfo::invalidEntry()
@@ -57,8 +58,8 @@ void TestUrlInfo::setterCreatesDefaults()
 void TestUrlInfo::fullConstructors()
 {
     const QDateTime t(QDate(2021, 3, 4), QTime(5, 6));
-    const UrlInfo info(QUrl("ftp://host/dir/my%20file.txt"), 0755, "o", "g", 7, t, t, false, true, true, false,
-        true, true);
+    const UrlInfo info(
+        QUrl("ftp://host/dir/my%20file.txt"), 0755, "o", "g", 7, t, t, false, true, true, false, true, true);
     QCOMPARE(info.name(), QString("my file.txt"));
     QCOMPARE(info.permissions(), 0755);
     QCOMPARE(info.owner(), QString("o"));

@@ -17,17 +17,17 @@
 #include "LinkDialog.h"
 #include "MenuButton.h"
 #include "MobileSimulator.h"
-#include "RoundProgress.h"
-#include "SimpleProgress.h"
-#include "UpdateIndicationDialog.h"
-#include "WaitLabel.h"
 #include "RadioBox.h"
+#include "RoundProgress.h"
 #include "SearchFilter.h"
 #include "SettingsDialog.h"
 #include "SettingsWidget.h"
+#include "SimpleProgress.h"
 #include "TitleLabel.h"
 #include "TopWidget.h"
 #include "UltraRadioBox.h"
+#include "UpdateIndicationDialog.h"
+#include "WaitLabel.h"
 #include "WindowTitle.h"
 
 #include <QCheckBox>
@@ -283,7 +283,8 @@ void TestKitGallery::windows()
     icon.fill(QColor(230, 160, 30));
     top.setIcon(icon);
     top.contentLayout()->addWidget(new QLabel("The body of a window built on TopWidget"));
-    top.setStyleSheet("#TopWidgetTitle { background: #2b2b2b; color: white; } #TopOverWidget { background: #eeeeee; }");
+    top.setStyleSheet(
+        "#TopWidgetTitle { background: #2b2b2b; color: white; } #TopOverWidget { background: #eeeeee; }");
     top.resize(360, 140);
     top.move(30, 30);
     QPixmap badge(40, 20);
@@ -306,9 +307,10 @@ void TestKitGallery::windows()
     holder.move(30, 300);
     auto* layout = new QVBoxLayout(&holder);
     auto* title = new WindowTitle;
-    title->setStyleSheet("#WindowTitleBar { background: #333; } QPushButton { background: #666; min-width: 24px; "
-                         "min-height: 24px; border: 1px solid #999; } #CloseButton { background: #c0392b; }"
-                         "#AlwaysOptimizeButton:checked { background: #2e8b57; }");
+    title->setStyleSheet(
+        "#WindowTitleBar { background: #333; } QPushButton { background: #666; min-width: 24px; "
+        "min-height: 24px; border: 1px solid #999; } #CloseButton { background: #c0392b; }"
+        "#AlwaysOptimizeButton:checked { background: #2e8b57; }");
     auto* tools = new QHBoxLayout;
     auto* name = new QLabel("IMG_2041.jpg");
     name->setStyleSheet("color: white;");

@@ -72,9 +72,12 @@ void TestLinkDialog::address_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("en") << "en" << "https://www.tarnvel.example/tutorial/tutorial.htm";
-    QTest::newRow("de") << "de" << "https://www.tarnvel.example/de/tutorial/tutorial.htm";
-    QTest::newRow("zh_CN") << "zh_CN" << "https://www.tarnvel.example/zh_CN/tutorial/tutorial.htm";
+    QTest::newRow("en") << "en"
+                        << "https://www.tarnvel.example/tutorial/tutorial.htm";
+    QTest::newRow("de") << "de"
+                        << "https://www.tarnvel.example/de/tutorial/tutorial.htm";
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "https://www.tarnvel.example/zh_CN/tutorial/tutorial.htm";
 }
 
 void TestLinkDialog::address()

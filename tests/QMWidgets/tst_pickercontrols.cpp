@@ -51,7 +51,8 @@ void TestPickerControls::dirViewReportsFoldersAndFiles()
     view.show();
     QCOMPARE(view.minimumSize(), QSize(180, 100));
     QCOMPARE(view.tree()->size(), QSize(300, 200));
-    QVERIFY(view.tree()->isColumnHidden(1) && view.tree()->isColumnHidden(2) && view.tree()->isColumnHidden(3));
+    QVERIFY(
+        view.tree()->isColumnHidden(1) && view.tree()->isColumnHidden(2) && view.tree()->isColumnHidden(3));
     QCOMPARE(view.tree()->windowTitle(), QString("Dir View"));
     QSignalSpy content(&view, &DirView::showContent);
     QSignalSpy item(&view, &DirView::showItem);
@@ -170,7 +171,8 @@ void TestPickerControls::communityMenu()
     button.setXingUrl("https://social.example/xing");
     menu->actions().at(2)->trigger();
     menu->actions().at(4)->trigger();
-    QCOMPARE(urls.urls(), QList<QUrl>({ QUrl("https://social.example/fb"), QUrl("https://social.example/xing") }));
+    QCOMPARE(
+        urls.urls(), QList<QUrl>({ QUrl("https://social.example/fb"), QUrl("https://social.example/xing") }));
     button.setTwitterUrl("https://social.example/tw");
     QVERIFY(QMetaObject::invokeMethod(&button, "slotTwitter"));
     QCOMPARE(urls.last(), QUrl("https://social.example/tw"));

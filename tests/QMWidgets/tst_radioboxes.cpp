@@ -152,7 +152,8 @@ void TestRadioBoxes::popupOpacityFromSetting()
     if (stored.isValid())
         app->setSetting("TransparencyParameters/UltraRadioPopups", stored);
     else
-        app->settings()->remove(QCoreApplication::applicationName() + "/TransparencyParameters/UltraRadioPopups");
+        app->settings()->remove(
+            QCoreApplication::applicationName() + "/TransparencyParameters/UltraRadioPopups");
     Ultra u;
     QVERIFY(qAbs(u.box.popup()->windowOpacity() - 0.6) < 0.01);
     u.box.show();

@@ -7,10 +7,10 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QPointer>
 
 using namespace QMWidgets;
 
@@ -134,7 +134,8 @@ void TestSettingsDialog::tabsInRegistrationOrderFileInNameOrder()
     QCOMPARE(dialog.tabWidget()->tabText(1), QString("A"));
     const QString path = m_dir.filePath("order.kvsettings");
     QVERIFY(SettingsDialog::saveSettingsFile(path));
-    QCOMPARE(readFile(path), QString("<Settings>\n <pageA value=\"a\"/>\n <pageB value=\"b\"/>\n</Settings>\n"));
+    QCOMPARE(
+        readFile(path), QString("<Settings>\n <pageA value=\"a\"/>\n <pageB value=\"b\"/>\n</Settings>\n"));
 }
 
 void TestSettingsDialog::plainWidgetGetsOnlyATab()
@@ -180,9 +181,12 @@ void TestSettingsDialog::extension_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("file");
-    QTest::newRow("no extension") << "/x/mine" << "/x/mine.kvsettings";
-    QTest::newRow("capitals") << "/x/mine.KVSETTINGS" << "/x/mine.KVSETTINGS.kvsettings";
-    QTest::newRow("extension") << "/x/mine.kvsettings" << "/x/mine.kvsettings";
+    QTest::newRow("no extension") << "/x/mine"
+                                  << "/x/mine.kvsettings";
+    QTest::newRow("capitals") << "/x/mine.KVSETTINGS"
+                              << "/x/mine.KVSETTINGS.kvsettings";
+    QTest::newRow("extension") << "/x/mine.kvsettings"
+                               << "/x/mine.kvsettings";
 }
 
 void TestSettingsDialog::extension()
@@ -284,9 +288,12 @@ void TestSettingsDialog::dialogButtons()
     QCOMPARE(save->size(), QSize(32, 32));
     QPushButton *ok = nullptr, *apply = nullptr, *cancel = nullptr;
     for (QPushButton* b : dialog.findChildren<QPushButton*>("PushButton")) {
-        if (b->text() == "&Ok") ok = b;
-        if (b->text() == "&Apply") apply = b;
-        if (b->text() == "&Cancel") cancel = b;
+        if (b->text() == "&Ok")
+            ok = b;
+        if (b->text() == "&Apply")
+            apply = b;
+        if (b->text() == "&Cancel")
+            cancel = b;
     }
     QVERIFY(ok && apply && cancel);
     apply->click();

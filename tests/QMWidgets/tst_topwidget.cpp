@@ -79,9 +79,12 @@ void TestTopWidget::titleRowOrder()
         order << (w ? (w == window.iconLabel() ? QString("icon") : w->objectName()) : QString("stretch"));
     }
     if (App::isStoreEdition())
-        QCOMPARE(order, QStringList({ "TopWidgetClose", "TopWidgetMaximize", "TopWidgetMinimize", "stretch", "icon", "stretch" }));
+        QCOMPARE(order,
+            QStringList({ "TopWidgetClose", "TopWidgetMaximize", "TopWidgetMinimize", "stretch", "icon",
+                "stretch" }));
     else
-        QCOMPARE(order, QStringList({ "icon", "stretch", "TopWidgetMinimize", "TopWidgetMaximize", "TopWidgetClose" }));
+        QCOMPARE(order,
+            QStringList({ "icon", "stretch", "TopWidgetMinimize", "TopWidgetMaximize", "TopWidgetClose" }));
 }
 
 void TestTopWidget::execResult_data()
@@ -229,11 +232,12 @@ void TestTopWidget::dragMovesWindow()
     const QPoint start = window.pos();
     TitleLabel* title = window.titleLabel();
     const QPoint grip(100, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, grip, title->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, title->mapToGlobal(grip), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(title, &press);
     const QPoint moved = title->mapToGlobal(grip) + QPoint(37, 21);
-    QMouseEvent move(QEvent::MouseMove, grip + QPoint(37, 21), moved, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, grip + QPoint(37, 21), moved, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(title, &move);
     QCOMPARE(window.pos(), start + QPoint(37, 21));
 }

@@ -29,8 +29,8 @@ private slots:
 void TestWindowTitle::parts()
 {
     WindowTitle title;
-    for (const char* name : { "AlwaysOptimizeButton", "100PercentButton", "CloseButton", "Actions", "ZoomInButton",
-             "ZoomOutButton" }) {
+    for (const char* name : { "AlwaysOptimizeButton", "100PercentButton", "CloseButton", "Actions",
+             "ZoomInButton", "ZoomOutButton" }) {
         auto* button = title.findChild<QPushButton*>(name);
         QVERIFY2(button, name);
         QVERIFY(button->isFlat());
@@ -54,8 +54,8 @@ void TestWindowTitle::dragReportsPosition()
 {
     WindowTitle title;
     QSignalSpy moved(&title, &WindowTitle::changePosition);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 5), QPointF(110, 105), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 5), QPointF(110, 105), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&title, &press);
     QMouseEvent move(QEvent::MouseMove, QPointF(200, 100), QPointF(300, 200), Qt::NoButton, Qt::LeftButton,
         Qt::NoModifier);
@@ -136,10 +136,14 @@ void TestWindowTitle::openWithDefaultProgram_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("result");
-    QTest::newRow("web address") << "https://www.tarnvel.example/page" << "https://www.tarnvel.example/page" << true;
-    QTest::newRow("other scheme refused") << "foo:bar" << "" << false;
-    QTest::newRow("missing file") << "/no/such/file.jpg" << "" << false;
-    QTest::newRow("existing file") << "FILE" << "FILE" << true;
+    QTest::newRow("web address") << "https://www.tarnvel.example/page"
+                                 << "https://www.tarnvel.example/page" << true;
+    QTest::newRow("other scheme refused") << "foo:bar"
+                                          << "" << false;
+    QTest::newRow("missing file") << "/no/such/file.jpg"
+                                  << "" << false;
+    QTest::newRow("existing file") << "FILE"
+                                   << "FILE" << true;
 }
 
 void TestWindowTitle::openWithDefaultProgram()

@@ -8,33 +8,54 @@ namespace MTools {
 QString dayName(int index)
 {
     switch (index) {
-    case 0: return QObject::tr("Monday");
-    case 1: return QObject::tr("Tuesday");
-    case 2: return QObject::tr("Wednesday");
-    case 3: return QObject::tr("Thursday");
-    case 4: return QObject::tr("Friday");
-    case 5: return QObject::tr("Saturday");
-    case 6: return QObject::tr("Sunday");
-    default: return QStringLiteral("Unknown");
+    case 0:
+        return QObject::tr("Monday");
+    case 1:
+        return QObject::tr("Tuesday");
+    case 2:
+        return QObject::tr("Wednesday");
+    case 3:
+        return QObject::tr("Thursday");
+    case 4:
+        return QObject::tr("Friday");
+    case 5:
+        return QObject::tr("Saturday");
+    case 6:
+        return QObject::tr("Sunday");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
 QString monthName(int month)
 {
     switch (month) {
-    case 1: return QObject::tr("January");
-    case 2: return QObject::tr("February");
-    case 3: return QObject::tr("March");
-    case 4: return QObject::tr("April");
-    case 5: return QObject::tr("May");
-    case 6: return QObject::tr("June");
-    case 7: return QObject::tr("July");
-    case 8: return QObject::tr("August");
-    case 9: return QObject::tr("September");
-    case 10: return QObject::tr("October");
-    case 11: return QObject::tr("November");
-    case 12: return QObject::tr("December");
-    default: return QStringLiteral("Unknown");
+    case 1:
+        return QObject::tr("January");
+    case 2:
+        return QObject::tr("February");
+    case 3:
+        return QObject::tr("March");
+    case 4:
+        return QObject::tr("April");
+    case 5:
+        return QObject::tr("May");
+    case 6:
+        return QObject::tr("June");
+    case 7:
+        return QObject::tr("July");
+    case 8:
+        return QObject::tr("August");
+    case 9:
+        return QObject::tr("September");
+    case 10:
+        return QObject::tr("October");
+    case 11:
+        return QObject::tr("November");
+    case 12:
+        return QObject::tr("December");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -90,7 +111,8 @@ QString zodiacSign(const QDate& date, const QDate& today)
     if (!date.isValid() || !inYear.isValid())
         return QString(QLatin1String(""));
     for (const SignRange& range : signRanges) {
-        if (inYear >= QDate(year, range.fromMonth, range.fromDay) && inYear <= QDate(year, range.toMonth, range.toDay))
+        if (inYear >= QDate(year, range.fromMonth, range.fromDay)
+            && inYear <= QDate(year, range.toMonth, range.toDay))
             return QString::fromLatin1(range.name);
     }
     return QString(QLatin1String(""));
@@ -98,18 +120,30 @@ QString zodiacSign(const QDate& date, const QDate& today)
 
 QString zodiacSignDescription(const QString& sign)
 {
-    if (sign == QLatin1String("Aries")) return QObject::tr("The Ram");
-    if (sign == QLatin1String("Taurus")) return QObject::tr("The Bull");
-    if (sign == QLatin1String("Gemini")) return QObject::tr("The Twins");
-    if (sign == QLatin1String("Cancer")) return QObject::tr("The Crab");
-    if (sign == QLatin1String("Leo")) return QObject::tr("The Lion");
-    if (sign == QLatin1String("Virgo")) return QObject::tr("The Maiden");
-    if (sign == QLatin1String("Libra")) return QObject::tr("The Scales");
-    if (sign == QLatin1String("Scorpio")) return QObject::tr("The Scorpion");
-    if (sign == QLatin1String("Sagittarius")) return QObject::tr("The Archer");
-    if (sign == QLatin1String("Capricom")) return QObject::tr("The Sea-Goat");
-    if (sign == QLatin1String("Aquarius")) return QObject::tr("The Water-Bearer");
-    if (sign == QLatin1String("Pisces")) return QObject::tr("The Fishes");
+    if (sign == QLatin1String("Aries"))
+        return QObject::tr("The Ram");
+    if (sign == QLatin1String("Taurus"))
+        return QObject::tr("The Bull");
+    if (sign == QLatin1String("Gemini"))
+        return QObject::tr("The Twins");
+    if (sign == QLatin1String("Cancer"))
+        return QObject::tr("The Crab");
+    if (sign == QLatin1String("Leo"))
+        return QObject::tr("The Lion");
+    if (sign == QLatin1String("Virgo"))
+        return QObject::tr("The Maiden");
+    if (sign == QLatin1String("Libra"))
+        return QObject::tr("The Scales");
+    if (sign == QLatin1String("Scorpio"))
+        return QObject::tr("The Scorpion");
+    if (sign == QLatin1String("Sagittarius"))
+        return QObject::tr("The Archer");
+    if (sign == QLatin1String("Capricom"))
+        return QObject::tr("The Sea-Goat");
+    if (sign == QLatin1String("Aquarius"))
+        return QObject::tr("The Water-Bearer");
+    if (sign == QLatin1String("Pisces"))
+        return QObject::tr("The Fishes");
     return QString();
 }
 

@@ -31,8 +31,8 @@ void CenterFilter::centerWidget()
         reference = parent->size();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         reference = screen->virtualGeometry().size();
-    const QPoint target(reference.width() / 2 - m_widget->width() / 2,
-        reference.height() / 2 - m_widget->height() / 2);
+    const QPoint target(
+        reference.width() / 2 - m_widget->width() / 2, reference.height() / 2 - m_widget->height() / 2);
     if (m_widget->pos() != target)
         m_widget->move(target);
 }

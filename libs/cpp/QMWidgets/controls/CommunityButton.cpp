@@ -20,17 +20,32 @@ CommunityButton::CommunityButton(QWidget* parent)
         &CommunityButton::slotFaceBook);
     menu->addAction(QIcon(QStringLiteral(":/pix/youtube.png")), QStringLiteral("YouTube"), this,
         &CommunityButton::slotYouTube);
-    menu->addAction(QIcon(QStringLiteral(":/pix/xing.png")), QStringLiteral("Xing"), this,
-        &CommunityButton::slotXing);
+    menu->addAction(
+        QIcon(QStringLiteral(":/pix/xing.png")), QStringLiteral("Xing"), this, &CommunityButton::slotXing);
     menu->addAction(QIcon(QStringLiteral(":/pix/mailru.png")), QStringLiteral("MoiMir"), this,
         &CommunityButton::slotMoiMir);
     setMenu(menu);
 }
 
-void CommunityButton::slotFaceBook() { QDesktopServices::openUrl(QUrl(m_faceBook, QUrl::TolerantMode)); }
-void CommunityButton::slotYouTube() { QDesktopServices::openUrl(QUrl(m_youTube, QUrl::TolerantMode)); }
-void CommunityButton::slotTwitter() { QDesktopServices::openUrl(QUrl(m_twitter, QUrl::TolerantMode)); }
-void CommunityButton::slotMoiMir() { QDesktopServices::openUrl(QUrl(m_moiMir, QUrl::TolerantMode)); }
-void CommunityButton::slotXing() { QDesktopServices::openUrl(QUrl(m_xing, QUrl::TolerantMode)); }
+void CommunityButton::slotFaceBook()
+{
+    QDesktopServices::openUrl(QUrl(m_faceBook, QUrl::TolerantMode));
+}
+void CommunityButton::slotYouTube()
+{
+    QDesktopServices::openUrl(QUrl(m_youTube, QUrl::TolerantMode));
+}
+void CommunityButton::slotTwitter()
+{
+    QDesktopServices::openUrl(QUrl(m_twitter, QUrl::TolerantMode));
+}
+void CommunityButton::slotMoiMir()
+{
+    QDesktopServices::openUrl(QUrl(m_moiMir, QUrl::TolerantMode));
+}
+void CommunityButton::slotXing()
+{
+    QDesktopServices::openUrl(QUrl(m_xing, QUrl::TolerantMode));
+}
 
 } // namespace QMWidgets

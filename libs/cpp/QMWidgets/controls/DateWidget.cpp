@@ -25,7 +25,8 @@ DateWidget::DateWidget(int yearOffset, QWidget* parent)
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DateWidget::dataChanged);
     for (int month = 1; month <= 12; ++month)
         m_month->addItem(MTools::monthName(month));
-    connect(m_month, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DateWidget::slotMonthChanged);
+    connect(
+        m_month, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DateWidget::slotMonthChanged);
     m_year->addItem(QString());
     const int newest = Clock::today().year() + yearOffset;
     for (int year = newest; year >= newest - 130; --year)

@@ -9,7 +9,8 @@ namespace QMWidgets {
 class ListWidgetItem : public QListWidgetItem {
 public:
     explicit ListWidgetItem(QListWidget* view = nullptr, int type = QListWidgetItem::Type);
-    explicit ListWidgetItem(const QString& text, QListWidget* view = nullptr, int type = QListWidgetItem::Type);
+    explicit ListWidgetItem(
+        const QString& text, QListWidget* view = nullptr, int type = QListWidgetItem::Type);
     ListWidgetItem(const QIcon& icon, const QString& text, QListWidget* view = nullptr,
         int type = QListWidgetItem::Type);
     ListWidgetItem(const QListWidgetItem& other);

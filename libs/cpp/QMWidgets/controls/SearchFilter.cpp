@@ -64,8 +64,8 @@ void SearchFilter::paintEvent(QPaintEvent* event)
     }
     const QPixmap picture(QStringLiteral(":/pix/search.png"));
     if (!picture.isNull())
-        painter.drawPixmap(QRect(w - h, 0, h, h),
-            picture.scaled(h, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(
+            QRect(w - h, 0, h, h), picture.scaled(h, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace QMWidgets

@@ -36,7 +36,8 @@ LinkDialog::LinkDialog(QWidget* parent)
 
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("LinkDialogPicture"));
-    picture->setStyleSheet(QStringLiteral("QLabel#LinkDialogPicture { background-image: url(:/pix/tutorial.jpg); }"));
+    picture->setStyleSheet(
+        QStringLiteral("QLabel#LinkDialogPicture { background-image: url(:/pix/tutorial.jpg); }"));
     picture->setFixedSize(360, 177);
     picture->setWordWrap(true);
     picture->setText(QStringLiteral("<CENTER><H3>")

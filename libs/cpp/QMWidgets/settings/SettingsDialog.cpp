@@ -88,7 +88,8 @@ QStringList SettingsDialog::registeredNames()
 
 QString SettingsDialog::settingsFilePath(const QString& chosenPath)
 {
-    return chosenPath.endsWith(settingsExtension, Qt::CaseSensitive) ? chosenPath : chosenPath + settingsExtension;
+    return chosenPath.endsWith(settingsExtension, Qt::CaseSensitive) ? chosenPath
+                                                                     : chosenPath + settingsExtension;
 }
 
 bool SettingsDialog::saveSettingsFile(const QString& filePath, QString* errorText)
@@ -128,7 +129,8 @@ bool SettingsDialog::loadSettingsFile(const QString& filePath, QString* errorTex
     int line = 0;
     if (!document.setContent(&file, &parseError, &line)) {
         if (errorText)
-            *errorText = tr("The file %1 holds no settings (line %2: %3).").arg(filePath).arg(line).arg(parseError);
+            *errorText
+                = tr("The file %1 holds no settings (line %2: %3).").arg(filePath).arg(line).arg(parseError);
         return false;
     }
     const QDomElement root = document.documentElement();
@@ -229,8 +231,8 @@ void SettingsDialog::slotSaveSettings()
 void SettingsDialog::slotLoadSettings()
 {
     App* app = App::instance();
-    const QString chosen = Os::getOpenFileName(this, tr("Load Settings"), app ? app->lastOpenFolder() : QString(),
-        QStringLiteral("*.kvsettings"), nullptr, {});
+    const QString chosen = Os::getOpenFileName(this, tr("Load Settings"),
+        app ? app->lastOpenFolder() : QString(), QStringLiteral("*.kvsettings"), nullptr, {});
     if (chosen.isEmpty())
         return;
     QString error;

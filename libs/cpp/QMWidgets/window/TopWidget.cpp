@@ -139,12 +139,30 @@ void TopWidget::setTitleHeight(int height)
     m_title->setFixedHeight(height);
 }
 
-void TopWidget::hideCloseButton() { m_close->hide(); }
-void TopWidget::hideMaximizeButton() { m_maximize->hide(); }
-void TopWidget::hideMinimizeButton() { m_minimize->hide(); }
-void TopWidget::showCloseButton() { m_close->show(); }
-void TopWidget::showMaximizeButton() { m_maximize->show(); }
-void TopWidget::showMinimizeButton() { m_minimize->show(); }
+void TopWidget::hideCloseButton()
+{
+    m_close->hide();
+}
+void TopWidget::hideMaximizeButton()
+{
+    m_maximize->hide();
+}
+void TopWidget::hideMinimizeButton()
+{
+    m_minimize->hide();
+}
+void TopWidget::showCloseButton()
+{
+    m_close->show();
+}
+void TopWidget::showMaximizeButton()
+{
+    m_maximize->show();
+}
+void TopWidget::showMinimizeButton()
+{
+    m_minimize->show();
+}
 
 void TopWidget::setIcon(const QPixmap& pixmap)
 {
