@@ -5,6 +5,7 @@
 #include "UpdateIndicationDialog.h"
 #include "WaitLabel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMovie>
 #include <QTimer>
 
@@ -16,6 +17,17 @@ bool greenish(QRgb c)
 {
     return qGreen(c) > qRed(c) + 20 && qGreen(c) > qBlue(c) + 20;
 }
+
+// Counts the animation's timer ticks as they reach the widget.
+struct TickCounter : QObject {
+    explicit TickCounter(QObject* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Timer;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -104,8 +116,9 @@ void TestProgressIndicators::simpleProgressNarrowHasNoStripes()
 {
     SimpleProgress progress;
     progress.resize(19, 20);
+    TickCounter ticks(&progress);
     progress.show();
-    QTest::qWait(350); // a few ticks of the animation
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count >= 3, 5000);
     QCOMPARE(progress.step(), 0);
     const QImage image = progress.grab().toImage();
     for (int x = 0; x < image.width(); ++x)
@@ -119,11 +132,11 @@ void TestProgressIndicators::simpleProgressKeepsOneTimer()
     progress.show();
     for (int i = 0; i < 20; ++i)
         progress.setValue(0);
-    // Twenty timers would move the stripes twenty steps per tick.
-    QTRY_VERIFY_WITH_TIMEOUT(progress.step() >= 1, 5000);
-    const int step = progress.step();
-    QTest::qWait(120);
-    QVERIFY(progress.step() - step <= 3);
+    QCOMPARE(QAbstractEventDispatcher::instance()->registeredTimers(&progress).size(), 1);
+    TickCounter ticks(&progress);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count >= 2, 5000);
+    // One step per tick (some ticks may come before the counter saw them).
+    QVERIFY(progress.step() <= ticks.count + 1);
 }
 
 void TestProgressIndicators::simpleProgressTextWaitsForPaint()
