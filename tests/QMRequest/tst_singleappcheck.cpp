@@ -119,5 +119,13 @@ void TestSingleAppCheck::keyIsFreeAfterFirstEnds()
     QVERIFY(!next.isRunning());
 }
 
-GW_TEST_MAIN(TestSingleAppCheck)
+// The guard needs no GUI: a core application keeps the test clear of the
+// platform plugin.
+int main(int argc, char** argv)
+{
+    GwTest::setUpSandboxHome();
+    QCoreApplication app(argc, argv);
+    TestSingleAppCheck tc;
+    return GwTest::runTests(&tc, argc, argv);
+}
 #include "tst_singleappcheck.moc"
