@@ -1,0 +1,362 @@
+#include "ModalResponder.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "SettingsDialog.h"
+#include "SettingsWidget.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using namespace QMWidgets;
+
+namespace {
+
+// A page holding one text, stored as the attribute "value" of its element.
+class TextPage : public SettingsWidget {
+public:
+    explicit TextPage(const QString& tag, const QString& value = QString())
+        : m_tag(tag)
+        , m_value(value)
+    {
+    }
+    void load(const QDomNode& element) override
+    {
+        m_value = element.toElement().attribute("value");
+        ++loads;
+    }
+    QDomElement save(QDomDocument& document) override
+    {
+        QDomElement element = document.createElement(m_tag);
+        element.setAttribute("value", m_value);
+        return element;
+    }
+    QString pageName() const override { return m_tag; }
+    void slotApply() override { ++applies; }
+
+    QString value() const { return m_value; }
+    int loads = 0;
+    int applies = 0;
+
+private:
+    QString m_tag;
+    QString m_value;
+};
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyRegistry();
+    void tabsInRegistrationOrderFileInNameOrder();
+    void plainWidgetGetsOnlyATab();
+    void loadMatchesByTag();
+    void samePageNameBothLoad();
+    void extension_data();
+    void extension();
+    void nonAsciiRoundTrip();
+    void unreadableFilesChangeNothing_data();
+    void unreadableFilesChangeNothing();
+    void failedSaveSaysSo();
+    void nameRegisteredTwiceKeepsOneTab();
+    void destroyedPagesLeaveTheRegistry();
+    void dialogButtons();
+    void saveThroughTheDialog();
+    void malformedLoadWarns();
+
+private:
+    template <class Page = TextPage, class... Args> Page* page(const QString& name, Args&&... args)
+    {
+        auto* p = new Page(std::forward<Args>(args)...);
+        m_pages << p;
+        SettingsDialog::registerPage(name, p);
+        return p;
+    }
+    // Pages a dialog took over go with it, so they are watched, not owned.
+    QList<QPointer<QWidget>> m_pages;
+    QTemporaryDir m_dir;
+};
+
+void TestSettingsDialog::init()
+{
+    QCOMPARE(SettingsDialog::registeredNames(), QStringList());
+}
+
+void TestSettingsDialog::cleanup()
+{
+    for (const QPointer<QWidget>& p : qAsConst(m_pages))
+        delete p.data();
+    m_pages.clear();
+}
+
+void TestSettingsDialog::emptyRegistry()
+{
+    SettingsDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QCoreApplication::applicationName() + " Settings");
+    dialog.show();
+    QCOMPARE(dialog.tabWidget()->count(), 0);
+    const QString path = m_dir.filePath("empty.kvsettings");
+    QVERIFY(SettingsDialog::saveSettingsFile(path));
+    QCOMPARE(readFile(path), QString("<Settings/>\n"));
+}
+
+void TestSettingsDialog::tabsInRegistrationOrderFileInNameOrder()
+{
+    page("B", "pageB", "b");
+    page("A", "pageA", "a");
+    SettingsDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.tabWidget()->count(), 2);
+    QCOMPARE(dialog.tabWidget()->tabText(0), QString("B"));
+    QCOMPARE(dialog.tabWidget()->tabText(1), QString("A"));
+    const QString path = m_dir.filePath("order.kvsettings");
+    QVERIFY(SettingsDialog::saveSettingsFile(path));
+    QCOMPARE(
+        readFile(path), QString("<Settings>\n <pageA value=\"a\"/>\n <pageB value=\"b\"/>\n</Settings>\n"));
+}
+
+void TestSettingsDialog::plainWidgetGetsOnlyATab()
+{
+    auto* plain = new QWidget;
+    m_pages << plain;
+    SettingsDialog::registerPage("Plain", plain);
+    TextPage* text = page("Text", "text", "t");
+    SettingsDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.tabWidget()->count(), 2);
+    SettingsDialog::applyAll();
+    QCOMPARE(text->applies, 1);
+    const QString path = m_dir.filePath("plain.kvsettings");
+    QVERIFY(SettingsDialog::saveSettingsFile(path));
+    QCOMPARE(readFile(path), QString("<Settings>\n <text value=\"t\"/>\n</Settings>\n"));
+}
+
+void TestSettingsDialog::loadMatchesByTag()
+{
+    TextPage* first = page("First", "first");
+    TextPage* second = page("Second", "second");
+    const QString path = m_dir.filePath("other-root.kvsettings");
+    writeFile(path, "<Other><second value=\"2\"/><unknown value=\"x\"/>text<first value=\"1\"/></Other>");
+    QVERIFY(SettingsDialog::loadSettingsFile(path));
+    QCOMPARE(first->value(), QString("1"));
+    QCOMPARE(second->value(), QString("2"));
+    QCOMPARE(first->applies, 0);
+}
+
+void TestSettingsDialog::samePageNameBothLoad()
+{
+    TextPage* one = page("One", "shared");
+    TextPage* two = page("Two", "shared");
+    const QString path = m_dir.filePath("shared.kvsettings");
+    writeFile(path, "<Settings><shared value=\"s\"/></Settings>");
+    QVERIFY(SettingsDialog::loadSettingsFile(path));
+    QCOMPARE(one->value(), QString("s"));
+    QCOMPARE(two->value(), QString("s"));
+}
+
+void TestSettingsDialog::extension_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no extension") << "/x/mine"
+                                  << "/x/mine.kvsettings";
+    QTest::newRow("capitals") << "/x/mine.KVSETTINGS"
+                              << "/x/mine.KVSETTINGS.kvsettings";
+    QTest::newRow("extension") << "/x/mine.kvsettings"
+                               << "/x/mine.kvsettings";
+}
+
+void TestSettingsDialog::extension()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, file);
+    QCOMPARE(SettingsDialog::settingsFilePath(chosen), file);
+}
+
+void TestSettingsDialog::nonAsciiRoundTrip()
+{
+    TextPage* p = page("Words", "words", QString::fromUtf8("Grüße, привет & <tags>"));
+    const QString path = m_dir.filePath("words.kvsettings");
+    QVERIFY(SettingsDialog::saveSettingsFile(path));
+    TextPage* reader = page("Reader", "words");
+    QVERIFY(SettingsDialog::loadSettingsFile(path));
+    QCOMPARE(reader->value(), p->value());
+}
+
+void TestSettingsDialog::unreadableFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("not XML") << QByteArray("just words") << true;
+    QTest::newRow("cut off") << QByteArray("<Settings><keep value=\"new\"/") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestSettingsDialog::unreadableFilesChangeNothing()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    TextPage* keep = page("Keep", "keep", "old");
+    const QString path = m_dir.filePath("bad.kvsettings");
+    QFile::remove(path);
+    if (exists)
+        writeFile(path, content);
+    QString error;
+    QVERIFY(!SettingsDialog::loadSettingsFile(path, &error));
+    QVERIFY(error.contains(path));
+    QCOMPARE(keep->value(), QString("old"));
+    QCOMPARE(keep->loads, 0);
+}
+
+void TestSettingsDialog::failedSaveSaysSo()
+{
+    page("Keep", "keep", "v");
+    QString error;
+    const QString path = m_dir.filePath("no/such/folder/s.kvsettings");
+    QVERIFY(!SettingsDialog::saveSettingsFile(path, &error));
+    QVERIFY(error.contains(path));
+    QVERIFY(!QFile::exists(path));
+    // A folder in the way is not replaced.
+    QVERIFY(QDir(m_dir.path()).mkdir("taken.kvsettings"));
+    QVERIFY(!SettingsDialog::saveSettingsFile(m_dir.filePath("taken.kvsettings"), &error));
+    QVERIFY(QFileInfo(m_dir.filePath("taken.kvsettings")).isDir());
+}
+
+void TestSettingsDialog::nameRegisteredTwiceKeepsOneTab()
+{
+    TextPage* old = page("Same", "old");
+    TextPage* replacement = page("Same", "new");
+    QCOMPARE(SettingsDialog::registeredNames(), QStringList({ "Same" }));
+    SettingsDialog::applyAll();
+    QCOMPARE(old->applies, 0);
+    QCOMPARE(replacement->applies, 1);
+    SettingsDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.tabWidget()->count(), 1);
+    QCOMPARE(dialog.tabWidget()->widget(0), replacement);
+}
+
+void TestSettingsDialog::destroyedPagesLeaveTheRegistry()
+{
+    {
+        SettingsDialog dialog;
+        page("Hosted", "hosted");
+        dialog.show();
+        QCOMPARE(dialog.tabWidget()->count(), 1);
+    }
+    // The dialog took its page with it; applying and saving touch nothing freed.
+    QCOMPARE(SettingsDialog::registeredNames(), QStringList());
+    SettingsDialog::applyAll();
+    QVERIFY(SettingsDialog::saveSettingsFile(m_dir.filePath("after.kvsettings")));
+    QCOMPARE(readFile(m_dir.filePath("after.kvsettings")), QString("<Settings/>\n"));
+}
+
+void TestSettingsDialog::dialogButtons()
+{
+    TextPage* p = page("P", "p");
+    SettingsDialog dialog;
+    dialog.show();
+    auto* save = dialog.findChild<QPushButton*>("StorageBrowserSS");
+    auto* load = dialog.findChild<QPushButton*>("StorageBrowserLS");
+    QVERIFY(save && load);
+    QCOMPARE(save->toolTip(), QString("Save the Settings"));
+    QCOMPARE(load->toolTip(), QString("Load the Settings"));
+    QCOMPARE(save->size(), QSize(32, 32));
+    QPushButton *ok = nullptr, *apply = nullptr, *cancel = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>("PushButton")) {
+        if (b->text() == "&Ok")
+            ok = b;
+        if (b->text() == "&Apply")
+            apply = b;
+        if (b->text() == "&Cancel")
+            cancel = b;
+    }
+    QVERIFY(ok && apply && cancel);
+    apply->click();
+    QCOMPARE(p->applies, 1);
+    QVERIFY(dialog.isVisible());
+    cancel->click();
+    QCOMPARE(p->applies, 1);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    dialog.show();
+    ok->click();
+    QCOMPARE(p->applies, 2);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestSettingsDialog::saveThroughTheDialog()
+{
+    page("P", "p", "through");
+    SettingsDialog dialog;
+    dialog.show();
+    const QString folder = m_dir.filePath("chosen");
+    QVERIFY(QDir().mkpath(folder));
+    GwTest::ModalResponder pick([&](QWidget* w) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(fileDialog);
+        QCOMPARE(fileDialog->windowTitle(), QString("Save Settings"));
+        fileDialog->setDirectory(folder);
+        fileDialog->findChild<QLineEdit*>("fileNameEdit")->setText("mine");
+        static_cast<QDialog*>(fileDialog)->accept();
+        if (fileDialog->isVisible())
+            fileDialog->reject();
+    });
+    pick.setFilter(GwTest::ModalResponder::ofType<QFileDialog>());
+    dialog.findChild<QPushButton*>("StorageBrowserSS")->click();
+    QVERIFY(pick.answered());
+    QVERIFY(readFile(folder + "/mine.kvsettings").contains("through"));
+    QCOMPARE(QDir(App::instance()->lastSaveFolder()), QDir(folder));
+}
+
+void TestSettingsDialog::malformedLoadWarns()
+{
+    TextPage* p = page("P", "p", "kept");
+    const QString path = m_dir.filePath("broken.kvsettings");
+    writeFile(path, "<Settings><p value=");
+    SettingsDialog dialog;
+    dialog.show();
+    GwTest::ModalResponder pick([&](QWidget* w) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(fileDialog);
+        fileDialog->setDirectory(m_dir.path());
+        fileDialog->findChild<QLineEdit*>("fileNameEdit")->setText("broken.kvsettings");
+        static_cast<QDialog*>(fileDialog)->accept();
+        if (fileDialog->isVisible())
+            fileDialog->reject();
+    });
+    pick.setFilter(GwTest::ModalResponder::ofType<QFileDialog>());
+    GwTest::ModalResponder warning(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+    warning.setFilter(GwTest::ModalResponder::ofType<QMessageBox>());
+    dialog.findChild<QPushButton*>("StorageBrowserLS")->click();
+    QVERIFY(pick.answered());
+    QVERIFY(warning.answered());
+    QVERIFY(warning.seenText().contains("broken.kvsettings"));
+    QCOMPARE(p->value(), QString("kept"));
+}
+
+GW_TEST_MAIN_APP(TestSettingsDialog, QMWidgets::App)
+#include "tst_settingsdialog.moc"
