@@ -7,8 +7,6 @@
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "FilterOperations.h"
-#include "nodes/BCSNode.h"
-#include "nodes/BLRNode.h"
 #include "nodes/CLRNode.h"
 #include "nodes/FRMNode.h"
 #include "nodes/MRRNode.h"
@@ -17,6 +15,7 @@
 #include "nodes/RGBNode.h"
 #include "nodes/RTTNode.h"
 #include "nodes/SHSNode.h"
+#include "nodes/SliderKinds.h"
 
 #include <QComboBox>
 #include <QDomDocument>
@@ -134,16 +133,18 @@ void TestFilterNodes::brightnessContrastSaturation()
     QFETCH(QRgb, input);
     QFETCH(QRgb, expected);
 
-    BCSNode node;
+    QScopedPointer<BaseNode> owner(NodeRegistry::create("Brightness, Contrast, Saturation"));
+    BaseNode& node = *owner;
     load(node, children);
     const QImage image = filled(2, 1, input);
     GW_COMPARE_IMAGES(preview(node, image), filled(2, 1, expected), 0);
-    GW_COMPARE_IMAGES(BCSNode::processXml(image, node.toXmlString()), filled(2, 1, expected), 0);
+    GW_COMPARE_IMAGES(NodeRegistry::processXml("Brightness, Contrast, Saturation", image, node.toXmlString()), filled(2, 1, expected), 0);
 }
 
 void TestFilterNodes::loadedSliderValueIsPulledIntoRangeAndRenders()
 {
-    BCSNode node;
+    QScopedPointer<BaseNode> owner(NodeRegistry::create("Brightness, Contrast, Saturation"));
+    BaseNode& node = *owner;
     QSignalSpy renders(&node, &BaseNode::parametersChanged);
     load(node, "<Brightness>500</Brightness>");
     QCOMPARE(valueOf(node, "Brightness"), QStringLiteral("128"));
@@ -395,7 +396,7 @@ void TestFilterNodes::kindsNoFlowCanName()
 {
     QVERIFY(!NodeRegistry::find("Colorize"));
     QScopedPointer<BaseNode> blur(NodeRegistry::create("Blur"));
-    QVERIFY(qobject_cast<BLRNode*>(blur.data()));
+    QVERIFY(qobject_cast<SliderNode*>(blur.data()));
 
     const QImage image = pixels(4, 4,
         { qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200), qRgb(90, 90, 90), qRgb(200, 10, 10),

@@ -270,6 +270,12 @@ void TestNodeKinds::missingKeysUseBatchDefaults()
 
     const NodeKind* kind = NodeRegistry::find(name);
     const QImage photo = samplePhoto();
+    if (text == QLatin1String("Parameters: none")) {
+        // Text that is no XML is reported as a failed photo (a null image),
+        // not run on the defaults.
+        QVERIFY(kind->processXml(photo, text).isNull());
+        return;
+    }
     const QImage spelledOut = kind->processXml(photo, parametersXml(expected->batchDefaults, true));
     const QString diff = GwTest::exactImageCompare(kind->processXml(photo, text), spelledOut);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

@@ -66,7 +66,7 @@ private slots:
     void resizeImage();
     void previewStatesTheExportedSize_data();
     void previewStatesTheExportedSize();
-    void previewFlagComesFromTheSharedState();
+    void previewFlagComesFromTheImage();
     void exportClampsSizesToTheModesRange_data();
     void exportClampsSizesToTheModesRange();
     void widthAndHeightLink();
@@ -189,16 +189,20 @@ void TestResizeNode::previewStatesTheExportedSize()
                 .isEmpty());
 }
 
-void TestResizeNode::previewFlagComesFromTheSharedState()
+// The node knows a preview by the full-size photo's size it carries, not by
+// asking the program's shared state.
+void TestResizeNode::previewFlagComesFromTheImage()
 {
     RSZNode node;
     load(node, "<Mode>2</Mode><Width>800</Width><Height>600</Height><KeepAspectRatio>no</KeepAspectRatio>");
 
     QImage image = photo(80, 60);
+    image.setText(OrigSize, "80x60");
     node.process(image);
     QCOMPARE(image.size(), QSize(700, 525));
+    QCOMPARE(image.text(OrigSize), QStringLiteral("800x600"));
 
-    CommonData::instance()->setPreviewMode(false);
+    CommonData::instance()->setPreviewMode(true);
     image = photo(80, 60);
     node.process(image);
     QCOMPARE(image.size(), QSize(800, 600));

@@ -255,6 +255,7 @@ private slots:
     void previewEqualsExportForAnUnusableMode();
     void batchReading_data();
     void batchReading();
+    void unparsableParametersFailThePhoto();
     void batchLogoSources();
 
 private:
@@ -577,18 +578,22 @@ void TestWMRNode::orderDependentLoading_data()
         << 1 << 500 << 3000 << -400 << 999 << 120 << 999;
     QTest::newRow("PercentMode 1 first")
         << Keys { { "PercentMode", "1" }, { "Size", "500" } } << 1 << 500 << 3000 << 0 << 999 << 0 << 999;
+    // A percent size stays within the percent range, whatever the order of
+    // the keys: the export holds it there too.
     QTest::newRow("Size 500 without PercentMode stays in percent")
-        << Keys { { "Size", "500" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
-    QTest::newRow("PercentMode 0 unchanged keeps the widened range")
-        << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
-    QTest::newRow("PercentMode back to 0 clamps")
+        << Keys { { "Size", "500" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode 0 keeps the percent range")
+        << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode back to 0 clamps the size, keeps the offset the export uses")
         << Keys { { "PercentMode", "1" }, { "Size", "500" }, { "XOffset", "200" }, { "PercentMode", "0" } }
-        << 0 << 100 << 100 << 33 << 33 << 0 << 33;
+        << 0 << 100 << 100 << 200 << 999 << 0 << 33;
     QTest::newRow("Size 100 keeps the percent range")
         << Keys { { "Size", "100" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
     QTest::newRow("Size 0 clamps to 1") << Keys { { "Size", "0" } } << 0 << 1 << 100 << 0 << 33 << 0 << 33;
-    QTest::newRow("Size 5000 clamps to 3000")
-        << Keys { { "Size", "5000" } } << 0 << 3000 << 3000 << 0 << 33 << 0 << 33;
+    QTest::newRow("Size 5000 in percent clamps to 100")
+        << Keys { { "Size", "5000" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("Size 5000 in pixels clamps to 3000")
+        << Keys { { "Size", "5000" }, { "PercentMode", "1" } } << 1 << 3000 << 3000 << 0 << 999 << 0 << 999;
     QTest::newRow("XOffset -50 widens x only")
         << Keys { { "XOffset", "-50" } } << 0 << 60 << 100 << -50 << 999 << 0 << 33;
     QTest::newRow("YOffset 34 widens y only")
@@ -737,15 +742,22 @@ void TestWMRNode::logoFromDocument()
 
 void TestWMRNode::builtInLogoTravelsByName()
 {
-    // Whatever the logo holds, the name "tarnvel.png" saves no data, so the
-    // export and a page loaded from the text use the built-in logo.
+    // The built-in logo travels by name: a new page saves no data for it.
+    WMRNode fresh;
+    QCOMPARE(savedValue(fresh, "ImageData"), QString());
+    QCOMPARE(savedValue(fresh, "ImageName"), QStringLiteral("tarnvel.png"));
+
+    // A picture of its own named like the built-in logo still travels as
+    // itself: the preview, the export and a page loaded from the text all
+    // draw the picture, not the built-in logo.
     WMRNode node;
     load(node, expandedImageKeys());
-    load(node, { { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) } });
-    QCOMPARE(savedValue(node, "ImageData"), QString());
+    const QString data = MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1);
+    load(node, { { "ImageData", data } });
     QCOMPARE(savedValue(node, "ImageName"), QStringLiteral("tarnvel.png"));
+    QCOMPARE(savedValue(node, "ImageData"), data);
 
-    const QImage logo = WMRNode::builtInLogo();
+    const QImage logo = patternLogo();
     QImage black(logo.size(), QImage::Format_ARGB32);
     black.fill(Qt::black);
     const QImage exported = WMRNode::processXml(black, node.toXmlString());
@@ -753,13 +765,16 @@ void TestWMRNode::builtInLogoTravelsByName()
     QDomDocument document;
     QVERIFY(document.setContent(node.toXmlString()));
     reloaded.loadFromDom(document.documentElement());
-    const QString diff = GwTest::exactImageCompare(logoSeenByPreview(reloaded, logo.size()), exported);
+    QString diff = GwTest::exactImageCompare(logoSeenByPreview(reloaded, logo.size()), exported);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QVERIFY(GwTest::exactImageCompare(exported, black) != QString()); // the built-in logo was drawn
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    diff = GwTest::exactImageCompare(exported, logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
-    // Another name carries the picture itself.
+    // Renaming the field changes nothing of the picture.
     Page(node).logo->setText(QStringLiteral("Tarnvel.png"));
-    QVERIFY(savedValue(node, "ImageData").startsWith(QLatin1String("data:image/png;base64,")));
+    QCOMPARE(savedValue(node, "ImageData"), data);
 }
 
 void TestWMRNode::logoFromAFile()
@@ -823,11 +838,13 @@ void TestWMRNode::unreadableLogoFile()
     QCOMPARE(page.logo->text(), QStringLiteral("tarnvel.png"));
     QCOMPARE(renders.count(), 0);
 
-    // The logo is empty now: the preview draws nothing.
+    // A refused pick changes nothing: the preview still draws the built-in
+    // logo, as the export of the page's text does.
     const QImage photo = opaquePhoto();
     QImage preview = photo;
     node.process(preview);
-    const QString diff = GwTest::exactImageCompare(preview, photo);
+    QVERIFY(GwTest::exactImageCompare(preview, photo) != QString());
+    const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -892,7 +909,10 @@ void TestWMRNode::batchReading_data()
         << element(base + "<PercentMode>1</PercentMode><Size>3000</Size>");
     QTest::newRow("any PercentMode but 0 means pixels")
         << element(base + "<PercentMode>2</PercentMode>") << element(base + "<PercentMode>1</PercentMode>");
-    QTest::newRow("not a document: nothing drawn") << "<Parameters><Text>Mark" << element(QString());
+    QTest::newRow("percent Size clamps to 100")
+        << element(base + "<Size>3000</Size><PercentMode>0</PercentMode>") << element(base + "<Size>100</Size>");
+    QTest::newRow("percent Size clamps to 100 whatever the order")
+        << element(base + "<PercentMode>0</PercentMode><Size>2147483647</Size>") << element(base + "<Size>100</Size>");
     QTest::newRow("unknown kind draws nothing") << element(base + "<Mode>2</Mode>") << element(QString());
 }
 
@@ -905,6 +925,13 @@ void TestWMRNode::batchReading()
     const QString diff
         = GwTest::exactImageCompare(WMRNode::processXml(photo, text), WMRNode::processXml(photo, sameAs));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Text that is no document is a failed photo, not a photo drawn on the
+// defaults.
+void TestWMRNode::unparsableParametersFailThePhoto()
+{
+    QVERIFY(WMRNode::processXml(opaquePhoto(240, 160), "<Parameters><Text>Mark").isNull());
 }
 
 void TestWMRNode::batchLogoSources()
