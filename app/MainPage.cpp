@@ -7,7 +7,7 @@
 #include "PromoMenuBar.h"
 #include "Representor.h"
 #include "flow/FlowPanel.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

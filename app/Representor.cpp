@@ -8,7 +8,7 @@
 #include "batch/BatchDialog.h"
 #include "flow/OperationList.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

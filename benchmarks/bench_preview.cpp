@@ -15,7 +15,7 @@
 #include "CommonData.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>

@@ -9,7 +9,7 @@
 #include "Os.h"
 #include "TabLabel.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QAction>
 #include <QDir>

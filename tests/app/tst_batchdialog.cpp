@@ -12,7 +12,7 @@
 #include "batch/BatchWorker.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

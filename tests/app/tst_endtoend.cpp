@@ -26,7 +26,7 @@
 #include "flow/FlowPanel.h"
 #include "flow/NodesTabBar.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QComboBox>
 #include <QDir>

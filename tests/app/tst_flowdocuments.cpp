@@ -8,7 +8,7 @@
 #include "flow/FlowDocument.h"
 #include "flow/FlowPanel.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QDir>
 #include <QFile>

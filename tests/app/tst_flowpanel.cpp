@@ -6,7 +6,7 @@
 #include "flow/OperationList.h"
 #include "flow/TabLabel.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "PromoMenuBar.h"
 #include "Representor.h"
 #include "flow/FlowPanel.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QElapsedTimer>
 #include <QFileOpenEvent>

@@ -5,7 +5,7 @@
 #include "ComboSlider.h"
 #include "CommonData.h"
 #include "nodes/CRPNode.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 #include "nodes/Parameters.h"
 #include "nodes/RSZNode.h"
 

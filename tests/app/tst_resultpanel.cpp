@@ -8,7 +8,7 @@
 #include "ImageViewDialog.h"
 #include "ImageViewer.h"
 #include "Representor.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 #include "ItemsModel.h"
 #include "ListView.h"
 #include "PhotoReading.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QFileDialog>
 #include <QLabel>

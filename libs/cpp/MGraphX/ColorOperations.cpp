@@ -4,6 +4,8 @@
 #include "PixelWords.h"
 #include "VectorSupport.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -654,3 +656,16 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
 }
 
 } // namespace MGraphX
+
+QImage MGraphX::flattened(const QImage& image, const QColor& background)
+{
+    if (image.isNull())
+        return image;
+    QImage result(image.size(), image.format());
+    result.fill(background);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRect(0, 0, image.width(), image.height()), image, image.rect());
+    painter.end();
+    return result;
+}
