@@ -256,6 +256,10 @@ private slots:
     void batchReading_data();
     void batchReading();
     void unparsableParametersFailThePhoto();
+    void logoFileNamedLikeTheBuiltInOne();
+    void oversizedLogoIsScaledDownWhenPicked_data();
+    void oversizedLogoIsScaledDownWhenPicked();
+    void textXmlCannotCarry();
     void batchLogoSources();
 
 private:
@@ -775,6 +779,119 @@ void TestWMRNode::builtInLogoTravelsByName()
     // Renaming the field changes nothing of the picture.
     Page(node).logo->setText(QStringLiteral("Tarnvel.png"));
     QCOMPARE(savedValue(node, "ImageData"), data);
+}
+
+namespace {
+
+// Picks `path` with the page's browse button.
+void browse(WMRNode& node, const QString& path)
+{
+    GwTest::ModalResponder responder([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(fileDialog);
+        chooseFile(fileDialog, path);
+    });
+    Page(node).browse->click();
+    QVERIFY(responder.answered());
+}
+
+// The logo the page's saved text carries, decoded as the export decodes it.
+QImage savedLogo(const WMRNode& node)
+{
+    QString data;
+    Parameters::fromXml(node.toXmlString()).readText(QStringLiteral("ImageData"), data);
+    return MGraphX::imageFromDataUri(data);
+}
+
+} // namespace
+
+// A file whose name is the built-in logo's still travels as its picture.
+void TestWMRNode::logoFileNamedLikeTheBuiltInOne()
+{
+    const QString path = files.filePath(QStringLiteral("tarnvel.png"));
+    const QImage logo = patternLogo();
+    QVERIFY(logo.save(path));
+
+    WMRNode node;
+    load(node, expandedImageKeys());
+    browse(node, path);
+    QCOMPARE(Page(node).logo->text(), QStringLiteral("tarnvel.png"));
+    QString diff = GwTest::exactImageCompare(savedLogo(node), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    QImage black(logo.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    diff = GwTest::exactImageCompare(WMRNode::processXml(black, node.toXmlString()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// A logo wider or taller than a flow document can carry is scaled down to
+// that side when picked, keeping its proportions, so that the preview, the
+// export and a saved flow all hold the same picture.
+void TestWMRNode::oversizedLogoIsScaledDownWhenPicked_data()
+{
+    QTest::addColumn<QSize>("picked");
+    QTest::addColumn<QSize>("kept");
+
+    QTest::newRow("wide") << QSize(9000, 30) << QSize(8192, 27);
+    QTest::newRow("tall") << QSize(20, 16384) << QSize(10, 8192);
+    QTest::newRow("at the limit stays") << QSize(8192, 4) << QSize(8192, 4);
+}
+
+void TestWMRNode::oversizedLogoIsScaledDownWhenPicked()
+{
+    QFETCH(QSize, picked);
+    QFETCH(QSize, kept);
+
+    const QString path = files.filePath(QStringLiteral("big logo.png"));
+    QImage big(picked, QImage::Format_ARGB32);
+    big.fill(QColor(200, 30, 60));
+    QVERIFY(big.save(path));
+
+    WMRNode node;
+    load(node, expandedImageKeys());
+    browse(node, path);
+    QCOMPARE(Page(node).logo->text(), QStringLiteral("big logo.png"));
+    const QImage saved = savedLogo(node);
+    QCOMPARE(saved.size(), kept);
+
+    // The preview draws what the export draws from the saved text.
+    const QSize photoSize(64, 48);
+    QImage black(photoSize, QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    QImage preview = black;
+    node.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(black, node.toXmlString()));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(GwTest::exactImageCompare(preview, black) != QString());
+}
+
+// Characters XML cannot carry, typed into the text field, are left out of
+// the saved text, so that it reads back and the export draws what the
+// preview draws.
+void TestWMRNode::textXmlCannotCarry()
+{
+    WMRNode node;
+    Page page(node);
+    load(node, { { "Transparency", "0" }, { "Size", "50" } });
+    page.text->setText(QStringLiteral("Ma") + QChar(0xFFFE) + QStringLiteral("rk") + QChar(0xFFFF) + QChar(0x1)
+        + QChar(0xD800));
+    const QString xml = node.toXmlString();
+    QDomDocument document;
+    QVERIFY2(document.setContent(xml), qPrintable(xml));
+    QCOMPARE(savedValue(node, "Text"), QStringLiteral("Mark"));
+
+    const QImage photo = opaquePhoto();
+    const QImage exported = WMRNode::processXml(photo, xml);
+    QVERIFY(!exported.isNull());
+    WMRNode reloaded;
+    reloaded.loadFromDom(document.documentElement());
+    QImage preview = photo;
+    reloaded.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestWMRNode::logoFromAFile()
