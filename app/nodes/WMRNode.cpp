@@ -97,6 +97,10 @@ WMRNode::WMRNode(QWidget* parent)
     sizeSlider->setUnit(QStringLiteral("%"));
 
     textEdit = new QLineEdit(this);
+    // The text takes the field column's whole width, whatever its own
+    // preference, and never less than a word's room.
+    textEdit->setSizePolicy(QSizePolicy::Ignored, textEdit->sizePolicy().verticalPolicy());
+    textEdit->setMinimumWidth(100);
     directions = new DirectionsWidget(this);
 
     expandButton = styleButton(QStringLiteral("WMRShrinkButton"), this);
@@ -163,11 +167,14 @@ WMRNode::WMRNode(QWidget* parent)
     QHBoxLayout* logoRow = rowLayout();
     logoRow->addWidget(logoEdit);
     logoRow->addWidget(browseButton);
-    QHBoxLayout* textRow = rowLayout();
-    textRow->addWidget(textEdit);
-    textRow->addWidget(boldButton);
-    textRow->addWidget(italicButton);
-    textRow->addWidget(underlinedButton);
+    // The style buttons sit beside the text colour, so the text gets the
+    // field column's whole width.
+    QHBoxLayout* styleRow = rowLayout();
+    styleRow->addWidget(textColorWidget);
+    styleRow->addStretch(1);
+    styleRow->addWidget(boldButton);
+    styleRow->addWidget(italicButton);
+    styleRow->addWidget(underlinedButton);
     QHBoxLayout* backgroundRow = rowLayout(-1);
     backgroundRow->addWidget(backgroundColorWidget);
     backgroundRow->addWidget(backgroundCheck);
@@ -176,9 +183,9 @@ WMRNode::WMRNode(QWidget* parent)
     kindForm->addRow(kindLabel, kindBox);
     kindForm->addRow(logoLabel, logoRow);
     kindForm->addRow(expandLabel, expandButton);
-    kindForm->addRow(textLabel, textRow);
+    kindForm->addRow(textLabel, textEdit);
     kindForm->addRow(fontLabel, fontBox);
-    kindForm->addRow(textColorLabel, textColorWidget);
+    kindForm->addRow(textColorLabel, styleRow);
     kindForm->addRow(backgroundLabel, backgroundRow);
 
     // Main form: how and where it is drawn.

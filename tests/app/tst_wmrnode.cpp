@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 
 #include "App.h"
+#include "AppStyleSheet.h"
+#include "MainPage.h"
+#include "flow/FlowPanel.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "DataUri.h"
@@ -260,6 +263,7 @@ private slots:
     void oversizedLogoIsScaledDownWhenPicked_data();
     void oversizedLogoIsScaledDownWhenPicked();
     void textXmlCannotCarry();
+    void textFieldGetsTheRoomThePageHas();
     void batchLogoSources();
 
 private:
@@ -892,6 +896,22 @@ void TestWMRNode::textXmlCannotCarry()
     reloaded.process(preview);
     const QString diff = GwTest::exactImageCompare(preview, exported);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// On the main window, the page shares its width between the kind's fields
+// and the placement; the typed text must show, not a few letters of it.
+void TestWMRNode::textFieldGetsTheRoomThePageHas()
+{
+    qApp->setStyleSheet(applicationStyleSheet());
+    MainPage page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* node = qobject_cast<WMRNode*>(page.findChild<FlowPanel*>()->addNode(QStringLiteral("Watermark")));
+    QVERIFY(node);
+    QCoreApplication::processEvents();
+    Page fields(*node);
+    QVERIFY2(fields.text->width() >= 100, qPrintable(QString::number(fields.text->width())));
+    qApp->setStyleSheet(QString());
 }
 
 void TestWMRNode::logoFromAFile()
