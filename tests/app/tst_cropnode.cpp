@@ -1,3 +1,4 @@
+#include "NodeFixtures.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,9 @@
 
 namespace {
 
+using NodeFixtures::valueOf;
+using NodeFixtures::load;
+
 // Every pixel tells its own position: red = x, green = y.
 QImage positions(int width, int height)
 {
@@ -23,20 +27,6 @@ QImage positions(int width, int height)
             row[x] = qRgba(x % 256, y % 256, 7, 255);
     }
     return image;
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Behaviour of the filter kinds beyond what the table over all kinds checks:
 // the pages' particular controls and the values that reach the operations.
+#include "NodeFixtures.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
@@ -25,6 +26,10 @@
 
 namespace {
 
+using NodeFixtures::valueOf;
+using NodeFixtures::load;
+using NodeFixtures::field;
+
 // A picture given pixel by pixel, row by row.
 QImage pixels(int width, int height, const QVector<QRgb>& values)
 {
@@ -42,20 +47,6 @@ QImage filled(int width, int height, QRgb value)
     return pixels(width, height, QVector<QRgb>(width * height, value));
 }
 
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
-}
-
 QImage preview(BaseNode& node, const QImage& image)
 {
     QImage working = image;
@@ -66,16 +57,6 @@ QImage preview(BaseNode& node, const QImage& image)
 QImage exported(const QString& name, const QImage& image, const QString& children)
 {
     return NodeRegistry::processXml(name, image, QStringLiteral("<Parameters>%1</Parameters>").arg(children));
-}
-
-// The control a form row labelled `label` holds.
-template <class Control> Control* field(const QWidget& page, const QString& label)
-{
-    for (QLabel* candidate : page.findChildren<QLabel*>()) {
-        if (candidate->text() == label)
-            return qobject_cast<Control*>(candidate->buddy());
-    }
-    return nullptr;
 }
 
 } // namespace

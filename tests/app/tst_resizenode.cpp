@@ -1,3 +1,4 @@
+#include "NodeFixtures.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,11 @@
 
 namespace {
 
+using NodeFixtures::valueOf;
+using NodeFixtures::load;
+using NodeFixtures::field;
+using NodeFixtures::labelOf;
+
 const QString OrigSize = QStringLiteral("OrigSize");
 
 QImage photo(int width, int height)
@@ -24,36 +30,6 @@ QImage photo(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(QColor(30, 140, 220));
     return image;
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
-}
-
-QLabel* labelOf(const QWidget& page, const QString& text)
-{
-    for (QLabel* label : page.findChildren<QLabel*>()) {
-        if (label->text() == text)
-            return label;
-    }
-    return nullptr;
-}
-
-// The control of the form row labelled `text`.
-template <class Control> Control* field(const QWidget& page, const QString& text)
-{
-    QLabel* label = labelOf(page, text);
-    return label ? qobject_cast<Control*>(label->buddy()) : nullptr;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "NodeFixtures.h"
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 
 namespace {
+
+using NodeFixtures::valueOf;
 
 // Opaque colour ramps, so that the blend shows on every channel.
 QImage photo(int width, int height, QImage::Format format = QImage::Format_ARGB32)
@@ -115,13 +118,6 @@ QString compareWithReference(
         }
     }
     return QString();
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
 }
 
 } // namespace
