@@ -5,11 +5,11 @@
 #include "FlowDocument.h"
 #include "InputDialog.h"
 #include "MMessageBox.h"
+#include "NodesOptionsPanel.h"
 #include "NodesTabBar.h"
 #include "Os.h"
 #include "TabLabel.h"
 #include "nodes/BaseNode.h"
-#include "NodesOptionsPanel.h"
 
 #include <QAction>
 #include <QDir>

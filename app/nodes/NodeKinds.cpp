@@ -4,8 +4,8 @@
 //   Mirror, Grayscale, Watermark, Color Balance, Crop, Resize,
 //   Histogram optimizer, Frame, Binarization, Vignetting, Noise Cleaner.
 // A kind joins with its header and one line `kinds << kindOf<XXXNode>();`
-// below (a row of the slider table with `SliderNode::nodeKind(name)`); the factory, the export's dispatch and the tests over all kinds
-// follow from it.
+// below (a row of the slider table with `SliderNode::nodeKind(name)`); the factory, the export's dispatch and
+// the tests over all kinds follow from it.
 //
 // The list is spelled out here rather than filled by static registrars in
 // each node file because the application is a static library: the linker

@@ -426,7 +426,8 @@ private slots:
                                 << parameters(key("Mode", "0") + key("Width", "50") + key("Height", "50"))
                                 << "20x10";
         QTest::newRow("Histogram optimizer")
-            << "Histogram optimizer" << parameters(key("Left", "0") + key("Right", "0")) << "levels stretched";
+            << "Histogram optimizer" << parameters(key("Left", "0") + key("Right", "0"))
+            << "levels stretched";
         QTest::newRow("Frame") << "Frame" << parameters(key("Width", "10") + key("Color", "#ff0000"))
                                << "red frame";
         QTest::newRow("Binarization")

@@ -1,5 +1,5 @@
-#include "NodeFixtures.h"
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "ComboSlider.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-using NodeFixtures::valueOf;
 using NodeFixtures::load;
+using NodeFixtures::valueOf;
 
 // Every pixel tells its own position: red = x, green = y.
 QImage positions(int width, int height)

@@ -1,7 +1,7 @@
 // Behaviour of the filter kinds beyond what the table over all kinds checks:
 // the pages' particular controls and the values that reach the operations.
-#include "NodeFixtures.h"
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "ColorOperations.h"
@@ -26,9 +26,9 @@
 
 namespace {
 
-using NodeFixtures::valueOf;
-using NodeFixtures::load;
 using NodeFixtures::field;
+using NodeFixtures::load;
+using NodeFixtures::valueOf;
 
 // A picture given pixel by pixel, row by row.
 QImage pixels(int width, int height, const QVector<QRgb>& values)
@@ -119,7 +119,8 @@ void TestFilterNodes::brightnessContrastSaturation()
     load(node, children);
     const QImage image = filled(2, 1, input);
     GW_COMPARE_IMAGES(preview(node, image), filled(2, 1, expected), 0);
-    GW_COMPARE_IMAGES(NodeRegistry::processXml("Brightness, Contrast, Saturation", image, node.toXmlString()), filled(2, 1, expected), 0);
+    GW_COMPARE_IMAGES(NodeRegistry::processXml("Brightness, Contrast, Saturation", image, node.toXmlString()),
+        filled(2, 1, expected), 0);
 }
 
 void TestFilterNodes::loadedSliderValueIsPulledIntoRangeAndRenders()

@@ -5,8 +5,8 @@
 #include "App.h"
 #include "CommonData.h"
 #include "Label.h"
-#include "nodes/NodeRegistry.h"
 #include "NodesOptionsPanel.h"
+#include "nodes/NodeRegistry.h"
 #include "nodes/PreviewScale.h"
 
 #include <QPainter>

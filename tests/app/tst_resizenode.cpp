@@ -1,12 +1,12 @@
-#include "NodeFixtures.h"
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "App.h"
 #include "ComboSlider.h"
 #include "CommonData.h"
-#include "nodes/CRPNode.h"
 #include "NodesOptionsPanel.h"
+#include "nodes/CRPNode.h"
 #include "nodes/Parameters.h"
 #include "nodes/RSZNode.h"
 
@@ -18,10 +18,10 @@
 
 namespace {
 
-using NodeFixtures::valueOf;
-using NodeFixtures::load;
 using NodeFixtures::field;
 using NodeFixtures::labelOf;
+using NodeFixtures::load;
+using NodeFixtures::valueOf;
 
 const QString OrigSize = QStringLiteral("OrigSize");
 

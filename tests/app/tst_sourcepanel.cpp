@@ -9,8 +9,8 @@
 #include "IconWidget.h"
 #include "ItemsModel.h"
 #include "ListView.h"
-#include "PhotoReading.h"
 #include "NodesOptionsPanel.h"
+#include "PhotoReading.h"
 
 #include <QFileDialog>
 #include <QLabel>

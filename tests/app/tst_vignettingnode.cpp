@@ -1,5 +1,5 @@
-#include "NodeFixtures.h"
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "nodes/Parameters.h"

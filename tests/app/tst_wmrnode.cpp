@@ -7,11 +7,11 @@
 
 #include "App.h"
 #include "AppStyleSheet.h"
-#include "MainPage.h"
-#include "flow/FlowPanel.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "DataUri.h"
+#include "MainPage.h"
+#include "flow/FlowPanel.h"
 #include "nodes/DirectionsWidget.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
@@ -880,8 +880,8 @@ void TestWMRNode::textXmlCannotCarry()
     WMRNode node;
     Page page(node);
     load(node, { { "Transparency", "0" }, { "Size", "50" } });
-    page.text->setText(QStringLiteral("Ma") + QChar(0xFFFE) + QStringLiteral("rk") + QChar(0xFFFF) + QChar(0x1)
-        + QChar(0xD800));
+    page.text->setText(QStringLiteral("Ma") + QChar(0xFFFE) + QStringLiteral("rk") + QChar(0xFFFF)
+        + QChar(0x1) + QChar(0xD800));
     const QString xml = node.toXmlString();
     QDomDocument document;
     QVERIFY2(document.setContent(xml), qPrintable(xml));
@@ -1047,9 +1047,11 @@ void TestWMRNode::batchReading_data()
     QTest::newRow("any PercentMode but 0 means pixels")
         << element(base + "<PercentMode>2</PercentMode>") << element(base + "<PercentMode>1</PercentMode>");
     QTest::newRow("percent Size clamps to 100")
-        << element(base + "<Size>3000</Size><PercentMode>0</PercentMode>") << element(base + "<Size>100</Size>");
+        << element(base + "<Size>3000</Size><PercentMode>0</PercentMode>")
+        << element(base + "<Size>100</Size>");
     QTest::newRow("percent Size clamps to 100 whatever the order")
-        << element(base + "<PercentMode>0</PercentMode><Size>2147483647</Size>") << element(base + "<Size>100</Size>");
+        << element(base + "<PercentMode>0</PercentMode><Size>2147483647</Size>")
+        << element(base + "<Size>100</Size>");
     QTest::newRow("unknown kind draws nothing") << element(base + "<Mode>2</Mode>") << element(QString());
 }
 
