@@ -57,11 +57,15 @@ QImage previewOf(const QImage& source, int edge)
 {
     if (source.isNull())
         return source;
+    // A photo the reader already decoded at reduced size says how large it
+    // really is.
+    const QSize stated = fullSize(source);
+    const QSize full = stated.isValid() ? stated : source.size();
     // Only the width is compared: a narrow but tall photo stays as it is.
     QImage preview = edge >= source.width()
         ? source.copy()
         : source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    setFullSize(preview, source.size());
+    setFullSize(preview, full);
     return preview;
 }
 

@@ -28,9 +28,10 @@ bool isPreview(const QImage& image);
 double factor(const QImage& image);
 
 // The preview's source: `source` scaled into an edge x edge square when it
-// is wider than the edge, always carrying the source's size as "OrigSize",
-// so the nodes after a resize scale their pixels right also for photos that
-// fit the box.
+// is wider than the edge, always carrying the full size as "OrigSize" (the
+// source's own, or the one a source decoded at reduced size states), so the
+// nodes after a resize scale their pixels right also for photos that fit
+// the box.
 QImage previewOf(const QImage& source, int edge);
 
 // Keeps "OrigSize" in step with the image as the nodes change its size: an

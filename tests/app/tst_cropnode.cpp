@@ -64,6 +64,9 @@ void TestCropNode::cropImage_data()
         << QSize(40, 30) << "abcx300" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
     QTest::newRow("pixels, OrigSize width 0")
         << QSize(40, 30) << "0x0" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
+    // A negative width is no full size: the margins are full-size pixels.
+    QTest::newRow("pixels, OrigSize with a negative width")
+        << QSize(40, 30) << "-400x300" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
     QTest::newRow("pixels, OrigSize without x")
         << QSize(40, 30) << "400" << M { 100, 0, 0, 0 } << false << QRect(10, 0, 30, 30);
     QTest::newRow("pixels, margins meet") << QSize(10, 10) << "" << M { 5, 5, 0, 0 } << false << QRect();

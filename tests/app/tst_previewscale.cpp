@@ -122,6 +122,11 @@ void TestPreviewScale::previewSource()
     QCOMPARE(scaled.text(OrigSize), PreviewScale::sizeText(source.width(), source.height()));
     QVERIFY(image.text(OrigSize).isEmpty()); // the source itself stays as it was
     QVERIFY(PreviewScale::previewOf(QImage(), edge).isNull());
+
+    // A photo decoded at reduced size keeps the full size it states.
+    QImage reduced = image;
+    reduced.setText(OrigSize, QStringLiteral("8000x6000"));
+    QCOMPARE(PreviewScale::previewOf(reduced, edge).text(OrigSize), QStringLiteral("8000x6000"));
 }
 
 void TestPreviewScale::pixelSettingsFollowAResizeOfASmallPhoto_data()
