@@ -212,18 +212,21 @@ RSZNode::Settings RSZNode::settings() const
 
 void RSZNode::loadParameters(const QDomNode& parameters)
 {
-    // Choosing a mode sets the mode's own ranges and values, so on the page
-    // only the sizes that follow the (last) mode in the document count.
+    // Choosing another mode sets the mode's own ranges and values, so on
+    // the page only the sizes after the last mode that changed count.
     QVector<Parameters::Entry> entries = Parameters::read(parameters).entries();
-    for (int i = entries.size() - 1; i >= 0; --i) {
+    int sizesFrom = 0;
+    for (int i = 0; i < entries.size(); ++i) {
         int mode = 0;
-        if (entries.at(i).key == QLatin1String(Settings::ModeKey)
-            && Parameters::toInt(entries.at(i).text, mode)) {
-            modeBox->setCurrentIndex(mode);
-            entries.remove(0, i + 1);
-            break;
-        }
+        if (entries.at(i).key != QLatin1String(Settings::ModeKey)
+            || !Parameters::toInt(entries.at(i).text, mode))
+            continue;
+        const int before = modeBox->currentIndex();
+        modeBox->setCurrentIndex(mode);
+        if (modeBox->currentIndex() != before)
+            sizesFrom = i + 1;
     }
+    entries.remove(0, sizesFrom);
     const Settings loaded = Settings::read(Parameters(entries), settings());
 
     // Loaded sizes are taken as saved, not linked to each other.

@@ -305,6 +305,13 @@ void TestResizeNode::loadingTakesSizesAsSaved()
     load(late, "<Width>20</Width><Height>30</Height><Mode>1</Mode>");
     QCOMPARE(valueOf(late, "Width"), QStringLiteral("290"));
     QCOMPARE(valueOf(late, "Height"), QStringLiteral("290"));
+
+    // The mode the page already shows resets nothing.
+    RSZNode same;
+    load(same, "<Mode>2</Mode>");
+    load(same, "<Width>20</Width><Height>30</Height><Mode>2</Mode>");
+    QCOMPARE(valueOf(same, "Width"), QStringLiteral("20"));
+    QCOMPARE(valueOf(same, "Height"), QStringLiteral("30"));
 }
 
 void TestResizeNode::modeOutsideTheListLeavesThePhoto()
