@@ -3,7 +3,7 @@
 #include "CommonData.h"
 #include "CreatorDropArea.h"
 #include "IconWidget.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

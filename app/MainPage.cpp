@@ -3,11 +3,11 @@
 #include "App.h"
 #include "AppSettingsDialog.h"
 #include "Creator.h"
+#include "NodesOptionsPanel.h"
 #include "PromoAdsBar.h"
 #include "PromoMenuBar.h"
 #include "Representor.h"
 #include "flow/FlowPanel.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "CommonData.h"
 #include "ImagePreview.h"
 #include "ImageViewDialog.h"
+#include "NodesOptionsPanel.h"
 #include "Os.h"
 #include "batch/BatchDialog.h"
 #include "flow/OperationList.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,6 +19,7 @@
 
 #include "AllocatorTuning.h"
 #include "App.h"
+#include "ColorOperations.h"
 #include "batch/BatchWorker.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
@@ -234,7 +235,7 @@ void stagePhoto(const QString& path, const Operations& operations, const QString
         image = NodeRegistry::processXml(operation.first, image, operation.second);
         step(operation.first);
     }
-    image = BatchWorker::flattened(image, Qt::white);
+    image = MGraphX::flattened(image, Qt::white);
     step(QStringLiteral("flatten"));
     image.save(folder + QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"), "JPEG", jpegQuality);
     step(QStringLiteral("save"));

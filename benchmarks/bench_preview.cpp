@@ -13,9 +13,9 @@
 
 #include "App.h"
 #include "CommonData.h"
+#include "NodesOptionsPanel.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QElapsedTimer>
 #include <QImageReader>

@@ -1,13 +1,13 @@
 #include "BatchWorker.h"
 
 #include "BatchNaming.h"
+#include "ColorOperations.h"
 #include "PhotoReading.h"
 #include "StringUtilities.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QThread>
 
 BatchWorker::BatchWorker(QObject* parent)
@@ -64,19 +64,6 @@ QString BatchWorker::nextOutputName(const QString& path, int index)
     return MTools::fileNameWithoutSuffix(QFileInfo(path));
 }
 
-QImage BatchWorker::flattened(const QImage& image, const QColor& background)
-{
-    if (image.isNull())
-        return image;
-    QImage result(image.size(), image.format());
-    result.fill(background);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(QRect(0, 0, image.width(), image.height()), image, image.rect());
-    painter.end();
-    return result;
-}
-
 QImage BatchWorker::applied(QImage image, const QVector<QPair<QString, QString>>& operations)
 {
     for (const QPair<QString, QString>& operation : operations)
@@ -121,7 +108,7 @@ void BatchWorker::exportPhoto(const QUrl& url, int index, int count)
     }
 
     if (format == QLatin1String("JPEG"))
-        image = flattened(image, background);
+        image = MGraphX::flattened(image, background);
 
     const QString fileName = uniqueFileName(name, outputExtension(format), writtenNames);
     const QString path = outputFolder + fileName;

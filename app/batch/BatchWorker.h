@@ -57,10 +57,6 @@ public:
     // Advances the odd or even counter.
     QString nextOutputName(const QString& path, int index);
 
-    // `image` drawn over a new image of its size and format filled with
-    // `background`, as JPEG output must be: it has no alpha.
-    static QImage flattened(const QImage& image, const QColor& background);
-
     // The operations applied in list order by their kinds' batch functions;
     // a name no kind carries leaves the image as it is.
     static QImage applied(QImage image, const QVector<QPair<QString, QString>>& operations);

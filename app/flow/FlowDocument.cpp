@@ -66,6 +66,26 @@ QString flowDocumentText(const QMap<int, BaseNode*>& flow)
     return text;
 }
 
+bool readFlowDocument(const QString& text, QMap<int, FlowOperation>& operations)
+{
+    operations.clear();
+    QDomDocument document;
+    if (!parseFlowDocument(text, document))
+        return false;
+    const QDomElement root = document.documentElement();
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomElement element = child.toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("Operation"))
+            continue;
+        bool isNumber = false;
+        const int index = element.attribute(QStringLiteral("index")).toInt(&isNumber, 10);
+        if (!isNumber)
+            continue;
+        operations[index] = { element.attribute(QStringLiteral("name")), element.firstChild() };
+    }
+    return true;
+}
+
 QString flowFileText(const QByteArray& bytes)
 {
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");

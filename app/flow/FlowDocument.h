@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomNode>
 #include <QMap>
 #include <QString>
 
@@ -16,6 +17,19 @@ QString flowsLocation();
 // node's "Parameters" element; one element per line, one more space of
 // indent per level, no XML declaration.
 QString flowDocumentText(const QMap<int, BaseNode*>& flow);
+
+// One "Operation" of a flow document: the kind's name and the node's
+// "Parameters" element (its first child).
+struct FlowOperation {
+    QString name;
+    QDomNode parameters;
+};
+
+// The reading side of flowDocumentText: position → operation of the root's
+// "Operation" children; elements without a whole-number index are skipped,
+// and a later element of the same index wins. False (and no operations) for
+// a text that is no XML document.
+bool readFlowDocument(const QString& text, QMap<int, FlowOperation>& operations);
 
 // The text of a flow file: UTF-8 where the bytes are valid UTF-8, else
 // Latin-1, so an 8-bit file written elsewhere still reads.

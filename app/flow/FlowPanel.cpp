@@ -5,11 +5,11 @@
 #include "FlowDocument.h"
 #include "InputDialog.h"
 #include "MMessageBox.h"
+#include "NodesOptionsPanel.h"
 #include "NodesTabBar.h"
 #include "Os.h"
 #include "TabLabel.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QAction>
 #include <QDir>
@@ -288,13 +288,12 @@ bool FlowPanel::loadFlow(const QString& text)
 {
     // Parsed before anything is cleared: a document that cannot be read must
     // not cost the user the flow on screen.
-    QDomDocument document;
-    if (!parseFlowDocument(text, document)) {
+    QMap<int, FlowOperation> operations;
+    if (!readFlowDocument(text, operations)) {
         QMWidgets::MMessageBox::warning(
             this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
         return false;
     }
-    const QMap<int, QPair<QString, QDomNode>> operations = readOperations(document.documentElement());
 
     slotNewFavorite();
     int taken = 0;
@@ -303,27 +302,11 @@ bool FlowPanel::loadFlow(const QString& text)
         if (entry == operations.constEnd())
             continue;
         ++taken;
-        if (BaseNode* node = addNode(entry->first))
-            node->loadFromDom(entry->second);
+        if (BaseNode* node = addNode(entry->name))
+            node->loadFromDom(entry->parameters);
     }
     emit flowChanged(flow);
     return true;
-}
-
-QMap<int, QPair<QString, QDomNode>> FlowPanel::readOperations(const QDomElement& root)
-{
-    QMap<int, QPair<QString, QDomNode>> operations;
-    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        const QDomElement element = child.toElement();
-        if (element.isNull() || element.tagName() != QLatin1String("Operation"))
-            continue;
-        bool isNumber = false;
-        const int index = element.attribute(QStringLiteral("index")).toInt(&isNumber, 10);
-        if (!isNumber)
-            continue;
-        operations[index] = qMakePair(element.attribute(QStringLiteral("name")), element.firstChild());
-    }
-    return operations;
 }
 
 void FlowPanel::updateFavoritesMenu()

@@ -48,10 +48,6 @@ public:
     // the flow as it was, says so and returns false.
     bool saveFlow(const QString& fileName);
     bool loadFlow(const QString& text);
-    // Position → (operation name, parameters node) of the root's
-    // "Operation" children; elements without a whole-number index are
-    // skipped, and a later element of the same index wins.
-    static QMap<int, QPair<QString, QDomNode>> readOperations(const QDomElement& root);
     void updateFavoritesMenu();
 
     const QMap<int, BaseNode*>& flowMap() const { return flow; }

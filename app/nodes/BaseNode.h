@@ -23,15 +23,18 @@ class Label;
 // pageLayout, their keys to the "Parameters" element and their operation.
 //
 // In the preview the image carries "OrigSize", the full-size photo's size
-// as it stands at this node; the pipeline keeps it in step after every node.
-// A kind whose preview result is not in proportion to its full-size result
-// (a resize to fixed pixels) may state the full-size size of its result in
-// that text itself; the pipeline then follows it.
+// as it stands at this node (PreviewScale.h); the renderer keeps it in step
+// after every node. A kind whose preview result is not in proportion to its
+// full-size result (a resize to fixed pixels) may state the full-size size
+// of its result in that text itself; the renderer then follows it.
 //
-// A kind that a flow can name also provides, for the registry
-// (NodeRegistry.h): a constant `OperationName`, a constructor taking the
-// parent widget, and the static batch function
-// `QImage processXml(const QImage& image, const QString& parametersXml)`.
+// A kind keeps its options in one settings value (NodeSettings.h); its page
+// only converts between that value and its widgets. A kind that a flow can
+// name also provides, for the registry (NodeRegistry.h): a constant
+// `OperationName`, a constructor taking the parent widget, and the static
+// batch function
+// `QImage processXml(const QImage& image, const QString& parametersXml)`;
+// kinds that differ only in their image call are rows of SliderKinds.h.
 class BaseNode : public QFrame {
     Q_OBJECT
 public:

@@ -3,7 +3,8 @@
 #include "ComboSlider.h"
 #include "GeometryOperations.h"
 #include "NodeControls.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
+#include "PreviewScale.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,26 +18,6 @@ constexpr int percentMaximum = 100;
 // A loaded margin widens its slider to the pixel range in either mode.
 constexpr int pixelMaximum = 1000;
 
-const QString LeftKey = QStringLiteral("Left");
-const QString RightKey = QStringLiteral("Right");
-const QString TopKey = QStringLiteral("Top");
-const QString BottomKey = QStringLiteral("Bottom");
-const QString PercentageModeKey = QStringLiteral("PercentageMode");
-
-// Preview pixels per full-size pixel: the image's width over the width in
-// "OrigSize", or 1 for an image that is not a downscaled preview.
-double previewFactor(const QImage& image)
-{
-    const QString origSize = image.text(QStringLiteral("OrigSize"));
-    if (origSize.isEmpty())
-        return 1.0;
-    bool ok = false;
-    const int fullWidth = origSize.section(QLatin1Char('x'), 0, 0).toInt(&ok, 10);
-    if (!ok || fullWidth == 0)
-        return 1.0;
-    return double(image.width()) / fullWidth;
-}
-
 // A margin in whole pixels, truncated and kept within 0..size, so that no
 // factor or hand-written number can overflow the operation's arithmetic.
 int scaledMargin(int margin, double factor, int size)
@@ -45,11 +26,6 @@ int scaledMargin(int margin, double factor, int size)
     if (!(pixels > 0.0))
         return 0;
     return pixels >= size ? size : int(pixels);
-}
-
-QImage cropTask(const QImage& image, const QVector<int>& margins, bool percent)
-{
-    return CRPNode::cropImage(image, margins, percent);
 }
 
 } // namespace
@@ -108,62 +84,69 @@ void CRPNode::slotModeChanged(int index)
     emit parametersChanged();
 }
 
+CRPNode::Settings CRPNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    const int maximum = std::numeric_limits<int>::max();
+    const char* const keys[] = { LeftKey, RightKey, TopKey, BottomKey };
+    for (int i = 0; i < 4; ++i)
+        parameters.readInt(QLatin1String(keys[i]), start.margins[i], 0, maximum);
+    parameters.readBool(QLatin1String(PercentageModeKey), start.percent);
+    return start;
+}
+
+void CRPNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    const char* const keys[] = { LeftKey, RightKey, TopKey, BottomKey };
+    for (int i = 0; i < 4; ++i)
+        Parameters::append(
+            parameters, document, QLatin1String(keys[i]), Parameters::intText(margins.value(i)));
+    Parameters::append(parameters, document, QLatin1String(PercentageModeKey), Parameters::boolText(percent));
+}
+
+QImage CRPNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    return cropImage(image, settings.margins, settings.percent);
+}
+
+CRPNode::Settings CRPNode::settings() const
+{
+    Settings settings;
+    settings.margins.clear();
+    for (const QMWidgets::ComboSlider* slider : marginSliders())
+        settings.margins << slider->value();
+    settings.percent = modeBox->currentIndex() == 0;
+    return settings;
+}
+
 void CRPNode::loadParameters(const QDomNode& parameters)
 {
-    const QVector<QPair<QString, QMWidgets::ComboSlider*>> margins = { { LeftKey, leftSlider },
-        { RightKey, rightSlider }, { TopKey, topSlider }, { BottomKey, bottomSlider } };
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        if (entry.key == PercentageModeKey) {
-            const bool percent = Parameters::toBool(entry.text);
-            modeBox->setCurrentIndex(percent ? 0 : 1);
-            setUnits(percent);
-            continue;
-        }
-        for (const auto& margin : margins) {
-            int value = 0;
-            if (entry.key == margin.first && Parameters::toInt(entry.text, value)) {
-                margin.second->setRange(0, pixelMaximum);
-                margin.second->setValue(value);
-            }
-        }
+    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    modeBox->setCurrentIndex(loaded.percent ? 0 : 1);
+    setUnits(loaded.percent);
+    const QVector<QMWidgets::ComboSlider*> sliders = marginSliders();
+    for (int i = 0; i < sliders.size(); ++i) {
+        // A loaded margin widens its slider to the pixel range in either mode.
+        if (loaded.margins.at(i) > percentMaximum)
+            sliders.at(i)->setRange(0, pixelMaximum);
+        sliders.at(i)->setValue(loaded.margins.at(i));
     }
 }
 
 void CRPNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, LeftKey, Parameters::intText(leftSlider->value()));
-    Parameters::append(parameters, document, RightKey, Parameters::intText(rightSlider->value()));
-    Parameters::append(parameters, document, TopKey, Parameters::intText(topSlider->value()));
-    Parameters::append(parameters, document, BottomKey, Parameters::intText(bottomSlider->value()));
-    Parameters::append(
-        parameters, document, PercentageModeKey, Parameters::boolText(modeBox->currentIndex() == 0));
+    settings().write(parameters, document);
 }
 
 void CRPNode::process(QImage& image)
 {
-    if (isActive()) {
-        QVector<int> margins;
-        for (const QMWidgets::ComboSlider* slider : marginSliders())
-            margins << slider->value();
-        image = runPoolTask(&cropTask, image, margins, modeBox->currentIndex() == 0);
-    }
+    if (isActive())
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage CRPNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    QVector<int> margins(4, 0);
-    bool percent = true;
-    const Parameters parameters = Parameters::fromXml(parametersXml);
-    // Flow text may carry any number; cropImage ends percentages at 100 and
-    // pixel margins at the image's size.
-    const int maximum = std::numeric_limits<int>::max();
-    parameters.readInt(LeftKey, margins[0], 0, maximum);
-    parameters.readInt(RightKey, margins[1], 0, maximum);
-    parameters.readInt(TopKey, margins[2], 0, maximum);
-    parameters.readInt(BottomKey, margins[3], 0, maximum);
-    parameters.readBool(PercentageModeKey, percent);
-    return cropImage(image, margins, percent);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
 QImage CRPNode::cropImage(const QImage& image, const QVector<int>& margins, bool percent)
@@ -174,7 +157,7 @@ QImage CRPNode::cropImage(const QImage& image, const QVector<int>& margins, bool
         return MGraphX::cropPercent(
             image, share(margin(0)), share(margin(1)), share(margin(2)), share(margin(3)));
     }
-    const double factor = previewFactor(image);
+    const double factor = PreviewScale::factor(image);
     const int width = image.width();
     const int height = image.height();
     return MGraphX::crop(image, scaledMargin(margin(0), factor, width),

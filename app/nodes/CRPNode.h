@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 #include <QVector>
 
@@ -31,6 +32,25 @@ public:
     // image is a downscaled preview. Margins that meet or overlap leave an
     // empty image.
     static QImage cropImage(const QImage& image, const QVector<int>& margins, bool percent);
+
+    struct Settings {
+        static constexpr const char* LeftKey = "Left";
+        static constexpr const char* RightKey = "Right";
+        static constexpr const char* TopKey = "Top";
+        static constexpr const char* BottomKey = "Bottom";
+        static constexpr const char* PercentageModeKey = "PercentageMode";
+        QVector<int> margins { 0, 0, 0, 0 }; // left, right, top, bottom
+        bool percent = true;
+
+        static Settings pageDefaults() { return {}; }
+        static Settings batchDefaults() { return {}; }
+        // Flow text may carry any number; cropImage ends percentages at 100
+        // and pixel margins at the image's size.
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
 
 private slots:
     void slotModeChanged(int index);

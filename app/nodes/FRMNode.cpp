@@ -4,23 +4,9 @@
 #include "ComboSlider.h"
 #include "GeometryOperations.h"
 #include "NodeControls.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include <QFormLayout>
-
-namespace {
-
-constexpr int widthMaximum = 100;
-
-const QString WidthKey = QStringLiteral("Width");
-const QString ColorKey = QStringLiteral("Color");
-
-QImage framed(const QImage& image, int percent, const QColor& color)
-{
-    return MGraphX::addFrame(image, percent, color);
-}
-
-} // namespace
 
 FRMNode::FRMNode(QWidget* parent)
     : BaseNode(QString::fromUtf8(OperationName), parent)
@@ -30,7 +16,9 @@ FRMNode::FRMNode(QWidget* parent)
     // The swatch starts with its own colour, green.
     colorWidget = new QMWidgets::ColorWidget;
     colorWidget->setFixedSize(64, 32);
-    widthSlider = NodeControls::slider(0, widthMaximum, 2, 10, 1, QStringLiteral("%"));
+    colorWidget->setColor(Settings::pageDefaults().color);
+    widthSlider = NodeControls::slider(
+        0, Settings::widthMaximum, Settings::pageDefaults().width, 10, 1, QStringLiteral("%"));
 
     connect(widthSlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
     connect(colorWidget, &QMWidgets::ColorWidget::colorChanged, this, &BaseNode::parametersChanged);
@@ -40,35 +28,49 @@ FRMNode::FRMNode(QWidget* parent)
     form->addRow(tr("Color:"), colorWidget);
 }
 
+FRMNode::Settings FRMNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readInt(QLatin1String(WidthKey), start.width, 0, widthMaximum);
+    parameters.readColor(QLatin1String(ColorKey), start.color);
+    return start;
+}
+
+void FRMNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(WidthKey), Parameters::intText(width));
+    Parameters::append(parameters, document, QLatin1String(ColorKey), Parameters::colorText(color));
+}
+
+QImage FRMNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    return MGraphX::addFrame(image, settings.width, settings.color);
+}
+
+FRMNode::Settings FRMNode::settings() const
+{
+    return { widthSlider->value(), colorWidget->color() };
+}
+
 void FRMNode::loadParameters(const QDomNode& parameters)
 {
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        if (entry.key == WidthKey)
-            NodeControls::loadSlider(widthSlider, entry.text);
-        else if (entry.key == ColorKey)
-            colorWidget->setColor(Parameters::toColor(entry.text));
-    }
+    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    widthSlider->setValue(loaded.width);
+    colorWidget->setColor(loaded.color);
 }
 
 void FRMNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, WidthKey, Parameters::intText(widthSlider->value()));
-    Parameters::append(parameters, document, ColorKey, Parameters::colorText(colorWidget->color()));
+    settings().write(parameters, document);
 }
 
 void FRMNode::process(QImage& image)
 {
     if (isActive())
-        image = runPoolTask(&framed, image, widthSlider->value(), colorWidget->color());
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage FRMNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    int width = 0;
-    QColor color(Qt::black);
-    const Parameters parameters = Parameters::fromXml(parametersXml);
-    parameters.readInt(WidthKey, width, 0, widthMaximum);
-    parameters.readColor(ColorKey, color);
-    return framed(image, width, color);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
+
+#include <QColor>
 
 namespace QMWidgets {
 class ColorWidget;
@@ -21,6 +24,22 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+
+    struct Settings {
+        static constexpr const char* WidthKey = "Width";
+        static constexpr const char* ColorKey = "Color";
+        static constexpr int widthMaximum = 100;
+        int width = 0; // percent of the photo's width
+        QColor color;
+
+        // The page's swatch starts with its own colour, green.
+        static Settings pageDefaults() { return { 2, QColor(0, 255, 0) }; }
+        static Settings batchDefaults() { return { 0, QColor(Qt::black) }; }
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
 
 private:
     QMWidgets::ColorWidget* colorWidget;

@@ -1,20 +1,12 @@
 #include "MRRNode.h"
 
 #include "GeometryOperations.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
-
-const QString HorizontalKey = QStringLiteral("Horizontal");
-const QString VerticalKey = QStringLiteral("Vertical");
-
-QImage mirrored(const QImage& image, bool horizontal, bool vertical)
-{
-    return MGraphX::mirror(image, horizontal, vertical);
-}
 
 // The style sheet gives the buttons their pictures by object name.
 QPushButton* toggleButton(const QString& objectName, bool checked)
@@ -34,8 +26,8 @@ MRRNode::MRRNode(QWidget* parent)
 {
     setNodeIcon(name());
 
-    mirrorVButton = toggleButton(QStringLiteral("MirrorVButton"), true);
-    mirrorHButton = toggleButton(QStringLiteral("MirrorHButton"), false);
+    mirrorVButton = toggleButton(QStringLiteral("MirrorVButton"), Settings::pageDefaults().horizontal);
+    mirrorHButton = toggleButton(QStringLiteral("MirrorHButton"), Settings::pageDefaults().vertical);
     connect(mirrorVButton, &QPushButton::clicked, this, &BaseNode::parametersChanged);
     connect(mirrorHButton, &QPushButton::clicked, this, &BaseNode::parametersChanged);
 
@@ -47,35 +39,49 @@ MRRNode::MRRNode(QWidget* parent)
     pageLayout->addLayout(layout);
 }
 
+MRRNode::Settings MRRNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readBool(QLatin1String(HorizontalKey), start.horizontal);
+    parameters.readBool(QLatin1String(VerticalKey), start.vertical);
+    return start;
+}
+
+void MRRNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(HorizontalKey), Parameters::boolText(horizontal));
+    Parameters::append(parameters, document, QLatin1String(VerticalKey), Parameters::boolText(vertical));
+}
+
+QImage MRRNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    return MGraphX::mirror(image, settings.horizontal, settings.vertical);
+}
+
+MRRNode::Settings MRRNode::settings() const
+{
+    return { mirrorVButton->isChecked(), mirrorHButton->isChecked() };
+}
+
 void MRRNode::loadParameters(const QDomNode& parameters)
 {
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        if (entry.key == HorizontalKey)
-            mirrorVButton->setChecked(Parameters::toBool(entry.text));
-        else if (entry.key == VerticalKey)
-            mirrorHButton->setChecked(Parameters::toBool(entry.text));
-    }
+    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    mirrorVButton->setChecked(loaded.horizontal);
+    mirrorHButton->setChecked(loaded.vertical);
 }
 
 void MRRNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, HorizontalKey, Parameters::boolText(mirrorVButton->isChecked()));
-    Parameters::append(parameters, document, VerticalKey, Parameters::boolText(mirrorHButton->isChecked()));
+    settings().write(parameters, document);
 }
 
 void MRRNode::process(QImage& image)
 {
     if (isActive())
-        image = runPoolTask(&mirrored, image, mirrorVButton->isChecked(), mirrorHButton->isChecked());
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage MRRNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    bool horizontal = true;
-    bool vertical = false;
-    const Parameters parameters = Parameters::fromXml(parametersXml);
-    parameters.readBool(HorizontalKey, horizontal);
-    parameters.readBool(VerticalKey, vertical);
-    return mirrored(image, horizontal, vertical);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }

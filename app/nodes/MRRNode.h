@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 class QPushButton;
 
@@ -17,6 +18,20 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+
+    struct Settings {
+        static constexpr const char* HorizontalKey = "Horizontal";
+        static constexpr const char* VerticalKey = "Vertical";
+        bool horizontal = true;
+        bool vertical = false;
+
+        static Settings pageDefaults() { return { true, false }; }
+        static Settings batchDefaults() { return { true, false }; }
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
 
 private:
     // Flips about the vertical axis (key "Horizontal").

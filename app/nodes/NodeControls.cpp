@@ -1,7 +1,6 @@
 #include "NodeControls.h"
 
 #include "ComboSlider.h"
-#include "Parameters.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -36,15 +35,6 @@ void addNoOptionsLabel(QVBoxLayout* pageLayout)
     auto* layout = new QVBoxLayout;
     layout->addWidget(new QLabel(QStringLiteral("<H2>No options</H2>")));
     pageLayout->addLayout(layout);
-}
-
-bool loadSlider(QMWidgets::ComboSlider* slider, const QString& text)
-{
-    int value = 0;
-    if (!Parameters::toInt(text, value))
-        return false;
-    slider->setValue(value);
-    return true;
 }
 
 } // namespace NodeControls

@@ -25,9 +25,4 @@ QFormLayout* addForm(QVBoxLayout* pageLayout);
 // The page of a kind without options: one rich-text label.
 void addNoOptionsLabel(QVBoxLayout* pageLayout);
 
-// Sets the slider from a parameter's text when the text is a decimal
-// integer; the slider keeps the value inside its range. Returns whether the
-// text converted.
-bool loadSlider(QMWidgets::ComboSlider* slider, const QString& text);
-
 } // namespace NodeControls

@@ -4,8 +4,8 @@
 //   Mirror, Grayscale, Watermark, Color Balance, Crop, Resize,
 //   Histogram optimizer, Frame, Binarization, Vignetting, Noise Cleaner.
 // A kind joins with its header and one line `kinds << kindOf<XXXNode>();`
-// below; the factory, the export's dispatch and the tests over all kinds
-// follow from it.
+// below (a row of the slider table with `SliderNode::nodeKind(name)`); the factory, the export's dispatch and
+// the tests over all kinds follow from it.
 //
 // The list is spelled out here rather than filled by static registrars in
 // each node file because the application is a static library: the linker
@@ -13,20 +13,13 @@
 
 #include "NodeRegistry.h"
 
-#include "BCSNode.h"
-#include "BINNode.h"
-#include "BLRNode.h"
-#include "CBLNode.h"
 #include "CRPNode.h"
 #include "FRMNode.h"
-#include "GRSNode.h"
-#include "HSTNode.h"
-#include "INVNode.h"
 #include "MRRNode.h"
-#include "NCLNode.h"
 #include "RGBNode.h"
 #include "RSZNode.h"
 #include "RTTNode.h"
+#include "SliderKinds.h"
 #include "UCSNode.h"
 #include "WMRNode.h"
 
@@ -34,20 +27,20 @@ QVector<NodeKind> NodeRegistry::builtInKinds()
 {
     QVector<NodeKind> kinds;
     kinds << kindOf<RGBNode>();
-    kinds << kindOf<BCSNode>();
+    kinds << SliderNode::nodeKind("Brightness, Contrast, Saturation");
     kinds << kindOf<RTTNode>();
-    kinds << kindOf<BLRNode>();
-    kinds << kindOf<INVNode>();
+    kinds << SliderNode::nodeKind("Blur");
+    kinds << SliderNode::nodeKind("Invert");
     kinds << kindOf<MRRNode>();
-    kinds << kindOf<GRSNode>();
+    kinds << SliderNode::nodeKind("Grayscale");
     kinds << kindOf<WMRNode>();
-    kinds << kindOf<CBLNode>();
+    kinds << SliderNode::nodeKind("Color Balance");
     kinds << kindOf<CRPNode>();
     kinds << kindOf<RSZNode>();
-    kinds << kindOf<HSTNode>();
+    kinds << SliderNode::nodeKind("Histogram optimizer");
     kinds << kindOf<FRMNode>();
-    kinds << kindOf<BINNode>();
+    kinds << SliderNode::nodeKind("Binarization");
     kinds << kindOf<UCSNode>();
-    kinds << kindOf<NCLNode>();
+    kinds << SliderNode::nodeKind("Noise Cleaner");
     return kinds;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class BaseNode;
 class QWidget;
 
@@ -12,8 +14,10 @@ class QWidget;
 // documents' `name` attribute and the export's dispatch all use it, compared
 // exactly (case-sensitive).
 struct NodeKind {
-    using Creator = BaseNode* (*)(QWidget* parent);
-    using BatchFunction = QImage (*)(const QImage& image, const QString& parametersXml);
+    // Functions rather than function pointers: kinds that are rows of one
+    // table (SliderKinds.h) carry their row with them.
+    using Creator = std::function<BaseNode*(QWidget* parent)>;
+    using BatchFunction = std::function<QImage(const QImage& image, const QString& parametersXml)>;
 
     QString name;
     Creator create = nullptr;

@@ -24,6 +24,18 @@ Parameters Parameters::fromXml(const QString& parametersXml)
     return read(document.documentElement());
 }
 
+bool Parameters::parse(const QString& parametersXml, Parameters& parameters)
+{
+    parameters = Parameters();
+    if (parametersXml.trimmed().isEmpty())
+        return true;
+    QDomDocument document;
+    if (!parseFlowDocument(parametersXml, document))
+        return false;
+    parameters = read(document.documentElement());
+    return true;
+}
+
 bool Parameters::readInt(const QString& key, int& value) const
 {
     bool applied = false;
@@ -122,6 +134,26 @@ void Parameters::append(
     QDomElement& parameters, QDomDocument document, const QString& key, const QString& text)
 {
     QDomElement element = document.createElement(key);
-    element.appendChild(document.createTextNode(text));
+    element.appendChild(document.createTextNode(xmlSafe(text)));
     parameters.appendChild(element);
+}
+
+QString Parameters::xmlSafe(const QString& text)
+{
+    const auto allowed = [](uint code) {
+        return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+            || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    };
+    QString safe;
+    safe.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            safe.append(c);
+            safe.append(text.at(++i));
+        } else if (!c.isSurrogate() && allowed(c.unicode())) {
+            safe.append(c);
+        }
+    }
+    return safe;
 }

@@ -24,6 +24,10 @@ public:
     };
 
     Parameters() = default;
+    explicit Parameters(QVector<Entry> entries)
+        : m_entries(std::move(entries))
+    {
+    }
 
     // The element children of `element`, in document order.
     static Parameters read(const QDomNode& element);
@@ -31,6 +35,9 @@ public:
     // root's name; text that is no XML document, or that the flow-document
     // guard refuses, gives no entries, so every key keeps its default.
     static Parameters fromXml(const QString& parametersXml);
+    // The same, telling text that is no XML document apart: it returns
+    // false and leaves `parameters` empty. Empty text is no keys at all.
+    static bool parse(const QString& parametersXml, Parameters& parameters);
 
     // By value on a temporary, so `for (auto& e : Parameters::read(n).entries())`
     // does not walk a destroyed list.
@@ -60,8 +67,11 @@ public:
     static QString boolText(bool value); // "yes" / "no"
     static QString intText(int value);
     static QString colorText(const QColor& color); // "#rrggbb"; invalid gives "#000000"
+    // Characters XML cannot carry (most control characters, U+FFFE, U+FFFF,
+    // lone surrogates) are left out, so that what is written reads back.
     static void append(
         QDomElement& parameters, QDomDocument document, const QString& key, const QString& text);
+    static QString xmlSafe(const QString& text);
 
 private:
     QVector<Entry> m_entries;

@@ -1,21 +1,10 @@
 #include "RGBNode.h"
 
 #include "ColorOperations.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString ModeKey = QStringLiteral("Mode");
-
-QImage swapTask(QImage image, int mode)
-{
-    return RGBNode::swapChannels(image, mode);
-}
-
-} // namespace
 
 RGBNode::RGBNode(QWidget* parent)
     : BaseNode(QString::fromUtf8(OperationName), parent)
@@ -33,39 +22,51 @@ RGBNode::RGBNode(QWidget* parent)
     pageLayout->addLayout(layout);
 }
 
+RGBNode::Settings RGBNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readInt(QLatin1String(ModeKey), start.mode);
+    return start;
+}
+
+void RGBNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(ModeKey), Parameters::intText(mode));
+}
+
+QImage RGBNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    QImage result = image;
+    return swapChannels(result, settings.mode);
+}
+
+RGBNode::Settings RGBNode::settings() const
+{
+    // A list without a selection stands for -1, which leaves the image
+    // alone, rather than for the first entry.
+    return { modeBox->currentIndex() < 0 ? -1 : modeBox->currentData().toInt() };
+}
+
 void RGBNode::loadParameters(const QDomNode& parameters)
 {
     // A mode outside the list leaves it without a selection.
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        int mode = 0;
-        if (entry.key == ModeKey && Parameters::toInt(entry.text, mode))
-            modeBox->setCurrentIndex(mode);
-    }
+    modeBox->setCurrentIndex(NodeSettings::loaded(parameters, settings()).mode);
 }
 
 void RGBNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, ModeKey, Parameters::intText(modeBox->currentIndex()));
+    settings().write(parameters, document);
 }
 
 void RGBNode::process(QImage& image)
 {
-    if (isActive()) {
-        // A list without a selection saves the mode -1, which the export
-        // leaves alone; the preview does the same rather than reading the
-        // empty selection as the first entry.
-        const int mode = modeBox->currentIndex() < 0 ? -1 : modeBox->currentData().toInt();
-        image = runPoolTask(&swapTask, image, mode);
-    }
+    if (isActive())
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage RGBNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    int mode = 0;
-    Parameters::fromXml(parametersXml).readInt(ModeKey, mode);
-    QImage result = image;
-    return swapChannels(result, mode);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
 QImage RGBNode::swapChannels(QImage& image, int mode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 class QComboBox;
 
@@ -17,6 +18,18 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+
+    struct Settings {
+        static constexpr const char* ModeKey = "Mode";
+        int mode = 0; // -1: the list has no selection
+
+        static Settings pageDefaults() { return { 0 }; }
+        static Settings batchDefaults() { return { 0 }; }
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
 
     // 0 swaps red and blue, 1 red and green, 2 green and blue; any other
     // mode leaves the image as it is. The result replaces the argument.

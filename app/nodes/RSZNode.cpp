@@ -1,9 +1,9 @@
 #include "RSZNode.h"
 
 #include "ComboSlider.h"
-#include "CommonData.h"
 #include "NodeControls.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
+#include "PreviewScale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,12 +23,6 @@ constexpr int pixelMaximum = 15000;
 constexpr int pixelDefault = 290;
 // The preview's cap for an exact pixel size.
 constexpr int previewCap = 700;
-
-const QString ModeKey = QStringLiteral("Mode");
-const QString WidthKey = QStringLiteral("Width");
-const QString HeightKey = QStringLiteral("Height");
-const QString KeepAspectRatioKey = QStringLiteral("KeepAspectRatio");
-const QString OrigSizeKey = QStringLiteral("OrigSize");
 
 // A size computed in floating point, truncated toward zero and kept inside
 // the int range.
@@ -96,24 +90,6 @@ QSize scaledSize(const QSize& source, const Scaling& scaling)
     return QSize(qMax(size.width(), 1), qMax(size.height(), 1));
 }
 
-// The full-size photo's size behind a downscaled preview, from "OrigSize".
-QSize fullSizeOf(const QImage& image)
-{
-    const QString text = image.text(OrigSizeKey);
-    bool widthOk = false;
-    bool heightOk = false;
-    const int width = text.section(QLatin1Char('x'), 0, 0).toInt(&widthOk, 10);
-    const int height = text.section(QLatin1Char('x'), 1, 1).toInt(&heightOk, 10);
-    if (!widthOk || !heightOk || width <= 0 || height <= 0)
-        return QSize();
-    return QSize(width, height);
-}
-
-QImage resizeTask(QImage image, const QVector<int>& values, bool keepAspect, bool preview)
-{
-    return RSZNode::resizeImage(image, values, keepAspect, preview);
-}
-
 } // namespace
 
 RSZNode::RSZNode(QWidget* parent)
@@ -127,11 +103,12 @@ RSZNode::RSZNode(QWidget* parent)
     modeBox->addItem(tr("Pixels"), int(Pixels));
 
     const QString percent = QStringLiteral("%");
-    widthSlider = NodeControls::slider(percentMinimum, percentMaximum, percentDefault, 1, 1, percent);
-    heightSlider = NodeControls::slider(percentMinimum, percentMaximum, percentDefault, 1, 1, percent);
+    const Settings defaults = Settings::pageDefaults();
+    widthSlider = NodeControls::slider(percentMinimum, percentMaximum, defaults.width, 1, 1, percent);
+    heightSlider = NodeControls::slider(percentMinimum, percentMaximum, defaults.height, 1, 1, percent);
 
     keepAspectBox = new QCheckBox;
-    keepAspectBox->setChecked(true);
+    keepAspectBox->setChecked(defaults.keepAspect);
     keepAspectLabel = new QLabel(tr("Keep aspect ratio:"));
     keepAspectLabel->setBuddy(keepAspectBox);
 
@@ -147,14 +124,6 @@ RSZNode::RSZNode(QWidget* parent)
     form->addRow(tr("Width:"), widthSlider);
     form->addRow(tr("Height:"), heightSlider);
     form->addRow(keepAspectLabel, keepAspectBox);
-}
-
-int RSZNode::currentMode() const
-{
-    // A list without a selection (a mode outside the list was loaded) has
-    // no item value; it leaves the image alone, as the export does with the
-    // -1 it then receives.
-    return modeBox->currentIndex() < 0 ? -1 : modeBox->currentData().toInt();
 }
 
 void RSZNode::slotComboItemChanged(int index)
@@ -204,67 +173,93 @@ void RSZNode::slotKeepAspectClicked(bool checked)
     emit parametersChanged();
 }
 
+RSZNode::Settings RSZNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readInt(QLatin1String(ModeKey), start.mode);
+    const bool pixels = start.mode == MaximumPixels || start.mode == Pixels;
+    const int minimum = pixels ? pixelMinimum : percentMinimum;
+    const int maximum = pixels ? pixelMaximum : percentMaximum;
+    parameters.readInt(QLatin1String(WidthKey), start.width, minimum, maximum);
+    parameters.readInt(QLatin1String(HeightKey), start.height, minimum, maximum);
+    parameters.readBool(QLatin1String(KeepAspectRatioKey), start.keepAspect);
+    return start;
+}
+
+void RSZNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(ModeKey), Parameters::intText(mode));
+    Parameters::append(parameters, document, QLatin1String(WidthKey), Parameters::intText(width));
+    Parameters::append(parameters, document, QLatin1String(HeightKey), Parameters::intText(height));
+    Parameters::append(
+        parameters, document, QLatin1String(KeepAspectRatioKey), Parameters::boolText(keepAspect));
+}
+
+QImage RSZNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    QImage result = image;
+    return resizeImage(result, { settings.width, settings.height, settings.mode }, settings.keepAspect,
+        PreviewScale::isPreview(image));
+}
+
+RSZNode::Settings RSZNode::settings() const
+{
+    // A list without a selection (a mode outside the list was loaded) has
+    // no item value; it leaves the image alone, as the export does with the
+    // -1 it then receives.
+    return { modeBox->currentIndex() < 0 ? -1 : modeBox->currentData().toInt(), widthSlider->value(),
+        heightSlider->value(), keepAspectBox->isChecked() };
+}
+
 void RSZNode::loadParameters(const QDomNode& parameters)
 {
-    bool sizeChanged = false;
-    const auto loadSize = [&sizeChanged](QMWidgets::ComboSlider* slider, const QString& text) {
-        // Loaded sizes are taken as saved, not linked to each other.
-        const int before = slider->value();
-        const QSignalBlocker blocker(slider);
-        NodeControls::loadSlider(slider, text);
-        sizeChanged = sizeChanged || slider->value() != before;
-    };
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
+    // Choosing another mode sets the mode's own ranges and values, so on
+    // the page only the sizes after the last mode that changed count.
+    QVector<Parameters::Entry> entries = Parameters::read(parameters).entries();
+    int sizesFrom = 0;
+    for (int i = 0; i < entries.size(); ++i) {
         int mode = 0;
-        if (entry.key == ModeKey && Parameters::toInt(entry.text, mode))
-            modeBox->setCurrentIndex(mode);
-        else if (entry.key == WidthKey)
-            loadSize(widthSlider, entry.text);
-        else if (entry.key == HeightKey)
-            loadSize(heightSlider, entry.text);
-        else if (entry.key == KeepAspectRatioKey)
-            keepAspectBox->setChecked(Parameters::toBool(entry.text));
+        if (entries.at(i).key != QLatin1String(Settings::ModeKey)
+            || !Parameters::toInt(entries.at(i).text, mode))
+            continue;
+        const int before = modeBox->currentIndex();
+        modeBox->setCurrentIndex(mode);
+        if (modeBox->currentIndex() != before)
+            sizesFrom = i + 1;
     }
-    if (sizeChanged)
+    entries.remove(0, sizesFrom);
+    const Settings loaded = Settings::read(Parameters(entries), settings());
+
+    // Loaded sizes are taken as saved, not linked to each other.
+    const int widthBefore = widthSlider->value();
+    const int heightBefore = heightSlider->value();
+    {
+        const QSignalBlocker blockWidth(widthSlider);
+        const QSignalBlocker blockHeight(heightSlider);
+        widthSlider->setValue(loaded.width);
+        heightSlider->setValue(loaded.height);
+    }
+    keepAspectBox->setChecked(loaded.keepAspect);
+    if (widthSlider->value() != widthBefore || heightSlider->value() != heightBefore)
         emit parametersChanged();
 }
 
 void RSZNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, ModeKey, Parameters::intText(modeBox->currentIndex()));
-    Parameters::append(parameters, document, WidthKey, Parameters::intText(widthSlider->value()));
-    Parameters::append(parameters, document, HeightKey, Parameters::intText(heightSlider->value()));
-    Parameters::append(
-        parameters, document, KeepAspectRatioKey, Parameters::boolText(keepAspectBox->isChecked()));
+    Settings saved = settings();
+    saved.mode = modeBox->currentIndex();
+    saved.write(parameters, document);
 }
 
 void RSZNode::process(QImage& image)
 {
-    if (isActive()) {
-        const QVector<int> values = { widthSlider->value(), heightSlider->value(), currentMode() };
-        image = runPoolTask(
-            &resizeTask, image, values, keepAspectBox->isChecked(), CommonData::instance()->isPreviewMode());
-    }
+    if (isActive())
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage RSZNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    int mode = Percentage;
-    int width = 100;
-    int height = 100;
-    bool keepAspect = true;
-    const Parameters parameters = Parameters::fromXml(parametersXml);
-    parameters.readInt(ModeKey, mode);
-    // Sizes from flow text stay within what the mode's sliders offer.
-    const bool pixels = mode == MaximumPixels || mode == Pixels;
-    const int minimum = pixels ? pixelMinimum : percentMinimum;
-    const int maximum = pixels ? pixelMaximum : percentMaximum;
-    parameters.readInt(WidthKey, width, minimum, maximum);
-    parameters.readInt(HeightKey, height, minimum, maximum);
-    parameters.readBool(KeepAspectRatioKey, keepAspect);
-    QImage result = image;
-    return resizeImage(result, { width, height, mode }, keepAspect, false);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
 QImage RSZNode::resizeImage(QImage& image, const QVector<int>& values, bool keepAspect, bool preview)
@@ -276,7 +271,7 @@ QImage RSZNode::resizeImage(QImage& image, const QVector<int>& values, bool keep
     const int mode = values.at(2);
 
     const Scaling scaling = scalingOf(image.size(), width, height, mode, keepAspect, preview);
-    const QSize fullSize = preview ? fullSizeOf(image) : QSize();
+    const QSize fullSize = preview ? PreviewScale::fullSize(image) : QSize();
     if (scaling.resizes)
         image = image.scaled(scaling.size, scaling.aspect, Qt::SmoothTransformation);
 
@@ -288,7 +283,7 @@ QImage RSZNode::resizeImage(QImage& image, const QVector<int>& values, bool keep
         const QSize exported
             = scaledSize(fullSize, scalingOf(fullSize, width, height, mode, keepAspect, false));
         if (exported.isValid())
-            image.setText(OrigSizeKey, QStringLiteral("%1x%2").arg(exported.width()).arg(exported.height()));
+            PreviewScale::setFullSize(image, exported);
     }
     return image;
 }

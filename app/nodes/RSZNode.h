@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 #include <QVector>
 
@@ -35,6 +36,28 @@ public:
     // full-size photo. The result replaces the argument.
     static QImage resizeImage(QImage& image, const QVector<int>& values, bool keepAspect, bool preview);
 
+    struct Settings {
+        static constexpr const char* ModeKey = "Mode";
+        static constexpr const char* WidthKey = "Width";
+        static constexpr const char* HeightKey = "Height";
+        static constexpr const char* KeepAspectRatioKey = "KeepAspectRatio";
+        int mode = Percentage; // -1: the list has no selection
+        int width = 0;
+        int height = 0;
+        bool keepAspect = true;
+
+        static Settings pageDefaults() { return { Percentage, 50, 50, true }; }
+        static Settings batchDefaults() { return { Percentage, 100, 100, true }; }
+        // Sizes stay within what the mode's sliders offer, whatever order
+        // the keys come in.
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        // A preview image (one that carries its full-size photo's size) is
+        // resized as the preview does it.
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
+
 private slots:
     void slotKeepAspectClicked(bool checked);
     void slotComboItemChanged(int index);
@@ -46,6 +69,4 @@ private:
     QMWidgets::ComboSlider* heightSlider;
     QCheckBox* keepAspectBox;
     QLabel* keepAspectLabel;
-
-    int currentMode() const;
 };

@@ -1,19 +1,12 @@
 #include "RTTNode.h"
 
 #include "GeometryOperations.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {
-
-const QString AngleKey = QStringLiteral("Angle");
-
-QImage rotateTask(QImage image, int angle)
-{
-    return RTTNode::rotateImage(image, angle);
-}
 
 // The style sheet gives the buttons their pictures by object name.
 QPushButton* flatButton(const QString& objectName)
@@ -44,34 +37,43 @@ RTTNode::RTTNode(QWidget* parent)
     pageLayout->addLayout(layout);
 }
 
+RTTNode::Settings RTTNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readInt(QLatin1String(AngleKey), start.angle);
+    return start;
+}
+
+void RTTNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(AngleKey), Parameters::intText(angle));
+}
+
+QImage RTTNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    QImage result = image;
+    return rotateImage(result, settings.angle);
+}
+
 void RTTNode::loadParameters(const QDomNode& parameters)
 {
-    // Any integer is taken as it is; angles that are no quarter turn rotate
-    // nothing.
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        if (entry.key == AngleKey)
-            Parameters::toInt(entry.text, angle);
-    }
+    current = NodeSettings::loaded(parameters, current);
 }
 
 void RTTNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, AngleKey, Parameters::intText(angle));
+    current.write(parameters, document);
 }
 
 void RTTNode::process(QImage& image)
 {
     if (isActive())
-        image = runPoolTask(&rotateTask, image, angle);
+        image = runPoolTask(&Settings::apply, image, current);
     finishProcessing(image);
 }
 
 QImage RTTNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    int angle = 0;
-    Parameters::fromXml(parametersXml).readInt(AngleKey, angle);
-    QImage result = image;
-    return rotateImage(result, angle);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
 QImage RTTNode::rotateImage(QImage& image, int angle)
@@ -98,14 +100,14 @@ QImage RTTNode::rotateImage(QImage& image, int angle)
 void RTTNode::slotRightClicked()
 {
     // In 64 bits: a loaded angle may sit at the end of the int range.
-    const qint64 next = qint64(angle) + 90;
-    angle = next > 270 ? 0 : int(next);
+    const qint64 next = qint64(current.angle) + 90;
+    current.angle = next > 270 ? 0 : int(next);
     emit parametersChanged();
 }
 
 void RTTNode::slotLeftClicked()
 {
-    const qint64 next = qint64(angle) - 90;
-    angle = next < -270 ? 0 : int(next);
+    const qint64 next = qint64(current.angle) - 90;
+    current.angle = next < -270 ? 0 : int(next);
     emit parametersChanged();
 }

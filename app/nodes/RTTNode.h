@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 class QPushButton;
 
@@ -23,12 +24,26 @@ public:
     // The result replaces the argument.
     static QImage rotateImage(QImage& image, int angle);
 
+    struct Settings {
+        static constexpr const char* AngleKey = "Angle";
+        // Any integer is taken as it is; angles that are no quarter turn
+        // rotate nothing.
+        int angle = 0;
+
+        static Settings pageDefaults() { return { 90 }; }
+        static Settings batchDefaults() { return { 0 }; }
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const { return current; }
+
 private slots:
     void slotRightClicked();
     void slotLeftClicked();
 
 private:
-    int angle = 90;
+    Settings current = Settings::pageDefaults();
     QPushButton* rightButton;
     QPushButton* leftButton;
 };

@@ -3,25 +3,13 @@
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "NodeControls.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include <QFormLayout>
 #include <QPainter>
 #include <QRadialGradient>
 
 namespace {
-
-constexpr int radiusMaximum = 100;
-constexpr int opacityMaximum = 100;
-
-const QString RadiusKey = QStringLiteral("Radius");
-const QString OpacityKey = QStringLiteral("Opacity");
-const QString ColorKey = QStringLiteral("Color");
-
-QImage vignetteTask(QImage image, int radius, int opacity, const QColor& color)
-{
-    return UCSNode::vignette(image, radius, opacity, color);
-}
 
 bool paintable(QImage::Format format)
 {
@@ -43,11 +31,12 @@ UCSNode::UCSNode(QWidget* parent)
 {
     setNodeIcon(name());
 
-    radiusSlider = NodeControls::slider(0, radiusMaximum, 65, 5, 5);
-    opacitySlider = NodeControls::slider(0, opacityMaximum, 80, 5, 5);
+    const Settings defaults = Settings::pageDefaults();
+    radiusSlider = NodeControls::slider(0, Settings::radiusMaximum, defaults.radius, 5, 5);
+    opacitySlider = NodeControls::slider(0, Settings::opacityMaximum, defaults.opacity, 5, 5);
     colorWidget = new QMWidgets::ColorWidget;
     colorWidget->setFixedSize(64, 32);
-    colorWidget->setColor(Qt::black);
+    colorWidget->setColor(defaults.color);
 
     connect(radiusSlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
     connect(opacitySlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
@@ -59,47 +48,55 @@ UCSNode::UCSNode(QWidget* parent)
     form->addRow(tr("Color:"), colorWidget);
 }
 
+UCSNode::Settings UCSNode::Settings::read(const Parameters& parameters, Settings start)
+{
+    parameters.readInt(QLatin1String(RadiusKey), start.radius, 0, radiusMaximum);
+    parameters.readInt(QLatin1String(OpacityKey), start.opacity, 0, opacityMaximum);
+    parameters.readColor(QLatin1String(ColorKey), start.color);
+    return start;
+}
+
+void UCSNode::Settings::write(QDomElement& parameters, QDomDocument document) const
+{
+    Parameters::append(parameters, document, QLatin1String(RadiusKey), Parameters::intText(radius));
+    Parameters::append(parameters, document, QLatin1String(OpacityKey), Parameters::intText(opacity));
+    Parameters::append(parameters, document, QLatin1String(ColorKey), Parameters::colorText(color));
+}
+
+QImage UCSNode::Settings::apply(const QImage& image, const Settings& settings)
+{
+    QImage result = image;
+    return vignette(result, settings.radius, settings.opacity, settings.color);
+}
+
+UCSNode::Settings UCSNode::settings() const
+{
+    return { radiusSlider->value(), opacitySlider->value(), colorWidget->color() };
+}
+
 void UCSNode::loadParameters(const QDomNode& parameters)
 {
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
-        if (entry.key == RadiusKey)
-            NodeControls::loadSlider(radiusSlider, entry.text);
-        else if (entry.key == OpacityKey)
-            NodeControls::loadSlider(opacitySlider, entry.text);
-        else if (entry.key == ColorKey)
-            colorWidget->setColor(Parameters::toColor(entry.text));
-    }
+    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    radiusSlider->setValue(loaded.radius);
+    opacitySlider->setValue(loaded.opacity);
+    colorWidget->setColor(loaded.color);
 }
 
 void UCSNode::saveParameters(QDomElement& parameters, QDomDocument document) const
 {
-    Parameters::append(parameters, document, RadiusKey, Parameters::intText(radiusSlider->value()));
-    Parameters::append(parameters, document, OpacityKey, Parameters::intText(opacitySlider->value()));
-    Parameters::append(parameters, document, ColorKey, Parameters::colorText(colorWidget->color()));
+    settings().write(parameters, document);
 }
 
 void UCSNode::process(QImage& image)
 {
     if (isActive())
-        image = runPoolTask(
-            &vignetteTask, image, radiusSlider->value(), opacitySlider->value(), colorWidget->color());
+        image = runPoolTask(&Settings::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage UCSNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    // The export's own defaults: a tiny radius at full opacity (127 percent,
-    // which the painter takes as 100) leaves almost the whole photo in the
-    // colour.
-    int radius = 2;
-    int opacity = 127;
-    QColor color(Qt::black);
-    const Parameters parameters = Parameters::fromXml(parametersXml);
-    parameters.readInt(RadiusKey, radius, 0, radiusMaximum);
-    parameters.readInt(OpacityKey, opacity, 0, opacityMaximum);
-    parameters.readColor(ColorKey, color);
-    QImage result = image;
-    return vignette(result, radius, opacity, color);
+    return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
 QImage UCSNode::vignette(QImage& image, int radius, int opacity, const QColor& color)

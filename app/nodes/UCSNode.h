@@ -1,6 +1,9 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
+
+#include <QColor>
 
 namespace QMWidgets {
 class ColorWidget;
@@ -26,6 +29,27 @@ public:
     // `radius` in percent of the longer side, `opacity` in percent. Paints
     // on `image` and returns a copy of it.
     static QImage vignette(QImage& image, int radius, int opacity, const QColor& color);
+
+    struct Settings {
+        static constexpr const char* RadiusKey = "Radius";
+        static constexpr const char* OpacityKey = "Opacity";
+        static constexpr const char* ColorKey = "Color";
+        static constexpr int radiusMaximum = 100;
+        static constexpr int opacityMaximum = 100;
+        int radius = 0;
+        int opacity = 0;
+        QColor color;
+
+        static Settings pageDefaults() { return { 65, 80, QColor(Qt::black) }; }
+        // The export's own defaults: a tiny radius at full opacity (127
+        // percent, which the painter takes as 100) leaves almost the whole
+        // photo in the colour.
+        static Settings batchDefaults() { return { 2, 127, QColor(Qt::black) }; }
+        static Settings read(const Parameters& parameters, Settings start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const Settings& settings);
+    };
+    Settings settings() const;
 
 private:
     QMWidgets::ComboSlider* radiusSlider;

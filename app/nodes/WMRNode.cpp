@@ -1,7 +1,7 @@
 #include "WMRNode.h"
 
 #include "DirectionsWidget.h"
-#include "Parameters.h"
+#include "NodeSettings.h"
 
 #include "ColorWidget.h"
 #include "ComboSlider.h"
@@ -16,6 +16,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,7 +83,6 @@ const char* const WMRNode::builtInLogoName = "tarnvel.png";
 
 WMRNode::WMRNode(QWidget* parent)
     : BaseNode(QString::fromUtf8(OperationName), parent)
-    , logo(builtInLogo())
 {
     setNodeIcon(name());
 
@@ -93,11 +93,14 @@ WMRNode::WMRNode(QWidget* parent)
     sizeSlider = new QMWidgets::ComboSlider(QString(), this);
     sizeSlider->setMinimumWidth(290);
     sizeSlider->setRange(1, percentSizeMaximum);
-    sizeSlider->setValue(60);
     sizeSlider->setTickInterval(20);
     sizeSlider->setUnit(QStringLiteral("%"));
 
-    textEdit = new QLineEdit(QStringLiteral("Watermark"), this);
+    textEdit = new QLineEdit(this);
+    // The text takes the field column's whole width, whatever its own
+    // preference, and never less than a word's room.
+    textEdit->setSizePolicy(QSizePolicy::Ignored, textEdit->sizePolicy().verticalPolicy());
+    textEdit->setMinimumWidth(100);
     directions = new DirectionsWidget(this);
 
     expandButton = styleButton(QStringLiteral("WMRShrinkButton"), this);
@@ -122,7 +125,6 @@ WMRNode::WMRNode(QWidget* parent)
     transparencySlider = new QMWidgets::ComboSlider(QString(), this);
     transparencySlider->setMinimumWidth(290);
     transparencySlider->setRange(0, 100);
-    transparencySlider->setValue(25);
     transparencySlider->setTickInterval(20);
 
     textColorWidget = new QMWidgets::ColorWidget(this);
@@ -135,9 +137,8 @@ WMRNode::WMRNode(QWidget* parent)
     backgroundCheck->setChecked(true);
 
     fontBox = new QFontComboBox(this);
-    fontBox->setCurrentFont(QFont(QStringLiteral("Lucida Grande")));
 
-    logoEdit = new QLineEdit(QLatin1String(builtInLogoName), this);
+    logoEdit = new QLineEdit(this);
     browseButton = new QPushButton(this);
     browseButton->setObjectName(QStringLiteral("WMRBrowseButton"));
     browseButton->setFlat(true);
@@ -166,11 +167,14 @@ WMRNode::WMRNode(QWidget* parent)
     QHBoxLayout* logoRow = rowLayout();
     logoRow->addWidget(logoEdit);
     logoRow->addWidget(browseButton);
-    QHBoxLayout* textRow = rowLayout();
-    textRow->addWidget(textEdit);
-    textRow->addWidget(boldButton);
-    textRow->addWidget(italicButton);
-    textRow->addWidget(underlinedButton);
+    // The style buttons sit beside the text colour, so the text gets the
+    // field column's whole width.
+    QHBoxLayout* styleRow = rowLayout();
+    styleRow->addWidget(textColorWidget);
+    styleRow->addStretch(1);
+    styleRow->addWidget(boldButton);
+    styleRow->addWidget(italicButton);
+    styleRow->addWidget(underlinedButton);
     QHBoxLayout* backgroundRow = rowLayout(-1);
     backgroundRow->addWidget(backgroundColorWidget);
     backgroundRow->addWidget(backgroundCheck);
@@ -179,9 +183,9 @@ WMRNode::WMRNode(QWidget* parent)
     kindForm->addRow(kindLabel, kindBox);
     kindForm->addRow(logoLabel, logoRow);
     kindForm->addRow(expandLabel, expandButton);
-    kindForm->addRow(textLabel, textRow);
+    kindForm->addRow(textLabel, textEdit);
     kindForm->addRow(fontLabel, fontBox);
-    kindForm->addRow(textColorLabel, textColorWidget);
+    kindForm->addRow(textColorLabel, styleRow);
     kindForm->addRow(backgroundLabel, backgroundRow);
 
     // Main form: how and where it is drawn.
@@ -250,6 +254,7 @@ WMRNode::WMRNode(QWidget* parent)
         &WMRNode::slotPercentModeChanged);
     connect(browseButton, &QPushButton::clicked, this, &WMRNode::slotWMRBrowse);
 
+    setSettings(WMRParams::pageDefaults());
     setSizeControlsEnabled(!expandButton->isChecked());
     emit parametersChanged();
     slotKindChanged(kindBox->currentIndex());
@@ -305,107 +310,172 @@ void WMRNode::slotWMRBrowse()
     const QString path = Os::getOpenFileName(this, tr("Open the watermark file"), QString(), QString());
     if (path.isEmpty())
         return;
-    if (logo.load(path)) {
-        logoEdit->setText(QFileInfo(path).fileName());
-        emit parametersChanged();
+    QString imageData;
+    const QImage picked = pickedLogo(path, &imageData);
+    if (picked.isNull()) {
+        // A refused pick changes nothing: the old logo stays in the
+        // preview, the export and the saved flow.
+        QMWidgets::MMessageBox::critical(
+            this, tr("Warning"), tr("Can not open the image file:") + path, QMessageBox::Ok);
         return;
     }
-    // The failed load has emptied the logo; it draws nothing until another
-    // file or a document brings one.
-    QMWidgets::MMessageBox::critical(
-        this, tr("Warning"), tr("Can not open the image file:") + path, QMessageBox::Ok);
+    logo = picked;
+    logoData = imageData;
+    logoEdit->setText(QFileInfo(path).fileName());
+    emit parametersChanged();
 }
 
-void WMRNode::loadParameters(const QDomNode& parameters)
+QImage WMRNode::pickedLogo(const QString& path, QString* imageData)
 {
-    // Document order matters: Size and the offsets come before PercentMode
-    // in a saved node, so a pixel value widens its range first and keeps its
-    // value when the units switch afterwards.
-    for (const Parameters::Entry& entry : Parameters::read(parameters).entries()) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    const int side = MGraphX::maximumDataUriImageSide;
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString data = MGraphX::imageToDataUri(image, QStringLiteral("PNG"), -1);
+    const QImage travelled = MGraphX::imageFromDataUri(data);
+    if (travelled.isNull())
+        return QImage();
+    if (imageData)
+        *imageData = data;
+    return travelled;
+}
+
+WMRNode::WMRParams WMRNode::WMRParams::pageDefaults()
+{
+    WMRParams params;
+    params.kind = 0;
+    params.text = QStringLiteral("Watermark");
+    params.font = QFont(QStringLiteral("Lucida Grande"));
+    params.size = 60;
+    params.position = BottomRight;
+    params.transparency = 25;
+    params.logo = builtInLogo();
+    params.imageName = QLatin1String(builtInLogoName);
+    return params;
+}
+
+WMRNode::WMRParams WMRNode::WMRParams::batchDefaults()
+{
+    WMRParams params;
+    params.imageName = QLatin1String(builtInLogoName);
+    params.logo = builtInLogo();
+    return params;
+}
+
+WMRNode::WMRParams WMRNode::WMRParams::read(const Parameters& parameters, WMRParams start)
+{
+    WMRParams params = std::move(start);
+    for (const Parameters::Entry& entry : parameters.entries()) {
         const QString& key = entry.key;
         const QString& text = entry.text;
         int number = 0;
-        if (key == QLatin1String("Mode")) {
-            if (Parameters::toInt(text, number))
-                kindBox->setCurrentIndex(number);
-        } else if (key == QLatin1String("PercentMode")) {
-            if (Parameters::toInt(text, number))
-                percentModeBox->setCurrentIndex(number);
-        } else if (key == QLatin1String("Size")) {
-            if (Parameters::toInt(text, number)) {
-                if (number > percentSizeMaximum)
-                    sizeSlider->setRange(1, pixelSizeMaximum);
-                sizeSlider->setValue(number);
+        const bool isNumber = Parameters::toInt(text, number);
+        if (key == QLatin1String(ModeKey)) {
+            if (isNumber)
+                params.kind = number;
+        } else if (key == QLatin1String(PercentModeKey)) {
+            if (isNumber)
+                params.pixelMode = number;
+        } else if (key == QLatin1String(SizeKey)) {
+            if (isNumber)
+                params.size = qBound(0, number, pixelSizeMaximum);
+        } else if (key == QLatin1String(XOffsetKey)) {
+            if (isNumber)
+                params.xOffset = qBound(-pixelOffsetLimit, number, pixelOffsetLimit);
+        } else if (key == QLatin1String(YOffsetKey)) {
+            if (isNumber)
+                params.yOffset = qBound(-pixelOffsetLimit, number, pixelOffsetLimit);
+        } else if (key == QLatin1String(TransparencyKey)) {
+            if (isNumber)
+                params.transparency = qBound(0, number, 100);
+        } else if (key == QLatin1String(TextKey)) {
+            params.text = text;
+        } else if (key == QLatin1String(ImageNameKey)) {
+            params.imageName = text;
+        } else if (key == QLatin1String(ImageDataKey)) {
+            if (!text.isEmpty()) {
+                params.imageData = text;
+                params.logo = decodeLogoOnce(text);
             }
-        } else if (key == QLatin1String("XOffset") || key == QLatin1String("YOffset")) {
-            if (Parameters::toInt(text, number)) {
-                QSpinBox* box = key == QLatin1String("XOffset") ? xOffsetBox : yOffsetBox;
-                if (number < -percentOffsetLimit || number > percentOffsetLimit)
-                    box->setRange(-pixelOffsetLimit, pixelOffsetLimit);
-                box->setValue(number);
-            }
-        } else if (key == QLatin1String("Transparency")) {
-            if (Parameters::toInt(text, number))
-                transparencySlider->setValue(number);
-        } else if (key == QLatin1String("Text")) {
-            textEdit->setText(text);
-        } else if (key == QLatin1String("ImageName")) {
-            logoEdit->setText(text);
-        } else if (key == QLatin1String("ImageData")) {
-            if (!text.isEmpty())
-                logo = MGraphX::imageFromDataUri(text);
-        } else if (key == QLatin1String("Expand")) {
-            expandButton->setChecked(Parameters::toBool(text));
-        } else if (key == QLatin1String("Bold")) {
-            boldButton->setChecked(Parameters::toBool(text));
-        } else if (key == QLatin1String("Italic")) {
-            italicButton->setChecked(Parameters::toBool(text));
-        } else if (key == QLatin1String("Underlined")) {
-            underlinedButton->setChecked(Parameters::toBool(text));
-        } else if (key == QLatin1String("BackgroundEnabled")) {
-            backgroundCheck->setChecked(Parameters::toBool(text));
-        } else if (key == QLatin1String("Color")) {
-            textColorWidget->setColor(Parameters::toColor(text));
-        } else if (key == QLatin1String("Background")) {
-            backgroundColorWidget->setColor(Parameters::toColor(text));
-        } else if (key == QLatin1String("Font")) {
-            fontBox->setCurrentFont(QFont(text));
-        } else if (key == QLatin1String("Position")) {
+        } else if (key == QLatin1String(ExpandKey)) {
+            params.expand = Parameters::toBool(text);
+        } else if (key == QLatin1String(BoldKey)) {
+            params.bold = Parameters::toBool(text);
+        } else if (key == QLatin1String(ItalicKey)) {
+            params.italic = Parameters::toBool(text);
+        } else if (key == QLatin1String(UnderlinedKey)) {
+            params.underlined = Parameters::toBool(text);
+        } else if (key == QLatin1String(BackgroundEnabledKey)) {
+            params.backgroundEnabled = Parameters::toBool(text);
+        } else if (key == QLatin1String(ColorKey)) {
+            params.textColor = Parameters::toColor(text);
+        } else if (key == QLatin1String(BackgroundKey)) {
+            params.backgroundColor = Parameters::toColor(text);
+        } else if (key == QLatin1String(FontKey)) {
+            params.font = QFont(text);
+        } else if (key == QLatin1String(PositionKey)) {
             const int direction = directionFromName(text);
             if (direction >= 0)
-                directions->setDirection(direction);
+                params.position = direction;
         }
     }
+    // A percent size beyond the photo's width has no use and costs memory:
+    // the mode may come after the size, so this waits for all keys.
+    if (params.pixelMode == 0)
+        params.size = qMin(params.size, percentSizeMaximum);
+    return params;
 }
 
-void WMRNode::saveParameters(QDomElement& parameters, QDomDocument document) const
+void WMRNode::WMRParams::write(QDomElement& parameters, QDomDocument document) const
 {
     auto add = [&](const char* key, const QString& text) {
         Parameters::append(parameters, document, QLatin1String(key), text);
     };
-    add("Mode", Parameters::intText(kindBox->currentIndex()));
-    add("Size", Parameters::intText(sizeSlider->value()));
-    add("Text", textEdit->text());
-    add("Position", directionName(directions->direction()));
-    add("Expand", Parameters::boolText(expandButton->isChecked()));
-    add("Bold", Parameters::boolText(boldButton->isChecked()));
-    add("Italic", Parameters::boolText(italicButton->isChecked()));
-    add("Underlined", Parameters::boolText(underlinedButton->isChecked()));
-    add("XOffset", Parameters::intText(xOffsetBox->value()));
-    add("YOffset", Parameters::intText(yOffsetBox->value()));
-    add("PercentMode", Parameters::intText(percentModeBox->currentIndex()));
-    add("Transparency", Parameters::intText(transparencySlider->value()));
-    add("Color", Parameters::colorText(textColorWidget->color()));
-    add("Background", Parameters::colorText(backgroundColorWidget->color()));
-    add("BackgroundEnabled", Parameters::boolText(backgroundCheck->isChecked()));
-    add("Font", fontBox->currentFont().family());
-    // The built-in logo travels by name only: every installation has it.
-    const bool builtIn = logoEdit->text() == QLatin1String(builtInLogoName);
-    add("ImageData", builtIn ? QString() : MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1));
-    add("ImageName", logoEdit->text());
+    add(ModeKey, Parameters::intText(kind));
+    add(SizeKey, Parameters::intText(size));
+    add(TextKey, text);
+    add(PositionKey, directionName(position));
+    add(ExpandKey, Parameters::boolText(expand));
+    add(BoldKey, Parameters::boolText(bold));
+    add(ItalicKey, Parameters::boolText(italic));
+    add(UnderlinedKey, Parameters::boolText(underlined));
+    add(XOffsetKey, Parameters::intText(xOffset));
+    add(YOffsetKey, Parameters::intText(yOffset));
+    add(PercentModeKey, Parameters::intText(pixelMode));
+    add(TransparencyKey, Parameters::intText(transparency));
+    add(ColorKey, Parameters::colorText(textColor));
+    add(BackgroundKey, Parameters::colorText(backgroundColor));
+    add(BackgroundEnabledKey, Parameters::boolText(backgroundEnabled));
+    add(FontKey, font.family());
+    add(ImageDataKey, imageData);
+    add(ImageNameKey, imageName);
 }
 
-WMRNode::WMRParams WMRNode::pageParams() const
+QImage WMRNode::WMRParams::apply(const QImage& image, const WMRParams& params)
+{
+    QImage result = image;
+    return drawWatermark(result, params);
+}
+
+void WMRNode::loadParameters(const QDomNode& parameters)
+{
+    setSettings(NodeSettings::loaded(parameters, settings()));
+}
+
+void WMRNode::saveParameters(QDomElement& parameters, QDomDocument document) const
+{
+    WMRParams saved = settings();
+    // The lists' own positions, -1 included, as the page shows them.
+    saved.kind = kindBox->currentIndex();
+    saved.pixelMode = percentModeBox->currentIndex();
+    saved.write(parameters, document);
+}
+
+WMRNode::WMRParams WMRNode::settings() const
 {
     WMRParams params;
     params.kind = currentValue(kindBox);
@@ -424,90 +494,51 @@ WMRNode::WMRParams WMRNode::pageParams() const
     params.backgroundEnabled = backgroundCheck->isChecked();
     params.expand = expandButton->isChecked();
     params.logo = logo;
+    params.imageData = logoData;
     params.imageName = logoEdit->text();
     params.pixelMode = currentValue(percentModeBox);
     return params;
 }
 
-namespace {
-
-QImage drawTask(QImage image, const WMRNode::WMRParams& params)
+void WMRNode::setSettings(const WMRParams& params)
 {
-    return WMRNode::drawWatermark(image, params);
+    kindBox->setCurrentIndex(params.kind);
+    // The units first: they set the ranges the numbers then land in.
+    percentModeBox->setCurrentIndex(params.pixelMode);
+    sizeSlider->setValue(params.size);
+    for (QSpinBox* box : { xOffsetBox, yOffsetBox }) {
+        const int offset = box == xOffsetBox ? params.xOffset : params.yOffset;
+        // A document may carry pixel offsets with percent units.
+        if (offset < box->minimum() || offset > box->maximum())
+            box->setRange(-pixelOffsetLimit, pixelOffsetLimit);
+        box->setValue(offset);
+    }
+    transparencySlider->setValue(params.transparency);
+    textEdit->setText(params.text);
+    logoEdit->setText(params.imageName);
+    logo = params.logo;
+    logoData = params.imageData;
+    expandButton->setChecked(params.expand);
+    boldButton->setChecked(params.bold);
+    italicButton->setChecked(params.italic);
+    underlinedButton->setChecked(params.underlined);
+    backgroundCheck->setChecked(params.backgroundEnabled);
+    textColorWidget->setColor(params.textColor);
+    backgroundColorWidget->setColor(params.backgroundColor);
+    fontBox->setCurrentFont(params.font);
+    directions->setDirection(params.position);
 }
-
-} // namespace
 
 void WMRNode::process(QImage& image)
 {
     if (isActive())
-        image = runPoolTask(&drawTask, image, pageParams());
+        image = runPoolTask(&WMRParams::apply, image, settings());
     finishProcessing(image);
 }
 
 QImage WMRNode::processXml(const QImage& image, const QString& parametersXml)
 {
-    WMRParams params;
-    params.imageName = QLatin1String(builtInLogoName);
-    params.logo = builtInLogo();
-
-    // Numbers are held to the ranges the page offers (the size may stay at
-    // its default 0); a hand-edited document cannot ask for more.
-    for (const Parameters::Entry& entry : Parameters::fromXml(parametersXml).entries()) {
-        const QString& key = entry.key;
-        const QString& text = entry.text;
-        int number = 0;
-        const bool isNumber = Parameters::toInt(text, number);
-        if (key == QLatin1String("Mode")) {
-            if (isNumber)
-                params.kind = number;
-        } else if (key == QLatin1String("PercentMode")) {
-            if (isNumber)
-                params.pixelMode = number;
-        } else if (key == QLatin1String("Size")) {
-            if (isNumber)
-                params.size = qBound(0, number, pixelSizeMaximum);
-        } else if (key == QLatin1String("XOffset")) {
-            if (isNumber)
-                params.xOffset = qBound(-pixelOffsetLimit, number, pixelOffsetLimit);
-        } else if (key == QLatin1String("YOffset")) {
-            if (isNumber)
-                params.yOffset = qBound(-pixelOffsetLimit, number, pixelOffsetLimit);
-        } else if (key == QLatin1String("Transparency")) {
-            if (isNumber)
-                params.transparency = qBound(0, number, 100);
-        } else if (key == QLatin1String("Text")) {
-            params.text = text;
-        } else if (key == QLatin1String("ImageName")) {
-            params.imageName = text;
-        } else if (key == QLatin1String("ImageData")) {
-            if (!text.isEmpty())
-                params.logo = decodeLogoOnce(text);
-        } else if (key == QLatin1String("Expand")) {
-            params.expand = Parameters::toBool(text);
-        } else if (key == QLatin1String("Bold")) {
-            params.bold = Parameters::toBool(text);
-        } else if (key == QLatin1String("Italic")) {
-            params.italic = Parameters::toBool(text);
-        } else if (key == QLatin1String("Underlined")) {
-            params.underlined = Parameters::toBool(text);
-        } else if (key == QLatin1String("BackgroundEnabled")) {
-            params.backgroundEnabled = Parameters::toBool(text);
-        } else if (key == QLatin1String("Color")) {
-            params.textColor = Parameters::toColor(text);
-        } else if (key == QLatin1String("Background")) {
-            params.backgroundColor = Parameters::toColor(text);
-        } else if (key == QLatin1String("Font")) {
-            params.font = QFont(text);
-        } else if (key == QLatin1String("Position")) {
-            const int direction = directionFromName(text);
-            if (direction >= 0)
-                params.position = direction;
-        }
-    }
-
-    QImage result = image;
-    return drawWatermark(result, params);
+    return NodeSettings::applyText<WMRParams>(image, parametersXml);
 }
 
 QString WMRNode::directionName(int direction)

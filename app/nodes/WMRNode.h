@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "Parameters.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,10 +29,29 @@ class WMRNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "Watermark";
 
-    // A snapshot of the options, copied into each drawing. The initial
+    // The kind's settings value, copied into each drawing. The initial
     // values are the batch function's defaults for missing keys (the logo
-    // excepted: processXml loads the built-in one).
+    // excepted: batchDefaults() names the built-in one).
     struct WMRParams {
+        static constexpr const char* ModeKey = "Mode";
+        static constexpr const char* SizeKey = "Size";
+        static constexpr const char* TextKey = "Text";
+        static constexpr const char* PositionKey = "Position";
+        static constexpr const char* ExpandKey = "Expand";
+        static constexpr const char* BoldKey = "Bold";
+        static constexpr const char* ItalicKey = "Italic";
+        static constexpr const char* UnderlinedKey = "Underlined";
+        static constexpr const char* XOffsetKey = "XOffset";
+        static constexpr const char* YOffsetKey = "YOffset";
+        static constexpr const char* PercentModeKey = "PercentMode";
+        static constexpr const char* TransparencyKey = "Transparency";
+        static constexpr const char* ColorKey = "Color";
+        static constexpr const char* BackgroundKey = "Background";
+        static constexpr const char* BackgroundEnabledKey = "BackgroundEnabled";
+        static constexpr const char* FontKey = "Font";
+        static constexpr const char* ImageDataKey = "ImageData";
+        static constexpr const char* ImageNameKey = "ImageName";
+
         int kind = 0; // 0 text, 1 image, anything else draws nothing
         QString text;
         int xOffset = 0; // positive moves right
@@ -48,9 +68,32 @@ public:
         bool backgroundEnabled = true;
         bool expand = false; // image kind: stretch the logo over the image
         QImage logo;
+        // The logo as it travels: empty for the built-in logo, which every
+        // installation has, else the data URI `logo` was decoded from. A
+        // logo travels by this, never by its editable name.
+        QString imageData;
         QString imageName;
         int pixelMode = 0; // 0: size and offsets in percent; else pixels
+
+        static WMRParams pageDefaults();
+        static WMRParams batchDefaults();
+        // Numbers are held to the ranges the page offers (the size may stay
+        // at its default 0); a hand-edited document cannot ask for more.
+        static WMRParams read(const Parameters& parameters, WMRParams start);
+        void write(QDomElement& parameters, QDomDocument document) const;
+        static QImage apply(const QImage& image, const WMRParams& params);
     };
+
+    // The page's settings value.
+    WMRParams settings() const;
+    void setSettings(const WMRParams& params);
+
+    // A picked logo file as the page takes it: read whole, scaled down to
+    // the largest side a flow document can carry (keeping its proportions)
+    // and passed through the data URI it travels as, so the preview draws
+    // what the export and a saved flow draw. A null image when the file is
+    // no picture.
+    static QImage pickedLogo(const QString& path, QString* imageData);
 
     explicit WMRNode(QWidget* parent = nullptr);
 
@@ -93,7 +136,6 @@ private slots:
 
 private:
     void setSizeControlsEnabled(bool enabled);
-    WMRParams pageParams() const;
 
     QComboBox* kindBox;
     QMWidgets::ComboSlider* sizeSlider;
@@ -127,4 +169,5 @@ private:
     QLabel* positionLabel;
 
     QImage logo;
+    QString logoData;
 };

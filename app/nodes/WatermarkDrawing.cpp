@@ -2,6 +2,7 @@
 // parameter record, run on a pool thread for the preview and on the batch
 // worker for the export.
 
+#include "PreviewScale.h"
 #include "WMRNode.h"
 
 #include <QFontMetrics>
@@ -36,15 +37,7 @@ int truncated(double value, int limit)
 // image's width over the source width recorded in "OrigSize".
 double previewScale(const QImage& image)
 {
-    const QString origSize = image.text(QStringLiteral("OrigSize"));
-    if (origSize.isEmpty())
-        return 1.0;
-    bool ok = false;
-    const int sourceWidth = origSize.split(QLatin1Char('x')).first().toInt(&ok, 10);
-    // A negative width is as meaningless as 0 and would mirror the offsets.
-    if (!ok || sourceWidth <= 0)
-        return 1.0;
-    return double(image.width()) / sourceWidth;
+    return PreviewScale::factor(image);
 }
 
 // The box of w x h at the anchor of `position`, moved by the offsets (y

@@ -107,6 +107,7 @@ class TestColorOperations : public QObject
     Q_OBJECT
 
 private slots:
+    void flattened();
     void matchesLiteralAlgorithm_data();
     void matchesLiteralAlgorithm();
     void grayscaleOfEverySum();
@@ -304,6 +305,26 @@ void TestColorOperations::resultFormats()
         QCOMPARE(MGraphX::scaleRgb(image, 50).format(), format);
         QCOMPARE(MGraphX::grayscale(image).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
     }
+}
+
+// The one flattening of the program: the preview of a JPEG export and the
+// export itself draw the picture over the background.
+void TestColorOperations::flattened()
+{
+    QImage image(3, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(2, 0, qRgba(255, 0, 0, 128));
+
+    const QImage flat = MGraphX::flattened(image, QColor(0, 0, 255));
+    QCOMPARE(flat.format(), image.format());
+    QCOMPARE(flat.pixel(0, 0), qRgba(0, 0, 255, 255));
+    QCOMPARE(flat.pixel(1, 0), qRgba(255, 0, 0, 255));
+    const QRgb half = flat.pixel(2, 0);
+    QCOMPARE(qAlpha(half), 255);
+    QVERIFY(qAbs(qRed(half) - 128) <= 1 && qGreen(half) == 0 && qAbs(qBlue(half) - 127) <= 1);
+
+    QVERIFY(MGraphX::flattened(QImage(), Qt::white).isNull());
 }
 
 GW_TEST_MAIN_NOAPP(TestColorOperations)

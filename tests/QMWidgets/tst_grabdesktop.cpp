@@ -25,14 +25,14 @@ void TestGrabDesktop::primaryScreenAtItsSize()
     window.setGeometry(100, 120, 60, 40);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
+    const QPoint inside = window.mapToGlobal(QPoint(30, 20));
 
-    const QPixmap picture = QMWidgets::grabDesktop();
+    // The X server shows the window once it has painted it.
+    QPixmap picture;
+    QTRY_COMPARE_WITH_TIMEOUT(
+        (picture = QMWidgets::grabDesktop()).toImage().pixelColor(inside), QColor(10, 200, 30), 5000);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), QGuiApplication::primaryScreen()->geometry().size());
-
-    const QPoint inside = window.mapToGlobal(QPoint(30, 20));
-    QCOMPARE(picture.toImage().pixelColor(inside), QColor(10, 200, 30));
 }
 
 GW_TEST_MAIN_APP(TestGrabDesktop, QMWidgets::App)

@@ -6,13 +6,13 @@
 #include "CommonData.h"
 #include "ItemsModel.h"
 #include "Label.h"
+#include "NodesOptionsPanel.h"
 #include "Os.h"
 #include "Representor.h"
 #include "batch/BatchDialog.h"
 #include "batch/BatchWorker.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -426,7 +426,8 @@ private slots:
                                 << parameters(key("Mode", "0") + key("Width", "50") + key("Height", "50"))
                                 << "20x10";
         QTest::newRow("Histogram optimizer")
-            << "Histogram optimizer" << parameters(key("Left", "0") + key("Right", "0")) << "changed";
+            << "Histogram optimizer" << parameters(key("Left", "0") + key("Right", "0"))
+            << "levels stretched";
         QTest::newRow("Frame") << "Frame" << parameters(key("Width", "10") + key("Color", "#ff0000"))
                                << "red frame";
         QTest::newRow("Binarization")
@@ -438,7 +439,7 @@ private slots:
         QTest::newRow("Color Balance")
             << "Color Balance" << parameters(key("Red", "0") + key("Green", "0") + key("Blue", "0"))
             << "black";
-        QTest::newRow("Noise Cleaner") << "Noise Cleaner" << parameters(key("Bin", "32")) << "changed";
+        QTest::newRow("Noise Cleaner") << "Noise Cleaner" << parameters(key("Bin", "32")) << "scaled by 0.32";
         QTest::newRow("unknown name") << "Sharpen" << parameters(QString()) << "unchanged";
         QTest::newRow("names compare case-sensitively") << "invert" << parameters(QString()) << "unchanged";
     }
@@ -489,9 +490,17 @@ private slots:
         } else if (effect == "black") {
             QCOMPARE(l, QColor(Qt::black));
             QCOMPARE(r, QColor(Qt::black));
-        } else if (effect == "changed") {
-            QCOMPARE(out.size(), input.size());
-            QVERIFY(l != leftColour || r != rightColour);
+        } else if (effect == "levels stretched") {
+            // Reds run from 20 to 200: 20 becomes 0, 200 and above 255, and
+            // every channel between is (value - 20) x fl32(256 / 180),
+            // truncated; fl32(256 / 180) = 1.42222225...
+            QCOMPARE(l, QColor(255, 113, 42)); // 80 x 1.4222 = 113.8; 30 x 1.4222 = 42.7
+            QCOMPARE(r, QColor(0, 28, 56)); // 20 x 1.4222 = 28.4; 40 x 1.4222 = 56.9
+        } else if (effect == "scaled by 0.32") {
+            // Each channel times fl32(0.32) = 0.31999999..., truncated: a
+            // whole product such as 200 x 0.32 = 64 falls just below.
+            QCOMPARE(l, QColor(63, 31, 15));
+            QCOMPARE(r, QColor(6, 12, 19));
         } else if (effect == "unchanged") {
             GW_COMPARE_IMAGES(out, input, 0);
         } else {

@@ -1,4 +1,5 @@
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "ComboSlider.h"
@@ -13,6 +14,9 @@
 
 namespace {
 
+using NodeFixtures::load;
+using NodeFixtures::valueOf;
+
 // Every pixel tells its own position: red = x, green = y.
 QImage positions(int width, int height)
 {
@@ -23,20 +27,6 @@ QImage positions(int width, int height)
             row[x] = qRgba(x % 256, y % 256, 7, 255);
     }
     return image;
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
 }
 
 } // namespace
@@ -74,6 +64,9 @@ void TestCropNode::cropImage_data()
         << QSize(40, 30) << "abcx300" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
     QTest::newRow("pixels, OrigSize width 0")
         << QSize(40, 30) << "0x0" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
+    // A negative width is no full size: the margins are full-size pixels.
+    QTest::newRow("pixels, OrigSize with a negative width")
+        << QSize(40, 30) << "-400x300" << M { 4, 0, 0, 0 } << false << QRect(4, 0, 36, 30);
     QTest::newRow("pixels, OrigSize without x")
         << QSize(40, 30) << "400" << M { 100, 0, 0, 0 } << false << QRect(10, 0, 30, 30);
     QTest::newRow("pixels, margins meet") << QSize(10, 10) << "" << M { 5, 5, 0, 0 } << false << QRect();

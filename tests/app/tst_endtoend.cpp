@@ -16,6 +16,7 @@
 #include "InputDialog.h"
 #include "MMessageBox.h"
 #include "MainPage.h"
+#include "NodesOptionsPanel.h"
 #include "Os.h"
 #include "ProductApp.h"
 #include "ProductMainPage.h"
@@ -26,7 +27,6 @@
 #include "flow/FlowPanel.h"
 #include "flow/NodesTabBar.h"
 #include "nodes/BaseNode.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QComboBox>
 #include <QDir>

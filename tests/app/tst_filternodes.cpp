@@ -1,14 +1,13 @@
 // Behaviour of the filter kinds beyond what the table over all kinds checks:
 // the pages' particular controls and the values that reach the operations.
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "ColorOperations.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "FilterOperations.h"
-#include "nodes/BCSNode.h"
-#include "nodes/BLRNode.h"
 #include "nodes/CLRNode.h"
 #include "nodes/FRMNode.h"
 #include "nodes/MRRNode.h"
@@ -17,6 +16,7 @@
 #include "nodes/RGBNode.h"
 #include "nodes/RTTNode.h"
 #include "nodes/SHSNode.h"
+#include "nodes/SliderKinds.h"
 
 #include <QComboBox>
 #include <QDomDocument>
@@ -25,6 +25,10 @@
 #include <QtTest>
 
 namespace {
+
+using NodeFixtures::field;
+using NodeFixtures::load;
+using NodeFixtures::valueOf;
 
 // A picture given pixel by pixel, row by row.
 QImage pixels(int width, int height, const QVector<QRgb>& values)
@@ -43,20 +47,6 @@ QImage filled(int width, int height, QRgb value)
     return pixels(width, height, QVector<QRgb>(width * height, value));
 }
 
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
-}
-
 QImage preview(BaseNode& node, const QImage& image)
 {
     QImage working = image;
@@ -67,16 +57,6 @@ QImage preview(BaseNode& node, const QImage& image)
 QImage exported(const QString& name, const QImage& image, const QString& children)
 {
     return NodeRegistry::processXml(name, image, QStringLiteral("<Parameters>%1</Parameters>").arg(children));
-}
-
-// The control a form row labelled `label` holds.
-template <class Control> Control* field(const QWidget& page, const QString& label)
-{
-    for (QLabel* candidate : page.findChildren<QLabel*>()) {
-        if (candidate->text() == label)
-            return qobject_cast<Control*>(candidate->buddy());
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -134,16 +114,19 @@ void TestFilterNodes::brightnessContrastSaturation()
     QFETCH(QRgb, input);
     QFETCH(QRgb, expected);
 
-    BCSNode node;
+    QScopedPointer<BaseNode> owner(NodeRegistry::create("Brightness, Contrast, Saturation"));
+    BaseNode& node = *owner;
     load(node, children);
     const QImage image = filled(2, 1, input);
     GW_COMPARE_IMAGES(preview(node, image), filled(2, 1, expected), 0);
-    GW_COMPARE_IMAGES(BCSNode::processXml(image, node.toXmlString()), filled(2, 1, expected), 0);
+    GW_COMPARE_IMAGES(NodeRegistry::processXml("Brightness, Contrast, Saturation", image, node.toXmlString()),
+        filled(2, 1, expected), 0);
 }
 
 void TestFilterNodes::loadedSliderValueIsPulledIntoRangeAndRenders()
 {
-    BCSNode node;
+    QScopedPointer<BaseNode> owner(NodeRegistry::create("Brightness, Contrast, Saturation"));
+    BaseNode& node = *owner;
     QSignalSpy renders(&node, &BaseNode::parametersChanged);
     load(node, "<Brightness>500</Brightness>");
     QCOMPARE(valueOf(node, "Brightness"), QStringLiteral("128"));
@@ -395,7 +378,7 @@ void TestFilterNodes::kindsNoFlowCanName()
 {
     QVERIFY(!NodeRegistry::find("Colorize"));
     QScopedPointer<BaseNode> blur(NodeRegistry::create("Blur"));
-    QVERIFY(qobject_cast<BLRNode*>(blur.data()));
+    QVERIFY(qobject_cast<SliderNode*>(blur.data()));
 
     const QImage image = pixels(4, 4,
         { qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200), qRgb(90, 90, 90), qRgb(200, 10, 10),

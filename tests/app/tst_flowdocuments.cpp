@@ -3,12 +3,12 @@
 #include "TestSupport.h"
 
 #include "InputDialog.h"
+#include "NodesOptionsPanel.h"
 #include "Os.h"
 #include "flow/FavoritesDeleteDlg.h"
 #include "flow/FlowDocument.h"
 #include "flow/FlowPanel.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "Creator.h"
 #include "ItemsModel.h"
 #include "MainPage.h"
+#include "NodesOptionsPanel.h"
 #include "ProductApp.h"
 #include "ProductMainPage.h"
 #include "PromoAdsBar.h"
 #include "PromoMenuBar.h"
 #include "Representor.h"
 #include "flow/FlowPanel.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QElapsedTimer>
 #include <QFileOpenEvent>

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "App.h"
+#include "DataUri.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
@@ -27,6 +28,45 @@ struct Expectation {
     Keys pageDefaults;
     Keys batchDefaults;
 };
+
+// Settings other than the defaults, per kind, for the walk of preview
+// against export; several rows for kinds with modes.
+QVector<QPair<QString, Keys>> editedSettings()
+{
+    const QString logo = MGraphX::imageToDataUri(
+        QImage(QStringLiteral(":/DisabledNode.png")).scaled(12, 9), QStringLiteral("PNG"), -1);
+    return {
+        { "RGB-Order", { { "Mode", "2" } } },
+        { "Brightness, Contrast, Saturation",
+            { { "Brightness", "30" }, { "Contrast", "-20" }, { "Saturation", "70" } } },
+        { "Rotate", { { "Angle", "270" } } },
+        { "Blur", { { "Radius", "3" } } },
+        { "Mirror", { { "Horizontal", "no" }, { "Vertical", "yes" } } },
+        { "Watermark",
+            { { "Mode", "0" }, { "Size", "40" }, { "Text", "Mark" }, { "Position", "Middle" },
+                { "Bold", "yes" }, { "XOffset", "5" }, { "YOffset", "-3" }, { "Transparency", "10" },
+                { "Color", "#ff0000" }, { "Background", "#0000ff" } } },
+        { "Watermark",
+            { { "Mode", "0" }, { "Size", "20" }, { "Text", "Px" }, { "PercentMode", "1" }, { "XOffset", "7" },
+                { "Transparency", "0" } } },
+        // A picture of its own under the built-in logo's name.
+        { "Watermark",
+            { { "Mode", "1" }, { "Size", "50" }, { "Transparency", "0" }, { "ImageData", logo },
+                { "ImageName", "tarnvel.png" } } },
+        { "Watermark", { { "Mode", "1" }, { "Expand", "yes" }, { "Transparency", "30" } } },
+        { "Color Balance", { { "Red", "200" }, { "Green", "100" }, { "Blue", "50" } } },
+        { "Crop", { { "Left", "10" }, { "Right", "5" }, { "Top", "3" }, { "PercentageMode", "yes" } } },
+        { "Crop", { { "Left", "4" }, { "Right", "6" }, { "Bottom", "2" }, { "PercentageMode", "no" } } },
+        { "Resize", { { "Mode", "2" }, { "Width", "40" }, { "Height", "30" }, { "KeepAspectRatio", "no" } } },
+        { "Resize", { { "Mode", "1" }, { "Width", "30" }, { "Height", "30" } } },
+        { "Resize", { { "Mode", "0" }, { "Width", "70" }, { "Height", "70" } } },
+        { "Histogram optimizer", { { "Left", "5" }, { "Right", "10" } } },
+        { "Frame", { { "Width", "10" }, { "Color", "#123456" } } },
+        { "Binarization", { { "Threshold", "90" } } },
+        { "Vignetting", { { "Radius", "40" }, { "Opacity", "60" }, { "Color", "#336699" } } },
+        { "Noise Cleaner", { { "Bin", "100" } } },
+    };
+}
 
 const QVector<Expectation>& expectations()
 {
@@ -270,6 +310,12 @@ void TestNodeKinds::missingKeysUseBatchDefaults()
 
     const NodeKind* kind = NodeRegistry::find(name);
     const QImage photo = samplePhoto();
+    if (text == QLatin1String("Parameters: none")) {
+        // Text that is no XML is reported as a failed photo (a null image),
+        // not run on the defaults.
+        QVERIFY(kind->processXml(photo, text).isNull());
+        return;
+    }
     const QImage spelledOut = kind->processXml(photo, parametersXml(expected->batchDefaults, true));
     const QString diff = GwTest::exactImageCompare(kind->processXml(photo, text), spelledOut);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -278,31 +324,57 @@ void TestNodeKinds::missingKeysUseBatchDefaults()
 void TestNodeKinds::previewEqualsExport_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("loadBatchDefaults");
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<bool>("loadKeys");
+    QTest::addColumn<bool>("readBack");
     for (const NodeKind& kind : NodeRegistry::kinds()) {
         const QByteArray tag = kind.name.toUtf8();
-        QTest::newRow(tag + ": new page") << kind.name << false;
-        QTest::newRow(tag + ": batch defaults loaded") << kind.name << true;
+        const Expectation* expected = expectationOf(kind.name);
+        const Keys batch = expected ? expected->batchDefaults : Keys();
+        QTest::newRow(tag + ": new page") << kind.name << Keys() << false << false;
+        QTest::newRow(tag + ": new page, saved and read back") << kind.name << Keys() << false << true;
+        QTest::newRow(tag + ": batch defaults loaded") << kind.name << batch << true << false;
+        QTest::newRow(tag + ": batch defaults, saved and read back") << kind.name << batch << true << true;
+        int row = 0;
+        for (const auto& edited : editedSettings()) {
+            if (edited.first != kind.name)
+                continue;
+            const QByteArray number = QByteArray::number(++row);
+            QTest::newRow(tag + ": edited " + number) << kind.name << edited.second << true << false;
+            QTest::newRow(tag + ": edited " + number + ", saved and read back")
+                << kind.name << edited.second << true << true;
+        }
     }
     if (NodeRegistry::kinds().isEmpty())
-        QTest::newRow("no kind registered") << QString() << false;
+        QTest::newRow("no kind registered") << QString() << Keys() << false << false;
 }
 
 // The strongest check of a kind: the page's preview, on an image without
-// "OrigSize", draws exactly what the export draws from the page's text.
+// "OrigSize", draws exactly what the export draws from the page's text;
+// and a page loaded from that text draws it too.
 void TestNodeKinds::previewEqualsExport()
 {
     QFETCH(QString, name);
-    QFETCH(bool, loadBatchDefaults);
+    QFETCH(Keys, keys);
+    QFETCH(bool, loadKeys);
+    QFETCH(bool, readBack);
     SKIP_WITHOUT_KINDS(name);
-    const Expectation* expected = expectationOf(name);
-    QVERIFY(expected);
+    QVERIFY(expectationOf(name));
 
     auto node = newNode(name);
-    if (loadBatchDefaults) {
+    if (loadKeys) {
         QDomDocument document;
-        QVERIFY(document.setContent(parametersXml(expected->batchDefaults, true)));
+        QVERIFY(document.setContent(parametersXml(keys, true)));
         node->loadFromDom(document.documentElement());
+    }
+    if (readBack) {
+        const QString saved = node->toXmlString();
+        QDomDocument document;
+        QVERIFY(document.setContent(saved));
+        auto reloaded = newNode(name);
+        reloaded->loadFromDom(document.documentElement());
+        QCOMPARE(reloaded->toXmlString(), saved);
+        node.swap(reloaded);
     }
 
     const QImage photo = samplePhoto();

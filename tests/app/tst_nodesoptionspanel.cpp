@@ -5,8 +5,9 @@
 #include "App.h"
 #include "CommonData.h"
 #include "Label.h"
+#include "NodesOptionsPanel.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/NodesOptionsPanel.h"
+#include "nodes/PreviewScale.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -130,9 +131,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void downscale_data();
-    void downscale();
-    void flattening();
     void emptyFlowPublishesThePreviewSource_data();
     void emptyFlowPublishesThePreviewSource();
     void fullSizeRenderIsNotScaled();
@@ -183,56 +181,6 @@ QMap<int, BaseNode*> TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, 
     return flow;
 }
 
-void TestNodesOptionsPanel::downscale_data()
-{
-    QTest::addColumn<QSize>("source");
-    QTest::addColumn<int>("edge");
-    QTest::addColumn<QSize>("preview");
-    QTest::addColumn<QString>("origSize");
-
-    QTest::newRow("narrower than the box") << QSize(100, 80) << 145 << QSize(100, 80) << "";
-    QTest::newRow("exactly the box wide") << QSize(145, 300) << 145 << QSize(145, 300) << "";
-    QTest::newRow("narrow and very tall") << QSize(100, 5000) << 145 << QSize(100, 5000) << "";
-    QTest::newRow("4000x3000 into 360") << QSize(4000, 3000) << 360 << QSize(360, 270) << "4000x3000";
-    QTest::newRow("1450x1000 into 145") << QSize(1450, 1000) << 145 << QSize(145, 100) << "1450x1000";
-    QTest::newRow("panorama into 240") << QSize(3000, 500) << 240 << QSize(240, 40) << "3000x500";
-    QTest::newRow("portrait into 240") << QSize(480, 960) << 240 << QSize(120, 240) << "480x960";
-}
-
-void TestNodesOptionsPanel::downscale()
-{
-    QFETCH(QSize, source);
-    QFETCH(int, edge);
-    QFETCH(QSize, preview);
-    QFETCH(QString, origSize);
-
-    QImage image(source, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    const QImage scaled = NodesOptionsPanel::downscaledForPreview(image, edge);
-    QCOMPARE(scaled.size(), preview);
-    QCOMPARE(scaled.text(OrigSize), origSize);
-}
-
-void TestNodesOptionsPanel::flattening()
-{
-    QImage image(3, 1, QImage::Format_ARGB32);
-    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
-    image.setPixel(1, 0, qRgba(255, 0, 0, 255));
-    image.setPixel(2, 0, qRgba(255, 0, 0, 128));
-    image.setText(OrigSize, QStringLiteral("30x10"));
-
-    const QImage flat = NodesOptionsPanel::flattened(image, QColor(0, 0, 255));
-    QCOMPARE(flat.format(), image.format());
-    QCOMPARE(flat.pixel(0, 0), qRgba(0, 0, 255, 255));
-    QCOMPARE(flat.pixel(1, 0), qRgba(255, 0, 0, 255));
-    const QRgb half = flat.pixel(2, 0);
-    QCOMPARE(qAlpha(half), 255);
-    QVERIFY(qAbs(qRed(half) - 128) <= 1 && qGreen(half) == 0 && qAbs(qBlue(half) - 127) <= 1);
-    QCOMPARE(flat.text(OrigSize), QStringLiteral("30x10"));
-
-    QVERIFY(NodesOptionsPanel::flattened(QImage(), Qt::white).isNull());
-}
-
 void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource_data()
 {
     QTest::addColumn<QString>("format");
@@ -255,7 +203,7 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource()
     const QImage result = lastImage(images);
     QCOMPARE(result.size(), QSize(145, 100));
     QCOMPARE(result.text(OrigSize), QStringLiteral("1450x1000"));
-    const QImage expected = NodesOptionsPanel::downscaledForPreview(photo(1450, 1000), 145);
+    const QImage expected = PreviewScale::previewOf(photo(1450, 1000), 145);
     if (format == QLatin1String("JPEG")) {
         QCOMPARE(result.pixel(2, 2), qRgba(0, 255, 0, 255)); // the transparent corner
         QCOMPARE(result.pixel(40, 90), expected.pixel(40, 90));

@@ -1,11 +1,12 @@
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "App.h"
 #include "ComboSlider.h"
 #include "CommonData.h"
+#include "NodesOptionsPanel.h"
 #include "nodes/CRPNode.h"
-#include "nodes/NodesOptionsPanel.h"
 #include "nodes/Parameters.h"
 #include "nodes/RSZNode.h"
 
@@ -17,6 +18,11 @@
 
 namespace {
 
+using NodeFixtures::field;
+using NodeFixtures::labelOf;
+using NodeFixtures::load;
+using NodeFixtures::valueOf;
+
 const QString OrigSize = QStringLiteral("OrigSize");
 
 QImage photo(int width, int height)
@@ -24,36 +30,6 @@ QImage photo(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(QColor(30, 140, 220));
     return image;
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
-}
-
-void load(BaseNode& node, const QString& children)
-{
-    QDomDocument document;
-    QVERIFY(document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)));
-    node.loadFromDom(document.documentElement());
-}
-
-QLabel* labelOf(const QWidget& page, const QString& text)
-{
-    for (QLabel* label : page.findChildren<QLabel*>()) {
-        if (label->text() == text)
-            return label;
-    }
-    return nullptr;
-}
-
-// The control of the form row labelled `text`.
-template <class Control> Control* field(const QWidget& page, const QString& text)
-{
-    QLabel* label = labelOf(page, text);
-    return label ? qobject_cast<Control*>(label->buddy()) : nullptr;
 }
 
 } // namespace
@@ -66,7 +42,7 @@ private slots:
     void resizeImage();
     void previewStatesTheExportedSize_data();
     void previewStatesTheExportedSize();
-    void previewFlagComesFromTheSharedState();
+    void previewFlagComesFromTheImage();
     void exportClampsSizesToTheModesRange_data();
     void exportClampsSizesToTheModesRange();
     void widthAndHeightLink();
@@ -189,16 +165,20 @@ void TestResizeNode::previewStatesTheExportedSize()
                 .isEmpty());
 }
 
-void TestResizeNode::previewFlagComesFromTheSharedState()
+// The node knows a preview by the full-size photo's size it carries, not by
+// asking the program's shared state.
+void TestResizeNode::previewFlagComesFromTheImage()
 {
     RSZNode node;
     load(node, "<Mode>2</Mode><Width>800</Width><Height>600</Height><KeepAspectRatio>no</KeepAspectRatio>");
 
     QImage image = photo(80, 60);
+    image.setText(OrigSize, "80x60");
     node.process(image);
     QCOMPARE(image.size(), QSize(700, 525));
+    QCOMPARE(image.text(OrigSize), QStringLiteral("800x600"));
 
-    CommonData::instance()->setPreviewMode(false);
+    CommonData::instance()->setPreviewMode(true);
     image = photo(80, 60);
     node.process(image);
     QCOMPARE(image.size(), QSize(800, 600));
@@ -325,6 +305,13 @@ void TestResizeNode::loadingTakesSizesAsSaved()
     load(late, "<Width>20</Width><Height>30</Height><Mode>1</Mode>");
     QCOMPARE(valueOf(late, "Width"), QStringLiteral("290"));
     QCOMPARE(valueOf(late, "Height"), QStringLiteral("290"));
+
+    // The mode the page already shows resets nothing.
+    RSZNode same;
+    load(same, "<Mode>2</Mode>");
+    load(same, "<Width>20</Width><Height>30</Height><Mode>2</Mode>");
+    QCOMPARE(valueOf(same, "Width"), QStringLiteral("20"));
+    QCOMPARE(valueOf(same, "Height"), QStringLiteral("30"));
 }
 
 void TestResizeNode::modeOutsideTheListLeavesThePhoto()

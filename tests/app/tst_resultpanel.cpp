@@ -7,8 +7,8 @@
 #include "ImagePreview.h"
 #include "ImageViewDialog.h"
 #include "ImageViewer.h"
+#include "NodesOptionsPanel.h"
 #include "Representor.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QLabel>
 #include <QPushButton>

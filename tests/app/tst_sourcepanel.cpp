@@ -9,8 +9,8 @@
 #include "IconWidget.h"
 #include "ItemsModel.h"
 #include "ListView.h"
+#include "NodesOptionsPanel.h"
 #include "PhotoReading.h"
-#include "nodes/NodesOptionsPanel.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "ImageCompare.h"
+#include "NodeFixtures.h"
 #include "TestSupport.h"
 
 #include "nodes/Parameters.h"
@@ -11,6 +12,8 @@
 #include <cstdlib>
 
 namespace {
+
+using NodeFixtures::valueOf;
 
 // Opaque colour ramps, so that the blend shows on every channel.
 QImage photo(int width, int height, QImage::Format format = QImage::Format_ARGB32)
@@ -115,13 +118,6 @@ QString compareWithReference(
         }
     }
     return QString();
-}
-
-QString valueOf(const BaseNode& node, const QString& key)
-{
-    QString value;
-    Parameters::fromXml(node.toXmlString()).readText(key, value);
-    return value;
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include "TestSupport.h"
 
 #include "App.h"
+#include "AppStyleSheet.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
 #include "DataUri.h"
+#include "MainPage.h"
+#include "flow/FlowPanel.h"
 #include "nodes/DirectionsWidget.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
@@ -255,6 +258,12 @@ private slots:
     void previewEqualsExportForAnUnusableMode();
     void batchReading_data();
     void batchReading();
+    void unparsableParametersFailThePhoto();
+    void logoFileNamedLikeTheBuiltInOne();
+    void oversizedLogoIsScaledDownWhenPicked_data();
+    void oversizedLogoIsScaledDownWhenPicked();
+    void textXmlCannotCarry();
+    void textFieldGetsTheRoomThePageHas();
     void batchLogoSources();
 
 private:
@@ -577,18 +586,22 @@ void TestWMRNode::orderDependentLoading_data()
         << 1 << 500 << 3000 << -400 << 999 << 120 << 999;
     QTest::newRow("PercentMode 1 first")
         << Keys { { "PercentMode", "1" }, { "Size", "500" } } << 1 << 500 << 3000 << 0 << 999 << 0 << 999;
+    // A percent size stays within the percent range, whatever the order of
+    // the keys: the export holds it there too.
     QTest::newRow("Size 500 without PercentMode stays in percent")
-        << Keys { { "Size", "500" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
-    QTest::newRow("PercentMode 0 unchanged keeps the widened range")
-        << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 500 << 3000 << 0 << 33 << 0 << 33;
-    QTest::newRow("PercentMode back to 0 clamps")
+        << Keys { { "Size", "500" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode 0 keeps the percent range")
+        << Keys { { "Size", "500" }, { "PercentMode", "0" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("PercentMode back to 0 clamps the size, keeps the offset the export uses")
         << Keys { { "PercentMode", "1" }, { "Size", "500" }, { "XOffset", "200" }, { "PercentMode", "0" } }
-        << 0 << 100 << 100 << 33 << 33 << 0 << 33;
+        << 0 << 100 << 100 << 200 << 999 << 0 << 33;
     QTest::newRow("Size 100 keeps the percent range")
         << Keys { { "Size", "100" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
     QTest::newRow("Size 0 clamps to 1") << Keys { { "Size", "0" } } << 0 << 1 << 100 << 0 << 33 << 0 << 33;
-    QTest::newRow("Size 5000 clamps to 3000")
-        << Keys { { "Size", "5000" } } << 0 << 3000 << 3000 << 0 << 33 << 0 << 33;
+    QTest::newRow("Size 5000 in percent clamps to 100")
+        << Keys { { "Size", "5000" } } << 0 << 100 << 100 << 0 << 33 << 0 << 33;
+    QTest::newRow("Size 5000 in pixels clamps to 3000")
+        << Keys { { "Size", "5000" }, { "PercentMode", "1" } } << 1 << 3000 << 3000 << 0 << 999 << 0 << 999;
     QTest::newRow("XOffset -50 widens x only")
         << Keys { { "XOffset", "-50" } } << 0 << 60 << 100 << -50 << 999 << 0 << 33;
     QTest::newRow("YOffset 34 widens y only")
@@ -737,15 +750,22 @@ void TestWMRNode::logoFromDocument()
 
 void TestWMRNode::builtInLogoTravelsByName()
 {
-    // Whatever the logo holds, the name "tarnvel.png" saves no data, so the
-    // export and a page loaded from the text use the built-in logo.
+    // The built-in logo travels by name: a new page saves no data for it.
+    WMRNode fresh;
+    QCOMPARE(savedValue(fresh, "ImageData"), QString());
+    QCOMPARE(savedValue(fresh, "ImageName"), QStringLiteral("tarnvel.png"));
+
+    // A picture of its own named like the built-in logo still travels as
+    // itself: the preview, the export and a page loaded from the text all
+    // draw the picture, not the built-in logo.
     WMRNode node;
     load(node, expandedImageKeys());
-    load(node, { { "ImageData", MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1) } });
-    QCOMPARE(savedValue(node, "ImageData"), QString());
+    const QString data = MGraphX::imageToDataUri(patternLogo(), QStringLiteral("PNG"), -1);
+    load(node, { { "ImageData", data } });
     QCOMPARE(savedValue(node, "ImageName"), QStringLiteral("tarnvel.png"));
+    QCOMPARE(savedValue(node, "ImageData"), data);
 
-    const QImage logo = WMRNode::builtInLogo();
+    const QImage logo = patternLogo();
     QImage black(logo.size(), QImage::Format_ARGB32);
     black.fill(Qt::black);
     const QImage exported = WMRNode::processXml(black, node.toXmlString());
@@ -753,13 +773,145 @@ void TestWMRNode::builtInLogoTravelsByName()
     QDomDocument document;
     QVERIFY(document.setContent(node.toXmlString()));
     reloaded.loadFromDom(document.documentElement());
-    const QString diff = GwTest::exactImageCompare(logoSeenByPreview(reloaded, logo.size()), exported);
+    QString diff = GwTest::exactImageCompare(logoSeenByPreview(reloaded, logo.size()), exported);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QVERIFY(GwTest::exactImageCompare(exported, black) != QString()); // the built-in logo was drawn
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    diff = GwTest::exactImageCompare(exported, logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
-    // Another name carries the picture itself.
+    // Renaming the field changes nothing of the picture.
     Page(node).logo->setText(QStringLiteral("Tarnvel.png"));
-    QVERIFY(savedValue(node, "ImageData").startsWith(QLatin1String("data:image/png;base64,")));
+    QCOMPARE(savedValue(node, "ImageData"), data);
+}
+
+namespace {
+
+// Picks `path` with the page's browse button.
+void browse(WMRNode& node, const QString& path)
+{
+    GwTest::ModalResponder responder([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(fileDialog);
+        chooseFile(fileDialog, path);
+    });
+    Page(node).browse->click();
+    QVERIFY(responder.answered());
+}
+
+// The logo the page's saved text carries, decoded as the export decodes it.
+QImage savedLogo(const WMRNode& node)
+{
+    QString data;
+    Parameters::fromXml(node.toXmlString()).readText(QStringLiteral("ImageData"), data);
+    return MGraphX::imageFromDataUri(data);
+}
+
+} // namespace
+
+// A file whose name is the built-in logo's still travels as its picture.
+void TestWMRNode::logoFileNamedLikeTheBuiltInOne()
+{
+    const QString path = files.filePath(QStringLiteral("tarnvel.png"));
+    const QImage logo = patternLogo();
+    QVERIFY(logo.save(path));
+
+    WMRNode node;
+    load(node, expandedImageKeys());
+    browse(node, path);
+    QCOMPARE(Page(node).logo->text(), QStringLiteral("tarnvel.png"));
+    QString diff = GwTest::exactImageCompare(savedLogo(node), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+    QImage black(logo.size(), QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    diff = GwTest::exactImageCompare(WMRNode::processXml(black, node.toXmlString()), logo);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// A logo wider or taller than a flow document can carry is scaled down to
+// that side when picked, keeping its proportions, so that the preview, the
+// export and a saved flow all hold the same picture.
+void TestWMRNode::oversizedLogoIsScaledDownWhenPicked_data()
+{
+    QTest::addColumn<QSize>("picked");
+    QTest::addColumn<QSize>("kept");
+
+    QTest::newRow("wide") << QSize(9000, 30) << QSize(8192, 27);
+    QTest::newRow("tall") << QSize(20, 16384) << QSize(10, 8192);
+    QTest::newRow("at the limit stays") << QSize(8192, 4) << QSize(8192, 4);
+}
+
+void TestWMRNode::oversizedLogoIsScaledDownWhenPicked()
+{
+    QFETCH(QSize, picked);
+    QFETCH(QSize, kept);
+
+    const QString path = files.filePath(QStringLiteral("big logo.png"));
+    QImage big(picked, QImage::Format_ARGB32);
+    big.fill(QColor(200, 30, 60));
+    QVERIFY(big.save(path));
+
+    WMRNode node;
+    load(node, expandedImageKeys());
+    browse(node, path);
+    QCOMPARE(Page(node).logo->text(), QStringLiteral("big logo.png"));
+    const QImage saved = savedLogo(node);
+    QCOMPARE(saved.size(), kept);
+
+    // The preview draws what the export draws from the saved text.
+    const QSize photoSize(64, 48);
+    QImage black(photoSize, QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    QImage preview = black;
+    node.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(black, node.toXmlString()));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(GwTest::exactImageCompare(preview, black) != QString());
+}
+
+// Characters XML cannot carry, typed into the text field, are left out of
+// the saved text, so that it reads back and the export draws what the
+// preview draws.
+void TestWMRNode::textXmlCannotCarry()
+{
+    WMRNode node;
+    Page page(node);
+    load(node, { { "Transparency", "0" }, { "Size", "50" } });
+    page.text->setText(QStringLiteral("Ma") + QChar(0xFFFE) + QStringLiteral("rk") + QChar(0xFFFF)
+        + QChar(0x1) + QChar(0xD800));
+    const QString xml = node.toXmlString();
+    QDomDocument document;
+    QVERIFY2(document.setContent(xml), qPrintable(xml));
+    QCOMPARE(savedValue(node, "Text"), QStringLiteral("Mark"));
+
+    const QImage photo = opaquePhoto();
+    const QImage exported = WMRNode::processXml(photo, xml);
+    QVERIFY(!exported.isNull());
+    WMRNode reloaded;
+    reloaded.loadFromDom(document.documentElement());
+    QImage preview = photo;
+    reloaded.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, exported);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// On the main window, the page shares its width between the kind's fields
+// and the placement; the typed text must show, not a few letters of it.
+void TestWMRNode::textFieldGetsTheRoomThePageHas()
+{
+    qApp->setStyleSheet(applicationStyleSheet());
+    MainPage page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* node = qobject_cast<WMRNode*>(page.findChild<FlowPanel*>()->addNode(QStringLiteral("Watermark")));
+    QVERIFY(node);
+    QCoreApplication::processEvents();
+    Page fields(*node);
+    QVERIFY2(fields.text->width() >= 100, qPrintable(QString::number(fields.text->width())));
+    qApp->setStyleSheet(QString());
 }
 
 void TestWMRNode::logoFromAFile()
@@ -823,11 +975,13 @@ void TestWMRNode::unreadableLogoFile()
     QCOMPARE(page.logo->text(), QStringLiteral("tarnvel.png"));
     QCOMPARE(renders.count(), 0);
 
-    // The logo is empty now: the preview draws nothing.
+    // A refused pick changes nothing: the preview still draws the built-in
+    // logo, as the export of the page's text does.
     const QImage photo = opaquePhoto();
     QImage preview = photo;
     node.process(preview);
-    const QString diff = GwTest::exactImageCompare(preview, photo);
+    QVERIFY(GwTest::exactImageCompare(preview, photo) != QString());
+    const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
@@ -892,7 +1046,12 @@ void TestWMRNode::batchReading_data()
         << element(base + "<PercentMode>1</PercentMode><Size>3000</Size>");
     QTest::newRow("any PercentMode but 0 means pixels")
         << element(base + "<PercentMode>2</PercentMode>") << element(base + "<PercentMode>1</PercentMode>");
-    QTest::newRow("not a document: nothing drawn") << "<Parameters><Text>Mark" << element(QString());
+    QTest::newRow("percent Size clamps to 100")
+        << element(base + "<Size>3000</Size><PercentMode>0</PercentMode>")
+        << element(base + "<Size>100</Size>");
+    QTest::newRow("percent Size clamps to 100 whatever the order")
+        << element(base + "<PercentMode>0</PercentMode><Size>2147483647</Size>")
+        << element(base + "<Size>100</Size>");
     QTest::newRow("unknown kind draws nothing") << element(base + "<Mode>2</Mode>") << element(QString());
 }
 
@@ -905,6 +1064,13 @@ void TestWMRNode::batchReading()
     const QString diff
         = GwTest::exactImageCompare(WMRNode::processXml(photo, text), WMRNode::processXml(photo, sameAs));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Text that is no document is a failed photo, not a photo drawn on the
+// defaults.
+void TestWMRNode::unparsableParametersFailThePhoto()
+{
+    QVERIFY(WMRNode::processXml(opaquePhoto(240, 160), "<Parameters><Text>Mark").isNull());
 }
 
 void TestWMRNode::batchLogoSources()

@@ -39,6 +39,12 @@ void setUpSandboxHome()
     if (sandbox)
         return;
     sandbox = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/glintwave-test-XXXXXX"));
+    // Removed when the process ends, after the application object (which
+    // may still write its settings on the way out) is gone.
+    std::atexit([] {
+        delete sandbox;
+        sandbox = nullptr;
+    });
     const QByteArray home = sandbox->path().toLocal8Bit();
     const auto sub = [&](const char* name) {
         const QByteArray path = home + '/' + name;

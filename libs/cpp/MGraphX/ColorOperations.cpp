@@ -1,8 +1,11 @@
 #include "ColorOperations.h"
 
+#include "BcsKernels.h"
 #include "ParallelRows.h"
 #include "PixelWords.h"
 #include "VectorSupport.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -28,16 +31,6 @@ namespace MGraphX {
 
 namespace {
 
-// Truncation toward zero, then 0..255. Tested on the floating value itself
-// so that huge or undefined results never reach an integer conversion.
-inline uint32_t truncatedChannel(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    if (value >= 255.0)
-        return 255;
-    return uint32_t(value);
-}
 
 // Runs `map` over every pixel word of a fresh copy of the image. The copy is
 // written in one pass instead of being duplicated and then rewritten, which
@@ -60,15 +53,13 @@ QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map, VectorM
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const int width = source.width();
     parallelRows(source.height(), qint64(width) * costPerPixel, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            const uint32_t* in = sourceRows.row(y);
+            uint32_t* out = resultRows.row(y);
             int x = 0;
 #if defined(__SSE2__)
             if constexpr (!std::is_same_v<VectorMap, NoVectorMap>) {
@@ -128,157 +119,9 @@ IntegerScale integerScale(float factor)
 }
 
 
-struct BcsFactors {
-    double saturation;
-    double brightness;
-    double contrast; // (contrast + 127) / 127 in single precision
-};
-
-// The weighted squares are exact in double (a float weight times at most
-// 16 bits), so their sum is exact in any order and the square root sees the
-// same value however it is formed.
-inline double weightedSquares(uint32_t r, uint32_t g, uint32_t b)
-{
-    return double(0.299f) * double(r * r) + double(0.587f) * double(g * g) + double(0.114f) * double(b * b);
-}
-
-inline uint32_t bcsPixel(uint32_t word, const BcsFactors& f)
-{
-    const uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
-    const double grey = double(float(std::sqrt(weightedSquares(r, g, b))));
-    const auto channel = [&](uint32_t c) {
-        return truncatedChannel(((double(c) - grey) * f.saturation + grey + f.brightness) * f.contrast);
-    };
-    return (word & 0xff000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
-}
-
-#if defined(__SSE2__)
-// Four clamped channel values (int32 lanes) back into words with the source's alpha.
-inline __m128i packChannels(__m128i words, __m128i r, __m128i g, __m128i b)
-{
-    const __m128i zero = _mm_setzero_si128();
-    // Saturating packs clamp to 0..255; truncation already happened.
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r, g), _mm_packs_epi32(b, b));
-    const __m128i rg = _mm_unpacklo_epi8(bytes, zero);
-    const __m128i bb = _mm_unpackhi_epi8(bytes, zero);
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
-                                     _mm_slli_epi32(_mm_unpacklo_epi16(rg, zero), 16)),
-                        _mm_or_si128(_mm_slli_epi32(_mm_unpackhi_epi16(rg, zero), 8), _mm_unpacklo_epi16(bb, zero)));
-}
-#endif
-
-// Four pixels per step in double lanes: the same operations in the same
-// order as bcsPixel, each rounded as its scalar counterpart. Values are
-// clamped to 255 before the truncating conversion, which turns NaN and large
-// negative values into a value the saturating pack makes 0.
-void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128d wr = _mm_set1_pd(double(0.299f)), wg = _mm_set1_pd(double(0.587f)), wb = _mm_set1_pd(double(0.114f));
-    const __m128d sv = _mm_set1_pd(f.saturation), bv = _mm_set1_pd(f.brightness), kv = _mm_set1_pd(f.contrast);
-    const __m128d top = _mm_set1_pd(255.0);
-    const __m128i mask = _mm_set1_epi32(0xff);
-    const auto low = [](__m128i v) { return _mm_cvtepi32_pd(v); };
-    const auto high = [](__m128i v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xee)); };
-    const auto channel = [&](__m128d c, __m128d grey) {
-        const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(c, grey), sv), grey), bv), kv);
-        return _mm_cvttpd_epi32(_mm_min_pd(top, v));
-    };
-    for (; x + 4 <= width; x += 4) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
-        const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
-        const __m128i b = _mm_and_si128(words, mask);
-        const __m128i r2 = _mm_madd_epi16(r, r), g2 = _mm_madd_epi16(g, g), b2 = _mm_madd_epi16(b, b);
-        const auto greyOf = [&](__m128d rr, __m128d gg, __m128d bb) {
-            const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(rr, wr), _mm_mul_pd(gg, wg)), _mm_mul_pd(bb, wb));
-            return _mm_cvtps_pd(_mm_cvtpd_ps(_mm_sqrt_pd(sum)));
-        };
-        const __m128d greyLow = greyOf(low(r2), low(g2), low(b2));
-        const __m128d greyHigh = greyOf(high(r2), high(g2), high(b2));
-        const auto channels = [&](__m128i c) {
-            return _mm_unpacklo_epi64(channel(low(c), greyLow), channel(high(c), greyHigh));
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packChannels(words, channels(r), channels(g), channels(b)));
-    }
-#endif
-    for (; x < width; ++x)
-        out[x] = bcsPixel(in[x], f);
-}
-
+// The vector kernels of brightnessContrastSaturation are in BcsKernels.cpp.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define MGRAPHX_WIDE_VECTOR_KERNELS 1
-
-// bcsRow with four double lanes per instruction.
-__attribute__((target("avx2"))) void bcsRowWide(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
-{
-    const __m256d wr = _mm256_set1_pd(double(0.299f)), wg = _mm256_set1_pd(double(0.587f));
-    const __m256d wb = _mm256_set1_pd(double(0.114f));
-    const __m256d sv = _mm256_set1_pd(f.saturation), bv = _mm256_set1_pd(f.brightness);
-    const __m256d kv = _mm256_set1_pd(f.contrast), top = _mm256_set1_pd(255.0);
-    const __m128i mask = _mm_set1_epi32(0xff), zero = _mm_setzero_si128();
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
-        const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
-        const __m128i b = _mm_and_si128(words, mask);
-        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(r, r)), wr),
-                                                        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(g, g)), wg)),
-                                          _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(b, b)), wb));
-        const __m256d grey = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(sum)));
-        __m128i channels[3] = {r, g, b};
-        for (__m128i& c : channels) {
-            const __m256d v = _mm256_mul_pd(
-                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(c), grey), sv), grey), bv),
-                kv);
-            c = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, v)), zero);
-        }
-        const __m128i packed =
-            _mm_or_si128(_mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
-                                      _mm_slli_epi32(channels[0], 16)),
-                         _mm_or_si128(_mm_slli_epi32(channels[1], 8), channels[2]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
-    }
-    bcsRow(in + x, out + x, width - x, f);
-}
-
-// bcsRow with eight double lanes per instruction.
-__attribute__((target("avx512f,avx2"))) void bcsRowWidest(const uint32_t* in, uint32_t* out, int width,
-                                                          const BcsFactors& f)
-{
-    const __m512d wr = _mm512_set1_pd(double(0.299f)), wg = _mm512_set1_pd(double(0.587f));
-    const __m512d wb = _mm512_set1_pd(double(0.114f));
-    const __m512d sv = _mm512_set1_pd(f.saturation), bv = _mm512_set1_pd(f.brightness);
-    const __m512d kv = _mm512_set1_pd(f.contrast), top = _mm512_set1_pd(255.0);
-    const __m256i mask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(words, 16), mask);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(words, 8), mask);
-        const __m256i b = _mm256_and_si256(words, mask);
-        const __m512d sum =
-            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(r, r)), wr),
-                                        _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(g, g)), wg)),
-                          _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(b, b)), wb));
-        const __m512d grey = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_sqrt_pd(sum)));
-        __m256i channels[3] = {r, g, b};
-        for (__m256i& c : channels) {
-            const __m512d v = _mm512_mul_pd(
-                _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(c), grey), sv), grey), bv),
-                kv);
-            c = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, v)), zero);
-        }
-        const __m256i packed =
-            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, _mm256_set1_epi32(int(0xff000000u))),
-                                            _mm256_slli_epi32(channels[0], 16)),
-                            _mm256_or_si256(_mm256_slli_epi32(channels[1], 8), channels[2]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
-    }
-    bcsRow(in + x, out + x, width - x, f);
-}
 #endif
 
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
@@ -332,14 +175,12 @@ QImage scaleChannels(const QImage& image, float red, float green, float blue)
         if (result.isNull())
             return QImage();
         const IntegerScale scales[3] = {integerScale(red), integerScale(green), integerScale(blue)};
-        const uchar* sourceBits = source.constBits();
-        const qsizetype sourceStride = source.bytesPerLine();
-        uchar* resultBits = result.bits();
-        const qsizetype resultStride = result.bytesPerLine();
+        const SourceRows sourceRows(source);
+        const ResultRows resultRows(result);
         const int width = source.width();
         parallelRows(source.height(), width, [&](int first, int last) {
             for (int y = first; y < last; ++y)
-                scaleRowWide(wordRow(sourceBits, sourceStride, y), wordRow(resultBits, resultStride, y), width,
+                scaleRowWide(sourceRows.row(y), resultRows.row(y), width,
                              scales);
         });
         return result;
@@ -397,16 +238,14 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const int width = source.width();
     const VectorWidth vectors = vectorWidth();
     parallelRows(source.height(), qint64(width) * 8, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            const uint32_t* in = sourceRows.row(y);
+            uint32_t* out = resultRows.row(y);
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
             if (vectors == VectorWidth::Widest) {
                 bcsRowWidest(in, out, width, factors);
@@ -520,8 +359,7 @@ QImage autoLevels(const QImage& image, int first, int second)
         return QImage();
     const int width = source.width();
     const int height = source.height();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
+    const SourceRows sourceRows(source);
 
     // Red histogram, counted per band of rows and summed afterwards.
     const int bands = std::min(height, 64);
@@ -532,7 +370,7 @@ QImage autoLevels(const QImage& image, int first, int second)
             counts.fill(0);
             const int endRow = int(qint64(height) * (band + 1) / bands);
             for (int y = int(qint64(height) * band / bands); y < endRow; ++y) {
-                const uint32_t* row = wordRow(sourceBits, sourceStride, y);
+                const uint32_t* row = sourceRows.row(y);
                 for (int x = 0; x < width; ++x)
                     ++counts[(row[x] >> 16) & 0xff];
             }
@@ -580,12 +418,11 @@ QImage autoLevels(const QImage& image, int first, int second)
     QImage result(width, height, QImage::Format_ARGB32);
     if (result.isNull())
         return QImage();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const ResultRows resultRows(result);
     parallelRows(height, width, [&](int firstRow, int lastRow) {
         for (int y = firstRow; y < lastRow; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            const uint32_t* in = sourceRows.row(y);
+            uint32_t* out = resultRows.row(y);
             for (int x = 0; x < width; ++x) {
                 const uint32_t word = in[x];
                 out[x] = 0xff000000u | table[(word >> 16) & 0xff] << 16 | table[(word >> 8) & 0xff] << 8
@@ -626,10 +463,8 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
             .rgba();
     };
 
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const int width = source.width();
     parallelRows(source.height(), qint64(width) * 16, [&](int first, int last) {
         // Photos and cursors repeat colours a lot, and the colour model round
@@ -639,8 +474,8 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
         std::vector<uint32_t> keys(cacheSize, 0u);
         std::vector<uint32_t> values(cacheSize, mapWord(0u));
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            const uint32_t* in = sourceRows.row(y);
+            uint32_t* out = resultRows.row(y);
             for (int x = 0; x < width; ++x) {
                 const uint32_t word = in[x];
                 const uint32_t slot = (word * 2654435761u) >> 20;
@@ -656,3 +491,16 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
 }
 
 } // namespace MGraphX
+
+QImage MGraphX::flattened(const QImage& image, const QColor& background)
+{
+    if (image.isNull())
+        return image;
+    QImage result(image.size(), image.format());
+    result.fill(background);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRect(0, 0, image.width(), image.height()), image, image.rect());
+    painter.end();
+    return result;
+}

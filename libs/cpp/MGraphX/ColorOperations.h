@@ -20,6 +20,10 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
 // QImage::invertPixels on red, green and blue; alpha stays.
 QImage invert(const QImage& image);
 
+// `image` drawn over a new image of its size and format filled with
+// `background`, as an output without alpha (JPEG) must be.
+QImage flattened(const QImage& image, const QColor& background);
+
 // Each colour channel becomes 255 when it is at least `threshold`, else 0.
 QImage binarize(const QImage& image, int threshold);
 

@@ -95,12 +95,11 @@ void premultiplyWords(const uint32_t* in, uint32_t* out, int count, QImage::Form
 // area, which the first column pass converts as it goes.
 void premultiplyOutside(const QImage& source, const BlurArea& area, int width, int height)
 {
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
+    const SourceRows sourceRows(source);
     const QImage::Format format = source.format();
     parallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, y);
+            const uint32_t* in = sourceRows.row(y);
             uint32_t* out = wordRow(area.bits, area.stride, y);
             if (y < area.top || y > area.bottom) {
                 premultiplyWords(in, out, width, format);
@@ -468,10 +467,8 @@ QImage edgeDetect(const QImage& image)
     if (result.isNull())
         return QImage();
     constexpr uint32_t opaqueBlack = 0xff000000u;
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     // Computed: x in 1..W-3, y in 1..H-3; the rest is filled so that no
     // uninitialised memory leaves the function.
     const int lastX = width - 3;
@@ -508,14 +505,14 @@ QImage edgeDetect(const QImage& image)
         const __m128i ninthFactor = _mm_set1_epi16(7282); // (d x 7282) >> 16 = d / 9 for 0 <= d <= 2040
 #endif
         for (int y = first; y < last; ++y) {
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            uint32_t* out = resultRows.row(y);
             if (!computes || y < 1 || y > lastY) {
                 std::fill(out, out + width, opaqueBlack);
                 continue;
             }
-            const uint32_t* above = wordRow(sourceBits, sourceStride, y - 1);
-            const uint32_t* row = wordRow(sourceBits, sourceStride, y);
-            const uint32_t* below = wordRow(sourceBits, sourceStride, y + 1);
+            const uint32_t* above = sourceRows.row(y - 1);
+            const uint32_t* row = sourceRows.row(y);
+            const uint32_t* below = sourceRows.row(y + 1);
             out[0] = opaqueBlack;
             int x = 1;
 #if defined(__SSE2__)

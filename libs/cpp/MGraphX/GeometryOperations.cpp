@@ -99,14 +99,12 @@ QImage quarterTurn(const QImage& image)
     QImage result(sourceHeight, sourceWidth, source.format());
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const uint32_t alphaMask = storedAlphaMask(source.format());
     const auto sourceAt = [&](int resultX, int resultY) {
-        return Clockwise ? wordRow(sourceBits, sourceStride, sourceHeight - 1 - resultX)[resultY]
-                         : wordRow(sourceBits, sourceStride, resultX)[sourceWidth - 1 - resultY];
+        return Clockwise ? sourceRows.row(sourceHeight - 1 - resultX)[resultY]
+                         : sourceRows.row(resultX)[sourceWidth - 1 - resultY];
     };
     const int bandCount = (sourceWidth + tileSize - 1) / tileSize;
 
@@ -125,34 +123,34 @@ QImage quarterTurn(const QImage& image)
                         __m128i a0, a1, a2, a3;
                         if (Clockwise) {
                             // Source rows H-1-x .. H-4-x, columns y .. y+3.
-                            a0 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 1 - x) + y);
-                            a1 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 2 - x) + y);
-                            a2 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 3 - x) + y);
-                            a3 = loadWords(wordRow(sourceBits, sourceStride, sourceHeight - 4 - x) + y);
+                            a0 = loadWords(sourceRows.row(sourceHeight - 1 - x) + y);
+                            a1 = loadWords(sourceRows.row(sourceHeight - 2 - x) + y);
+                            a2 = loadWords(sourceRows.row(sourceHeight - 3 - x) + y);
+                            a3 = loadWords(sourceRows.row(sourceHeight - 4 - x) + y);
                             transpose4(a0, a1, a2, a3);
                         } else {
                             // Source rows x .. x+3, columns W-4-y .. W-1-y: the
                             // block's last column becomes the result's row y,
                             // so the registers are named from the bottom up.
                             const int column = sourceWidth - 4 - y;
-                            a3 = loadWords(wordRow(sourceBits, sourceStride, x) + column);
-                            a2 = loadWords(wordRow(sourceBits, sourceStride, x + 1) + column);
-                            a1 = loadWords(wordRow(sourceBits, sourceStride, x + 2) + column);
-                            a0 = loadWords(wordRow(sourceBits, sourceStride, x + 3) + column);
+                            a3 = loadWords(sourceRows.row(x) + column);
+                            a2 = loadWords(sourceRows.row(x + 1) + column);
+                            a1 = loadWords(sourceRows.row(x + 2) + column);
+                            a0 = loadWords(sourceRows.row(x + 3) + column);
                             transpose4(a3, a2, a1, a0);
                         }
-                        storeWords(wordRow(resultBits, resultStride, y) + x, _mm_or_si128(a0, mask));
-                        storeWords(wordRow(resultBits, resultStride, y + 1) + x, _mm_or_si128(a1, mask));
-                        storeWords(wordRow(resultBits, resultStride, y + 2) + x, _mm_or_si128(a2, mask));
-                        storeWords(wordRow(resultBits, resultStride, y + 3) + x, _mm_or_si128(a3, mask));
+                        storeWords(resultRows.row(y) + x, _mm_or_si128(a0, mask));
+                        storeWords(resultRows.row(y + 1) + x, _mm_or_si128(a1, mask));
+                        storeWords(resultRows.row(y + 2) + x, _mm_or_si128(a2, mask));
+                        storeWords(resultRows.row(y + 3) + x, _mm_or_si128(a3, mask));
                     }
                     for (; x < x1; ++x)
                         for (int k = 0; k < 4; ++k)
-                            wordRow(resultBits, resultStride, y + k)[x] = sourceAt(x, y + k) | alphaMask;
+                            resultRows.row(y + k)[x] = sourceAt(x, y + k) | alphaMask;
                 }
 #endif
                 for (; y < y1; ++y) {
-                    uint32_t* out = wordRow(resultBits, resultStride, y);
+                    uint32_t* out = resultRows.row(y);
                     for (int x = x0; x < x1; ++x)
                         out[x] = sourceAt(x, y) | alphaMask;
                 }
@@ -175,14 +173,12 @@ QImage mirror(const QImage& image, bool horizontal, bool vertical)
     result.setOffset(QPoint());
     const int width = image.width();
     const int height = image.height();
-    const uchar* sourceBits = image.constBits();
-    const qsizetype sourceStride = image.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(image);
+    const ResultRows resultRows(result);
     parallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* in = wordRow(sourceBits, sourceStride, vertical ? height - 1 - y : y);
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            const uint32_t* in = sourceRows.row(vertical ? height - 1 - y : y);
+            uint32_t* out = resultRows.row(y);
             if (horizontal)
                 copyWordsReversed(out, in, width, 0);
             else
@@ -212,14 +208,12 @@ QImage rotate180(const QImage& image)
     QImage result(width, height, source.format());
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            copyWordsReversed(wordRow(resultBits, resultStride, y), wordRow(sourceBits, sourceStride, height - 1 - y),
+            copyWordsReversed(resultRows.row(y), sourceRows.row(height - 1 - y),
                               width, alphaMask);
         }
     });
@@ -247,20 +241,18 @@ QImage addFrame(const QImage& image, int percent, const QColor& color)
     probe.fill(color);
     const uint32_t fillWord = *reinterpret_cast<const uint32_t*>(probe.constBits());
 
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            uint32_t* out = wordRow(resultBits, resultStride, y);
+            uint32_t* out = resultRows.row(y);
             if (y < border || y >= border + height) {
                 std::fill(out, out + resultWidth, fillWord);
                 continue;
             }
             std::fill(out, out + border, fillWord);
-            copyWords(out + border, wordRow(sourceBits, sourceStride, y - border), width, alphaMask);
+            copyWords(out + border, sourceRows.row(y - border), width, alphaMask);
             std::fill(out + border + width, out + resultWidth, fillWord);
         }
     });
@@ -285,14 +277,12 @@ QImage crop(const QImage& image, int left, int right, int top, int bottom)
     QImage result(int(resultWidth), int(resultHeight), source.format());
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows sourceRows(source);
+    const ResultRows resultRows(result);
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
         for (int y = first; y < last; ++y)
-            copyWords(wordRow(resultBits, resultStride, y), wordRow(sourceBits, sourceStride, top + y) + left,
+            copyWords(resultRows.row(y), sourceRows.row(top + y) + left,
                       int(resultWidth), alphaMask);
     });
     return result;

@@ -32,6 +32,47 @@ inline uint32_t* wordRow(uchar* bits, qsizetype bytesPerLine, int y)
     return reinterpret_cast<uint32_t*>(bits + qsizetype(y) * bytesPerLine);
 }
 
+// The rows of a kernel's source and result as pixel words, taken once on
+// the calling thread, so that the workers share no QImage.
+class SourceRows {
+public:
+    explicit SourceRows(const QImage& image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+    {
+    }
+    const uint32_t* row(int y) const { return wordRow(bits, stride, y); }
+
+private:
+    const uchar* bits;
+    qsizetype stride;
+};
+
+class ResultRows {
+public:
+    explicit ResultRows(QImage& image)
+        : bits(image.bits())
+        , stride(image.bytesPerLine())
+    {
+    }
+    uint32_t* row(int y) const { return wordRow(bits, stride, y); }
+
+private:
+    uchar* bits;
+    qsizetype stride;
+};
+
+// Truncation toward zero, then 0..255. Tested on the floating value itself
+// so that huge or undefined results never reach an integer conversion.
+inline uint32_t truncatedChannel(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 255.0)
+        return 255;
+    return uint32_t(value);
+}
+
 // What QImage::setPixel stores for a word: Format_RGB32 forces alpha 255.
 inline uint32_t storedAlphaMask(QImage::Format format)
 {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "nodes/PreviewRenderer.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QMap>
+#include <QString>
+
+class BaseNode;
+class QStackedWidget;
+
+namespace QMWidgets {
+class Label;
+}
+
+// The area that shows the selected node's options page, and a view over
+// the live preview's renderer: it makes nodes by operation name and hands
+// the renderer the photo, the flow and what the program's settings say
+// about the preview (its box, the full-size switch, the JPEG background).
+class NodesOptionsPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit NodesOptionsPanel(QWidget* parent = nullptr);
+
+    BaseNode* createNode(const QString& name);
+    void setSourceImage(const QImage& image);
+    QMap<int, BaseNode*>& nodes();
+    PreviewRenderer* renderer() const { return previewRenderer; }
+
+    // The preview's options as the program's settings give them now.
+    static PreviewOptions currentPreviewOptions();
+
+public slots:
+    void slotShowOptions(BaseNode* node);
+    void slotFlowChanged(QMap<int, BaseNode*> flow);
+    void slotNodeRemoved(QMap<int, BaseNode*> flow, BaseNode* removed, BaseNode* next);
+    void slotParametersChanged();
+
+signals:
+    void imageChanged(QImage image);
+
+private:
+    PreviewRenderer* previewRenderer;
+    QMWidgets::Label* initLabel;
+    QStackedWidget* stack;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Parameters.h"
+
+#include <QImage>
+#include <QString>
+
+// Every kind keeps its options in one settings value with
+//   static Settings pageDefaults();  // what a new page shows
+//   static Settings batchDefaults(); // what the export assumes for a missing key
+//   static Settings read(const Parameters&, Settings start); // keys over `start`
+//   void write(QDomElement&, QDomDocument) const;
+//   static QImage apply(const QImage&, const Settings&);
+// The page converts between the value and its widgets only; its preview
+// and the export's batch function both end in `apply`.
+namespace NodeSettings {
+
+// The export's side of a kind: the value read from the parameters text over
+// the batch defaults, applied. Text that is no XML gives a null image, which
+// the export reports as a failed photo instead of running the operation on
+// its defaults.
+template <class Settings> QImage applyText(const QImage& image, const QString& parametersXml)
+{
+    Parameters parameters;
+    if (!Parameters::parse(parametersXml, parameters))
+        return QImage();
+    return Settings::apply(image, Settings::read(parameters, Settings::batchDefaults()));
+}
+
+// The page's side of loading: the keys of a document applied over what the
+// page shows now.
+template <class Settings> Settings loaded(const QDomNode& parameters, const Settings& current)
+{
+    return Settings::read(Parameters::read(parameters), current);
+}
+
+} // namespace NodeSettings

@@ -1,0 +1,200 @@
+#include "SliderKinds.h"
+
+#include "ColorOperations.h"
+#include "ComboSlider.h"
+#include "FilterOperations.h"
+#include "NodeControls.h"
+#include "Parameters.h"
+
+#include <QFormLayout>
+
+namespace {
+
+QImage brightnessContrastSaturation(const QImage& image, const QVector<int>& values)
+{
+    // A saturation of 50 keeps the colours; the page's 100 doubles their
+    // distance from grey.
+    const float factor = float(values.at(2) / 50.0);
+    return MGraphX::brightnessContrastSaturation(image, values.at(0), values.at(1), factor);
+}
+
+QImage blur(const QImage& image, const QVector<int>& values)
+{
+    return MGraphX::blur(image, QRect(0, 0, image.width(), image.height()), values.at(0), false);
+}
+
+QImage invert(const QImage& image, const QVector<int>&)
+{
+    return MGraphX::invert(image);
+}
+
+QImage grayscale(const QImage& image, const QVector<int>&)
+{
+    return MGraphX::grayscale(image);
+}
+
+QImage colorBalance(const QImage& image, const QVector<int>& values)
+{
+    return MGraphX::colorBalance(image, values.at(0), values.at(1), values.at(2));
+}
+
+// "Left" governs the bright end and "Right" the dark end, in that order of
+// the operation's parameters.
+QImage autoLevels(const QImage& image, const QVector<int>& values)
+{
+    return MGraphX::autoLevels(image, values.at(0), values.at(1));
+}
+
+QImage binarize(const QImage& image, const QVector<int>& values)
+{
+    return MGraphX::binarize(image, values.at(0));
+}
+
+QImage scaleRgb(const QImage& image, const QVector<int>& values)
+{
+    return MGraphX::scaleRgb(image, values.at(0));
+}
+
+} // namespace
+
+// key, label, minimum, maximum, page default, batch default, tick interval, single step
+const QVector<SliderKind>& SliderNode::kinds()
+{
+    static const QVector<SliderKind> table = {
+        // A missing saturation means 0 in the export, unlike the page: the
+        // export then makes the photo grey.
+        { "Brightness, Contrast, Saturation",
+            { { "Brightness", "Brightness:", -127, 128, 0, 0, 10, 1 },
+                { "Contrast", "Contrast:", -127, 128, 0, 0, 10, 1 },
+                { "Saturation", "Saturation:", 0, 100, 100, 0, 10, 1 } },
+            &brightnessContrastSaturation },
+        // 18 and above all give the strongest blur; the page stops at 20.
+        { "Blur", { { "Radius", "Blur:", 0, 20, 10, 2, 5, 5 } }, &blur },
+        { "Invert", {}, &invert },
+        { "Grayscale", {}, &grayscale },
+        // 127 keeps a channel as it is; a missing channel is 0 in the export
+        // (the channel is removed).
+        { "Color Balance",
+            { { "Red", "Red:", 0, 256, 127, 0, 10, 1 }, { "Green", "Green:", 0, 256, 127, 0, 10, 1 },
+                { "Blue", "Blue:", 0, 256, 127, 0, 10, 1 } },
+            &colorBalance },
+        { "Histogram optimizer",
+            { { "Left", "Left:", 0, 100, 0, 0, 10, 1 }, { "Right", "Right:", 0, 100, 0, 0, 10, 1 } },
+            &autoLevels },
+        { "Binarization", { { "Threshold", "Threshold:", 0, 255, 127, 127, 5, 1 } }, &binarize },
+        { "Noise Cleaner", { { "Bin", "Blur:", 0, 255, 32, 32, 5, 1 } }, &scaleRgb },
+    };
+    return table;
+}
+
+QVector<int> SliderKind::pageDefaults() const
+{
+    QVector<int> values;
+    for (const SliderField& field : fields)
+        values << field.pageDefault;
+    return values;
+}
+
+QVector<int> SliderKind::batchDefaults() const
+{
+    QVector<int> values;
+    for (const SliderField& field : fields)
+        values << field.batchDefault;
+    return values;
+}
+
+QVector<int> SliderKind::read(const Parameters& parameters, QVector<int> start) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        parameters.readInt(
+            QLatin1String(fields.at(i).key), start[i], fields.at(i).minimum, fields.at(i).maximum);
+    return start;
+}
+
+void SliderKind::write(const QVector<int>& values, QDomElement& parameters, QDomDocument document) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        Parameters::append(
+            parameters, document, QLatin1String(fields.at(i).key), Parameters::intText(values.at(i)));
+}
+
+QImage SliderKind::apply(const QImage& image, const QVector<int>& values) const
+{
+    return operation(image, values);
+}
+
+QImage SliderKind::applyText(const QImage& image, const QString& parametersXml) const
+{
+    Parameters parameters;
+    if (!Parameters::parse(parametersXml, parameters))
+        return QImage();
+    return apply(image, read(parameters, batchDefaults()));
+}
+
+NodeKind SliderNode::nodeKind(const char* name)
+{
+    for (const SliderKind& row : kinds()) {
+        if (qstrcmp(row.name, name) != 0)
+            continue;
+        const SliderKind* kind = &row;
+        NodeKind nodeKind;
+        nodeKind.name = QString::fromUtf8(kind->name);
+        nodeKind.create = [kind](QWidget* parent) -> BaseNode* { return new SliderNode(*kind, parent); };
+        nodeKind.processXml = [kind](const QImage& image, const QString& parametersXml) {
+            return kind->applyText(image, parametersXml);
+        };
+        return nodeKind;
+    }
+    Q_ASSERT_X(false, "SliderNode::nodeKind", name);
+    return NodeKind();
+}
+
+SliderNode::SliderNode(const SliderKind& kind, QWidget* parent)
+    : BaseNode(QString::fromUtf8(kind.name), parent)
+    , kind(kind)
+{
+    setNodeIcon(name());
+    if (kind.fields.isEmpty()) {
+        NodeControls::addNoOptionsLabel(pageLayout);
+        return;
+    }
+    QFormLayout* form = NodeControls::addForm(pageLayout);
+    for (const SliderField& field : kind.fields) {
+        QMWidgets::ComboSlider* slider = NodeControls::slider(
+            field.minimum, field.maximum, field.pageDefault, field.tickInterval, field.singleStep);
+        connect(slider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
+        form->addRow(tr(field.label), slider);
+        sliders << slider;
+    }
+}
+
+QVector<int> SliderNode::settings() const
+{
+    QVector<int> values;
+    for (const QMWidgets::ComboSlider* slider : sliders)
+        values << slider->value();
+    return values;
+}
+
+void SliderNode::setSettings(const QVector<int>& values)
+{
+    for (int i = 0; i < sliders.size() && i < values.size(); ++i)
+        sliders.at(i)->setValue(values.at(i));
+}
+
+void SliderNode::loadParameters(const QDomNode& parameters)
+{
+    setSettings(kind.read(Parameters::read(parameters), settings()));
+}
+
+void SliderNode::saveParameters(QDomElement& parameters, QDomDocument document) const
+{
+    kind.write(settings(), parameters, document);
+}
+
+void SliderNode::process(QImage& image)
+{
+    if (isActive())
+        image = runPoolTask(kind.operation, image, settings());
+    finishProcessing(image);
+}

@@ -1,0 +1,234 @@
+// The preview's scale: the full-size size a preview image carries, the
+// factor pixel settings are scaled by, and the renderer that keeps both in
+// step from the photo to the published result.
+#include "ImageCompare.h"
+#include "TestSupport.h"
+
+#include "App.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/PreviewRenderer.h"
+#include "nodes/PreviewScale.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString OrigSize = QStringLiteral("OrigSize");
+
+QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(30, 140, 220));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return image;
+}
+
+std::unique_ptr<BaseNode> node(const QString& name, const QString& children)
+{
+    std::unique_ptr<BaseNode> created(NodeRegistry::create(name));
+    QDomDocument document;
+    if (!document.setContent(QStringLiteral("<Parameters>%1</Parameters>").arg(children)))
+        return nullptr;
+    created->loadFromDom(document.documentElement());
+    return created;
+}
+
+} // namespace
+
+class TestPreviewScale : public QObject {
+    Q_OBJECT
+private slots:
+    void readingOrigSize_data();
+    void readingOrigSize();
+    void previewSource_data();
+    void previewSource();
+    void pixelSettingsFollowAResizeOfASmallPhoto_data();
+    void pixelSettingsFollowAResizeOfASmallPhoto();
+    void rendererUsesTheOptionsItIsHanded();
+};
+
+void TestPreviewScale::readingOrigSize_data()
+{
+    QTest::addColumn<QString>("text"); // null: no key at all
+    QTest::addColumn<int>("fullWidth");
+    QTest::addColumn<QSize>("fullSize");
+    QTest::addColumn<double>("factor"); // for a 400 wide image
+
+    QTest::newRow("missing") << QString() << 0 << QSize() << 1.0;
+    QTest::newRow("empty") << "" << 0 << QSize() << 1.0;
+    QTest::newRow("width and height") << "4000x3000" << 4000 << QSize(4000, 3000) << 0.1;
+    QTest::newRow("width alone") << "800" << 800 << QSize() << 0.5;
+    QTest::newRow("smaller than the image") << "200x100" << 200 << QSize(200, 100) << 2.0;
+    QTest::newRow("zero width") << "0x3000" << 0 << QSize() << 1.0;
+    QTest::newRow("zero height") << "4000x0" << 4000 << QSize() << 0.1;
+    QTest::newRow("negative width") << "-4000x3000" << 0 << QSize() << 1.0;
+    QTest::newRow("negative height") << "4000x-3000" << 4000 << QSize() << 0.1;
+    QTest::newRow("malformed") << "wide x high" << 0 << QSize() << 1.0;
+    QTest::newRow("letters after the number") << "4000px" << 0 << QSize() << 1.0;
+    QTest::newRow("beyond int") << "99999999999x3" << 0 << QSize() << 1.0;
+}
+
+void TestPreviewScale::readingOrigSize()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fullWidth);
+    QFETCH(QSize, fullSize);
+    QFETCH(double, factor);
+
+    QImage image = photo(400, 300);
+    if (!text.isNull())
+        image.setText(OrigSize, text);
+    QCOMPARE(PreviewScale::fullWidth(image), fullWidth);
+    QCOMPARE(PreviewScale::fullSize(image), fullSize);
+    QCOMPARE(PreviewScale::factor(image), factor);
+    QCOMPARE(PreviewScale::isPreview(image), fullWidth > 0);
+}
+
+void TestPreviewScale::previewSource_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<QSize>("preview");
+
+    QTest::newRow("narrower than the box") << QSize(100, 80) << 145 << QSize(100, 80);
+    QTest::newRow("exactly the box wide") << QSize(145, 300) << 145 << QSize(145, 300);
+    QTest::newRow("narrow and very tall") << QSize(100, 5000) << 145 << QSize(100, 5000);
+    QTest::newRow("4000x3000 into 360") << QSize(4000, 3000) << 360 << QSize(360, 270);
+    QTest::newRow("1450x1000 into 145") << QSize(1450, 1000) << 145 << QSize(145, 100);
+    QTest::newRow("panorama into 240") << QSize(3000, 500) << 240 << QSize(240, 40);
+    QTest::newRow("portrait into 240") << QSize(480, 960) << 240 << QSize(120, 240);
+}
+
+// Every preview carries its photo's size, also a photo that fits the box:
+// a resize after it then states its full-size result, and pixel settings
+// after that keep their proportion.
+void TestPreviewScale::previewSource()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, edge);
+    QFETCH(QSize, preview);
+
+    QImage image(source, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QImage scaled = PreviewScale::previewOf(image, edge);
+    QCOMPARE(scaled.size(), preview);
+    QCOMPARE(scaled.text(OrigSize), PreviewScale::sizeText(source.width(), source.height()));
+    QVERIFY(image.text(OrigSize).isEmpty()); // the source itself stays as it was
+    QVERIFY(PreviewScale::previewOf(QImage(), edge).isNull());
+
+    // A photo decoded at reduced size keeps the full size it states.
+    QImage reduced = image;
+    reduced.setText(OrigSize, QStringLiteral("8000x6000"));
+    QCOMPARE(PreviewScale::previewOf(reduced, edge).text(OrigSize), QStringLiteral("8000x6000"));
+}
+
+void TestPreviewScale::pixelSettingsFollowAResizeOfASmallPhoto_data()
+{
+    QTest::addColumn<QString>("resize");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondKeys");
+    QTest::addColumn<QSize>("exported");
+
+    const QString maximumPixels = QStringLiteral("<Mode>1</Mode><Width>1000</Width><Height>1000</Height>");
+    const QString keptPixels = QStringLiteral(
+        "<Mode>2</Mode><Width>1000</Width><Height>1000</Height><KeepAspectRatio>yes</KeepAspectRatio>");
+    const QString cropLeft = QStringLiteral("<Left>500</Left><PercentageMode>no</PercentageMode>");
+    QTest::newRow("maximum pixels, crop left 500 px")
+        << maximumPixels << "Crop" << cropLeft << QSize(500, 666);
+    QTest::newRow("pixels keeping proportions, crop left 500 px")
+        << keptPixels << "Crop" << cropLeft << QSize(500, 666);
+    QTest::newRow("maximum pixels, crop top 333 px")
+        << maximumPixels << "Crop"
+        << "<Top>333</Top><PercentageMode>no</PercentageMode>" << QSize(1000, 333);
+}
+
+// A 120 x 80 photo fits the preview box, so the preview shows it as it is
+// and skips the resize to a box meant for the full-size photo; the pixel
+// crop after it must still cut the same share the export cuts.
+void TestPreviewScale::pixelSettingsFollowAResizeOfASmallPhoto()
+{
+    QFETCH(QString, resize);
+    QFETCH(QString, second);
+    QFETCH(QString, secondKeys);
+    QFETCH(QSize, exported);
+
+    auto resizeNode = node(QStringLiteral("Resize"), resize);
+    auto secondNode = node(second, secondKeys);
+    QVERIFY(resizeNode && secondNode);
+
+    PreviewRenderer renderer;
+    PreviewOptions options;
+    options.edge = 145;
+    renderer.setOptions(options);
+    renderer.setFlow({ { 0, resizeNode.get() }, { 1, secondNode.get() } });
+    QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
+    renderer.setSourceImage(photo(120, 80));
+    QCOMPARE(images.count(), 1);
+    const QImage shown = images.last().first().value<QImage>();
+
+    QImage full
+        = NodeRegistry::processXml(QStringLiteral("Resize"), photo(120, 80), resizeNode->toXmlString());
+    full = NodeRegistry::processXml(second, full, secondNode->toXmlString());
+    QCOMPARE(full.size(), exported);
+
+    // The preview stands for the export at 120 / 1000 of its size; the
+    // preview's whole pixels put it within two of them (the margin is
+    // truncated, the resized size rounded).
+    QVERIFY(!shown.isNull());
+    QVERIFY2(
+        qAbs(shown.width() - exported.width() * 0.12) <= 2.0, qPrintable(QString::number(shown.width())));
+    QVERIFY2(
+        qAbs(shown.height() - exported.height() * 0.12) <= 2.0, qPrintable(QString::number(shown.height())));
+    const QSize stated = PreviewScale::fullSize(shown);
+    QVERIFY2(qAbs(stated.width() - exported.width()) <= 17 && qAbs(stated.height() - exported.height()) <= 17,
+        qPrintable(shown.text(OrigSize)));
+}
+
+void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
+{
+    PreviewRenderer renderer;
+    QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
+    PreviewOptions options;
+    options.edge = 100;
+    options.flatten = true;
+    options.background = QColor(0, 255, 0);
+    renderer.setOptions(options);
+    renderer.setSourceImage(photo(400, 200));
+    QImage shown = images.last().first().value<QImage>();
+    QCOMPARE(shown.size(), QSize(100, 50));
+    QCOMPARE(shown.text(OrigSize), QStringLiteral("400x200"));
+    QCOMPARE(shown.pixel(0, 0), qRgba(0, 255, 0, 255));
+
+    // The full-size view: the photo as it is, no preview scale on it.
+    options.previewMode = false;
+    options.flatten = false;
+    renderer.setOptions(options);
+    renderer.render();
+    shown = images.last().first().value<QImage>();
+    QCOMPARE(shown.size(), QSize(400, 200));
+    QVERIFY(shown.text(OrigSize).isEmpty());
+    QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+
+    // Options asked at each render.
+    int asked = 0;
+    renderer.setOptionsSource([&asked] {
+        ++asked;
+        PreviewOptions handed;
+        handed.edge = 40;
+        return handed;
+    });
+    renderer.render();
+    renderer.render();
+    QCOMPARE(asked, 2);
+    QCOMPARE(images.last().first().value<QImage>().size(), QSize(40, 20));
+}
+
+GW_TEST_MAIN_APP(TestPreviewScale, QMWidgets::App)
+#include "tst_previewscale.moc"
