@@ -304,6 +304,9 @@ float Math::sec(const float& x)
 
 float Math::pow(const float& x, const int& n)
 {
+    // Products of ±1 never change in size: only the sign needs the count.
+    if (n > 0 && (x == 1.0f || x == -1.0f))
+        return (x < 0.0f && n % 2 == 1) ? -1.0f : 1.0f;
     double result = 1.0;
     for (int i = 0; i < n; ++i) {
         result *= x;
