@@ -202,11 +202,12 @@ void TestBits::outOfRangeIsReportedAndChangesNothing()
     QCOMPARE(bits.getCode(0), 0);
     QCOMPARE(bits.getCode(40), 0);
     QCOMPARE(bits.getCode(11), 0);
-    QCOMPARE(errors.text(), std::string("Bits::setBit(int,int) Position is out of range\n"
-                                        "Bits::setBit(int,int) Position is out of range\n"
-                                        "Bits::getCode(int) Out Of Range\n"
-                                        "Bits::getCode(int) Out Of Range\n"
-                                        "Bits::getCode(int) Out Of Range\n"));
+    QCOMPARE(errors.text(),
+        std::string("Bits::setBit(int,int) Position is out of range\n"
+                    "Bits::setBit(int,int) Position is out of range\n"
+                    "Bits::getCode(int) Out Of Range\n"
+                    "Bits::getCode(int) Out Of Range\n"
+                    "Bits::getCode(int) Out Of Range\n"));
     QCOMPARE(lowFirst(bits), std::string("0001000000"));
 }
 
@@ -217,7 +218,8 @@ void TestBits::codes_data()
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("code");
     QTest::newRow("low 3 bits") << QByteArray("\xff", 1) << 8 << 3 << 7;
-    QTest::newRow("bit 31 makes it negative") << QByteArray("\x00\x00\x00\x80", 4) << 32 << 32 << int(0x80000000u);
+    QTest::newRow("bit 31 makes it negative")
+        << QByteArray("\x00\x00\x00\x80", 4) << 32 << 32 << int(0x80000000u);
     QTest::newRow("33 bits keep the low 32") << QByteArray("\x01\x00\x00\x00\x01", 5) << 40 << 33 << 1;
     QTest::newRow("39 bits") << QByteArray("\x78\x56\x34\x12\x7f", 5) << 40 << 39 << 0x12345678;
     QTest::newRow("bits beyond n are not read") << QByteArray("\xff\xff", 2) << 16 << 9 << 0x1ff;
@@ -343,7 +345,8 @@ void TestBits::wordOperationsMatchBitByBit()
             }
         }
         for (unsigned otherSize : sizes) {
-            const QByteArray where = QByteArray::number(size) + " and " + QByteArray::number(otherSize) + " bits";
+            const QByteArray where
+                = QByteArray::number(size) + " and " + QByteArray::number(otherSize) + " bits";
             Pair other = randomPair(otherSize, random);
             Pair joined = randomPair(size, random);
             joined.fast.append(other.fast);

@@ -117,11 +117,11 @@ void TestCsvModel::twoLineFile()
     QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("2"));
     QCOMPARE(model.data(model.index(0, 0), Qt::EditRole).toString(), QStringLiteral("1"));
     QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole).toString(),
-             QStringLiteral("<table><tr><td><b>a</b>: 1</td></tr><tr><td><b>b</b>: 2</td></tr></table>"));
+        QStringLiteral("<table><tr><td><b>a</b>: 1</td></tr><tr><td><b>b</b>: 2</td></tr></table>"));
     QCOMPARE(model.data(model.index(0, 0), Qt::SizeHintRole).toSize(), QSize(30, 12));
     QVERIFY(!model.data(model.index(0, 0), Qt::DecorationRole).isValid());
     QCOMPARE(model.flags(model.index(0, 0)),
-             Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsEditable);
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsEditable);
     QVERIFY(model.hasChildren());
     QVERIFY(!model.hasChildren(model.index(0, 0)));
     QCOMPARE(model.rowCount(model.index(0, 0)), 0);
@@ -130,7 +130,8 @@ void TestCsvModel::twoLineFile()
 void TestCsvModel::saveThenLoadGivesTheSameRows()
 {
     CsvModel model;
-    QVERIFY(model.load(writeFixture("\"name\",\"city\",\"note\"\n\"Ann\",\"Oslo\",\"\"\n\"Bob\",\"Rome\",\"x y\"\n")));
+    QVERIFY(model.load(
+        writeFixture("\"name\",\"city\",\"note\"\n\"Ann\",\"Oslo\",\"\"\n\"Bob\",\"Rome\",\"x y\"\n")));
     const QList<QStringList> before = cells(model);
     const QString saved = path("saved.csv");
     QVERIFY(model.save(saved));
@@ -186,8 +187,8 @@ void TestCsvModel::shortRowsAndEmptyLines()
     QCOMPARE(model.data(model.index(1, 1)), QVariant(QString()));
     // A field beyond the header's last title gets the base class's title, its number.
     QCOMPARE(model.data(model.index(2, 0), Qt::ToolTipRole).toString(),
-             QStringLiteral("<table><tr><td><b>a</b>: 1</td></tr><tr><td><b>b</b>: 2</td></tr>"
-                            "<tr><td><b>c</b>: 3</td></tr><tr><td><b>4</b>: 4</td></tr></table>"));
+        QStringLiteral("<table><tr><td><b>a</b>: 1</td></tr><tr><td><b>b</b>: 2</td></tr>"
+                       "<tr><td><b>c</b>: 3</td></tr><tr><td><b>4</b>: 4</td></tr></table>"));
     QCOMPARE(model.headerData(7, Qt::Horizontal), QVariant(8));
     QCOMPARE(model.data(model.index(1, 0), Qt::ToolTipRole).toString(), QStringLiteral("<table></table>"));
 }
@@ -220,7 +221,7 @@ void TestCsvModel::toolTipEscapesMarkup()
     CsvModel model;
     QVERIFY(model.load(writeFixture("\"<i>\"\n\"a & b <b>\"\n")));
     QCOMPARE(model.data(model.index(0, 0), Qt::ToolTipRole).toString(),
-             QStringLiteral("<table><tr><td><b>&lt;i&gt;</b>: a &amp; b &lt;b&gt;</td></tr></table>"));
+        QStringLiteral("<table><tr><td><b>&lt;i&gt;</b>: a &amp; b &lt;b&gt;</td></tr></table>"));
     QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("a & b <b>"));
 }
 

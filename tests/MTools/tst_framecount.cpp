@@ -14,8 +14,8 @@ const char* errorAt(int line)
     return text.constData();
 }
 
-QString timecodeOf(const FrameCount& counter, bool wrap = false, int offset = 0, bool pulldown = false,
-                   int phase = 1)
+QString timecodeOf(
+    const FrameCount& counter, bool wrap = false, int offset = 0, bool pulldown = false, int phase = 1)
 {
     int h = -1, m = -1, s = -1, f = -1;
     counter.timecodeFromFrameCount(&h, &m, &s, &f, wrap, offset, pulldown, phase);
@@ -367,8 +367,10 @@ void TestFrameCount::badInputGivesNeutralResults()
     QCOMPARE(counter.frameCountFromTimecode(0, 0, 0, 30, true, 1), FrameCount::unknown);
     QCOMPARE(counter.frameCountFromTimecode(0, 0, 0, 3, true, 0), FrameCount::unknown);
     QCOMPARE(counter.frameCountFromTimecode(0, 0, 0, 3, true, 5), FrameCount::unknown);
-    QCOMPARE(counter.frameCountFromTimecode(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0),
-             qint64(std::numeric_limits<int>::max()) * 24 * 3600 + qint64(std::numeric_limits<int>::max()) * 24 * 60);
+    QCOMPARE(counter.frameCountFromTimecode(
+                 std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 0, 0),
+        qint64(std::numeric_limits<int>::max()) * 24 * 3600
+            + qint64(std::numeric_limits<int>::max()) * 24 * 60);
     // Frames tens 3 and units 15 make frame 45: no row of the pulldown tables.
     FrameCount word(24.0f, 0x0000003fu, true, 1);
     QVERIFY(!word.isValid());
@@ -390,24 +392,29 @@ void TestFrameCount::tickConversions_data()
     QTest::newRow("units to ticks, frames") << "unitsToTicks" << 10LL << 2 << 25.0f << 0 << 48000 << 19200LL;
     QTest::newRow("ticks to units, frames") << "ticksToUnits" << 19200LL << 2 << 25.0f << 0 << 48000 << 10LL;
     QTest::newRow("units to ticks, unit 1") << "unitsToTicks" << 10LL << 1 << 25.0f << 0 << 48000 << 10LL;
-    QTest::newRow("ticks to units, unit 1") << "ticksToUnits" << 19200LL << 1 << 25.0f << 0 << 48000 << 19200LL;
+    QTest::newRow("ticks to units, unit 1")
+        << "ticksToUnits" << 19200LL << 1 << 25.0f << 0 << 48000 << 19200LL;
     QTest::newRow("units to ticks, rate 0") << "unitsToTicks" << 10LL << 2 << 0.0f << 0 << 48000 << 0LL;
     QTest::newRow("ticks to units, tick rate 0") << "ticksToUnits" << 10LL << 2 << 25.0f << 0 << 0 << 0LL;
-    QTest::newRow("units to ticks, samples") << "unitsToTicks" << 441LL << 3 << 0.0f << 44100 << 48000 << 480LL;
-    QTest::newRow("ticks to units, samples") << "ticksToUnits" << 480LL << 3 << 0.0f << 44100 << 48000 << 441LL;
+    QTest::newRow("units to ticks, samples")
+        << "unitsToTicks" << 441LL << 3 << 0.0f << 44100 << 48000 << 480LL;
+    QTest::newRow("ticks to units, samples")
+        << "ticksToUnits" << 480LL << 3 << 0.0f << 44100 << 48000 << 441LL;
     QTest::newRow("samples, equal rates") << "unitsToTicks" << 7LL << 3 << 0.0f << 5 << 5 << 7LL;
     QTest::newRow("samples, b 0") << "unitsToTicks" << 7LL << 3 << 0.0f << 0 << 5 << 0LL;
     QTest::newRow("29.97 truncates") << "unitsToTicks" << 1LL << 2 << 29.97f << 0 << 1000 << 33LL;
-    QTest::newRow("negative truncates towards 0") << "unitsToTicks" << -1LL << 2 << 29.97f << 0 << 1000 << -33LL;
+    QTest::newRow("negative truncates towards 0")
+        << "unitsToTicks" << -1LL << 2 << 29.97f << 0 << 1000 << -33LL;
     QTest::newRow("overflow") << "unitsToTicks" << (1LL << 62) << 2 << 1.0f << 0 << 48000 << unknown;
-    QTest::newRow("resampled ticks to frames") << "resampledTicksToFrames" << 48000LL << 0 << 25.0f << 48000 << 96000
-                                               << 25LL;
+    QTest::newRow("resampled ticks to frames")
+        << "resampledTicksToFrames" << 48000LL << 0 << 25.0f << 48000 << 96000 << 25LL;
     QTest::newRow("resampled, c 0") << "resampledTicksToFrames" << 48000LL << 0 << 25.0f << 48000 << 0 << 0LL;
-    QTest::newRow("frames to resampled ticks") << "framesToResampledTicks" << 50LL << 0 << 25.0f << 48000 << 96000
-                                               << 96000LL;
-    QTest::newRow("frames to resampled, equal") << "framesToResampledTicks" << 50LL << 0 << 25.0f << 5 << 5
-                                                << 10LL;
-    QTest::newRow("frames to resampled, x 0") << "framesToResampledTicks" << 50LL << 0 << 0.0f << 5 << 7 << 0LL;
+    QTest::newRow("frames to resampled ticks")
+        << "framesToResampledTicks" << 50LL << 0 << 25.0f << 48000 << 96000 << 96000LL;
+    QTest::newRow("frames to resampled, equal")
+        << "framesToResampledTicks" << 50LL << 0 << 25.0f << 5 << 5 << 10LL;
+    QTest::newRow("frames to resampled, x 0")
+        << "framesToResampledTicks" << 50LL << 0 << 0.0f << 5 << 7 << 0LL;
     QTest::newRow("ticks to frames") << "ticksToFrames" << 90000LL << 0 << 25.0f << 90000 << 0 << 25LL;
     QTest::newRow("ticks to frames, b 0") << "ticksToFrames" << 90000LL << 0 << 25.0f << 0 << 0 << 0LL;
     QTest::newRow("frames to ticks") << "framesToTicks" << 25LL << 0 << 25.0f << 90000 << 0 << 90000LL;
@@ -445,8 +452,10 @@ void TestFrameCount::timeStampFormat()
     const QString stamp = MTools::timeStamp();
     const QDateTime after = QDateTime::currentDateTime().addMSecs(1);
     QCOMPARE(stamp.size(), 23);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d:\\d\\d:\\d\\d:\\d{3}$")).match(stamp).hasMatch(),
-             qPrintable(stamp));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d:\\d\\d:\\d\\d:\\d{3}$"))
+                 .match(stamp)
+                 .hasMatch(),
+        qPrintable(stamp));
     const QDateTime parsed = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd_HH:mm:ss:zzz"));
     QVERIFY(parsed >= before && parsed <= after);
 }

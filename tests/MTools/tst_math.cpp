@@ -159,7 +159,7 @@ void TestMath::seriesAgreeWithLibrary()
     QFETCH(double, expected);
     const float value = callSeries(function, x);
     QVERIFY2(std::fabs(value - expected) <= 2e-6 * std::max(1.0, std::fabs(expected)),
-             qPrintable(QStringLiteral("%1 vs %2").arg(value, 0, 'g', 9).arg(expected, 0, 'g', 9)));
+        qPrintable(QStringLiteral("%1 vs %2").arg(value, 0, 'g', 9).arg(expected, 0, 'g', 9)));
 }
 
 void TestMath::seriesOutsideTheirRangeGiveNaN_data()

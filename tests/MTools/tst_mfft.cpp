@@ -181,8 +181,9 @@ void TestMFft::forwardThenInverseRestores()
         fft->transform(data.re.data(), data.im.data(), true);
         double worst = 0.0;
         for (int i = 0; i < n; ++i)
-            worst = std::max(worst, std::hypot(double(data.re[std::size_t(i)]) - input.re[std::size_t(i)],
-                                               double(data.im[std::size_t(i)]) - input.im[std::size_t(i)]));
+            worst = std::max(worst,
+                std::hypot(double(data.re[std::size_t(i)]) - input.re[std::size_t(i)],
+                    double(data.im[std::size_t(i)]) - input.im[std::size_t(i)]));
         const double tolerance = 16.0 * 5.96e-8 * std::max(1, k);
         QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("2^%1: error %2").arg(k).arg(worst)));
     }

@@ -32,9 +32,9 @@ void TestMinifier::handTracedCases_data()
     QTest::addColumn<QString>("minified");
     // An identifier first keeps the line feed that stands before it.
     QTest::newRow("comments around a statement") << "// line comment\nvar a = 1; /* block */\n"
-                                                  << "\nvar a=1;";
+                                                 << "\nvar a=1;";
     QTest::newRow("template literal keeps blanks and line feeds") << "var t = `a  b\n  c`;"
-                                                                   << "\nvar t=`a  b\n  c`;";
+                                                                  << "\nvar t=`a  b\n  c`;";
     QTest::newRow("a - -b keeps its blank") << "a - -b"
                                             << "\na- -b";
     QTest::newRow("a + ++b keeps its blank") << "a + ++b"
@@ -62,21 +62,19 @@ void TestMinifier::handTracedCases_data()
     QTest::newRow("line feed after ; goes") << "a;\nb"
                                             << "\na;b";
     QTest::newRow("line feed between names stays") << "a\nb"
-                                                    << "\na\nb";
+                                                   << "\na\nb";
     QTest::newRow("carriage return is a line feed") << "a\r\nb"
                                                     << "\na\nb";
     QTest::newRow("tab is a blank") << "a\tb"
                                     << "\na b";
     QTest::newRow("string first, no line feed") << "'use strict';"
                                                 << "'use strict';";
-    QTest::newRow("Latin-1 letters are kept") << QString::fromUtf8("var \xc3\xbc = '\xc3\xa9';")
-                                              << QString::fromUtf8("\nvar \xc3\xbc='\xc3\xa9';");
-    QTest::newRow("characters above U+00FF become ?") << QString::fromUtf8("s = '\xe4\xb8\xad'")
-                                                     << "\ns='?'";
-    QTest::newRow("byte-order mark read as Latin-1") << QString::fromUtf8("\xc3\xaf\xc2\xbb\xc2\xbfvar a;")
-                                                    << "\nvar a;";
-    QTest::newRow("U+FEFF stays as ?") << QString(QChar(0xfeff)) + QStringLiteral("var a;")
-                                       << "?var a;";
+    QTest::newRow("Latin-1 letters are kept")
+        << QString::fromUtf8("var \xc3\xbc = '\xc3\xa9';") << QString::fromUtf8("\nvar \xc3\xbc='\xc3\xa9';");
+    QTest::newRow("characters above U+00FF become ?") << QString::fromUtf8("s = '\xe4\xb8\xad'") << "\ns='?'";
+    QTest::newRow("byte-order mark read as Latin-1")
+        << QString::fromUtf8("\xc3\xaf\xc2\xbb\xc2\xbfvar a;") << "\nvar a;";
+    QTest::newRow("U+FEFF stays as ?") << QString(QChar(0xfeff)) + QStringLiteral("var a;") << "?var a;";
     QTest::newRow("empty") << ""
                            << "";
 }

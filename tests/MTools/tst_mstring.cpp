@@ -22,8 +22,7 @@ MStringWrap fromStd(const std::string& bytes)
     return MStringWrap(bytes.data(), int(bytes.size()));
 }
 
-template <typename Call>
-QString thrownText(Call call)
+template <typename Call> QString thrownText(Call call)
 {
     try {
         call();
@@ -98,7 +97,7 @@ void TestMString::compare()
     QCOMPARE(a > b, order > 0);
     QCOMPARE(a <= b, order <= 0);
     QCOMPARE(a >= b, order >= 0);
-    QCOMPARE(b < a, order > 0);
+    QCOMPARE(b<a, order> 0);
 }
 
 void TestMString::find_data()
@@ -111,12 +110,14 @@ void TestMString::find_data()
     QTest::newRow("longer needle") << QByteArray("ab") << QByteArray("abc") << 0u << -1;
     QTest::newRow("from the length") << QByteArray("aab") << QByteArray("b") << 3u << -1;
     QTest::newRow("from beyond the length") << QByteArray("aab") << QByteArray("b") << 99u << -1;
-    QTest::newRow("occurrence before from is skipped") << QByteArray("abcabc") << QByteArray("abc") << 1u << 3;
+    QTest::newRow("occurrence before from is skipped")
+        << QByteArray("abcabc") << QByteArray("abc") << 1u << 3;
     QTest::newRow("zero bytes in both") << QByteArray("x\0\0y\0z", 6) << QByteArray("\0z", 2) << 0u << 4;
     QTest::newRow("empty needle is found at from") << QByteArray("abc") << QByteArray() << 1u << 1;
     QTest::newRow("empty needle at the length") << QByteArray("abc") << QByteArray() << 3u << -1;
     QTest::newRow("empty haystack") << QByteArray() << QByteArray() << 0u << -1;
-    QTest::newRow("far into a long text") << QByteArray(5000, 'a') + "needle" << QByteArray("needle") << 7u << 5000;
+    QTest::newRow("far into a long text")
+        << QByteArray(5000, 'a') + "needle" << QByteArray("needle") << 7u << 5000;
 }
 
 void TestMString::find()
@@ -176,8 +177,8 @@ void TestMString::instanceNumbersCountLiveObjects()
         MString a("a"), b("b"), c("c"), d("d");
         MStringWrap fifth("e");
         QCOMPARE(fifth.instanceCount(), alive + 5);
-        QCOMPARE(bytesOf(fifth.identity()),
-                 "41c69b52-961b-4eee-b5aa-36a830fc3d81" + std::to_string(alive + 4));
+        QCOMPARE(
+            bytesOf(fifth.identity()), "41c69b52-961b-4eee-b5aa-36a830fc3d81" + std::to_string(alive + 4));
         QCOMPARE(bytesOf(fifth.className()), std::string("MString"));
         QCOMPARE(fifth.classId().length(), 36u);
         QCOMPARE(fifth.instanceCounter(), a.instanceCounter());
@@ -329,21 +330,26 @@ void TestMString::fileErrorsThrowThePlainMessages()
     const QByteArray inMissingFolder = QFile::encodeName(dir.filePath("no/such/out.bin"));
     const QByteArray folder = QFile::encodeName(dir.path());
     MString text("keep me");
-    QCOMPARE(thrownText([&] { text.loadFromFile(missing.constData()); }), QStringLiteral("can not open the file"));
+    QCOMPARE(
+        thrownText([&] { text.loadFromFile(missing.constData()); }), QStringLiteral("can not open the file"));
     QCOMPARE(bytesOf(text), std::string("keep me"));
-    QCOMPARE(thrownText([&] { text.readFile(missing.constData(), 0, 3); }), QStringLiteral("can not open the file"));
-    QCOMPARE(thrownText([&] { text.loadFromFile(folder.constData()); }), QStringLiteral("can not open the file"));
+    QCOMPARE(thrownText([&] { text.readFile(missing.constData(), 0, 3); }),
+        QStringLiteral("can not open the file"));
+    QCOMPARE(
+        thrownText([&] { text.loadFromFile(folder.constData()); }), QStringLiteral("can not open the file"));
     QCOMPARE(bytesOf(text), std::string("keep me"));
     MString missingPath(missing.constData());
     QCOMPARE(thrownText([&] { text.loadFromFile(missingPath); }), QStringLiteral("can not open the file"));
     QCOMPARE(thrownText([&] { text.saveToFile(inMissingFolder.constData()); }),
-             QStringLiteral("can not create the file"));
-    QCOMPARE(thrownText([&] { text.saveToFile(folder.constData()); }), QStringLiteral("can not create the file"));
+        QStringLiteral("can not create the file"));
+    QCOMPARE(
+        thrownText([&] { text.saveToFile(folder.constData()); }), QStringLiteral("can not create the file"));
     QCOMPARE(thrownText([&] { text.loadFromFile(static_cast<const char*>(nullptr)); }),
-             QStringLiteral("can not open the file"));
+        QStringLiteral("can not open the file"));
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         // A full disk shows when the bytes are flushed: that is no saved file either.
-        QCOMPARE(thrownText([&] { text.saveToFile("/dev/full"); }), QStringLiteral("can not create the file"));
+        QCOMPARE(
+            thrownText([&] { text.saveToFile("/dev/full"); }), QStringLiteral("can not create the file"));
     }
     QCOMPARE(bytesOf(text), std::string("keep me"));
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "bit p of the byte array must be bit p of its 64-bit words");
+static_assert(
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bit p of the byte array must be bit p of its 64-bit words");
 
 namespace MTools {
 
@@ -296,8 +296,7 @@ Bits& Bits::append(const Bits& other)
     return *this;
 }
 
-template <typename Combine>
-unsigned Bits::combine(const Bits& other, Combine op)
+template <typename Combine> unsigned Bits::combine(const Bits& other, Combine op)
 {
     const unsigned char padding = takePadding();
     const std::size_t words = wordCount();

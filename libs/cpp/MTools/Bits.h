@@ -66,8 +66,7 @@ private:
     void clearTail();
     void putPadding(unsigned char padding);
     void resize(unsigned bits);
-    template <typename Combine>
-    unsigned combine(const Bits& other, Combine op);
+    template <typename Combine> unsigned combine(const Bits& other, Combine op);
 
     // Whole 64-bit words; bytes beyond the byte count are always 0.
     std::uint64_t* m_words;

@@ -11,6 +11,7 @@ namespace {
 
 // 3:2 pulldown, film frame (row) to the first video frame that carries it, one
 // column per phase 1..4. Film frame 23 in phase 4 lands on frame 0 of the next second.
+// clang-format off
 const int filmToVideo[24][4] = {
     { 0, 0, 1, 1 }, { 1, 2, 2, 2 }, { 3, 3, 3, 3 }, { 4, 4, 4, 5 }, { 5, 5, 6, 6 }, { 6, 7, 7, 7 },
     { 8, 8, 8, 8 }, { 9, 9, 9, 10 }, { 10, 10, 11, 11 }, { 11, 12, 12, 12 }, { 13, 13, 13, 13 },
@@ -29,6 +30,7 @@ const int videoToFilm[30][4] = {
     { 34, 33, 32, 32 }, { 35, 34, 34, 34 }, { 36, 36, 36, 36 }, { 38, 38, 38, 37 }, { 40, 40, 39, 38 },
     { 42, 41, 40, 40 }, { 43, 42, 42, 42 }, { 44, 44, 44, 44 }, { 46, 46, 46, 45 },
 };
+// clang-format on
 
 const float rate2997 = 29.97f;
 const float rate2398 = 23.98f;
@@ -87,8 +89,8 @@ FrameCount::FrameCount(qint64 count, float rate)
 {
 }
 
-FrameCount::FrameCount(int hours, int minutes, int seconds, int frames, float rate, bool pulldown, int phase,
-                       int* split)
+FrameCount::FrameCount(
+    int hours, int minutes, int seconds, int frames, float rate, bool pulldown, int phase, int* split)
     : m_count(unknown)
     , m_valid(true)
     , m_rate(rate)
@@ -181,14 +183,15 @@ void FrameCount::reset()
     forgetWord();
 }
 
-qint64 FrameCount::frameCountFromTimecode(int hours, int minutes, int seconds, int frames, bool pulldown,
-                                          int phase, int* split) const
+qint64 FrameCount::frameCountFromTimecode(
+    int hours, int minutes, int seconds, int frames, bool pulldown, int phase, int* split) const
 {
     if (isTooSlow(m_rate) || std::fabs(m_rate) > fastestRate)
         return unknown;
     const bool drop = m_rate == rate2997 || m_rate == rate2398;
-    const qint64 framesPerSecond
-        = m_rate == rate2997 ? 30 : m_rate == rate2398 ? 24 : qint64(std::fabs(double(m_rate)));
+    const qint64 framesPerSecond = m_rate == rate2997 ? 30
+        : m_rate == rate2398                          ? 24
+                                                      : qint64(std::fabs(double(m_rate)));
     qint64 perSecond = framesPerSecond;
     qint64 frame = frames;
     if (pulldown) {
@@ -211,8 +214,8 @@ qint64 FrameCount::frameCountFromTimecode(int hours, int minutes, int seconds, i
     return qint64(count);
 }
 
-void FrameCount::timecodeFromFrameCount(int* hours, int* minutes, int* seconds, int* frames, bool wrap, int offset,
-                                        bool pulldown, int phase) const
+void FrameCount::timecodeFromFrameCount(int* hours, int* minutes, int* seconds, int* frames, bool wrap,
+    int offset, bool pulldown, int phase) const
 {
     int scratch[4];
     int& h = hours ? *hours : scratch[0];
@@ -342,14 +345,15 @@ qint64 FrameCount::frameCountFromString(const QString& text, bool pulldown, int 
     return frameCountFromTimecode(field(0), field(3), field(6), field(9), pulldown, phase, nullptr);
 }
 
-QString FrameCount::timecodeText(int hours, int minutes, int seconds, int frames, bool drop, float rate, bool mark)
+QString FrameCount::timecodeText(
+    int hours, int minutes, int seconds, int frames, bool drop, float rate, bool mark)
 {
     const char separator = drop ? ';' : ':';
     char last = separator;
     if (mark && !drop)
         last = (rate == 25.0f || rate == 30.0f) ? ':' : '+';
-    return QString::asprintf("%02d%c%02d%c%02d%c%02d", hours, separator, minutes, separator, seconds, last,
-                             frames);
+    return QString::asprintf(
+        "%02d%c%02d%c%02d%c%02d", hours, separator, minutes, separator, seconds, last, frames);
 }
 
 QString FrameCount::timecodeText(int hours, int minutes, int seconds, int frames, bool drop) const
@@ -454,7 +458,7 @@ QString timeStamp()
     const QDate date = now.date();
     const QTime time = now.time();
     return QString::asprintf("%04d-%02d-%02d_%02d:%02d:%02d:%03d", date.year(), date.month(), date.day(),
-                             time.hour(), time.minute(), time.second(), time.msec());
+        time.hour(), time.minute(), time.second(), time.msec());
 }
 
 } // namespace MTools

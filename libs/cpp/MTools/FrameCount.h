@@ -24,7 +24,7 @@ public:
     FrameCount();
     FrameCount(qint64 count, float rate);
     FrameCount(int hours, int minutes, int seconds, int frames, float rate, bool pulldown = false,
-               int phase = 1, int* split = nullptr);
+        int phase = 1, int* split = nullptr);
     FrameCount(float rate, unsigned word, bool pulldown = false, int phase = 1, int* split = nullptr);
     FrameCount(const FrameCount& other);
     FrameCount& operator=(const FrameCount& other);
@@ -41,16 +41,17 @@ public:
     bool isValid() const { return m_valid; }
 
     qint64 frameCountFromTimecode(int hours, int minutes, int seconds, int frames, bool pulldown = false,
-                                  int phase = 1, int* split = nullptr) const;
+        int phase = 1, int* split = nullptr) const;
     void timecodeFromFrameCount(int* hours, int* minutes, int* seconds, int* frames, bool wrap = false,
-                                int offset = 0, bool pulldown = false, int phase = 1) const;
+        int offset = 0, bool pulldown = false, int phase = 1) const;
 
-    void setSmpteTimecode(unsigned word, float rate, bool pulldown = false, int phase = 1, int* split = nullptr);
+    void setSmpteTimecode(
+        unsigned word, float rate, bool pulldown = false, int phase = 1, int* split = nullptr);
     unsigned smpteTimecode();
 
     qint64 frameCountFromString(const QString& text, bool pulldown = false, int phase = 1) const;
-    static QString timecodeText(int hours, int minutes, int seconds, int frames, bool drop, float rate,
-                                bool mark);
+    static QString timecodeText(
+        int hours, int minutes, int seconds, int frames, bool drop, float rate, bool mark);
     QString timecodeText(int hours, int minutes, int seconds, int frames, bool drop) const;
     QString toString(bool wrap = false, bool pulldown = false, int phase = 1, bool mark = false) const;
 

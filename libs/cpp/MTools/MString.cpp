@@ -298,7 +298,7 @@ MString& MString::print(std::ostream& stream)
 
 MString& MString::loadFromFile(const char* path)
 {
-    struct stat info {};
+    struct stat info { };
     File file = openForReading(path, &info);
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
         throw cannotOpen;
@@ -317,7 +317,7 @@ MString& MString::loadFromFile(MString& path)
 
 MString& MString::readFile(const char* path, const int& offset, const int& length)
 {
-    struct stat info {};
+    struct stat info { };
     File file = openForReading(path, &info);
     const long start = std::max(offset, 0);
     long wanted = std::max(length, 0);
@@ -386,8 +386,7 @@ struct MStringWrap::Text {
 
 namespace {
 
-template <typename Integer>
-MStringWrap::Text formatNumber(Integer value)
+template <typename Integer> MStringWrap::Text formatNumber(Integer value)
 {
     MStringWrap::Text f;
     f.length = unsigned(std::to_chars(f.bytes, f.bytes + sizeof f.bytes, value).ptr - f.bytes);

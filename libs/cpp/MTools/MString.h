@@ -86,8 +86,7 @@ namespace MTools {
 class MStringWrap : public MString {
 public:
     // Marks the constructor that only reserves bytes.
-    struct Uninitialized {
-    };
+    struct Uninitialized { };
     static constexpr Uninitialized uninitialized {};
 
     MStringWrap(const char* text);

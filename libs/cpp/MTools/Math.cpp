@@ -25,8 +25,7 @@ int tableIndex(int degrees)
 // Adds terms until the partial sum stops changing in magnitude by more than the
 // precision. A sum that turns infinite or NaN, or one that has not settled after
 // Math::maxTerms terms, belongs to a series outside its range: NaN.
-template <typename NextTerm>
-float sumSeries(NextTerm nextTerm)
+template <typename NextTerm> float sumSeries(NextTerm nextTerm)
 {
     const double precision = classPrecision;
     double sum = 0.0;

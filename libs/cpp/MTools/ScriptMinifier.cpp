@@ -1,5 +1,6 @@
 #include "ScriptMinifier.h"
 
+#include <cstring>
 #include <string>
 
 namespace MTools {
@@ -14,25 +15,24 @@ bool isAlphanumeric(int c)
         || c == '\\' || c > 126;
 }
 
+bool isOneOf(int c, const char* set)
+{
+    return c > 0 && std::strchr(set, c) != nullptr;
+}
+
 bool isQuote(int c)
 {
-    return c == '\'' || c == '"' || c == '`';
+    return isOneOf(c, "'\"`");
 }
 
 bool isOperatorSign(int c)
 {
-    return c == '+' || c == '-' || c == '*' || c == '/';
+    return isOneOf(c, "+-*/");
 }
 
 bool mayPrecedeRegExp(int c)
 {
-    switch (c) {
-    case '(': case ',': case '=': case ':': case '[': case '!': case '&': case '|': case '?':
-    case '+': case '-': case '~': case '*': case '/': case '{': case '\n':
-        return true;
-    default:
-        return false;
-    }
+    return isOneOf(c, "(,=:[!&|?+-~*/{\n");
 }
 
 // The working characters live in the object, so every call starts afresh and calls
@@ -60,34 +60,20 @@ public:
                 action(isAlphanumeric(m_b) ? 1 : 2);
                 break;
             case '\n':
-                switch (m_b) {
-                case '{': case '[': case '(': case '+': case '-': case '!': case '~':
+                if (isOneOf(m_b, "{[(+-!~"))
                     action(1);
-                    break;
-                case ' ':
+                else if (m_b == ' ')
                     action(3);
-                    break;
-                default:
+                else
                     action(isAlphanumeric(m_b) ? 1 : 2);
-                }
                 break;
             default:
-                switch (m_b) {
-                case ' ':
+                if (m_b == ' ')
                     action(isAlphanumeric(m_a) ? 1 : 3);
-                    break;
-                case '\n':
-                    switch (m_a) {
-                    case '}': case ']': case ')': case '+': case '-': case '"': case '\'': case '`':
-                        action(1);
-                        break;
-                    default:
-                        action(isAlphanumeric(m_a) ? 1 : 3);
-                    }
-                    break;
-                default:
+                else if (m_b == '\n')
+                    action(isOneOf(m_a, "}])+-\"'`") || isAlphanumeric(m_a) ? 1 : 3);
+                else
                     action(1);
-                }
             }
         }
         return QString::fromLatin1(m_output.data(), int(m_output.size()));
