@@ -362,5 +362,13 @@ void TestBadInput::noInputHangs()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
-GW_TEST_MAIN(TestBadInput)
+// The waits need an event loop and nothing of the GUI.
+int main(int argc, char** argv)
+{
+    GwTest::setUpSandboxHome();
+    QCoreApplication app(argc, argv);
+    TestBadInput test;
+    return GwTest::runTests(&test, argc, argv);
+}
+
 #include "tst_badinput.moc"

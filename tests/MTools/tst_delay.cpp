@@ -84,5 +84,13 @@ void TestDelay::constructorTakesNoParent()
     QCOMPARE(delay.parent(), nullptr);
 }
 
-GW_TEST_MAIN(TestDelay)
+// The waits need an event loop and nothing of the GUI.
+int main(int argc, char** argv)
+{
+    GwTest::setUpSandboxHome();
+    QCoreApplication app(argc, argv);
+    TestDelay test;
+    return GwTest::runTests(&test, argc, argv);
+}
+
 #include "tst_delay.moc"
