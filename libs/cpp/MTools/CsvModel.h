@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+namespace MTools {
+
+// The quoted fields of one line: the texts between successive pairs of double
+// quotes. Anything outside quotes is dropped, and an unterminated last field too.
+QStringList splitCsvLine(const QString& line);
+
+// An editable table over the rows of a simple CSV file whose first line holds the
+// column titles. Every field is written in double quotes and nothing is escaped,
+// so a field holding a double quote or a line break does not read back as written.
+// Rows may hold fewer or more fields than the header; missing fields read as empty.
+class CsvModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CsvModel(QObject* parent = nullptr);
+    ~CsvModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    bool load(const QString& filePath);
+    bool save(const QString& filePath);
+
+private:
+    bool isCell(const QModelIndex& index) const;
+
+    // Element 0 is the header row; model row r is element r + 1.
+    QList<QStringList> m_rows;
+};
+
+} // namespace MTools
