@@ -1,6 +1,7 @@
 #include "WMRNode.h"
 
 #include "DirectionsWidget.h"
+#include "FontEntry.h"
 #include "Parameters.h"
 
 #include "ColorWidget.h"
@@ -369,7 +370,7 @@ void WMRNode::loadParameters(const QDomNode& parameters)
         } else if (key == QLatin1String("Background")) {
             backgroundColorWidget->setColor(Parameters::toColor(text));
         } else if (key == QLatin1String("Font")) {
-            fontBox->setCurrentFont(QFont(text));
+            selectFontEntry(fontBox, text);
         } else if (key == QLatin1String("Position")) {
             const int direction = directionFromName(text);
             if (direction >= 0)
