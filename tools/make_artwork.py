@@ -18,7 +18,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-PYTHON_GENERATORS = ["widgets_artwork.py", "promo_artwork.py", "watermark_artwork.py"]
+PYTHON_GENERATORS = ["widgets_artwork.py", "promo_artwork.py", "watermark_artwork.py",
+                     "desktop_icon_artwork.py"]
 
 
 def run(command, **kwargs):
