@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMutex>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -160,6 +161,7 @@ private slots:
     void labelsWithoutRuleGetTheClassLook();
     void completerPopupIsReadable();
     void disabledSliderLooksDisabled();
+    void progressBarIsDarkWithLightText();
 
 private:
     std::unique_ptr<Startup> program;
@@ -500,6 +502,23 @@ void TestStyleSheet::disabledSliderLooksDisabled()
     QVERIFY2(pixelsNear(slider->grab().toImage(), accent, 30) > 50, "the enabled slider shows the accent");
     slider->setEnabled(false);
     QCOMPARE(pixelsNear(slider->grab().toImage(), accent, 30), 0);
+}
+
+// The export's progress bar belongs to the dark theme: a dark trough, not a
+// white field, with light text readable over the done and the open part.
+void TestStyleSheet::progressBarIsDarkWithLightText()
+{
+    QWidget window;
+    auto* bar = new QProgressBar(&window);
+    bar->setRange(0, 100);
+    bar->setValue(30);
+    bar->setFixedSize(300, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shown = bar->grab().toImage();
+    const int area = shown.width() * shown.height();
+    QVERIFY2(pixelsNear(shown, Qt::white, 40) < area / 20, "the bar is a light field");
+    QVERIFY(luminance(bar->palette().color(QPalette::Text)) > 0.8);
 }
 
 GW_TEST_MAIN_NOAPP(TestStyleSheet)

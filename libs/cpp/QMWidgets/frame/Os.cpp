@@ -22,6 +22,8 @@ Os* theInstance = nullptr;
 // A file manager that is started by the request may take a moment to answer.
 const int showItemsTimeoutMs = 5000;
 
+const int pathMessageMinimumWidth = 480;
+
 Os::ShowItemsCall& showItemsCall()
 {
     static Os::ShowItemsCall call;
@@ -182,6 +184,8 @@ void Os::showPathMessage(QWidget* parent, const QString& title, const QString& t
             + QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</p>"),
         QMessageBox::Ok, parent);
     box.setTextSelectable();
+    // Wide enough that a usual path is not broken over many short lines.
+    box.setMinimumWidth(pathMessageMinimumWidth);
     box.exec();
 }
 
