@@ -36,9 +36,7 @@ entry="$prefix/share/applications/glintwave.desktop"
 grep -qx 'Exec=glintwave' "$entry" || fail "the desktop entry does not start the launcher"
 grep -qx 'Icon=glintwave' "$entry" || fail "the desktop entry does not name the icon"
 grep -qx 'Type=Application' "$entry" || fail "the desktop entry is not an application"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
-fi
+desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 
 # The installed program, found on the path as a menu would start it, with a
 # home of its own so nothing of the user's is read or written.
