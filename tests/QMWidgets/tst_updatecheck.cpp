@@ -473,8 +473,8 @@ void TestUpdateCheck::yesOpensTheUpdatePage()
     dialog.show();
     dialog.slotUpdate();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(recorder.urls(),
-        (QList<QUrl> { QUrl(ServiceConfig::updatePagesAddress() + "/apps/updatepage.php?appname=glintwave") }));
+    const QUrl page(ServiceConfig::updatePagesAddress() + "/apps/updatepage.php?appname=glintwave");
+    QCOMPARE(recorder.urls(), QList<QUrl> { page });
     QCOMPARE(recorder.last().scheme(), QString("https"));
     QVERIFY(recorder.last().host().endsWith(".tarnvel.example"));
 }

@@ -65,7 +65,8 @@ public:
 
     // Where nothing could open a file or folder: a message that names its
     // path in text the user can select and copy.
-    static void showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path);
+    static void showPathMessage(
+        QWidget* parent, const QString& title, const QString& text, const QString& path);
 
     static QString getOpenFileName(QWidget* parent = nullptr, const QString& caption = QString(),
         const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,
