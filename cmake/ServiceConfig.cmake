@@ -3,6 +3,7 @@
 # those opened only on a click default to the reserved example domain.
 set(GW_UPDATE_SERVICE_ADDRESS "" CACHE STRING "Update service (build information and update page)")
 set(GW_FALLBACK_UPDATE_SERVICE_ADDRESS "" CACHE STRING "Fallback update service")
+set(GW_UPDATE_PAGES_ADDRESS "https://updates.tarnvel.example" CACHE STRING "Update service pages opened on a click (update page, More Apps) when no update service is set: scheme and host")
 set(GW_APP_SERVICE_ADDRESS "" CACHE STRING "Application service (usage report)")
 set(GW_APP_PAGES_ADDRESS "https://apps.tarnvel.example/" CACHE STRING "Application service pages opened on a click (rating page; ends in /)")
 set(GW_CROSS_PROMOTION_PAGE_ADDRESS "https://apps.tarnvel.example/crosspromo.php" CACHE STRING "Cross-promotion page")

@@ -4,8 +4,8 @@
     python3 tools/make_artwork.py [--build-dir DIR]
 
 Runs the small Python generators (drop area, open button, loading and arrow
-animations, maker's logo, promotion menu icons, built-in watermark logo) and
-then builds and runs the Qt program in tools/artwork/, which draws the rest:
+animations, maker's logo, promotion menu icons, built-in watermark logo, the
+desktop icon) and then builds and runs the Qt program in tools/artwork/, which draws the rest:
 the style sheet's button pictures, node icons, the start page, menu icons,
 cursors, the reminder and update pictures, the share and follow buttons and
 the eleven help slides in English, German and Russian (Resources/GW*.jpeg).
@@ -18,7 +18,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-PYTHON_GENERATORS = ["widgets_artwork.py", "promo_artwork.py", "watermark_artwork.py"]
+PYTHON_GENERATORS = ["widgets_artwork.py", "promo_artwork.py", "watermark_artwork.py",
+                     "desktop_icon_artwork.py"]
 
 
 def run(command, **kwargs):

@@ -217,9 +217,11 @@ def open_files():
 
 
 def maker_logo():
-    w = h = 64
-    disc = circle(32, 32, 30)
-    letter = union(rect(16, 16, 48, 24), rect(28, 16, 36, 50))
+    # Small enough to sit under the three text lines of the About box's
+    # information strip, which has a fixed height.
+    w = h = 28
+    disc = circle(14, 14, 13)
+    letter = union(rect(7, 7, 21, 10.5), rect(12.25, 7, 15.75, 22))
     layers = [(disc, ACCENT, 255), (letter, LIGHT, 255)]
     write_png(os.path.join(OUT, "tarnvellogo.png"), w, h, render_rgba(w, h, layers))
 

@@ -1,6 +1,7 @@
 #include "WMRNode.h"
 
 #include "DirectionsWidget.h"
+#include "FontEntry.h"
 #include "NodeSettings.h"
 
 #include "ColorWidget.h"
@@ -525,7 +526,7 @@ void WMRNode::setSettings(const WMRParams& params)
     backgroundCheck->setChecked(params.backgroundEnabled);
     textColorWidget->setColor(params.textColor);
     backgroundColorWidget->setColor(params.backgroundColor);
-    fontBox->setCurrentFont(params.font);
+    selectFontEntry(fontBox, params.font.family());
     directions->setDirection(params.position);
 }
 

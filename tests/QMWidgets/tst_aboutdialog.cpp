@@ -134,6 +134,23 @@ private slots:
         QVERIFY(!QPixmap(QStringLiteral(":/pix/tarnvellogo.png")).isNull());
     }
 
+    // The strip has a fixed height: its three lines and the maker's logo
+    // must all fit in it, or the logo shows cut at the bottom.
+    void infoStripShowsAllOfItsContent()
+    {
+        AboutDialog dialog;
+        showDialog(dialog);
+        QLabel* strip = info(dialog);
+        QTextDocument document;
+        document.setDefaultFont(strip->font());
+        document.setHtml(strip->text());
+        document.setTextWidth(strip->contentsRect().width());
+        QVERIFY2(document.size().height() <= strip->contentsRect().height(),
+            qPrintable(QStringLiteral("%1 > %2")
+                    .arg(document.size().height())
+                    .arg(strip->contentsRect().height())));
+    }
+
     void webLineIsALinkUnlessLinksAreOff_data()
     {
         QTest::addColumn<bool>("noExternalLinks");

@@ -4,6 +4,7 @@
 #include "ImageArea.h"
 #include "ImageViewer.h"
 #include "ModalResponder.h"
+#include "Os.h"
 #include "UrlRecorder.h"
 
 #include <QDir>
@@ -528,6 +529,36 @@ private slots:
         QVERIFY(recorder.urls().isEmpty());
         QDir(path).removeRecursively();
         QFile::remove(path);
+    }
+
+    // With no program to hand the picture to, the click says where the
+    // picture was saved, in text the user can copy.
+    void systemPreviewTellsThePathWhenNothingOpensIt()
+    {
+        QList<QUrl> tried;
+        Os::setOpenUrlCall([&](const QUrl& url) {
+            tried << url;
+            return false;
+        });
+        ImageViewer viewer;
+        showViewer(viewer, picture(QSize(16, 16)));
+        QSignalSpy spy(&viewer, &ImageViewer::systemPreviewOpened);
+        bool selectable = false;
+        const QString path = QMWidgets::App::downloadsDirectory(false) + QStringLiteral("preview.png");
+        GwTest::ModalResponder responder([&](QWidget* w) {
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (label->text().contains(path.toHtmlEscaped()))
+                    selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            GwTest::ModalResponder::pressEscape()(w);
+        });
+        QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
+        Os::setOpenUrlCall({});
+        QVERIFY(responder.answered());
+        QCOMPARE(tried, QList<QUrl> { QUrl::fromLocalFile(path) });
+        QVERIFY2(responder.seenText().contains(path), qPrintable(responder.seenText()));
+        QVERIFY(selectable);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(QImage(path).size(), QSize(16, 16));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ private slots:
     void showInFolderFallsBackToContainingFolder_data();
     void showInFolderFallsBackToContainingFolder();
     void showInFolderWithoutSessionBus();
+    void showInFolderTellsThePathWhenNothingOpens();
 
     void autoStartRoundTrip();
     void autoStartNeedsExecValue();
@@ -94,6 +96,7 @@ void TestOs::initTestCase()
 void TestOs::cleanup()
 {
     Os::setShowItemsCall(Os::ShowItemsCall());
+    Os::setOpenUrlCall(Os::OpenUrlCall());
 }
 
 void TestOs::messagesWithoutInstanceDoNothing()
@@ -238,6 +241,31 @@ void TestOs::showInFolderWithoutSessionBus()
     GwTest::UrlRecorder recorder;
     QVERIFY(Os::showInFolder(QStringLiteral("/tmp/x/out/photo.jpg")));
     QCOMPARE(recorder.urls(), QList<QUrl> { QUrl(QStringLiteral("file:///tmp/x/out")) });
+}
+
+void TestOs::showInFolderTellsThePathWhenNothingOpens()
+{
+    Os::setShowItemsCall([](const QUrl&) { return false; });
+    QList<QUrl> tried;
+    Os::setOpenUrlCall([&](const QUrl& url) {
+        tried << url;
+        return false;
+    });
+    const QString path = QStringLiteral("/tmp/x <y>/out & more");
+    bool selectable = false;
+    GwTest::ModalResponder responder([&](QWidget* w) {
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("/tmp/x &lt;y&gt;/out &amp; more")))
+                selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        GwTest::ModalResponder::clickButton(QMessageBox::Ok)(w);
+    });
+
+    QVERIFY(!Os::showInFolder(path));
+    QCOMPARE(tried, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/x <y>")) });
+    QVERIFY(responder.answered());
+    QVERIFY2(responder.seenText().contains(QStringLiteral("No file manager could be opened")),
+        qPrintable(responder.seenText()));
+    QVERIFY(selectable);
 }
 
 void TestOs::autoStartRoundTrip()

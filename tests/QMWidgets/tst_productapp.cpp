@@ -203,17 +203,30 @@ void TestProductApp::moreAppsOpensTheCataloguePage()
 {
     auto app = startApp("Glintwave");
     GwTest::UrlRecorder recorder;
-    ServiceConfig::setUpdateServiceAddress("https://updates.tarnvel.example");
+    ServiceConfig::setUpdateServiceAddress("https://service.tarnvel.example");
     QMWidgets::App* base = app.get();
     base->slotShowMoreApps();
     QCOMPARE(recorder.urls().size(), 1);
     QCOMPARE(recorder.last().toString(QUrl::FullyEncoded),
-        QString("https://updates.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
+        QString("https://service.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
 
-    // Without a configured service there is no catalogue page.
+    // Without a configured service the click still opens a page: by default
+    // one under the maker's example domain, over https.
     ServiceConfig::setUpdateServiceAddress(QString());
     base->slotShowMoreApps();
-    QCOMPARE(recorder.urls().size(), 1);
+    QCOMPARE(recorder.urls().size(), 2);
+    const QUrl opened = recorder.last();
+    QCOMPARE(opened.scheme(), QString("https"));
+    QVERIFY2(opened.host().endsWith(".tarnvel.example"), qPrintable(opened.toString()));
+    QCOMPARE(opened.toString(QUrl::FullyEncoded),
+        ServiceConfig::updatePagesAddress() + "/apps/crosspromo.php?appname=%22%22");
+
+    const QString pages = ServiceConfig::updatePagesAddress();
+    ServiceConfig::setUpdatePagesAddress("https://pages.tarnvel.example");
+    base->slotShowMoreApps();
+    ServiceConfig::setUpdatePagesAddress(pages);
+    QCOMPARE(recorder.last().toString(QUrl::FullyEncoded),
+        QString("https://pages.tarnvel.example/apps/crosspromo.php?appname=%22%22"));
 }
 
 GW_TEST_MAIN_NOAPP(TestProductApp)

@@ -17,6 +17,7 @@ const Value values[] = {
     { "updateServiceAddress", &ServiceConfig::updateServiceAddress, &ServiceConfig::setUpdateServiceAddress },
     { "fallbackUpdateServiceAddress", &ServiceConfig::fallbackUpdateServiceAddress,
         &ServiceConfig::setFallbackUpdateServiceAddress },
+    { "updatePagesAddress", &ServiceConfig::updatePagesAddress, &ServiceConfig::setUpdatePagesAddress },
     { "appServiceAddress", &ServiceConfig::appServiceAddress, &ServiceConfig::setAppServiceAddress },
     { "appPagesAddress", &ServiceConfig::appPagesAddress, &ServiceConfig::setAppPagesAddress },
     { "crossPromotionPageAddress", &ServiceConfig::crossPromotionPageAddress,

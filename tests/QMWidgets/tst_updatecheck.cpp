@@ -356,7 +356,7 @@ void TestUpdateCheck::checkOnStart()
 void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
 {
     QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("picture");
 
@@ -367,25 +367,32 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
     const QString latestText
         = "<CENTER><H2>You are using the latest version available.<br>Go to the app web page "
           "anyway?</H2></CENTER>";
-    QTest::newRow("newer build") << "build:1.9.1;date:" + later + ";windows:all" << true << newerText
+    const QString uncheckedText
+        = "<CENTER><H2>Updates cannot be checked in this build.<br>Go to the app web page "
+          "anyway?</H2></CENTER>";
+    QTest::newRow("newer build") << "build:1.9.1;date:" + later + ";windows:all" << "up" << newerText
                                  << ":/update_available.png";
-    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all" << true
+    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all" << "up"
                                 << latestText << ":/update_not_available.png";
     QTest::newRow("service down reads as latest")
-        << QByteArray() << false << latestText << ":/update_not_available.png";
+        << QByteArray() << "down" << latestText << ":/update_not_available.png";
+    QTest::newRow("no service in this build")
+        << QByteArray() << "none" << uncheckedText << ":/update_not_available.png";
 }
 
 void TestUpdateCheck::menuCheckShowsTheRightNotice()
 {
     QFETCH(QByteArray, record);
-    QFETCH(bool, serverUp);
+    QFETCH(QString, service);
     QFETCH(QString, text);
     QFETCH(QString, picture);
-    if (serverUp)
+    if (service == "up")
         m_server->setBody(buildInfoPath, record);
-    else
+    else if (service == "down")
         ServiceConfig::setUpdateServiceAddress(
             QStringLiteral("http://127.0.0.1:%1").arg(GwTest::refusedPort()));
+    else
+        ServiceConfig::setUpdateServiceAddress(QString());
 
     SeenNotice seen;
     ModalResponder responder(readAndDecline(&seen));
@@ -458,14 +465,18 @@ void TestUpdateCheck::yesOpensTheUpdatePage()
     QCOMPARE(
         recorder.urls(), (QList<QUrl> { QUrl(m_server->address("/apps/updatepage.php?appname=glintwave")) }));
 
-    // Without a configured service there is no page to go to.
+    // Without a configured service the page opens from its default address,
+    // under the maker's example domain over https.
     recorder.clear();
     ServiceConfig::setUpdateServiceAddress(QString());
     AppUpdateDialog dialog;
     dialog.show();
     dialog.slotUpdate();
     QVERIFY(!dialog.isVisible());
-    QVERIFY(recorder.urls().isEmpty());
+    const QUrl page(ServiceConfig::updatePagesAddress() + "/apps/updatepage.php?appname=glintwave");
+    QCOMPARE(recorder.urls(), QList<QUrl> { page });
+    QCOMPARE(recorder.last().scheme(), QString("https"));
+    QVERIFY(recorder.last().host().endsWith(".tarnvel.example"));
 }
 
 void TestUpdateCheck::noOpensNothing()

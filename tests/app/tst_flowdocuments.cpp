@@ -766,6 +766,18 @@ void TestFlowDocuments::goToFlowsLocationShowsTheFolder()
     Os::setShowItemsCall({});
     QCOMPARE(shown.size(), 1);
     QCOMPARE(QDir(shown.first().toLocalFile()).absolutePath(), QDir(flowsFolder()).absolutePath());
+
+    // Where neither the file manager nor a handler answers, the user is told
+    // where the flows are.
+    Os::setShowItemsCall([](const QUrl&) { return false; });
+    Os::setOpenUrlCall([](const QUrl&) { return false; });
+    GwTest::ModalResponder responder(GwTest::ModalResponder::pressEscape());
+    panels.flow->flowsMenu()->actions().at(3)->trigger();
+    Os::setShowItemsCall({});
+    Os::setOpenUrlCall({});
+    QVERIFY(responder.answered());
+    QVERIFY2(responder.seenText().contains(QDir(flowsFolder()).absolutePath()),
+        qPrintable(responder.seenText()));
 }
 
 GW_TEST_MAIN(TestFlowDocuments)

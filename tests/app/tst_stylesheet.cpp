@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMutex>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
@@ -158,6 +159,9 @@ private slots:
     void imageButtonsShowTheirPicture_data();
     void imageButtonsShowTheirPicture();
     void labelsWithoutRuleGetTheClassLook();
+    void completerPopupIsReadable();
+    void disabledSliderLooksDisabled();
+    void progressBarIsDarkWithLightText();
 
 private:
     std::unique_ptr<Startup> program;
@@ -416,6 +420,106 @@ void TestStyleSheet::labelsWithoutRuleGetTheClassLook()
     QVERIFY2(near(dropShown.pixel(98, 98), qRgb(199, 199, 199), 6), "drop area, bottom right");
 
     QCOMPARE(program->dropArea()->objectName(), QStringLiteral("DropArea"));
+}
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green())
+        + 0.0722 * channel(colour.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels of the picture within `distance` of the colour in every channel.
+int pixelsNear(const QImage& picture, const QColor& colour, int distance)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qRed(row[x]) - colour.red()) <= distance
+                && std::abs(qGreen(row[x]) - colour.green()) <= distance
+                && std::abs(qBlue(row[x]) - colour.blue()) <= distance)
+                ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The name completer of the file dialog paints its entries from the
+// palette, not from the item rules: the list's colours must reach it.
+void TestStyleSheet::completerPopupIsReadable()
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* completer = new QCompleter(QStringList { "photo1.jpg", "photo2.jpg", "photo3.jpg" }, edit);
+    edit->setCompleter(completer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    completer->setCompletionPrefix(QStringLiteral("pho"));
+    completer->complete();
+    QAbstractItemView* popup = completer->popup();
+    QTRY_VERIFY(popup->isVisible());
+
+    const QPalette palette = popup->palette();
+    QVERIFY2(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)) >= 4.5,
+        qPrintable(palette.color(QPalette::Text).name() + " on " + palette.color(QPalette::Base).name()));
+    QVERIFY(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)) >= 4.5);
+
+    // As painted: an entry that is not the current one shows light text.
+    const QImage shown = popup->viewport()->grab().toImage();
+    const QRect entry = popup->visualRect(popup->model()->index(1, 0));
+    QVERIFY(!entry.isEmpty());
+    QVERIFY2(pixelsNear(shown.copy(entry), Qt::white, 40) > 10, "the entry's text is not light");
+    popup->hide();
+}
+
+// A disabled slider keeps neither the accent-blue knob nor the blue track,
+// so it does not look usable.
+void TestStyleSheet::disabledSliderLooksDisabled()
+{
+    const QColor accent(0, 160, 224);
+    QWidget window;
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    slider->setRange(0, 100);
+    slider->setValue(60);
+    slider->setFixedWidth(200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY2(pixelsNear(slider->grab().toImage(), accent, 30) > 50, "the enabled slider shows the accent");
+    slider->setEnabled(false);
+    QCOMPARE(pixelsNear(slider->grab().toImage(), accent, 30), 0);
+}
+
+// The export's progress bar belongs to the dark theme: a dark trough, not a
+// white field, with light text readable over the done and the open part.
+void TestStyleSheet::progressBarIsDarkWithLightText()
+{
+    QWidget window;
+    auto* bar = new QProgressBar(&window);
+    bar->setRange(0, 100);
+    bar->setValue(30);
+    bar->setFixedSize(300, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shown = bar->grab().toImage();
+    const int area = shown.width() * shown.height();
+    QVERIFY2(pixelsNear(shown, Qt::white, 40) < area / 20, "the bar is a light field");
+    QVERIFY(luminance(bar->palette().color(QPalette::Text)) > 0.8);
 }
 
 GW_TEST_MAIN_NOAPP(TestStyleSheet)

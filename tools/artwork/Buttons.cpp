@@ -221,6 +221,22 @@ void makeStyleSheetButtons(const Output& out)
         out.savePng(image, kFolder + QStringLiteral("dart.png"));
     }
 
+    // The same knob on a disabled slider: grey, so the slider does not look
+    // usable.
+    {
+        QImage image = newImage(20, 20);
+        QPainter p(&image);
+        preparePainter(p);
+        p.setPen(QPen(Palette::dim, 3));
+        p.setBrush(QColor(0x90, 0x94, 0x98));
+        p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette::dim);
+        p.drawEllipse(QRectF(8, 8, 4, 4));
+        p.end();
+        out.savePng(image, kFolder + QStringLiteral("dart_disabled.png"));
+    }
+
     // The menu bar's background, stretched over the bar: a dark band with an
     // accent line along the bottom.
     {

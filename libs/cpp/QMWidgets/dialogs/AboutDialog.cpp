@@ -18,6 +18,8 @@ QString AboutDialog::s_extraCredits;
 
 namespace {
 
+const int infoStripFontPixels = 11;
+
 App* frameApp()
 {
     return qobject_cast<App*>(QCoreApplication::instance());
@@ -92,6 +94,12 @@ AboutDialog::AboutDialog(QWidget* parent)
     m_infoLabel->setStyleSheet(QStringLiteral("background: black;"));
     m_infoLabel->setOpenExternalLinks(true);
     m_infoLabel->setFixedHeight(87);
+    // The strip's height is fixed, so its text is sized in pixels (the size of
+    // the small dialog font it was laid out for): the three lines and the
+    // maker's logo fit whatever default font size the desktop has.
+    QFont stripFont = m_infoLabel->font();
+    stripFont.setPixelSize(infoStripFontPixels);
+    m_infoLabel->setFont(stripFont);
     m_infoLabel->setText(QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=#00A0E0 SIZE=2><CENTER>")
         + QCoreApplication::applicationName() + QStringLiteral(" v") + QCoreApplication::applicationVersion()
         + QStringLiteral(" Build: ") + App::buildDate().toString(QStringLiteral("dd.MM.yyyy"))

@@ -129,6 +129,11 @@ int MMessageBox::question(
     return show(Question, parent, title, text, buttons);
 }
 
+void MMessageBox::setTextSelectable()
+{
+    m_textLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void MMessageBox::slotOk()
 {
     done(QMessageBox::Ok);

@@ -36,6 +36,9 @@ public:
     static int question(
         QWidget* parent, const QString& title, const QString& text, int buttons, int defaultButton = 0);
 
+    // Lets the user select and copy the text (a path, an address).
+    void setTextSelectable();
+
 private slots:
     void slotOk();
     void slotCancel();

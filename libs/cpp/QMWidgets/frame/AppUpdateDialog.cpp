@@ -1,6 +1,5 @@
 #include "AppUpdateDialog.h"
 
-#include "ServiceConfig.h"
 #include "UpdateCheck.h"
 #include "WidgetStyle.h"
 
@@ -72,12 +71,9 @@ void AppUpdateDialog::slotCancel()
 
 void AppUpdateDialog::slotUpdate()
 {
-    // Without a configured service there is no update page to go to.
-    const QString base = QMWidgets::ServiceConfig::updateServiceAddress();
-    if (!base.isEmpty())
-        QDesktopServices::openUrl(QUrl(base + QStringLiteral("/apps/updatepage.php?appname=")
-                + QCoreApplication::applicationName().toLower(),
-            QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(updatePagesBase() + QStringLiteral("/apps/updatepage.php?appname=")
+            + QCoreApplication::applicationName().toLower(),
+        QUrl::TolerantMode));
     reject();
 }
 

@@ -1,5 +1,8 @@
 #include "Os.h"
 
+#include "MMessageBox.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -18,9 +22,17 @@ Os* theInstance = nullptr;
 // A file manager that is started by the request may take a moment to answer.
 const int showItemsTimeoutMs = 5000;
 
+const int pathMessageMinimumWidth = 480;
+
 Os::ShowItemsCall& showItemsCall()
 {
     static Os::ShowItemsCall call;
+    return call;
+}
+
+Os::OpenUrlCall& openUrlCall()
+{
+    static Os::OpenUrlCall call;
     return call;
 }
 
@@ -144,7 +156,37 @@ bool Os::showInFolder(const QString& path)
     const ShowItemsCall& call = showItemsCall();
     if (call ? call(url) : showItemsOverDBus(url))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())))
+        return true;
+    // A desktop without a file manager or URL handler: the user still learns
+    // where the files are, instead of a click that does nothing.
+    showPathMessage(QApplication::activeWindow(), QCoreApplication::applicationName(),
+        tr("No file manager could be opened. The location is:"),
+        QFileInfo(shown).absoluteFilePath());
+    return false;
+}
+
+bool Os::openUrl(const QUrl& url)
+{
+    const OpenUrlCall& call = openUrlCall();
+    return call ? call(url) : QDesktopServices::openUrl(url);
+}
+
+void Os::setOpenUrlCall(const OpenUrlCall& call)
+{
+    openUrlCall() = call;
+}
+
+void Os::showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path)
+{
+    QMWidgets::MMessageBox box(QMWidgets::MMessageBox::Information, title,
+        QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p><p>")
+            + QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</p>"),
+        QMessageBox::Ok, parent);
+    box.setTextSelectable();
+    // Wide enough that a usual path is not broken over many short lines.
+    box.setMinimumWidth(pathMessageMinimumWidth);
+    box.exec();
 }
 
 // ---- File dialogs ----------------------------------------------------------

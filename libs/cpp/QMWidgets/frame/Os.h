@@ -43,7 +43,8 @@ public:
     static bool nativeMessageFilter(const NativeMessage* message);
 
     // Shows the item selected in the file manager; when the file manager
-    // cannot be asked, opens the folder that holds it instead.
+    // cannot be asked, opens the folder that holds it instead; when that
+    // fails too, tells the user the path (false then).
     static bool showInFolder(const QString& path);
     // The path as the file manager gets it: every "//" becomes "/" (one pass
     // from the left), then native separators.
@@ -54,6 +55,18 @@ public:
     // Replaces that request, for tests; an empty function restores it.
     using ShowItemsCall = std::function<bool(const QUrl& fileUrl)>;
     static void setShowItemsCall(const ShowItemsCall& call);
+
+    // Opens the address with the user's handler for it (QDesktopServices);
+    // true when a handler took it.
+    static bool openUrl(const QUrl& url);
+    // Replaces the handler lookup, for tests; an empty function restores it.
+    using OpenUrlCall = std::function<bool(const QUrl& url)>;
+    static void setOpenUrlCall(const OpenUrlCall& call);
+
+    // Where nothing could open a file or folder: a message that names its
+    // path in text the user can select and copy.
+    static void showPathMessage(
+        QWidget* parent, const QString& title, const QString& text, const QString& path);
 
     static QString getOpenFileName(QWidget* parent = nullptr, const QString& caption = QString(),
         const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,

@@ -65,15 +65,15 @@ void ProductApp::slotCheckUpdateOnStart()
 
 void ProductApp::slotCheckUpdate()
 {
+    if (!isUpdateServiceConfigured()) {
+        showUpdateCheckUnavailableNotice();
+        return;
+    }
     showUpdateNotice(isUpdateAvailable());
 }
 
 void ProductApp::slotShowMoreApps()
 {
-    // Without a configured service there is no catalogue page to open.
-    const QString base = QMWidgets::ServiceConfig::updateServiceAddress();
-    if (base.isEmpty())
-        return;
     QDesktopServices::openUrl(
-        QUrl(base + QStringLiteral("/apps/crosspromo.php?appname=\"\""), QUrl::TolerantMode));
+        QUrl(updatePagesBase() + QStringLiteral("/apps/crosspromo.php?appname=\"\""), QUrl::TolerantMode));
 }

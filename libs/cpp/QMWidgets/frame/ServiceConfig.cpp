@@ -9,6 +9,7 @@ namespace {
 struct Values {
     QString updateServiceAddress = QString::fromUtf8(GW_UPDATE_SERVICE_ADDRESS);
     QString fallbackUpdateServiceAddress = QString::fromUtf8(GW_FALLBACK_UPDATE_SERVICE_ADDRESS);
+    QString updatePagesAddress = QString::fromUtf8(GW_UPDATE_PAGES_ADDRESS);
     QString appServiceAddress = QString::fromUtf8(GW_APP_SERVICE_ADDRESS);
     QString appPagesAddress = QString::fromUtf8(GW_APP_PAGES_ADDRESS);
     QString crossPromotionPageAddress = QString::fromUtf8(GW_CROSS_PROMOTION_PAGE_ADDRESS);
@@ -63,6 +64,16 @@ QString ServiceConfig::fallbackUpdateServiceAddress()
 void ServiceConfig::setFallbackUpdateServiceAddress(const QString& value)
 {
     values().fallbackUpdateServiceAddress = value;
+}
+
+QString ServiceConfig::updatePagesAddress()
+{
+    return values().updatePagesAddress;
+}
+
+void ServiceConfig::setUpdatePagesAddress(const QString& value)
+{
+    values().updatePagesAddress = value;
 }
 
 QString ServiceConfig::appServiceAddress()

@@ -17,6 +17,12 @@ public:
     static QString fallbackUpdateServiceAddress();
     static void setFallbackUpdateServiceAddress(const QString& value);
 
+    // Where the update page and the More Apps page open from when no update
+    // service is set (scheme and host; the path is appended). Opened only on
+    // a click, so it has a default.
+    static QString updatePagesAddress();
+    static void setUpdatePagesAddress(const QString& value);
+
     // Application service that receives the usage report; empty sends nothing.
     static QString appServiceAddress();
     static void setAppServiceAddress(const QString& value);

@@ -115,6 +115,29 @@ void showUpdateNotice(bool newer)
     dialog.exec();
 }
 
+bool isUpdateServiceConfigured()
+{
+    return !QMWidgets::ServiceConfig::updateServiceAddress().isEmpty()
+        || !QMWidgets::ServiceConfig::fallbackUpdateServiceAddress().isEmpty();
+}
+
+void showUpdateCheckUnavailableNotice()
+{
+    // Saying "latest version" here would report a check that never ran as
+    // its success.
+    AppUpdateDialog dialog(nullptr);
+    dialog.setText(QObject::tr("<CENTER><H2>Updates cannot be checked in this build.<br>Go to the app web "
+                               "page anyway?</H2></CENTER>"));
+    dialog.setPixmap(QPixmap(QStringLiteral(":/update_not_available.png")));
+    dialog.exec();
+}
+
+QString updatePagesBase()
+{
+    const QString service = QMWidgets::ServiceConfig::updateServiceAddress();
+    return service.isEmpty() ? QMWidgets::ServiceConfig::updatePagesAddress() : service;
+}
+
 bool isCheckUpdatesOnStart()
 {
     return QMWidgets::App::instance()->setting(QStringLiteral("checkupdates"), true).toBool();

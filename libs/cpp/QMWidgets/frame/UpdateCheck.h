@@ -26,6 +26,15 @@ QString latestBuildText();
 // Runs the modal notice: the newer build, or that this is the latest.
 void showUpdateNotice(bool newer);
 
+// Whether the build names an update service (or its fallback) to ask.
+bool isUpdateServiceConfigured();
+// Runs the modal notice that this build cannot check for updates.
+void showUpdateCheckUnavailableNotice();
+
+// The address the update page and the More Apps page are opened from: the
+// update service where one is set, otherwise the pages' own default.
+QString updatePagesBase();
+
 bool isCheckUpdatesOnStart();
 void setCheckUpdatesOnStart(bool on);
 

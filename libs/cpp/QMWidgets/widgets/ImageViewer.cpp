@@ -3,8 +3,8 @@
 #include "App.h"
 #include "ImageArea.h"
 #include "MMessageBox.h"
+#include "Os.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMessageBox>
@@ -182,8 +182,11 @@ void ImageViewer::slotSysPreview()
             tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
         return;
     }
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (Os::openUrl(QUrl::fromLocalFile(path)))
         emit systemPreviewOpened();
+    else
+        Os::showPathMessage(this, tr("Open with Preview"),
+            tr("No program could be opened to show the picture. It is saved as:"), path);
 }
 
 } // namespace QMWidgets
