@@ -210,6 +210,9 @@ WMRNode::WMRNode(QWidget* parent)
 
     auto* mainForm = new QFormLayout;
     mainForm->setSpacing(5);
+    // On the narrower pages of smaller screens a slider goes under its label
+    // rather than cutting the label off.
+    mainForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     mainForm->addRow(transparencyLabel, transparencySlider);
     mainForm->addRow(sizeLabel, sizeSlider);
     mainForm->addRow(positionLabel, positionRow);

@@ -16,6 +16,7 @@
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDomDocument>
@@ -29,6 +30,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -264,6 +266,8 @@ private slots:
     void oversizedLogoIsScaledDownWhenPicked();
     void textXmlCannotCarry();
     void textFieldGetsTheRoomThePageHas();
+    void nothingIsCutOnThePagesWidths_data();
+    void nothingIsCutOnThePagesWidths();
     void batchLogoSources();
 
 private:
@@ -912,6 +916,49 @@ void TestWMRNode::textFieldGetsTheRoomThePageHas()
     Page fields(*node);
     QVERIFY2(fields.text->width() >= 100, qPrintable(QString::number(fields.text->width())));
     qApp->setStyleSheet(QString());
+}
+
+void TestWMRNode::nothingIsCutOnThePagesWidths_data()
+{
+    QTest::addColumn<int>("pageWidth");
+    // The main page's widths on desktops up to 1024, up to 1280 and above.
+    QTest::newRow("1024 desktop") << 620;
+    QTest::newRow("1280 desktop") << 690;
+    QTest::newRow("wider desktop") << 735;
+}
+
+void TestWMRNode::nothingIsCutOnThePagesWidths()
+{
+    QFETCH(int, pageWidth);
+    qApp->setStyleSheet(applicationStyleSheet());
+    // A desktop's usual text size (the offscreen platform's own default is
+    // a large 12 points).
+    const QFont oldFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* node = new WMRNode;
+    layout->addWidget(node);
+    frame.setFixedSize(pageWidth, 330);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+    for (QLabel* label : node->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+        const QRect inFrame(label->mapTo(&frame, QPoint()), label->size());
+        QVERIFY2(frame.rect().contains(inFrame), qPrintable(label->text()));
+    }
+    for (QAbstractSpinBox* box : node->findChildren<QAbstractSpinBox*>()) {
+        if (!box->isVisible())
+            continue;
+        const QRect inFrame(box->mapTo(&frame, QPoint()), box->size());
+        QVERIFY(frame.rect().contains(inFrame));
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(oldFont);
 }
 
 void TestWMRNode::logoFromAFile()
