@@ -102,7 +102,17 @@ void TestCombineOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
     const OperationPair& pair = operations()[operation];
-    const QVector<Fixtures::NamedImage> images = Fixtures::variedImages();
+    QVector<Fixtures::NamedImage> images = Fixtures::variedImages();
+    // Opaque and valid premultiplied pictures, which the interlacing takes in one pass.
+    for (const QSize& size : { QSize(1, 1), QSize(1, 7), QSize(9, 1), QSize(31, 17), QSize(301, 263) }) {
+        QImage opaque = Fixtures::variedImage(size.width(), size.height(), QImage::Format_ARGB32, 77);
+        for (int y = 0; y < opaque.height(); ++y)
+            for (int x = 0; x < opaque.width(); ++x)
+                reinterpret_cast<QRgb*>(opaque.scanLine(y))[x] |= 0xff000000u;
+        const QString name = QStringLiteral("opaque %1x%2 ").arg(size.width()).arg(size.height());
+        images.append({ name + "ARGB32", opaque });
+        images.append({ name + "RGB32", opaque.convertToFormat(QImage::Format_RGB32) });
+    }
     quint32 seed = 500;
     for (const Fixtures::NamedImage& fixture : images) {
         const QSize size = fixture.image.size();
@@ -115,6 +125,10 @@ void TestCombineOperations::matchesLiteralAlgorithm()
             { "wider, lower", Fixtures::variedImage(size.width() + 5, qMax(1, size.height() - 1),
                                   QImage::Format_ARGB32_Premultiplied, ++seed) },
             { "RGB888", Fixtures::variedImage(size.width(), size.height(), QImage::Format_RGB888, ++seed) },
+            { "opaque RGB32, wider", Fixtures::variedImage(size.width() + 2, size.height(), QImage::Format_ARGB32, ++seed)
+                                         .convertToFormat(QImage::Format_RGB32) },
+            { "valid premultiplied, lower",
+                Fixtures::variedImage(size.width(), qMax(1, size.height() - 2), QImage::Format_ARGB32_Premultiplied, ++seed) },
             { "null", QImage() },
         };
         for (const auto& second : seconds) {

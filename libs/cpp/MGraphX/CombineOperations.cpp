@@ -3,7 +3,12 @@
 #include "WordRowKernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace MGraphX {
 
@@ -62,15 +67,47 @@ inline uint32_t channelDistance(uint32_t a, uint32_t b, int shift)
     return uint32_t(d < 0 ? -d : d);
 }
 
-// The doubled first image with the second's pixels written into every 2 x 2
-// block of the common area: at (j + 1, i) and (j, i + 1), and at
-// (j + 1, i + 1) too when `threeOfFour`; then scaled back to the first's size.
-QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool threeOfFour)
+// Whether Qt's fast doubling copies every word of the image unchanged: it
+// does for opaque Format_RGB32 and Format_ARGB32 words and for valid
+// premultiplied ones, not for translucent straight words (which it passes
+// through premultiplied form) or raw Format_RGB32 alpha bytes.
+bool doublesExactly(const QImage& image)
 {
-    const QImage first = toPixelWords(firstImage);
-    if (first.isNull())
-        return QImage();
-    const QImage second = toPixelWords(secondImage);
+    if (image.isNull())
+        return true;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    std::atomic<bool> exact { true };
+    parallelRows(image.height(), width, [&](int first, int last) {
+        for (int y = first; y < last && exact.load(std::memory_order_relaxed); ++y) {
+            const uint32_t* row = wordRow(bits, stride, y);
+            bool rowExact = true;
+            if (premultiplied) {
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t a = row[x] >> 24;
+                    rowExact &= ((row[x] >> 16) & 0xff) <= a && ((row[x] >> 8) & 0xff) <= a && (row[x] & 0xff) <= a;
+                }
+            } else {
+                uint32_t alpha = 0xff000000u;
+                for (int x = 0; x < width; ++x)
+                    alpha &= row[x];
+                rowExact = alpha == 0xff000000u;
+            }
+            if (!rowExact)
+                exact = false;
+        }
+    });
+    return exact;
+}
+
+// As described, through Qt's own scaling: the first image doubled (every
+// pixel a 2 x 2 block), the second's doubled pixels written over one
+// diagonal of every block in the common area (three of four pixels when
+// `threeOfFour`), and the result smoothly scaled back to the first's size.
+QImage interlacedThroughQt(const QImage& first, const QImage& second, bool threeOfFour)
+{
     const auto doubled = [](const QImage& image) {
         return image.scaled(qRound(image.width() * 2.0), qRound(image.height() * 2.0), Qt::IgnoreAspectRatio,
             Qt::FastTransformation);
@@ -106,13 +143,104 @@ QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool thre
     return big.scaled(first.width(), first.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Per byte: floor((a + b) / 2).
+inline uint32_t halfAndHalf(uint32_t a, uint32_t b)
+{
+    return (a & b) + (((a ^ b) >> 1) & 0x7f7f7f7fu);
+}
+
+// Per byte: floor((a + 3b) / 4), two bytes at a time in 16-bit lanes.
+inline uint32_t quarterAndThreeQuarters(uint32_t a, uint32_t b)
+{
+    const uint32_t low = (a & 0x00ff00ffu) + 3 * (b & 0x00ff00ffu);
+    const uint32_t high = ((a >> 8) & 0x00ff00ffu) + 3 * ((b >> 8) & 0x00ff00ffu);
+    return ((low >> 2) & 0x00ff00ffu) | ((high << 6) & 0xff00ff00u);
+}
+
+// The same in one pass at the first's size, where Qt's doubling copies the
+// words unchanged (photos are opaque). Qt's smooth halving is exactly the
+// per-channel floor of the mean of each 2 x 2 block, taken on premultiplied
+// words (a Format_ARGB32 image is premultiplied first; a Format_RGB32 one
+// stays so and comes out opaque). A block {A, B; B, A} thus gives
+// floor((A + B) / 2), {A, B; B, B} floor((A + 3B) / 4), and a block of the
+// first alone A. The tests hold this against the path through Qt.
+QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool threeOfFour)
+{
+    QImage first = toPixelWords(firstImage);
+    if (first.isNull())
+        return QImage();
+    QImage second = toPixelWords(secondImage);
+    if (!doublesExactly(first) || !doublesExactly(second))
+        return interlacedThroughQt(first, second, threeOfFour);
+    const QImage::Format format = first.format();
+    if (format == QImage::Format_ARGB32) {
+        // The second's words go into the doubled Format_ARGB32 first as
+        // they are, and are premultiplied with it.
+        first = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!second.isNull() && second.format() != QImage::Format_ARGB32) {
+            const QImage asStraight(second.constBits(), second.width(), second.height(), second.bytesPerLine(),
+                QImage::Format_ARGB32);
+            const QImage premultiplied = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            second = premultiplied;
+        } else {
+            second = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    // What Qt's scaling carries over: everything but the offset.
+    QImage result = blankCopyOf(first);
+    if (result.isNull())
+        return QImage();
+    result.setOffset(QPoint());
+    const int commonWidth = second.isNull() ? 0 : std::min(first.width(), second.width());
+    const int commonHeight = second.isNull() ? 0 : std::min(first.height(), second.height());
+    const uint32_t opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    const uchar* firstBits = first.constBits();
+    const qsizetype firstStride = first.bytesPerLine();
+    const uchar* secondBits = second.constBits();
+    const qsizetype secondStride = second.bytesPerLine();
+    uchar* resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+    const int width = first.width();
+    parallelRows(first.height(), width, [&](int firstRow, int lastRow) {
+        for (int y = firstRow; y < lastRow; ++y) {
+            const uint32_t* a = wordRow(firstBits, firstStride, y);
+            uint32_t* out = wordRow(resultBits, resultStride, y);
+            int x = 0;
+            if (y < commonHeight) {
+                const uint32_t* b = wordRow(secondBits, secondStride, y);
+                if (threeOfFour) {
+                    for (; x < commonWidth; ++x)
+                        out[x] = quarterAndThreeQuarters(a[x], b[x]) | opaque;
+                } else {
+                    for (; x < commonWidth; ++x)
+                        out[x] = halfAndHalf(a[x], b[x]) | opaque;
+                }
+            }
+            for (; x < width; ++x)
+                out[x] = a[x] | opaque;
+        }
+    });
+    return result;
+}
+
 } // namespace
 
 QImage difference(const QImage& first, const QImage& second)
 {
     return combineRows(first, second, nullptr,
         [](const uint32_t* a, const uint32_t* b, const uint32_t*, uint32_t* out, int n) {
-            for (int x = 0; x < n; ++x)
+            int x = 0;
+#if defined(__SSE2__)
+            // |a - b| per byte as the larger saturated difference.
+            const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+            for (; x + 4 <= n; x += 4) {
+                const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+                const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+                const __m128i d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(d, alpha));
+            }
+#endif
+            for (; x < n; ++x)
                 out[x] = 0xff000000u | channelDistance(a[x], b[x], 16) << 16 | channelDistance(a[x], b[x], 8) << 8
                     | channelDistance(a[x], b[x], 0);
         });
@@ -153,7 +281,27 @@ QImage replaceSimilar(const QImage& first, const QImage& second, const int& tole
     const int limit = tolerance;
     return combineRows(first, second, nullptr,
         [limit](const uint32_t* a, const uint32_t* b, const uint32_t*, uint32_t* out, int n) {
-            for (int x = 0; x < n; ++x) {
+            int x = 0;
+#if defined(__SSE2__)
+            if (limit >= 1 && limit <= 255) {
+                // A byte is similar where its distance minus (limit - 1),
+                // saturated, is 0; a word where its three colour bytes are.
+                const __m128i allowance = _mm_set1_epi8(char(limit - 1));
+                const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+                const __m128i ones = _mm_set1_epi32(-1);
+                for (; x + 4 <= n; x += 4) {
+                    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+                    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+                    const __m128i d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+                    const __m128i near
+                        = _mm_cmpeq_epi8(_mm_subs_epu8(d, allowance), _mm_setzero_si128());
+                    const __m128i similar = _mm_cmpeq_epi32(_mm_or_si128(near, alpha), ones);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                        _mm_or_si128(_mm_and_si128(similar, vb), _mm_andnot_si128(similar, va)));
+                }
+            }
+#endif
+            for (; x < n; ++x) {
                 const bool similar = int(channelDistance(a[x], b[x], 16)) < limit
                     && int(channelDistance(a[x], b[x], 8)) < limit && int(channelDistance(a[x], b[x], 0)) < limit;
                 out[x] = similar ? b[x] : a[x];
