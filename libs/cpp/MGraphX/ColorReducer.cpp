@@ -69,80 +69,73 @@ inline uint32_t withShare(uint32_t word, int red, int green, int blue)
 
 // The nearest palette entry to a colour: the smallest squared distance over
 // red, green and blue (the order of the Euclidean distance; integers keep
-// ties exact), the lowest palette index among equals. The entries are
-// searched outward from the colour's green value, stopping on each side where
-// green alone is farther than the best so far, and the answers for recent
-// colours are remembered (dithered photos repeat colours a lot).
+// ties exact), the lowest palette index among equals. The colour cube is cut
+// into 16 x 16 x 16 cells, and every cell keeps, in palette order, only the
+// entries that can be nearest to some colour in it: those whose smallest
+// distance to the cell is not above the smallest largest distance of any
+// entry. Every other entry is farther from every colour in the cell than
+// that one, so it can neither win nor tie.
 class NearestColour {
 public:
     explicit NearestColour(const QVector<QRgb>& palette)
     {
         const int count = palette.size();
-        std::vector<int> order(size_t(count), 0);
-        for (int i = 0; i < count; ++i)
-            order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), [&palette](int a, int b) {
-            return qGreen(palette[a]) != qGreen(palette[b]) ? qGreen(palette[a]) < qGreen(palette[b]) : a < b;
-        });
-        for (int i : order) {
-            m_red.push_back(qRed(palette[i]));
-            m_green.push_back(qGreen(palette[i]));
-            m_blue.push_back(qBlue(palette[i]));
-            m_index.push_back(i);
+        m_red.resize(size_t(count));
+        m_green.resize(size_t(count));
+        m_blue.resize(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            m_red[size_t(i)] = qRed(palette[i]);
+            m_green[size_t(i)] = qGreen(palette[i]);
+            m_blue[size_t(i)] = qBlue(palette[i]);
         }
-        m_cachedColour.assign(cacheSize, 0u);
-        m_cachedIndex.assign(cacheSize, 0);
+        m_first.assign(cells + 1, 0);
+        std::vector<int> nearest(static_cast<size_t>(count));
+        for (int cell = 0; cell < cells; ++cell) {
+            const int low[3] = { (cell >> 8) * 16, ((cell >> 4) & 15) * 16, (cell & 15) * 16 };
+            int bound = INT_MAX;
+            for (int i = 0; i < count; ++i) {
+                const int value[3] = { m_red[size_t(i)], m_green[size_t(i)], m_blue[size_t(i)] };
+                int near = 0, far = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int below = low[c] - value[c], above = value[c] - (low[c] + 15);
+                    const int gap = below > 0 ? below : above > 0 ? above : 0;
+                    const int reach = std::max(std::abs(value[c] - low[c]), std::abs(value[c] - (low[c] + 15)));
+                    near += gap * gap;
+                    far += reach * reach;
+                }
+                nearest[size_t(i)] = near;
+                bound = std::min(bound, far);
+            }
+            for (int i = 0; i < count; ++i)
+                if (nearest[size_t(i)] <= bound)
+                    m_candidates.push_back(uint8_t(i));
+            m_first[size_t(cell) + 1] = int(m_candidates.size());
+        }
     }
 
-    int find(uint32_t colour)
+    int find(uint32_t colour) const
     {
-        const uint32_t slot = (colour * 2654435761u) >> (32 - cacheBits);
-        if (m_cachedColour[slot] == (colour | known))
-            return m_cachedIndex[slot];
-        const int index = search(colour);
-        m_cachedColour[slot] = colour | known;
-        m_cachedIndex[slot] = uint8_t(index);
-        return index;
+        const int r = int((colour >> 16) & 0xff), g = int((colour >> 8) & 0xff), b = int(colour & 0xff);
+        const int cell = (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+        const uint8_t* candidate = m_candidates.data() + m_first[size_t(cell)];
+        const uint8_t* const end = m_candidates.data() + m_first[size_t(cell) + 1];
+        // Distance and index in one number (distances stay below 2^18), so
+        // the smallest is the nearest entry and, among equals, the first.
+        int best = INT_MAX;
+        for (; candidate < end; ++candidate) {
+            const int i = *candidate;
+            const int dr = m_red[size_t(i)] - r, dg = m_green[size_t(i)] - g, db = m_blue[size_t(i)] - b;
+            best = std::min(best, (dr * dr + dg * dg + db * db) << 8 | i);
+        }
+        return best & 0xff;
     }
 
 private:
-    static constexpr int cacheBits = 16;
-    static constexpr size_t cacheSize = size_t(1) << cacheBits;
-    static constexpr uint32_t known = 0x01000000u;
+    static constexpr int cells = 16 * 16 * 16;
 
-    int search(uint32_t colour) const
-    {
-        const int r = int((colour >> 16) & 0xff), g = int((colour >> 8) & 0xff), b = int(colour & 0xff);
-        const int count = int(m_green.size());
-        const int start = int(std::lower_bound(m_green.begin(), m_green.end(), g) - m_green.begin());
-        int best = INT_MAX;
-        int bestIndex = INT_MAX;
-        const auto consider = [&](int j, int dg) {
-            const int dr = m_red[size_t(j)] - r, db = m_blue[size_t(j)] - b;
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < best || (distance == best && m_index[size_t(j)] < bestIndex)) {
-                best = distance;
-                bestIndex = m_index[size_t(j)];
-            }
-        };
-        for (int j = start; j < count; ++j) {
-            const int dg = m_green[size_t(j)] - g;
-            if (dg * dg > best)
-                break;
-            consider(j, dg);
-        }
-        for (int j = start - 1; j >= 0; --j) {
-            const int dg = g - m_green[size_t(j)];
-            if (dg * dg > best)
-                break;
-            consider(j, dg);
-        }
-        return bestIndex;
-    }
-
-    std::vector<int> m_red, m_green, m_blue, m_index;
-    std::vector<uint32_t> m_cachedColour;
-    std::vector<uint8_t> m_cachedIndex;
+    std::vector<int> m_red, m_green, m_blue;
+    std::vector<int> m_first; // of each cell's candidates, and the end
+    std::vector<uint8_t> m_candidates;
 };
 
 constexpr int tileSize = 64;
