@@ -173,21 +173,18 @@ QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool thre
     if (!doublesExactly(first) || !doublesExactly(second))
         return interlacedThroughQt(first, second, threeOfFour);
     const QImage::Format format = first.format();
-    if (format == QImage::Format_ARGB32) {
-        // The second's words go into the doubled Format_ARGB32 first as
-        // they are, and are premultiplied with it.
-        first = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (!second.isNull() && second.format() != QImage::Format_ARGB32) {
-            const QImage asStraight(second.constBits(), second.width(), second.height(), second.bytesPerLine(),
-                QImage::Format_ARGB32);
-            const QImage premultiplied = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            second = premultiplied;
-        } else {
-            second = second.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
+    if (format == QImage::Format_ARGB32 && second.format() == QImage::Format_ARGB32_Premultiplied) {
+        // The second's words go into the doubled Format_ARGB32 first as they
+        // are and are premultiplied with it, as if they were straight. (The
+        // first, and any other second here, is opaque: premultiplying keeps it.)
+        const QImage asStraight(second.constBits(), second.width(), second.height(), second.bytesPerLine(),
+            QImage::Format_ARGB32);
+        const QImage premultiplied = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        second = premultiplied;
     }
     // What Qt's scaling carries over: everything but the offset.
-    QImage result = blankCopyOf(first);
+    QImage result = blankCopyOf(
+        first, format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format);
     if (result.isNull())
         return QImage();
     result.setOffset(QPoint());
