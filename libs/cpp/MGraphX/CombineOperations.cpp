@@ -67,39 +67,24 @@ inline uint32_t channelDistance(uint32_t a, uint32_t b, int shift)
     return uint32_t(d < 0 ? -d : d);
 }
 
-// Whether Qt's fast doubling copies every word of the image unchanged: it
-// does for opaque Format_RGB32 and Format_ARGB32 words and for valid
-// premultiplied ones, not for translucent straight words (which it passes
-// through premultiplied form) or raw Format_RGB32 alpha bytes.
-bool doublesExactly(const QImage& image)
+// Whether Qt's fast doubling copies these words unchanged: it does for
+// opaque Format_RGB32 and Format_ARGB32 words and for valid premultiplied
+// ones, not for translucent straight words (which it passes through
+// premultiplied form) or raw Format_RGB32 alpha bytes.
+bool doublesExactly(const uint32_t* row, int count, bool premultiplied)
 {
-    if (image.isNull())
-        return true;
-    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    const uchar* bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    const int width = image.width();
-    std::atomic<bool> exact { true };
-    parallelRows(image.height(), width, [&](int first, int last) {
-        for (int y = first; y < last && exact.load(std::memory_order_relaxed); ++y) {
-            const uint32_t* row = wordRow(bits, stride, y);
-            bool rowExact = true;
-            if (premultiplied) {
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t a = row[x] >> 24;
-                    rowExact &= ((row[x] >> 16) & 0xff) <= a && ((row[x] >> 8) & 0xff) <= a && (row[x] & 0xff) <= a;
-                }
-            } else {
-                uint32_t alpha = 0xff000000u;
-                for (int x = 0; x < width; ++x)
-                    alpha &= row[x];
-                rowExact = alpha == 0xff000000u;
-            }
-            if (!rowExact)
-                exact = false;
+    if (premultiplied) {
+        bool exact = true;
+        for (int x = 0; x < count; ++x) {
+            const uint32_t a = row[x] >> 24;
+            exact &= ((row[x] >> 16) & 0xff) <= a && ((row[x] >> 8) & 0xff) <= a && (row[x] & 0xff) <= a;
         }
-    });
-    return exact;
+        return exact;
+    }
+    uint32_t alpha = 0xff000000u;
+    for (int x = 0; x < count; ++x)
+        alpha &= row[x];
+    return alpha == 0xff000000u;
 }
 
 // As described, through Qt's own scaling: the first image doubled (every
@@ -157,6 +142,44 @@ inline uint32_t quarterAndThreeQuarters(uint32_t a, uint32_t b)
     return ((low >> 2) & 0x00ff00ffu) | ((high << 6) & 0xff00ff00u);
 }
 
+// A row of the one-pass interlacing: `count` words of the common area.
+void interlacedRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, bool threeOfFour, uint32_t opaque)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    const __m128i zero = _mm_setzero_si128();
+    if (threeOfFour) {
+        for (; x + 4 <= count; x += 4) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            const auto mix = [](__m128i p, __m128i q) {
+                return _mm_srli_epi16(_mm_add_epi16(p, _mm_add_epi16(q, _mm_add_epi16(q, q))), 2);
+            };
+            const __m128i low = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            const __m128i high = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), alpha));
+        }
+    } else {
+        const __m128i seven = _mm_set1_epi8(0x7f);
+        for (; x + 4 <= count; x += 4) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            const __m128i half = _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(va, vb), 1), seven);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                _mm_or_si128(_mm_add_epi8(_mm_and_si128(va, vb), half), alpha));
+        }
+    }
+#endif
+    if (threeOfFour) {
+        for (; x < count; ++x)
+            out[x] = quarterAndThreeQuarters(a[x], b[x]) | opaque;
+    } else {
+        for (; x < count; ++x)
+            out[x] = halfAndHalf(a[x], b[x]) | opaque;
+    }
+}
+
 // The same in one pass at the first's size, where Qt's doubling copies the
 // words unchanged (photos are opaque). Qt's smooth halving is exactly the
 // per-channel floor of the mean of each 2 x 2 block, taken on premultiplied
@@ -170,22 +193,22 @@ QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool thre
     if (first.isNull())
         return QImage();
     QImage second = toPixelWords(secondImage);
-    if (!doublesExactly(first) || !doublesExactly(second))
-        return interlacedThroughQt(first, second, threeOfFour);
     const QImage::Format format = first.format();
-    if (format == QImage::Format_ARGB32 && second.format() == QImage::Format_ARGB32_Premultiplied) {
-        // The second's words go into the doubled Format_ARGB32 first as they
-        // are and are premultiplied with it, as if they were straight. (The
-        // first, and any other second here, is opaque: premultiplying keeps it.)
+    const bool firstPremultiplied = format == QImage::Format_ARGB32_Premultiplied;
+    const bool secondPremultiplied = second.format() == QImage::Format_ARGB32_Premultiplied;
+    // The second's words as the doubled first holds them when it is
+    // Format_ARGB32: taken as straight and premultiplied with it. (Opaque
+    // words, the only others taken here, stay as they are.)
+    QImage secondWords = second;
+    if (format == QImage::Format_ARGB32 && secondPremultiplied) {
         const QImage asStraight(second.constBits(), second.width(), second.height(), second.bytesPerLine(),
             QImage::Format_ARGB32);
-        const QImage premultiplied = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        second = premultiplied;
+        secondWords = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     // What Qt's scaling carries over: everything but the offset.
     QImage result = blankCopyOf(
         first, format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format);
-    if (result.isNull())
+    if (result.isNull() || (!second.isNull() && secondWords.isNull()))
         return QImage();
     result.setOffset(QPoint());
     const int commonWidth = second.isNull() ? 0 : std::min(first.width(), second.width());
@@ -195,29 +218,33 @@ QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool thre
     const qsizetype firstStride = first.bytesPerLine();
     const uchar* secondBits = second.constBits();
     const qsizetype secondStride = second.bytesPerLine();
+    const uchar* wordsBits = secondWords.constBits();
+    const qsizetype wordsStride = secondWords.bytesPerLine();
     uchar* resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
     const int width = first.width();
+    std::atomic<bool> exact { true };
     parallelRows(first.height(), width, [&](int firstRow, int lastRow) {
-        for (int y = firstRow; y < lastRow; ++y) {
+        for (int y = firstRow; y < lastRow && exact.load(std::memory_order_relaxed); ++y) {
             const uint32_t* a = wordRow(firstBits, firstStride, y);
             uint32_t* out = wordRow(resultBits, resultStride, y);
+            // Only the first's pixels and the second's in the common area
+            // reach the result.
+            bool rowExact = doublesExactly(a, width, firstPremultiplied);
             int x = 0;
             if (y < commonHeight) {
-                const uint32_t* b = wordRow(secondBits, secondStride, y);
-                if (threeOfFour) {
-                    for (; x < commonWidth; ++x)
-                        out[x] = quarterAndThreeQuarters(a[x], b[x]) | opaque;
-                } else {
-                    for (; x < commonWidth; ++x)
-                        out[x] = halfAndHalf(a[x], b[x]) | opaque;
-                }
+                rowExact = rowExact
+                    && doublesExactly(wordRow(secondBits, secondStride, y), commonWidth, secondPremultiplied);
+                interlacedRow(a, wordRow(wordsBits, wordsStride, y), out, commonWidth, threeOfFour, opaque);
+                x = commonWidth;
             }
+            if (!rowExact)
+                exact = false;
             for (; x < width; ++x)
                 out[x] = a[x] | opaque;
         }
     });
-    return result;
+    return exact ? result : interlacedThroughQt(first, second, threeOfFour);
 }
 
 } // namespace
