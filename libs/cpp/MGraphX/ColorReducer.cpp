@@ -70,11 +70,12 @@ inline uint32_t withShare(uint32_t word, int red, int green, int blue)
 // The nearest palette entry to a colour: the smallest squared distance over
 // red, green and blue (the order of the Euclidean distance; integers keep
 // ties exact), the lowest palette index among equals. The colour cube is cut
-// into 16 x 16 x 16 cells, and every cell keeps, in palette order, only the
-// entries that can be nearest to some colour in it: those whose smallest
-// distance to the cell is not above the smallest largest distance of any
-// entry. Every other entry is farther from every colour in the cell than
-// that one, so it can neither win nor tie.
+// into 16 x 16 x 16 cells, and every cell keeps only the entries that can be
+// nearest to some colour in it: those whose smallest distance to the cell is
+// not above the smallest largest distance of any entry (every other entry is
+// farther from every colour in the cell than that one, so it can neither win
+// nor tie), nearest to the cell first, so a search stops at the first entry
+// that cannot come closer than the best so far.
 class NearestColour {
 public:
     explicit NearestColour(const QVector<QRgb>& palette)
@@ -106,9 +107,13 @@ public:
                 nearest[size_t(i)] = near;
                 bound = std::min(bound, far);
             }
+            // Nearest to the cell first, so the search can stop early.
+            const size_t from = m_candidates.size();
             for (int i = 0; i < count; ++i)
                 if (nearest[size_t(i)] <= bound)
-                    m_candidates.push_back(uint8_t(i));
+                    m_candidates.push_back({ nearest[size_t(i)] << 8, i });
+            std::stable_sort(m_candidates.begin() + qsizetype(from), m_candidates.end(),
+                [](const Candidate& a, const Candidate& b) { return a.floor < b.floor; });
             m_first[size_t(cell) + 1] = int(m_candidates.size());
         }
     }
@@ -117,13 +122,14 @@ public:
     {
         const int r = int((colour >> 16) & 0xff), g = int((colour >> 8) & 0xff), b = int(colour & 0xff);
         const int cell = (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
-        const uint8_t* candidate = m_candidates.data() + m_first[size_t(cell)];
-        const uint8_t* const end = m_candidates.data() + m_first[size_t(cell) + 1];
+        const Candidate* candidate = m_candidates.data() + m_first[size_t(cell)];
+        const Candidate* const end = m_candidates.data() + m_first[size_t(cell) + 1];
         // Distance and index in one number (distances stay below 2^18), so
-        // the smallest is the nearest entry and, among equals, the first.
+        // the smallest is the nearest entry and, among equals, the first; no
+        // entry can come closer than its distance to the cell.
         int best = INT_MAX;
-        for (; candidate < end; ++candidate) {
-            const int i = *candidate;
+        for (; candidate < end && candidate->floor <= best; ++candidate) {
+            const int i = candidate->index;
             const int dr = m_red[size_t(i)] - r, dg = m_green[size_t(i)] - g, db = m_blue[size_t(i)] - b;
             best = std::min(best, (dr * dr + dg * dg + db * db) << 8 | i);
         }
@@ -133,9 +139,14 @@ public:
 private:
     static constexpr int cells = 16 * 16 * 16;
 
+    struct Candidate {
+        int floor; // the entry's smallest squared distance to the cell, << 8
+        int index;
+    };
+
     std::vector<int> m_red, m_green, m_blue;
     std::vector<int> m_first; // of each cell's candidates, and the end
-    std::vector<uint8_t> m_candidates;
+    std::vector<Candidate> m_candidates;
 };
 
 constexpr int tileSize = 64;
