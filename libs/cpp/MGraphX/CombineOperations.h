@@ -18,7 +18,8 @@ QImage difference(const QImage& first, const QImage& second);
 QImage average(const QImage& first, const QImage& second);
 // Both images are doubled in size, the second's pixels fill one diagonal of
 // every 2 x 2 block of the first, and the first is smoothly scaled back: the
-// two pictures mixed about half and half.
+// two pictures mixed about half and half. As Qt's smooth scaling gives it, a
+// Format_ARGB32 first image comes back premultiplied and without its offset.
 QImage interlace(const QImage& first, const QImage& second);
 // The same with three of every four pixels from the second.
 QImage interlaceBlocks(const QImage& first, const QImage& second);
