@@ -11,11 +11,15 @@
 
 #include "AllocatorTuning.h"
 #include "ColorOperations.h"
+#include "ColorReducer.h"
+#include "CombineOperations.h"
 #include "DataUri.h"
 #include "FilterOperations.h"
 #include "GeometryOperations.h"
 #include "ParallelRows.h"
+#include "ToneOperations.h"
 
+#include "../tests/MGraphX/ReferenceFurtherOperations.h"
 #include "../tests/MGraphX/ReferenceOperations.h"
 
 #include <benchmark/benchmark.h>
@@ -60,10 +64,12 @@ QImage photoLikeImage()
 
 QByteArray jpegBytes;
 QImage photo; // the decoded photo as Format_ARGB32
+QImage otherPhoto; // the photo mirrored, for the operations on two images
+QImage maskPhoto; // black where the photo's red is below 128
 
 struct Entry {
     std::string name;
-    std::string group; // "colour", "geometry", "filter" or "" (no target)
+    std::string group; // "colour", "geometry", "filter", "further" or "" (no target)
     std::function<QImage(const QImage&)> fast;
     std::function<QImage(const QImage&)> literal;
 };
@@ -108,6 +114,39 @@ std::vector<Entry> entries()
          [](const QImage& i) { return Reference::replaceHue(i, Qt::red, Qt::blue); }},
         {"fitToSize 48x48", "", [](const QImage& i) { return MGraphX::fitToSize(i, QSize(48, 48), Qt::gray); },
          nullptr},
+        {"brightnessContrast", "further", [](const QImage& i) { return MGraphX::brightnessContrast(i, 20, 30); },
+         [](const QImage& i) { return Reference::brightnessContrast(i, 20, 30); }},
+        {"saturation", "further", [](const QImage& i) { return MGraphX::saturation(i, 1.4f); },
+         [](const QImage& i) { return Reference::saturation(i, 1.4f); }},
+        {"posterize 64/128/192", "further", [](const QImage& i) { return MGraphX::posterize(i, {64, 128, 192}); },
+         [](const QImage& i) { return Reference::posterize(i, {64, 128, 192}); }},
+        {"stretchLevels", "further", [](const QImage& i) { return MGraphX::stretchLevels(i, 20, 30); },
+         [](const QImage& i) { return Reference::stretchLevels(i, 20, 30); }},
+        {"compressLevels", "further", [](const QImage& i) { return MGraphX::compressLevels(i, 20, 30); },
+         [](const QImage& i) { return Reference::compressLevels(i, 20, 30); }},
+        {"compressAndStretchLevels", "further", [](const QImage& i) { return MGraphX::compressAndStretchLevels(i, 40); },
+         [](const QImage& i) { return Reference::compressAndStretchLevels(i, 40); }},
+        {"difference", "further", [](const QImage& i) { return MGraphX::difference(i, otherPhoto); },
+         [](const QImage& i) { return Reference::difference(i, otherPhoto); }},
+        {"average", "further", [](const QImage& i) { return MGraphX::average(i, otherPhoto); },
+         [](const QImage& i) { return Reference::average(i, otherPhoto); }},
+        {"copyMasked", "further", [](const QImage& i) { return MGraphX::copyMasked(i, otherPhoto, maskPhoto); },
+         [](const QImage& i) { return Reference::copyMasked(i, otherPhoto, maskPhoto); }},
+        {"replaceSimilar 40", "further", [](const QImage& i) { return MGraphX::replaceSimilar(i, otherPhoto, 40); },
+         [](const QImage& i) { return Reference::replaceSimilar(i, otherPhoto, 40); }},
+        {"interlace", "further", [](const QImage& i) { return MGraphX::interlace(i, otherPhoto); },
+         [](const QImage& i) { return Reference::interlace(i, otherPhoto, false); }},
+        {"interlaceBlocks", "further", [](const QImage& i) { return MGraphX::interlaceBlocks(i, otherPhoto); },
+         [](const QImage& i) { return Reference::interlace(i, otherPhoto, true); }},
+        {"ColorReducer 256 dithered", "",
+         [](const QImage& i) { return MGraphX::ColorReducer(i).reduce(256); }, nullptr},
+        {"ColorReducer 256 plain", "",
+         [](const QImage& i) {
+             MGraphX::ColorReducer reducer(i);
+             reducer.setDither(false);
+             return reducer.reduce(256);
+         },
+         nullptr},
         {"imageToDataUri PNG", "",
          [](const QImage& i) {
              const QString text = MGraphX::imageToDataUri(i, QStringLiteral("PNG"), -1);
@@ -125,6 +164,8 @@ double targetFor(const std::string& group)
         return 0.15;
     if (group == "filter")
         return 0.40;
+    if (group == "further")
+        return 0.15;
     return 0.0;
 }
 
@@ -178,6 +219,8 @@ int main(int argc, char** argv)
         photoLikeImage().save(&buffer, "JPEG", 90);
     }
     photo = QImage::fromData(jpegBytes, "JPEG").convertToFormat(QImage::Format_ARGB32);
+    otherPhoto = photo.mirrored(true, false);
+    maskPhoto = MGraphX::binarize(photo, 128);
 
     const std::string decodeName = "decode JPEG 4000x3000 q90";
     constexpr int repetitions = 5;

@@ -1,0 +1,44 @@
+#include "BadgeText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace MGraphX {
+
+void drawBadgeText(QPainter* painter, const QPoint& position, const QString& text, const QFont& font,
+    const QColor& colour, bool outline, float opacity)
+{
+    if (!painter || !painter->isActive())
+        return;
+    painter->save();
+    painter->setFont(font);
+    const QFontMetrics metrics(font, painter->device());
+    const int w = metrics.horizontalAdvance(text);
+    const int h = metrics.height();
+    const int x = position.x();
+    const int y = position.y();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+
+    // Roundness 100 on both axes, relative to the rectangle's size.
+    painter->setOpacity(0.6);
+    painter->setBrush(Qt::black);
+    painter->drawRoundedRect(QRectF(x, y, w + 15, h + 6), 100, 100, Qt::RelativeSize);
+
+    painter->setOpacity(1.0);
+    painter->setOpacity(double(opacity));
+    QRadialGradient gradient(QPointF(x + 2, y + 2), w + 12, QPointF(x + 2, y + 2));
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, colour);
+    painter->setBrush(gradient);
+    if (outline)
+        painter->setPen(Qt::white);
+    painter->drawRoundedRect(QRectF(x, y, w + 12, h + 3), 100, 100, Qt::RelativeSize);
+
+    painter->setPen(Qt::white);
+    painter->drawText(QRect(QPoint(x, y), QPoint(x + w + 11, y + h + 2)), Qt::AlignHCenter | Qt::AlignVCenter, text);
+    painter->restore();
+}
+
+} // namespace MGraphX
