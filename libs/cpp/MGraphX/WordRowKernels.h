@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-// Row set-up shared by the tone, combining and reducing operations: the
-// source as pixel words, a fresh result that carries what a copy carries,
-// and the rows handed out in blocks to the library's worker threads.
+// The whole-image map of the tone and combining operations: the source as
+// pixel words, a fresh result that carries what a copy carries, and the rows
+// handed out in blocks to the library's worker threads.
 namespace MGraphX {
 namespace WordRows {
 
@@ -21,14 +21,12 @@ template <typename RowMap> QImage mapToCopy(const QImage& image, int costPerPixe
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* resultBits = result.bits();
-    const qsizetype resultStride = result.bytesPerLine();
+    const SourceRows in(source);
+    const ResultRows out(result);
     const int width = source.width();
     parallelRows(source.height(), qint64(width) * costPerPixel, [&](int first, int last) {
         for (int y = first; y < last; ++y)
-            rowMap(wordRow(sourceBits, sourceStride, y), wordRow(resultBits, resultStride, y), width);
+            rowMap(in.row(y), out.row(y), width);
     });
     return result;
 }
