@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <cstring>
+#include <functional>
 
 namespace Fixtures {
 
@@ -160,6 +161,22 @@ inline QString difference(const QImage& actual, const QImage& expected)
         return QStringLiteral("device pixel ratio differs");
     if (actual.colorSpace() != expected.colorSpace())
         return QStringLiteral("colour space differs");
+    return QString();
+}
+
+// The first fixture on which the fast operation differs from its literal
+// version, or whose source it changed; empty when they agree on every one.
+inline QString literalMismatch(const std::function<QImage(const QImage&)>& fast,
+    const std::function<QImage(const QImage&)>& literal)
+{
+    for (const NamedImage& fixture : variedImages()) {
+        const QImage before = fixture.image.copy();
+        const QString diff = difference(fast(fixture.image), literal(fixture.image));
+        if (!diff.isEmpty())
+            return fixture.name + QStringLiteral(": ") + diff;
+        if (!difference(fixture.image, before).isEmpty())
+            return fixture.name + QStringLiteral(": source changed");
+    }
     return QString();
 }
 

@@ -141,16 +141,8 @@ void TestColorOperations::matchesLiteralAlgorithm()
         widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
     for (MGraphX::VectorWidth width : widths) {
         MGraphX::setVectorWidthLimit(width);
-        const QString kernels = QStringLiteral(" (%1-bit kernels): ").arg(int(MGraphX::vectorWidth()));
-        for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-            const QImage before = fixture.image.copy();
-            const QImage fast = pair.fast(fixture.image);
-            const QImage literal = pair.literal(fixture.image);
-            const QString diff = Fixtures::difference(fast, literal);
-            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + kernels + diff));
-            QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-                     qPrintable(fixture.name + ": source changed"));
-        }
+        const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }

@@ -107,12 +107,8 @@ void TestGeometryOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
     const OperationPair& pair = operations()[operation];
-    for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-        const QImage before = fixture.image.copy();
-        const QString diff = Fixtures::difference(pair.fast(fixture.image), pair.literal(fixture.image));
-        QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(), qPrintable(fixture.name + ": source changed"));
-    }
+    const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestGeometryOperations::quarterTurnOfThreeByTwo()

@@ -145,13 +145,8 @@ void TestToneOperations::matchesLiteralAlgorithm()
         widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
     for (MGraphX::VectorWidth width : widths) {
         MGraphX::setVectorWidthLimit(width);
-        for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-            const QImage before = fixture.image.copy();
-            const QString diff = Fixtures::difference(pair.fast(fixture.image), pair.literal(fixture.image));
-            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-            QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-                qPrintable(fixture.name + ": source changed"));
-        }
+        const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }

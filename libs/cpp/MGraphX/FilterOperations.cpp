@@ -10,12 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "VectorIntrinsics.h"
 #if defined(__GNUC__) && defined(__x86_64__)
 #define MGRAPHX_WIDE_VECTOR_KERNELS 1
-#include <immintrin.h>
 #endif
 
 namespace MGraphX {

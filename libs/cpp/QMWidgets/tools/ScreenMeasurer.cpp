@@ -36,12 +36,8 @@ void ScreenMeasurer::slotClose()
 
 void ScreenMeasurer::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint at = event->localPos().toPoint();
-    m_selection.setTopLeft(at);
-    m_selection.setBottomRight(at);
-    m_selecting = true;
-    QWidget::mousePressEvent(event);
-    repaint();
+    // A press starts a selection exactly as in the cropper.
+    ScreenCropper::mousePressEvent(event);
 }
 
 void ScreenMeasurer::mouseMoveEvent(QMouseEvent* event)
