@@ -1,17 +1,41 @@
 #include "PhotoReading.h"
 
+#include "ImageLimits.h"
+
 #include <QAtomicInteger>
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QtGlobal>
+
+#include <cstring>
+#include <limits>
 
 namespace {
 
 QAtomicInteger<quint64> readCount;
 
+const QString origSizeKey = QStringLiteral("OrigSize");
+
 void prepare(QImageReader& reader)
 {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+}
+
+void report(PhotoProblem* problem, PhotoProblem value)
+{
+    if (problem)
+        *problem = value;
+}
+
+// The photo as it leaves the reader: the preview's size text is the
+// preview's own, never the file's.
+QImage cleaned(const QImage& image)
+{
+    return withoutText(image, origSizeKey);
 }
 
 } // namespace
@@ -21,14 +45,130 @@ quint64 photoReadCount()
     return readCount.loadRelaxed();
 }
 
-QImage readPhoto(const QString& path)
+bool exceedsPixelLimit(const QSize& size)
 {
+    return qint64(qMax(0, size.width())) * qMax(0, size.height()) > MGraphX::maximumImagePixels;
+}
+
+QSize photoStoredSize(const QString& path)
+{
+    if (path.isEmpty())
+        return QSize();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
+bool isCompleteJpeg(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qint64 size = data.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    qint64 at = 2;
+    for (;;) {
+        // Bytes between segments are not expected; the decoder skips them.
+        while (at < size && bytes[at] != 0xFF)
+            ++at;
+        while (at < size && bytes[at] == 0xFF)
+            ++at; // fill bytes
+        if (at >= size)
+            return false;
+        const uchar marker = bytes[at++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (at + 2 > size)
+            return false;
+        const int length = (bytes[at] << 8) | bytes[at + 1];
+        if (length < 2 || at + length > size)
+            return false;
+        at += length;
+        if (marker != 0xDA)
+            continue;
+        // Entropy-coded data follows a scan header; in it 0xFF is followed
+        // by 0 (a stuffed byte) or a restart marker, anything else ends it.
+        for (;;) {
+            const void* found = std::memchr(bytes + at, 0xFF, size_t(size - at));
+            if (!found)
+                return false;
+            at = static_cast<const uchar*>(found) - bytes;
+            if (at + 1 >= size)
+                return false;
+            const uchar next = bytes[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                at += 2;
+                continue;
+            }
+            break;
+        }
+    }
+}
+
+QImage withoutText(const QImage& image, const QString& key)
+{
+    if (!image.textKeys().contains(key))
+        return image;
+    // QImage can set a text but not remove one: the pixels go into a new
+    // image that takes every other property along.
+    QImage clean(image.size(), image.format());
+    if (clean.isNull())
+        return QImage();
+    std::memcpy(clean.bits(), image.constBits(), size_t(qMin(clean.sizeInBytes(), image.sizeInBytes())));
+    clean.setColorTable(image.colorTable());
+    clean.setDotsPerMeterX(image.dotsPerMeterX());
+    clean.setDotsPerMeterY(image.dotsPerMeterY());
+    clean.setOffset(image.offset());
+    clean.setDevicePixelRatio(image.devicePixelRatio());
+    clean.setColorSpace(image.colorSpace());
+    for (const QString& other : image.textKeys())
+        if (other != key)
+            clean.setText(other, image.text(other));
+    return clean;
+}
+
+QImage readPhoto(const QString& path, PhotoProblem* problem)
+{
+    report(problem, PhotoProblem::Unreadable);
     if (path.isEmpty())
         return QImage();
     readCount.fetchAndAddRelaxed(1);
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    // The bytes are looked at twice (the JPEG's end, then the decoder):
+    // a mapping of the file reads them from disk once, copies nothing.
+    QByteArray data;
+    const qint64 fileSize = file.size();
+    uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
+    if (mapped)
+        data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(qMin<qint64>(fileSize, std::numeric_limits<int>::max())));
+    else
+        data = file.readAll();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     prepare(reader);
-    return reader.read();
+    if (exceedsPixelLimit(reader.size())) {
+        report(problem, PhotoProblem::TooLarge);
+        return QImage();
+    }
+    if (reader.format() == "jpeg" && !isCompleteJpeg(data)) {
+        report(problem, PhotoProblem::Incomplete);
+        return QImage();
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    // A reader that could not tell the size beforehand is held to the same
+    // limit afterwards.
+    if (exceedsPixelLimit(image.size())) {
+        report(problem, PhotoProblem::TooLarge);
+        return QImage();
+    }
+    report(problem, PhotoProblem::None);
+    return cleaned(image);
 }
 
 QSize reducedDecodeSize(const QSize& stored, int longSide)
@@ -41,14 +181,40 @@ QSize reducedDecodeSize(const QSize& stored, int longSide)
     return QSize(qMax(1, qRound(stored.width() * factor)), qMax(1, qRound(stored.height() * factor)));
 }
 
-QImage readPhotoReduced(const QString& path, int longSide)
+QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem)
 {
+    report(problem, PhotoProblem::Unreadable);
     if (path.isEmpty())
         return QImage();
     QImageReader reader(path);
     prepare(reader);
-    const QSize decodeSize = reducedDecodeSize(reader.size(), longSide);
+    const QSize stored = reader.size();
+    if (exceedsPixelLimit(stored)) {
+        report(problem, PhotoProblem::TooLarge);
+        return QImage();
+    }
+    const QSize decodeSize = reducedDecodeSize(stored, longSide);
     if (decodeSize.isValid())
         reader.setScaledSize(decodeSize);
-    return reader.read();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    report(problem, PhotoProblem::None);
+    return cleaned(image);
+}
+
+QString photoProblemText(PhotoProblem problem)
+{
+    switch (problem) {
+    case PhotoProblem::None:
+        return QString();
+    case PhotoProblem::Unreadable:
+        return QCoreApplication::translate("PhotoReading", "This photo could not be read.");
+    case PhotoProblem::TooLarge:
+        return QCoreApplication::translate(
+            "PhotoReading", "This photo could not be read: it has more pixels than can be opened.");
+    case PhotoProblem::Incomplete:
+        return QCoreApplication::translate("PhotoReading", "This photo could not be read: the file is cut off.");
+    }
+    return QString();
 }

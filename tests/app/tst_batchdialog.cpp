@@ -88,6 +88,13 @@ struct Widgets {
     QLabel* info = nullptr;
 };
 
+// The tests that hold one photo at the gate follow the photo at hand: one
+// photo at a time. The photos in flight together are tested with the worker.
+void onePhotoAtATime(BatchDialog& dialog)
+{
+    dialog.batchWorker()->setMaximumPhotosInFlight(1);
+}
+
 QStringList filesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files);
@@ -298,6 +305,7 @@ private slots:
     {
         load(photos(4));
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         Widgets w(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         gateOpen = false;
@@ -383,6 +391,7 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         // Escape once the worker is inside its first photo.
         gateOpen = false;
@@ -413,6 +422,7 @@ private slots:
     {
         load(photos(3));
         auto* dialog = new BatchDialog;
+        onePhotoAtATime(*dialog);
         gateOpen = false;
         dialog->startBatch(slowFlow());
         dialog->show();
@@ -432,6 +442,7 @@ private slots:
     {
         load(photos(3));
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         gateOpen = false;
         dialog.startBatch(slowFlow());
