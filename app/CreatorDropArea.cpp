@@ -1,5 +1,6 @@
 #include "CreatorDropArea.h"
 
+#include "App.h"
 #include "CommonData.h"
 #include "Os.h"
 #include "PhotoReading.h"
@@ -12,6 +13,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const QString uriListFormat = QStringLiteral("text/uri-list");
@@ -102,7 +105,10 @@ void CreatorDropArea::showCurrentPhoto()
     // While a step reaches the strip and comes back, the path is the one
     // just decoded: once per step is enough.
     if (!(steppingToStrip && currentImagePath == currentPath)) {
-        currentImage = readPhoto(currentPath);
+        // Decoded at the size the view and the preview show, not at full
+        // size: a large JPEG then decodes in a fraction of the time.
+        const double ratio = qMax(1.0, QMWidgets::App::devicePixelRatio());
+        currentImage = readPhotoForPreview(currentPath, int(std::ceil(2 * previewSize() * ratio)));
         currentImage.setDevicePixelRatio(1.0);
         currentImagePath = currentPath;
     }

@@ -128,7 +128,26 @@ QImage withoutText(const QImage& image, const QString& key)
     return clean;
 }
 
-QImage readPhoto(const QString& path, PhotoProblem* problem)
+namespace {
+
+// The largest JPEG scale-down (1/8, 1/4 or 1/2, which the decoder does
+// while decoding) whose result still has a longer side of `longSide`: the
+// denominator, or 1 for none.
+int jpegScaleDenominator(const QSize& stored, int longSide)
+{
+    const int longer = qMax(stored.width(), stored.height());
+    if (longSide <= 0 || longer <= 0)
+        return 1;
+    for (const int denominator : { 8, 4, 2 })
+        if ((longer + denominator - 1) / denominator >= longSide)
+            return denominator;
+    return 1;
+}
+
+// The photo at full size, or, for a JPEG at least twice `longSide` on its
+// longer side, at the largest decoder scale-down that keeps `longSide`
+// (0: always full size).
+QImage decodePhoto(const QString& path, int longSide, PhotoProblem* problem)
 {
     report(problem, PhotoProblem::Unreadable);
     if (path.isEmpty())
@@ -143,22 +162,29 @@ QImage readPhoto(const QString& path, PhotoProblem* problem)
     const qint64 fileSize = file.size();
     uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
     if (mapped)
-        data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(qMin<qint64>(fileSize, std::numeric_limits<int>::max())));
+        data = QByteArray::fromRawData(
+            reinterpret_cast<const char*>(mapped), int(qMin<qint64>(fileSize, std::numeric_limits<int>::max())));
     else
         data = file.readAll();
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     prepare(reader);
-    if (exceedsPixelLimit(reader.size())) {
+    const QSize stored = reader.size();
+    if (exceedsPixelLimit(stored)) {
         report(problem, PhotoProblem::TooLarge);
         return QImage();
     }
-    if (reader.format() == "jpeg" && !isCompleteJpeg(data)) {
+    const bool jpeg = reader.format() == "jpeg";
+    if (jpeg && !isCompleteJpeg(data)) {
         report(problem, PhotoProblem::Incomplete);
         return QImage();
     }
-    const QImage image = reader.read();
+    const int denominator = jpeg ? jpegScaleDenominator(stored, longSide) : 1;
+    if (denominator > 1)
+        reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
+            (stored.height() + denominator - 1) / denominator));
+    QImage image = reader.read();
     if (image.isNull())
         return QImage();
     // A reader that could not tell the size beforehand is held to the same
@@ -168,7 +194,25 @@ QImage readPhoto(const QString& path, PhotoProblem* problem)
         return QImage();
     }
     report(problem, PhotoProblem::None);
-    return cleaned(image);
+    image = cleaned(image);
+    if (denominator > 1) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize full = turned ? stored.transposed() : stored;
+        image.setText(origSizeKey, QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
+    }
+    return image;
+}
+
+} // namespace
+
+QImage readPhoto(const QString& path, PhotoProblem* problem)
+{
+    return decodePhoto(path, 0, problem);
+}
+
+QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem)
+{
+    return decodePhoto(path, longSide, problem);
 }
 
 QSize reducedDecodeSize(const QSize& stored, int longSide)

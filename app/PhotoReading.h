@@ -27,6 +27,14 @@ enum class PhotoProblem {
 // large or incomplete, with the reason in `problem` when given.
 QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr);
 
+// The photo for the source view and the preview, which show it with a
+// longer side of at most `longSide` pixels: a JPEG at least twice that size
+// is decoded at 1/2, 1/4 or 1/8 of its size by the decoder itself (the
+// largest step down that keeps `longSide`), and then carries its true,
+// upright full size in the text "OrigSize", as the preview pipeline
+// expects. Other photos are read whole, as readPhoto reads them.
+QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem = nullptr);
+
 // The photo decoded at reduced size, its longer side `longSide` pixels
 // (before the orientation turns it). Decoders that can scale while decoding
 // (JPEG) then never build the full image. A file whose size the reader
@@ -55,6 +63,7 @@ QImage withoutText(const QImage& image, const QString& key);
 // A line for the photo list saying why a photo shows no thumbnail.
 QString photoProblemText(PhotoProblem problem);
 
-// How many whole photos readPhoto has read since the program started; lets
-// a test see that one step through the photos reads the file once.
+// How many photos readPhoto and readPhotoForPreview have read since the
+// program started; lets a test see that one step through the photos reads
+// the file once.
 quint64 photoReadCount();

@@ -130,8 +130,9 @@ QImage BatchWorker::applied(QImage image, const QVector<QPair<QString, QString>>
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
 {
     // Several photos at once already keep every processor busy: their
-    // operations then keep their rows on their own thread.
-    const bool rowsOnOwnThread = maximumInFlight > 1 && !job->alone;
+    // operations then keep their rows on their own thread. A photo so large
+    // that no second one fits beside it has the processors to itself.
+    const bool rowsOnOwnThread = maximumInFlight > 1 && job->cost <= budget / 2;
     const QByteArray writerFormat = format.toLatin1();
     const bool flatten = format == QLatin1String("JPEG");
     pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {

@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QFileDevice>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -77,12 +80,22 @@ bool saveWhole(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the output under a hidden name, renamed once it is all
+    // on disk. Unlike QSaveFile this does not wait for the disk to confirm
+    // every file, which cost more than encoding small outputs; a full disk
+    // still shows at the write or at the flush.
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError)
         return false;
-    }
-    return file.commit();
+    // rename() replaces a file of that name in one step; the file stays
+    // whole or as it was.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }

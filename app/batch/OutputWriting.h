@@ -19,6 +19,6 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
 QByteArray encodeImage(const QImage& image, const QByteArray& format, int quality);
 
 // `bytes` written as the file at `path`: through a temporary file renamed
-// only once everything is on disk, so that a failure leaves no file (and an
-// existing file as it was).
+// only once everything was written, so that a failure leaves no file (and
+// an existing file as it was).
 bool saveWhole(const QString& path, const QByteArray& bytes);

@@ -115,6 +115,10 @@ BaseNode* NodesOptionsPanel::createNode(const QString& name)
 void NodesOptionsPanel::setSourceImage(const QImage& image)
 {
     sourceImage = image.convertToFormat(QImage::Format_ARGB32);
+    const QStringList stated = image.text(OrigSizeKey).split(QLatin1Char('x'));
+    sourceFullSize = stated.size() == 2 ? QSize(stated.at(0).toInt(), stated.at(1).toInt()) : QSize();
+    if (sourceFullSize.isEmpty())
+        sourceFullSize = sourceImage.size();
     slotParametersChanged();
 }
 
@@ -174,11 +178,20 @@ void NodesOptionsPanel::slotNodeRemoved(QMap<int, BaseNode*> newFlow, BaseNode* 
 
 QImage NodesOptionsPanel::previewSource()
 {
-    if (!CommonData::instance()->isPreviewMode())
-        return sourceImage;
+    if (!CommonData::instance()->isPreviewMode()) {
+        if (sourceFullSize == sourceImage.size() || !fullSizeReader)
+            return sourceImage;
+        if (fullSizeSourceKey != sourceImage.cacheKey()) {
+            fullSizeSource = fullSizeReader().convertToFormat(QImage::Format_ARGB32);
+            fullSizeSourceKey = sourceImage.cacheKey();
+        }
+        return fullSizeSource;
+    }
     const int edge = int(previewSize() * QMWidgets::App::devicePixelRatio());
     if (sourceImage.cacheKey() != cachedSourceKey || edge != cachedEdge) {
         cachedPreview = downscaledForPreview(sourceImage, edge);
+        if (sourceFullSize != sourceImage.size())
+            cachedPreview.setText(OrigSizeKey, sizeText(sourceFullSize.width(), sourceFullSize.height()));
         cachedSourceKey = sourceImage.cacheKey();
         cachedEdge = edge;
     }
@@ -195,8 +208,8 @@ void NodesOptionsPanel::slotParametersChanged()
     const auto superseded = [this, generation] { return generation != renderGeneration; };
 
     QImage working = previewSource();
-    const bool downscaled = working.size() != sourceImage.size();
-    FullSizeTracker fullSize(working, sourceImage.width());
+    const bool downscaled = working.size() != sourceFullSize;
+    FullSizeTracker fullSize(working, sourceFullSize.width());
 
     const int count = flow.size();
     for (int position = 0; position < count; ++position) {

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class BaseNode;
 class QStackedWidget;
 
@@ -23,7 +25,10 @@ public:
     explicit NodesOptionsPanel(QWidget* parent = nullptr);
 
     BaseNode* createNode(const QString& name);
+    // A source decoded at reduced size states its full size in "OrigSize";
+    // the real-size render then asks `fullSizeReader` for the whole photo.
     void setSourceImage(const QImage& image);
+    void setFullSizeReader(const std::function<QImage()>& reader) { fullSizeReader = reader; }
     QMap<int, BaseNode*>& nodes();
 
     // The render's fixed steps, as pure functions.
@@ -47,6 +52,11 @@ private:
     QImage previewSource();
 
     QImage sourceImage;
+    // The photo's true size behind a source decoded at reduced size.
+    QSize sourceFullSize;
+    std::function<QImage()> fullSizeReader;
+    QImage fullSizeSource;
+    qint64 fullSizeSourceKey = 0;
     QMap<int, BaseNode*> flow;
     QMWidgets::Label* initLabel;
     QStackedWidget* stack;

@@ -200,6 +200,46 @@ private slots:
         QVERIFY(model.data(model.index(0), Qt::ToolTipRole).isNull());
     }
 
+    void previewDecodesAtTheSizeItShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("longSide");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<QString>("origSize");
+        const QImage wide = PhotoFixtures::twoColours(2000, 1000, Qt::red, Qt::blue);
+        const QByteArray jpegBytes = PhotoFixtures::encoded(wide, "JPEG");
+        QTest::newRow("an eighth") << jpegBytes << 200 << QSize(250, 125) << "2000x1000";
+        QTest::newRow("a quarter") << jpegBytes << 300 << QSize(500, 250) << "2000x1000";
+        QTest::newRow("a half") << jpegBytes << 700 << QSize(1000, 500) << "2000x1000";
+        QTest::newRow("no smaller step keeps the size") << jpegBytes << 1100 << QSize(2000, 1000) << "";
+        QTest::newRow("odd sizes round up") << PhotoFixtures::encoded(noise(1001, 333), "JPEG") << 100
+                                            << QSize(126, 42) << "1001x333";
+        QTest::newRow("PNG is read whole") << PhotoFixtures::encoded(wide, "PNG") << 200 << QSize(2000, 1000)
+                                           << "";
+        // Stored on its side with a tag to turn it: upright, and so is the
+        // full size it states.
+        QTest::newRow("turned by its tag") << PhotoFixtures::jpegWithOrientation(wide, 6) << 200
+                                           << QSize(125, 250) << "1000x2000";
+    }
+    void previewDecodesAtTheSizeItShows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, longSide);
+        QFETCH(QSize, decoded);
+        QFETCH(QString, origSize);
+        const QString path = file(QStringLiteral("preview"), bytes);
+        const quint64 readsBefore = photoReadCount();
+        const QImage image = readPhotoForPreview(path, longSide);
+        QCOMPARE(photoReadCount() - readsBefore, quint64(1));
+        QCOMPARE(image.size(), decoded);
+        QCOMPARE(image.text("OrigSize"), origSize);
+        QCOMPARE(image.textKeys().contains("OrigSize"), !origSize.isEmpty());
+        if (QString(QTest::currentDataTag()) == "turned by its tag") {
+            QVERIFY(PhotoFixtures::sameColour(image.pixel(60, 10), Qt::red));
+            QVERIFY(PhotoFixtures::sameColour(image.pixel(60, 240), Qt::blue));
+        }
+    }
+
     // A file's own "OrigSize" would make the flow scale pixel settings by a
     // size the photo does not have, and would be copied into the output.
     void fileTextOrigSizeIsDropped()

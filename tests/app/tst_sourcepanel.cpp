@@ -379,6 +379,24 @@ private slots:
         QVERIFY(sameColour(rendered.pixel(rendered.width() / 2, rendered.height() - 4), blue, 40));
     }
 
+    // A large photo is decoded at the size the view shows (twice the 145
+    // pixel box here), and the preview still knows its full size.
+    void largePhotoIsDecodedAtViewSize()
+    {
+        QVERIFY(writeFile(m_dir.filePath("large.jpg"), encoded(twoColours(2400, 1200, red, blue), "JPEG")));
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        creator.setItems({ url("large.jpg") });
+        QCOMPARE(creator.view()->currentPhoto().size(), QSize(300, 150));
+        QCOMPARE(renders.count(), 1);
+        const QImage rendered = renders.first().at(0).value<QImage>();
+        QCOMPARE(rendered.size(), QSize(145, 72));
+        QCOMPARE(rendered.text("OrigSize"), QString("2400x1200"));
+        QVERIFY(sameColour(rendered.pixel(10, 36), red));
+        QVERIFY(sameColour(rendered.pixel(135, 36), blue));
+    }
+
     void badFilesShowNothingAndRenderEmpty_data()
     {
         QTest::addColumn<QUrl>("photo");
