@@ -237,13 +237,24 @@ QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem
         report(problem, PhotoProblem::TooLarge);
         return QImage();
     }
+    // Only JPEG scales while decoding. Other readers decode the whole
+    // picture and then smooth it down in 32 bits: for a 1-bit picture that
+    // is 32 times its own size. Those are thinned out here in their own
+    // format first.
+    const bool scalesWhileDecoding = reader.format() == "jpeg";
     const QSize decodeSize = reducedDecodeSize(stored, longSide);
-    if (decodeSize.isValid())
+    if (decodeSize.isValid() && scalesWhileDecoding)
         reader.setScaledSize(decodeSize);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         return QImage();
     report(problem, PhotoProblem::None);
+    if (!scalesWhileDecoding && decodeSize.isValid()) {
+        const QSize target = reducedDecodeSize(image.size(), longSide);
+        if (image.width() > 4 * target.width() && image.height() > 4 * target.height())
+            image = image.scaled(4 * target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return cleaned(image);
 }
 

@@ -11,6 +11,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 // Fine noise, so that the coded data is long and a cut lands inside it.
@@ -238,6 +240,23 @@ private slots:
             QVERIFY(PhotoFixtures::sameColour(image.pixel(60, 10), Qt::red));
             QVERIFY(PhotoFixtures::sameColour(image.pixel(60, 240), Qt::blue));
         }
+    }
+
+    // Readers other than JPEG's smoothed the whole picture down in 32 bits:
+    // a gigabyte for the thumbnail of a large 1-bit picture.
+    void reducedOneBitPicture()
+    {
+        QImage mono(1600, 800, QImage::Format_Mono);
+        mono.fill(1);
+        for (int y = 0; y < mono.height(); ++y)
+            std::memset(mono.scanLine(y), 0, size_t(mono.bytesPerLine() / 2));
+        mono.setColor(0, qRgb(255, 255, 255));
+        mono.setColor(1, qRgb(0, 0, 0));
+        const QString path = file("mono.png", PhotoFixtures::encoded(mono, "PNG"));
+        const QImage reduced = readPhotoReduced(path, 100);
+        QCOMPARE(reduced.size(), QSize(100, 50));
+        QVERIFY(PhotoFixtures::sameColour(reduced.pixel(10, 25), Qt::white, 8));
+        QVERIFY(PhotoFixtures::sameColour(reduced.pixel(90, 25), Qt::black, 8));
     }
 
     // A file's own "OrigSize" would make the flow scale pixel settings by a
