@@ -34,7 +34,8 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
         // The view decodes a large photo at preview size; the real-size view
         // reads it whole when it is asked for.
         QPointer<CreatorDropArea> view(dropArea);
-        optionsPanel->setFullSizeReader([view] { return view ? readPhoto(view->currentPhotoPath()) : QImage(); });
+        optionsPanel->setFullSizeReader(
+            [view] { return view ? readPhoto(view->currentPhotoPath()) : QImage(); });
     }
 
     auto* modeSwitch = new QPushButton;

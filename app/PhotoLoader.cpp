@@ -44,5 +44,6 @@ void PhotoLoader::startDecoding()
         wantedPath.clear();
         emit loaded(path, image);
     });
-    watcher->setFuture(QtConcurrent::run(&pool, [path, longSide] { return readPhotoForPreview(path, longSide); }));
+    watcher->setFuture(
+        QtConcurrent::run(&pool, [path, longSide] { return readPhotoForPreview(path, longSide); }));
 }

@@ -162,8 +162,8 @@ QImage decodePhoto(const QString& path, int longSide, PhotoProblem* problem)
     const qint64 fileSize = file.size();
     uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
     if (mapped)
-        data = QByteArray::fromRawData(
-            reinterpret_cast<const char*>(mapped), int(qMin<qint64>(fileSize, std::numeric_limits<int>::max())));
+        data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+            int(qMin<qint64>(fileSize, std::numeric_limits<int>::max())));
     else
         data = file.readAll();
     QBuffer buffer(&data);
@@ -269,7 +269,8 @@ QString photoProblemText(PhotoProblem problem)
         return QCoreApplication::translate(
             "PhotoReading", "This photo could not be read: it has more pixels than can be opened.");
     case PhotoProblem::Incomplete:
-        return QCoreApplication::translate("PhotoReading", "This photo could not be read: the file is cut off.");
+        return QCoreApplication::translate(
+            "PhotoReading", "This photo could not be read: the file is cut off.");
     }
     return QString();
 }

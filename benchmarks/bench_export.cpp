@@ -272,8 +272,6 @@ void stagePhoto(const QString& path, const Operations& operations, const QString
     step(QStringLiteral("save"));
 }
 
-
-
 // Seconds from a Stop, pressed `afterMs` into a run, to the run's end.
 double stopLatency(const QStringList& paths, const Operations& operations, const QString& folder, int afterMs)
 {
@@ -287,7 +285,8 @@ double stopLatency(const QStringList& paths, const Operations& operations, const
     worker.setParameters(
         QStringLiteral("JPEG"), jpegQuality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
     QElapsedTimer sinceStop;
-    QObject::connect(&worker, &BatchWorker::finished, &worker, [&] { thread.quit(); }, Qt::DirectConnection);
+    QObject::connect(
+        &worker, &BatchWorker::finished, &worker, [&] { thread.quit(); }, Qt::DirectConnection);
     thread.start();
     QMetaObject::invokeMethod(&worker, &BatchWorker::slotDoWork, Qt::QueuedConnection);
     QThread::msleep(afterMs);

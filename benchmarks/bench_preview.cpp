@@ -26,13 +26,13 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
-#include <QUrl>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>

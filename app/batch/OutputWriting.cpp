@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 #include <QFileDevice>
-#include <QImageWriter>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -85,7 +85,8 @@ bool saveWhole(const QString& path, const QByteArray& bytes)
     // every file, which cost more than encoding small outputs; a full disk
     // still shows at the write or at the flush.
     const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;
     const bool written = file.write(bytes) == bytes.size() && file.flush();

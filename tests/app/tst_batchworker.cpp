@@ -7,13 +7,13 @@
 #include "nodes/NodeRegistry.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QThread>
-#include <QtEndian>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -84,8 +84,7 @@ QImage overlap(const QImage& image, const QString&)
 {
     const int now = ++overlapNow;
     int most = overlapMost.load();
-    while (now > most && !overlapMost.compare_exchange_weak(most, now)) {
-    }
+    while (now > most && !overlapMost.compare_exchange_weak(most, now)) { }
     if (image.width() == aloneWidth.load())
         overlapAtAlone = now;
     QThread::msleep(10);
@@ -251,9 +250,9 @@ private slots:
         empty.name = QStringLiteral("Test: empty result");
         empty.processXml = &emptyResult;
         QVERIFY(NodeRegistry::add(empty));
-        const QVector<QPair<QString, NodeKind::BatchFunction>> probes = { { gateName, &gate },
-            { afterGateName, &afterTheGate }, { overlapName, &overlap },
-            { QStringLiteral("Test: record OrigSize"), &recordOrigSize } };
+        const QVector<QPair<QString, NodeKind::BatchFunction>> probes
+            = { { gateName, &gate }, { afterGateName, &afterTheGate }, { overlapName, &overlap },
+                  { QStringLiteral("Test: record OrigSize"), &recordOrigSize } };
         for (const auto& probe : probes) {
             NodeKind kind;
             kind.name = probe.first;
@@ -720,10 +719,20 @@ private slots:
         // A name taken twice, and an unreadable photo among the others.
         paths.insert(3, run.input("x/n0.png", noise(33, 21, 11)));
         paths.insert(5, run.rawInput("broken.jpg", "not a picture"));
-        const Operations operations = { qMakePair(QStringLiteral("Resize"),
-                                            parameters(key("Mode", "2") + key("Width", "31")
-                                                + key("Height", "17") + key("KeepAspectRatio", "no"))),
-            qMakePair(QStringLiteral("Rotate"), parameters(key("Angle", "90"))) };
+        // Large enough for kernels that split their rows over threads, and a
+        // text watermark whose stamp the photos share.
+        const Operations operations = {
+            qMakePair(QStringLiteral("Resize"),
+                parameters(key("Mode", "2") + key("Width", "400") + key("Height", "300")
+                    + key("KeepAspectRatio", "no"))),
+            qMakePair(QStringLiteral("Brightness, Contrast, Saturation"),
+                parameters(key("Brightness", "10") + key("Contrast", "15") + key("Saturation", "60"))),
+            qMakePair(QStringLiteral("Watermark"),
+                parameters(key("Mode", "0") + key("Size", "40") + key("Text", "Glintwave")
+                    + key("Position", "BottomRight") + key("Transparency", "25") + key("Color", "#ffffff")
+                    + key("Font", "DejaVu Sans"))),
+            qMakePair(QStringLiteral("Rotate"), parameters(key("Angle", "90"))),
+        };
         const int quality = format == "JPEG" ? 90 : -1;
 
         run.worker.setMaximumPhotosInFlight(1);

@@ -509,7 +509,6 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
 }
 
-
 // The source view hands over a large photo decoded at a fraction of its
 // size, stating its full size: pixel settings still scale by the full
 // size, and the real-size render reads the whole photo.

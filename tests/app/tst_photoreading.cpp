@@ -85,7 +85,8 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     header[8] = 1; // bit depth
     header[9] = 0; // greyscale
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-        + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", QByteArray());
+        + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8))
+        + pngChunk("IEND", QByteArray());
 }
 
 } // namespace
@@ -214,14 +215,14 @@ private slots:
         QTest::newRow("a quarter") << jpegBytes << 300 << QSize(500, 250) << "2000x1000";
         QTest::newRow("a half") << jpegBytes << 700 << QSize(1000, 500) << "2000x1000";
         QTest::newRow("no smaller step keeps the size") << jpegBytes << 1100 << QSize(2000, 1000) << "";
-        QTest::newRow("odd sizes round up") << PhotoFixtures::encoded(noise(1001, 333), "JPEG") << 100
-                                            << QSize(126, 42) << "1001x333";
-        QTest::newRow("PNG is read whole") << PhotoFixtures::encoded(wide, "PNG") << 200 << QSize(2000, 1000)
-                                           << "";
+        QTest::newRow("odd sizes round up")
+            << PhotoFixtures::encoded(noise(1001, 333), "JPEG") << 100 << QSize(126, 42) << "1001x333";
+        QTest::newRow("PNG is read whole")
+            << PhotoFixtures::encoded(wide, "PNG") << 200 << QSize(2000, 1000) << "";
         // Stored on its side with a tag to turn it: upright, and so is the
         // full size it states.
-        QTest::newRow("turned by its tag") << PhotoFixtures::jpegWithOrientation(wide, 6) << 200
-                                           << QSize(125, 250) << "1000x2000";
+        QTest::newRow("turned by its tag")
+            << PhotoFixtures::jpegWithOrientation(wide, 6) << 200 << QSize(125, 250) << "1000x2000";
     }
     void previewDecodesAtTheSizeItShows()
     {

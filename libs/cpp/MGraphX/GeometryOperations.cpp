@@ -27,7 +27,7 @@ constexpr int tileSize = 64;
 bool acceptableSize(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= std::numeric_limits<int>::max()
-           && height <= std::numeric_limits<int>::max() && width * height <= maximumImagePixels;
+        && height <= std::numeric_limits<int>::max() && width * height <= maximumImagePixels;
 }
 
 // Copies `count` words, forcing alpha where the format's setPixel would.

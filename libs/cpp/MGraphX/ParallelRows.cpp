@@ -93,7 +93,8 @@ void parallelRows(int count, qint64 costPerIndex, const std::function<void(int f
     if (count <= 0)
         return;
     const int threads = parallelRowsThreadCount();
-    if (threads <= 1 || rowsOnCallingThread || count == 1 || qint64(count) * std::max<qint64>(costPerIndex, 1) < minimumParallelCost) {
+    if (threads <= 1 || rowsOnCallingThread || count == 1
+        || qint64(count) * std::max<qint64>(costPerIndex, 1) < minimumParallelCost) {
         work(0, count);
         return;
     }
