@@ -160,6 +160,11 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
             encoded = encodeImage(flatten ? flattened(image, background) : image, writerFormat, quality);
         if (dropped)
             image = QImage();
+        else if (image.width() > progressSide || image.height() > progressSide)
+            // The window shows it a few hundred pixels wide. Scaled here, in
+            // parallel, a quick run does not pile full-size photos up in the
+            // window's queue, nor keep them while earlier photos finish.
+            image = image.scaled(progressSide, progressSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
         const QMutexLocker locker(&jobsMutex);
         job->readable = readable;
