@@ -293,9 +293,7 @@ double stopLatency(const QStringList& paths, const Operations& operations, const
     sinceStop.start();
     worker.setStop(true);
     thread.wait();
-    const double seconds = sinceStop.nsecsElapsed() / 1e9;
-    worker.moveToThread(QThread::currentThread());
-    return seconds;
+    return sinceStop.nsecsElapsed() / 1e9;
 }
 
 } // namespace

@@ -97,7 +97,7 @@ public:
     // The default budget, and the bytes a photo of `pixels` pixels is
     // counted for while in flight: the decoded photo, the operation's result
     // and the copy the output is encoded from.
-    static const qint64 defaultMemoryBudget = qint64(896) << 20;
+    static const qint64 defaultMemoryBudget = qint64(768) << 20;
     static qint64 bytesInFlight(qint64 pixels) { return pixels * 12; }
     // The most photos that were in flight at once in the last run.
     int largestPhotosInFlight() const { return largestInFlight; }
