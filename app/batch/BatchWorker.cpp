@@ -120,13 +120,6 @@ QImage BatchWorker::flattened(const QImage& image, const QColor& background)
     return result;
 }
 
-QImage BatchWorker::applied(QImage image, const QVector<QPair<QString, QString>>& operations)
-{
-    for (const QPair<QString, QString>& operation : operations)
-        image = NodeRegistry::processXml(operation.first, image, operation.second);
-    return image;
-}
-
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
 {
     // Several photos at once already keep every processor busy: their

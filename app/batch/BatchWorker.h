@@ -77,11 +77,8 @@ public:
     // `background`, as JPEG output must be: it has no alpha.
     static QImage flattened(const QImage& image, const QColor& background);
 
-    // The operations applied in list order by their kinds' batch functions;
-    // a name no kind carries leaves the image as it is.
-    static QImage applied(QImage image, const QVector<QPair<QString, QString>>& operations);
-
-    // How long a paused worker sleeps before it looks at the flags again.
+    // Long enough for a paused worker to have seen its flags many times
+    // over (it looks every few milliseconds): a wait for nothing to move.
     static const int pausePollMs = 500;
 
     // The most photos in flight at once; by default one per processor the
