@@ -144,6 +144,18 @@ int jpegScaleDenominator(const QSize& stored, int longSide)
     return 1;
 }
 
+// `image` smoothed down to `target`. A picture far larger is first thinned
+// out in its own format: smoothing works in 32 bits, which for a 1-bit
+// picture is 32 times its own size.
+QImage thinnedTo(QImage image, const QSize& target)
+{
+    if (!target.isValid())
+        return image;
+    if (image.width() > 4 * target.width() && image.height() > 4 * target.height())
+        image = image.scaled(4 * target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // The photo at full size, or, for a JPEG at least twice `longSide` on its
 // longer side, at the largest decoder scale-down that keeps `longSide`
 // (0: always full size).
@@ -195,11 +207,18 @@ QImage decodePhoto(const QString& path, int longSide, PhotoProblem* problem)
     }
     report(problem, PhotoProblem::None);
     image = cleaned(image);
+    QSize full;
     if (denominator > 1) {
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize full = turned ? stored.transposed() : stored;
-        image.setText(origSizeKey, QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
+        full = turned ? stored.transposed() : stored;
+    } else if (longSide > 0 && qMax(image.width(), image.height()) >= 2 * longSide) {
+        // Other formats are decoded whole; scaled down here, the view and
+        // the preview never hold a full-size 32-bit copy of a large one.
+        full = image.size();
+        image = thinnedTo(image, reducedDecodeSize(full, longSide));
     }
+    if (full.isValid())
+        image.setText(origSizeKey, QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
     return image;
 }
 
@@ -238,9 +257,7 @@ QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem
         return QImage();
     }
     // Only JPEG scales while decoding. Other readers decode the whole
-    // picture and then smooth it down in 32 bits: for a 1-bit picture that
-    // is 32 times its own size. Those are thinned out here in their own
-    // format first.
+    // picture and would then smooth it down in 32 bits themselves.
     const bool scalesWhileDecoding = reader.format() == "jpeg";
     const QSize decodeSize = reducedDecodeSize(stored, longSide);
     if (decodeSize.isValid() && scalesWhileDecoding)
@@ -249,12 +266,8 @@ QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem
     if (image.isNull())
         return QImage();
     report(problem, PhotoProblem::None);
-    if (!scalesWhileDecoding && decodeSize.isValid()) {
-        const QSize target = reducedDecodeSize(image.size(), longSide);
-        if (image.width() > 4 * target.width() && image.height() > 4 * target.height())
-            image = image.scaled(4 * target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (!scalesWhileDecoding && decodeSize.isValid())
+        image = thinnedTo(image, reducedDecodeSize(image.size(), longSide));
     return cleaned(image);
 }
 

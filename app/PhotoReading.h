@@ -30,9 +30,10 @@ QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr);
 // The photo for the source view and the preview, which show it with a
 // longer side of at most `longSide` pixels: a JPEG at least twice that size
 // is decoded at 1/2, 1/4 or 1/8 of its size by the decoder itself (the
-// largest step down that keeps `longSide`), and then carries its true,
-// upright full size in the text "OrigSize", as the preview pipeline
-// expects. Other photos are read whole, as readPhoto reads them.
+// largest step down that keeps `longSide`); other photos at least twice
+// that size are decoded whole and scaled to `longSide`. Either then carries
+// its true, upright full size in the text "OrigSize", as the preview
+// pipeline expects. Smaller photos are read as readPhoto reads them.
 QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem = nullptr);
 
 // The photo decoded at reduced size, its longer side `longSide` pixels
