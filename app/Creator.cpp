@@ -4,9 +4,11 @@
 #include "CreatorDropArea.h"
 #include "IconWidget.h"
 #include "NodesOptionsPanel.h"
+#include "PhotoReading.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,8 +29,14 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     connect(iconWidget, &IconWidget::itemClicked, dropArea, &CreatorDropArea::slotItemClicked);
     iconWidget->hide();
 
-    if (optionsPanel)
+    if (optionsPanel) {
         connect(optionsPanel, &NodesOptionsPanel::imageChanged, this, &Creator::imageChanged);
+        // The view decodes a large photo at preview size; the real-size view
+        // reads it whole when it is asked for.
+        QPointer<CreatorDropArea> view(dropArea);
+        optionsPanel->setFullSizeReader(
+            [view] { return view ? readPhoto(view->currentPhotoPath()) : QImage(); });
+    }
 
     auto* modeSwitch = new QPushButton;
     modeSwitch->setFlat(true);

@@ -1,7 +1,9 @@
 #include "CreatorDropArea.h"
 
+#include "App.h"
 #include "CommonData.h"
 #include "Os.h"
+#include "PhotoLoader.h"
 #include "PhotoReading.h"
 
 #include <QDragEnterEvent>
@@ -12,6 +14,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 const QString uriListFormat = QStringLiteral("text/uri-list");
@@ -27,6 +31,9 @@ CreatorDropArea::CreatorDropArea(QWidget* parent)
     setObjectName(QStringLiteral("DropArea"));
     setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     setText(tr("<H2>Drop the photos here</H2>"));
+
+    loader = new PhotoLoader(this);
+    connect(loader, &PhotoLoader::loaded, this, &CreatorDropArea::slotPhotoLoaded);
 
     infoLabel = new QLabel;
     nextButton = new QPushButton;
@@ -81,10 +88,12 @@ void CreatorDropArea::takeItems(const QList<QUrl>& urls)
     photoUrls = urls;
     currentIndex = 0;
     currentPath = photoUrls.first().toLocalFile();
+    // Photos dropped anew are read anew, even the one shown.
+    currentImagePath.clear();
     openButton->hide();
     showCurrentPhoto();
     setText(QString());
-    emit dropped(true);
+    render();
     updateInfo();
     emit updateItems(photoUrls);
 }
@@ -97,15 +106,41 @@ void CreatorDropArea::updateInfo()
     infoLabel->setText(infoText(currentIndex, photoUrls.size()));
 }
 
+bool CreatorDropArea::isLoading() const
+{
+    return !loader->pendingPath().isEmpty();
+}
+
 void CreatorDropArea::showCurrentPhoto()
 {
-    // While a step reaches the strip and comes back, the path is the one
-    // just decoded: once per step is enough.
-    if (!(steppingToStrip && currentImagePath == currentPath)) {
-        currentImage = readPhoto(currentPath);
-        currentImage.setDevicePixelRatio(1.0);
-        currentImagePath = currentPath;
+    if (currentImagePath == currentPath && !isLoading()) {
+        showDecodedPhoto();
+        return;
     }
+    if (loader->pendingPath() == currentPath)
+        return; // on its way already
+    // Decoded at the size the view and the preview show, not at full size:
+    // a large JPEG then decodes in a fraction of the time.
+    const double ratio = qMax(1.0, QMWidgets::App::devicePixelRatio());
+    loader->request(currentPath, int(std::ceil(2 * previewSize() * ratio)));
+}
+
+void CreatorDropArea::slotPhotoLoaded(const QString& path, const QImage& image)
+{
+    if (path != currentPath)
+        return;
+    currentImage = image;
+    currentImage.setDevicePixelRatio(1.0);
+    currentImagePath = path;
+    showDecodedPhoto();
+    if (renderWanted) {
+        renderWanted = false;
+        emit dropped(true);
+    }
+}
+
+void CreatorDropArea::showDecodedPhoto()
+{
     if (currentImage.isNull()) {
         setScaledPixmap(QPixmap());
         return;
@@ -115,6 +150,14 @@ void CreatorDropArea::showCurrentPhoto()
         QPixmap::fromImage(currentImage.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+void CreatorDropArea::render()
+{
+    if (isLoading())
+        renderWanted = true;
+    else
+        emit dropped(true);
+}
+
 void CreatorDropArea::step(int index)
 {
     currentIndex = index;
@@ -122,13 +165,12 @@ void CreatorDropArea::step(int index)
     updateInfo();
     showCurrentPhoto();
     // One render per step: a step that came by signal or shows in the view
-    // renders here; otherwise the view is hidden behind the strip, which
-    // echoes the new index back to slotItemClicked, and that renders.
+    // renders; otherwise the view is hidden behind the strip, which echoes
+    // the new index back to slotItemClicked, and that renders. While the
+    // photo is decoded both only mark the render, which follows the photo.
     if (sender() || isVisible())
-        emit dropped(true);
-    steppingToStrip = true;
+        render();
     emit indexChanged(currentIndex);
-    steppingToStrip = false;
 }
 
 void CreatorDropArea::slotNext()
@@ -153,7 +195,7 @@ void CreatorDropArea::slotItemClicked(int row)
     currentPath = photoUrls.at(row).toLocalFile();
     updateInfo();
     showCurrentPhoto();
-    emit dropped(true);
+    render();
 }
 
 void CreatorDropArea::slotOpenClicked()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 
+class PhotoLoader;
 class QLabel;
 class QPushButton;
 
@@ -23,9 +24,14 @@ public:
     int currentPhotoIndex() const { return currentIndex; }
     QList<QUrl> photos() const { return photoUrls; }
     // The current photo as last decoded for the view, with its orientation
-    // applied; null when it could not be read. The render takes this one
-    // rather than decoding the file a second time.
+    // applied, at the size the view and the preview show (a large JPEG
+    // states its full size in "OrigSize"); null when it could not be read.
+    // The render takes this one rather than decoding the file a second
+    // time. Photos are decoded away from the GUI thread: after a step the
+    // new photo arrives a moment later, and dropped() follows it.
     QImage currentPhoto() const { return currentImage; }
+    // True while the current photo is still being decoded.
+    bool isLoading() const;
 
     // "N of M" for the current index and the count.
     static QString infoText(int index, int count);
@@ -54,6 +60,9 @@ private:
     void takeItems(const QList<QUrl>& urls);
     void step(int index);
     void showCurrentPhoto();
+    void showDecodedPhoto();
+    void render();
+    void slotPhotoLoaded(const QString& path, const QImage& image);
     void updateInfo();
 
     QString currentPath;
@@ -66,7 +75,8 @@ private:
 
     QImage currentImage;
     QString currentImagePath;
-    // Set while a step hands its new index to the photo strip: the strip's
-    // echo (slotItemClicked) then finds the photo already decoded.
-    bool steppingToStrip = false;
+    PhotoLoader* loader;
+    // A render was asked for while the photo was on its way: it follows
+    // the photo, once however many asked (a step and the strip's echo).
+    bool renderWanted = false;
 };

@@ -24,9 +24,9 @@ int ItemsModel::rowCount(const QModelIndex&) const
     return photoUrls.size();
 }
 
-QImage ItemsModel::thumbnail(const QString& path)
+QImage ItemsModel::thumbnail(const QString& path, PhotoProblem* problem)
 {
-    const QImage decoded = readPhotoReduced(path, decodeLongSide);
+    const QImage decoded = readPhotoReduced(path, decodeLongSide, problem);
     if (decoded.isNull())
         return QImage();
     return MGraphX::fitToSize(decoded, cellSize, canvasColor);
@@ -42,9 +42,18 @@ QVariant ItemsModel::data(const QModelIndex& index, int role) const
         return MTools::fileNameWithoutSuffix(QFileInfo(photoUrls.at(row).toLocalFile()));
     case Qt::DecorationRole: {
         QImage& cached = thumbs[row];
-        if (cached.isNull())
-            cached = thumbnail(photoUrls.at(row).toLocalFile());
+        if (cached.isNull()) {
+            PhotoProblem problem = PhotoProblem::None;
+            cached = thumbnail(photoUrls.at(row).toLocalFile(), &problem);
+            problems[row] = problem;
+        }
         return cached;
+    }
+    case Qt::ToolTipRole: {
+        if (!problems.contains(row))
+            data(index, Qt::DecorationRole);
+        const QString text = photoProblemText(problems.value(row));
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::SizeHintRole:
         return cellSize;
@@ -80,5 +89,6 @@ void ItemsModel::setItems(const QList<QUrl>& urls)
     else
         photoUrls = urls;
     thumbs.clear();
+    problems.clear();
     endResetModel();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PhotoReading.h"
+
 #include <QAbstractListModel>
 #include <QImage>
 #include <QList>
@@ -24,12 +26,14 @@ public:
 
     // The thumbnail of the photo at `path`: decoded with its longer side at
     // 130 pixels and fitted, centred, into the 48 × 48 cell. Null when the
-    // file cannot be read.
-    static QImage thumbnail(const QString& path);
+    // file cannot be read, with the reason in `problem` when given.
+    static QImage thumbnail(const QString& path, PhotoProblem* problem = nullptr);
 
 private:
     QList<QUrl> photoUrls;
     // Row → thumbnail; a null entry is a photo that could not be read, tried
     // again on the next request.
     mutable QMap<int, QImage> thumbs;
+    // Row → why its photo shows no thumbnail, told by the row's tooltip.
+    mutable QMap<int, PhotoProblem> problems;
 };

@@ -61,6 +61,11 @@ BaseNode* NodesOptionsPanel::createNode(const QString& name)
     return node;
 }
 
+void NodesOptionsPanel::setFullSizeReader(std::function<QImage()> reader)
+{
+    previewRenderer->setFullSizeReader(std::move(reader));
+}
+
 void NodesOptionsPanel::setSourceImage(const QImage& image)
 {
     previewRenderer->setSourceImage(image);

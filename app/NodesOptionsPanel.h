@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class BaseNode;
 class QStackedWidget;
 
@@ -25,6 +27,9 @@ public:
 
     BaseNode* createNode(const QString& name);
     void setSourceImage(const QImage& image);
+    // The whole photo behind a source decoded at reduced size, for the
+    // full-size view.
+    void setFullSizeReader(std::function<QImage()> reader);
     QMap<int, BaseNode*>& nodes();
     PreviewRenderer* renderer() const { return previewRenderer; }
 

@@ -1,11 +1,13 @@
-// Export speed against the floor of any export, and the export's peak memory.
+// Export speed of the parallel worker against one photo at a time, its
+// peak memory, and how fast a Stop ends a run.
 //
 // The export worker runs headless over a folder of photos with a flow file,
-// writing JPEG at quality 90 into a temporary folder. In the same run the
-// floor loop does only what no flow can avoid: load each photo upright,
-// convert it to ARGB32, scale it to half size (smoothly, as a resize does)
-// and save it as JPEG at quality 90. Target: export time at most 1.3 × the
-// floor's, and a peak resident size under 400 MB.
+// writing JPEG at quality 90 into a temporary folder, as the dialog runs
+// it: once with one photo at a time (the worker as it was), once with its
+// photos in parallel, in turn, each round; the best time of each counts.
+// Targets: the parallel run at least 3 times faster, a peak resident size
+// under 600 MB for the 20 generated photos and under the memory budget for
+// photos of 50 MP.
 //
 //   bench_export                      20 generated 4000 × 3000 photos and the
 //                                     flow Resize 50 %, Brightness/Contrast/
@@ -13,9 +15,13 @@
 //   bench_export <folder> <flow>      the photos of a folder, a flow file
 //   bench_export --generate <folder>  writes the generated photos and the
 //                                     flow (export.flow) there, and ends
+//   --large                           generated photos of 50 MP (8660 × 5773)
+//   --count N                         that many generated photos
+//   --stop                            also a Stop 1 s into a run of 24 MP
+//                                     photos: time until the run has ended
 //   --stages                          also the export's steps one by one
-//   --rounds N                        rounds over the photos (default 3);
-//                                     each photo's best time counts
+//   --rounds N                        rounds of both runs (default 1)
+//   --budget MB                       another memory budget than the worker's
 
 #include "AllocatorTuning.h"
 #include "App.h"
@@ -34,8 +40,14 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <QThread>
+
 #include <sys/resource.h>
 #include <time.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <functional>
 
@@ -43,8 +55,8 @@ namespace {
 
 using Operations = QVector<QPair<QString, QString>>;
 
-const int photoCount = 20;
-const QSize photoSize(4000, 3000);
+int photoCount = 20;
+QSize photoSize(4000, 3000);
 const int jpegQuality = 90;
 
 double peakResidentMb()
@@ -52,6 +64,29 @@ double peakResidentMb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// The kernel's high-water mark of the resident size, which can be reset
+// between phases (ru_maxrss cannot).
+double residentHighWaterMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return peakResidentMb();
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return peakResidentMb();
+}
+
+void resetResidentHighWater()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // A photo-like picture: soft gradients, overlapping shapes and fine noise,
@@ -186,19 +221,17 @@ Cost timed(const std::function<void()>& work)
     return { clock.nsecsElapsed() / 1e9, processCpuSeconds() - cpuStart };
 }
 
-void floorPhoto(const QString& path, const QString& folder)
+QString emptied(const QString& folder)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-    image = image.scaled(
-        image.width() / 2, image.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image.save(folder + QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"), "JPEG", jpegQuality);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void exportPhotos(
     BatchWorker& worker, const QStringList& paths, const Operations& operations, const QString& folder)
 {
+    emptied(folder);
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
@@ -241,11 +274,28 @@ void stagePhoto(const QString& path, const Operations& operations, const QString
     step(QStringLiteral("save"));
 }
 
-QString emptied(const QString& folder)
+// Seconds from a Stop, pressed `afterMs` into a run, to the run's end.
+double stopLatency(const QStringList& paths, const Operations& operations, const QString& folder, int afterMs)
 {
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    return folder;
+    emptied(folder);
+    BatchWorker worker;
+    QThread thread;
+    worker.moveToThread(&thread);
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    worker.setParameters(
+        QStringLiteral("JPEG"), jpegQuality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
+    QElapsedTimer sinceStop;
+    QObject::connect(
+        &worker, &BatchWorker::finished, &worker, [&] { thread.quit(); }, Qt::DirectConnection);
+    thread.start();
+    QMetaObject::invokeMethod(&worker, &BatchWorker::slotDoWork, Qt::QueuedConnection);
+    QThread::msleep(afterMs);
+    sinceStop.start();
+    worker.setStop(true);
+    thread.wait();
+    return sinceStop.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -267,13 +317,25 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     QStringList arguments = app.arguments().mid(1);
-    int rounds = 3;
+    int rounds = 1;
     const bool stages = arguments.removeAll(QStringLiteral("--stages")) > 0;
-    const int roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
-    if (roundsAt >= 0 && roundsAt + 1 < arguments.size()) {
-        rounds = qMax(1, arguments.at(roundsAt + 1).toInt());
-        arguments.erase(arguments.begin() + roundsAt, arguments.begin() + roundsAt + 2);
+    const bool large = arguments.removeAll(QStringLiteral("--large")) > 0;
+    const bool stop = arguments.removeAll(QStringLiteral("--stop")) > 0;
+    const auto takeNumber = [&](const QString& option, int& value) {
+        const int at = arguments.indexOf(option);
+        if (at >= 0 && at + 1 < arguments.size()) {
+            value = qMax(1, arguments.at(at + 1).toInt());
+            arguments.erase(arguments.begin() + at, arguments.begin() + at + 2);
+        }
+    };
+    takeNumber(QStringLiteral("--rounds"), rounds);
+    if (large) {
+        photoSize = QSize(8660, 5773);
+        photoCount = 8;
     }
+    takeNumber(QStringLiteral("--count"), photoCount);
+    int budgetOption = 0;
+    takeNumber(QStringLiteral("--budget"), budgetOption);
 
     QStringList paths;
     QString flowText;
@@ -315,51 +377,59 @@ int main(int argc, char** argv)
     }
     const double generatorPeakMb = peakResidentMb();
 
-    const QString floorFolder = emptied(home.path() + QStringLiteral("/floor/"));
-    const QString exportFolder = emptied(home.path() + QStringLiteral("/export/"));
-    BatchWorker worker;
-
-    // The machine may be busy with other work. Each photo goes through the
-    // floor and then the export, one right after the other, so both meet
-    // the same load; each photo's best time over the rounds counts.
+    const QString exportFolder = home.path() + QStringLiteral("/export/");
     const int n = paths.size();
-    QVector<Cost> floorCost(n, Cost { 1e300, 1e300 });
-    QVector<Cost> exportCost(n, Cost { 1e300, 1e300 });
+    BatchWorker serial;
+    serial.setMaximumPhotosInFlight(1);
+    BatchWorker parallel;
+    if (budgetOption > 0)
+        parallel.setMemoryBudget(qint64(budgetOption) << 20);
+
+    // The machine may be busy with other work: the two runs take turns, so
+    // both meet the same load, and each one's best round counts.
+    Cost serialBest { 1e300, 1e300 };
+    Cost parallelBest { 1e300, 1e300 };
+    double serialPeakMb = 0;
+    double parallelPeakMb = 0;
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < n; ++i) {
-            const Cost f = timed([&] { floorPhoto(paths.at(i), floorFolder); });
-            const Cost e = timed([&] { exportPhotos(worker, { paths.at(i) }, operations, exportFolder); });
-            floorCost[i] = { qMin(floorCost[i].wall, f.wall), qMin(floorCost[i].cpu, f.cpu) };
-            exportCost[i] = { qMin(exportCost[i].wall, e.wall), qMin(exportCost[i].cpu, e.cpu) };
-        }
+        resetResidentHighWater();
+        const Cost s = timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
+        serialPeakMb = qMax(serialPeakMb, residentHighWaterMb());
+        resetResidentHighWater();
+        const Cost p = timed([&] { exportPhotos(parallel, paths, operations, exportFolder); });
+        parallelPeakMb = qMax(parallelPeakMb, residentHighWaterMb());
+        if (s.wall < serialBest.wall)
+            serialBest = s;
+        if (p.wall < parallelBest.wall)
+            parallelBest = p;
     }
-    Cost floorTotal;
-    Cost exportTotal;
-    for (int i = 0; i < n; ++i) {
-        floorTotal.wall += floorCost[i].wall;
-        floorTotal.cpu += floorCost[i].cpu;
-        exportTotal.wall += exportCost[i].wall;
-        exportTotal.cpu += exportCost[i].cpu;
-    }
-    // And the whole folder in one run of the worker, as the program does it.
-    const Cost folderRun = timed([&] { exportPhotos(worker, paths, operations, emptied(exportFolder)); });
 
     QStringList names;
     for (const auto& operation : operations)
         names << operation.first;
-    const double ratio = exportTotal.wall / floorTotal.wall;
-    const double peakMb = peakResidentMb();
+    const double speedUp = serialBest.wall / parallelBest.wall;
+    const double budgetMb = parallel.memoryBudget() / 1048576.0;
     auto line = [&](const char* label, const Cost& cost) {
         out << label << QString::number(cost.wall, 'f', 2) << " s, " << QString::number(n / cost.wall, 'f', 2)
             << " photos/s, " << QString::number(cost.cpu, 'f', 2) << " s of CPU\n";
     };
-    out << "photos           " << n << "\n";
-    out << "flow             " << names.join(QStringLiteral(" | ")) << "\n";
-    out << "best of " << rounds << " rounds per photo, floor and export in turn:\n";
-    line("floor            ", floorTotal);
-    line("export           ", exportTotal);
-    out << "export / floor   " << QString::number(ratio, 'f', 3) << " (target at most 1.3)\n";
-    line("folder in one run ", folderRun);
+    double load[3] = { 0, 0, 0 };
+    getloadavg(load, 3);
+    out << "photos            " << n << "\n";
+    out << "flow              " << names.join(QStringLiteral(" | ")) << "\n";
+    out << "processors        " << parallel.maximumPhotosInFlight() << " photos in flight at most, budget "
+        << QString::number(budgetMb, 'f', 0) << " MB\n";
+    out << "load average      " << QString::number(load[0], 'f', 2) << " " << QString::number(load[1], 'f', 2)
+        << " " << QString::number(load[2], 'f', 2) << " (after the runs)\n";
+    out << "best of " << rounds << " round(s):\n";
+    line("one at a time     ", serialBest);
+    line("parallel          ", parallelBest);
+    out << "speed-up          " << QString::number(speedUp, 'f', 2) << " (target at least 3); at most "
+        << parallel.largestPhotosInFlight() << " photos were in flight\n";
+    out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
+        << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
+        << QString::number(generatorPeakMb, 'f', 1) << " MB (target under "
+        << (large ? QString::number(budgetMb, 'f', 0) : QStringLiteral("600")) << ")\n";
     if (stages) {
         QVector<QPair<QString, double>> steps;
         for (const QString& path : paths)
@@ -368,8 +438,23 @@ int main(int argc, char** argv)
             out << "  " << step.first.leftJustified(36) << QString::number(step.second / n, 'f', 2)
                 << " ms per photo\n";
     }
-    out << "peak memory      " << QString::number(peakMb, 'f', 1) << " MB (ru_maxrss; target under 400; "
-        << QString::number(generatorPeakMb, 'f', 1) << " MB before the timed loops)\n";
     out.flush();
-    return ratio <= 1.3 && peakMb < 400 ? 0 : 1;
+    if (stop) {
+        // 24 MP photos, a flow of several steps.
+        photoSize = QSize(6000, 4000);
+        photoCount = 8;
+        const QString folder = home.path() + QStringLiteral("/photos24");
+        QDir().mkpath(folder);
+        out << "generating " << photoCount << " photos of 6000 x 4000 for the Stop...\n";
+        out.flush();
+        const QStringList photos24 = generatePhotos(folder);
+        double worst = 0;
+        for (const int afterMs : { 300, 700, 1000, 1500 })
+            worst = qMax(worst, stopLatency(photos24, operations, exportFolder, afterMs));
+        out << "stop latency      " << QString::number(worst * 1000, 'f', 0)
+            << " ms at most over four Stops (target under 500)\n";
+    }
+    out.flush();
+    const double peakTarget = large ? budgetMb : 600;
+    return speedUp >= 3 && parallelPeakMb < peakTarget ? 0 : 1;
 }

@@ -8,23 +8,34 @@
 //   xvfb-run -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_preview
 //
 // Under the offscreen platform (800 pixels wide) it measures at 145.
+//
+// It also times a step to a new 6000 × 4000 photo until its preview is
+// rendered, as the source panel does it (decoding at the size it shows, on
+// a thread of its own), against decoding that photo at full size. Target:
+// at most 0.15 of the full decode.
 
 #include "BenchPhotos.h"
 
 #include "App.h"
 #include "CommonData.h"
+#include "Creator.h"
+#include "CreatorDropArea.h"
 #include "NodesOptionsPanel.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -135,6 +146,42 @@ int main(int argc, char** argv)
     out << "later render     " << QString::number(renderMs, 'f', 2) << " ms (median of 30)\n";
     out << "ratio            " << QString::number(renderMs / decodeMs, 'f', 4) << " (target below 0.1)\n";
     out << "same result      " << (identical ? "yes" : "NO") << "\n";
+
+    // Stepping between two photos of that size, through the source panel.
+    const QString secondPath = home.path() + "/photo2.jpg";
+    {
+        QImage second = photo.mirrored(true, false);
+        second.save(secondPath, "JPEG", 90);
+    }
+    NodesOptionsPanel stepPanel;
+    QMap<int, BaseNode*> stepFlow;
+    for (const QString& name : names)
+        stepFlow.insert(stepFlow.size(), stepPanel.createNode(name));
+    stepPanel.slotFlowChanged(stepFlow);
+    Creator creator(&stepPanel);
+    creator.show();
+    QEventLoop loop;
+    QObject::connect(&creator, &Creator::imageChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    creator.setItems({ QUrl::fromLocalFile(photoPath), QUrl::fromLocalFile(secondPath) });
+    loop.exec();
+    std::vector<double> stepTimes;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        creator.slotNext();
+        loop.exec();
+        stepTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double stepMs = median(stepTimes);
+    const QSize shown = creator.view()->currentPhoto().size();
+    out << "step to preview  " << QString::number(stepMs, 'f', 2) << " ms (median of 9; photo decoded at "
+        << shown.width() << " x " << shown.height() << ")\n";
+    out << "step / decode    " << QString::number(stepMs / decodeMs, 'f', 3) << " (target at most 0.15)\n";
+    double load[3] = { 0, 0, 0 };
+    getloadavg(load, 3);
+    out << "load average     " << QString::number(load[0], 'f', 2) << " " << QString::number(load[1], 'f', 2)
+        << " " << QString::number(load[2], 'f', 2) << "\n";
     out.flush();
     return identical ? 0 : 1;
 }

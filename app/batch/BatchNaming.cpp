@@ -3,14 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// Enough for every export one can start within a second, and a bound for a
-// parent folder that refuses new folders for some other reason.
-const int maximumRunsPerSecond = 1000;
-
-} // namespace
-
 QString outputExtension(const QString& format)
 {
     const QString extension = format.toLower();
@@ -43,14 +35,17 @@ QString createRunFolder(const QString& parentFolder, const QDateTime& start)
     if (!parentDir.exists())
         QDir().mkpath(parent);
     // mkdir fails on an existing folder, so it both tests and claims the
-    // name: two programs exporting in the same second cannot share it.
-    for (int number = 1; number <= maximumRunsPerSecond; ++number) {
+    // name: two programs exporting in the same second cannot share it. The
+    // count goes on as long as names are taken; a folder is never reused.
+    for (qint64 number = 1;; ++number) {
         const QString name = number == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(number);
         if (parentDir.mkdir(name))
             return parent + name + QLatin1Char('/');
-        if (!QFileInfo(parentDir.filePath(name)).exists())
-            break; // not a name clash: the parent refuses new folders
+        if (!QFileInfo(parentDir.filePath(name)).exists()) {
+            // Not a name clash: the parent refuses new folders. The run
+            // goes on into this missing folder; its files then fail to
+            // save and are reported.
+            return parent + name + QLatin1Char('/');
+        }
     }
-    // The run goes on; its files then fail to save and are reported.
-    return parent + stamp + QLatin1Char('/');
 }

@@ -22,6 +22,7 @@ QString uniqueFileName(const QString& name, const QString& extension, const QSet
 
 // The folder of a run started at `start` inside `parent` (which ends in
 // "/"): the start time as "yyyy-MM-dd_hh-mm-ss", with "-2", "-3" … appended
-// when a run of the same second already has that folder. Creates the folder
-// and returns its path ending in "/".
+// when a run of the same second already has that folder; never a folder
+// that exists, however many there are. Creates the folder and returns its
+// path ending in "/".
 QString createRunFolder(const QString& parent, const QDateTime& start);

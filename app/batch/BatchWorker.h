@@ -10,13 +10,28 @@
 #include <QUrl>
 #include <QVector>
 
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
 #include <atomic>
+#include <memory>
+
+struct ExportJob;
 
 // Exports the photos on the batch thread: loads each one upright, applies
 // the flow's operations through each kind's batch function, names it and
 // writes it into the run's folder. Everything it needs is handed over on
 // the GUI thread before the thread starts; during a run the GUI thread only
 // sets the stop and pause flags.
+//
+// Several photos are loaded, processed and encoded at once on a pool of its
+// own, one per processor the process may use, while the batch thread hands
+// them back in photo order: it reports progress, names and writes each one
+// exactly as one photo at a time would, so the files are the same byte for
+// byte. Photos start only while the pixels in flight stay within a memory
+// budget (each photo measured from its header before it is decoded); a
+// photo larger than the budget runs alone.
 class BatchWorker : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +45,7 @@ public:
     };
 
     explicit BatchWorker(QObject* parent = nullptr);
+    ~BatchWorker() override;
 
     // Only while the batch thread is not running. Also starts the counters
     // afresh and clears the flags, so that a Stop pressed right after the
@@ -57,22 +73,44 @@ public:
     // Advances the odd or even counter.
     QString nextOutputName(const QString& path, int index);
 
-    // The operations applied in list order by their kinds' batch functions;
-    // a name no kind carries leaves the image as it is.
-    static QImage applied(QImage image, const QVector<QPair<QString, QString>>& operations);
-
-    // How long a paused worker sleeps before it looks at the flags again.
+    // Long enough for a paused worker to have seen its flags many times
+    // over (it looks every few milliseconds): a wait for nothing to move.
     static const int pausePollMs = 500;
+
+    // The most photos in flight at once; by default one per processor the
+    // process may use. 1 exports one photo at a time. Only while the batch
+    // thread is not running.
+    void setMaximumPhotosInFlight(int count);
+    int maximumPhotosInFlight() const { return maximumInFlight; }
+    // The memory the photos in flight may take, in bytes, as estimated
+    // from their sizes before they are decoded. Only while the batch thread
+    // is not running.
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const { return budget; }
+    // The default budget, and the bytes a photo of `pixels` pixels is
+    // counted for while in flight: the decoded photo, the operation's result
+    // and the copy the output is encoded from.
+    static const qint64 defaultMemoryBudget = qint64(768) << 20;
+    static qint64 bytesInFlight(qint64 pixels) { return pixels * 12; }
+    // The most photos that were in flight at once in the last run.
+    int largestPhotosInFlight() const { return largestInFlight; }
+
+    // The longest side of the picture updateInfo shows.
+    static const int progressSide = 800;
 
 public slots:
     void slotDoWork();
 
 signals:
+    // The photo at `index` is done: `image` is its result before JPEG
+    // output flattens it, at most progressSide pixels on its longer side
+    // (null for a photo that could not be read).
     void updateInfo(const QImage& image, int index, int count);
     void finished();
 
 private:
-    void exportPhoto(const QUrl& url, int index, int count);
+    void startJob(const std::shared_ptr<ExportJob>& job);
+    void handBack(ExportJob& job, int count);
 
     QString format = QStringLiteral("JPEG");
     int quality = 100;
@@ -91,4 +129,16 @@ private:
     // File names written in this run, so that no output replaces another.
     QSet<QString> writtenNames;
     QVector<Failure> failureList;
+
+    // How often a waiting batch thread looks at the flags: a Stop must end
+    // a run of large photos at once.
+    static const int stopPollMs = 10;
+
+    int maximumInFlight = 1;
+    qint64 budget = defaultMemoryBudget;
+    int largestInFlight = 0;
+    // Guards the jobs' results; signalled whenever a job is done.
+    QMutex jobsMutex;
+    QWaitCondition jobsChanged;
+    QThreadPool pool;
 };

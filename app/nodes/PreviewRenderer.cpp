@@ -30,8 +30,19 @@ void PreviewRenderer::setOptions(const PreviewOptions& options)
 
 QImage PreviewRenderer::previewSource(const PreviewOptions& options)
 {
-    if (!options.previewMode || source.isNull())
+    if (source.isNull())
         return source;
+    if (!options.previewMode) {
+        const QSize stated = PreviewScale::fullSize(source);
+        if (!stated.isValid() || stated == source.size() || !fullSizeReader)
+            return source;
+        if (fullSizeSourceKey != source.cacheKey()) {
+            fullSizeSource = fullSizeReader().convertToFormat(QImage::Format_ARGB32);
+            fullSizeSourceKey = source.cacheKey();
+        }
+        // A photo that cannot be read again still shows what was decoded.
+        return fullSizeSource.isNull() ? source : fullSizeSource;
+    }
     const int edge = options.edge > 0 ? options.edge : qMax(source.width(), 1);
     if (source.cacheKey() != cachedSourceKey || edge != cachedEdge) {
         cachedPreview = PreviewScale::previewOf(source, edge);

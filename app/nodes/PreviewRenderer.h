@@ -34,6 +34,10 @@ public:
     // already reduced by the reader); renders.
     void setSourceImage(const QImage& image);
     QImage sourceImage() const { return source; }
+    // A source decoded at reduced size states its full size in "OrigSize";
+    // the full-size render then asks `reader` for the whole photo (once per
+    // source).
+    void setFullSizeReader(std::function<QImage()> reader) { fullSizeReader = std::move(reader); }
 
     QMap<int, BaseNode*>& flow() { return nodes; }
     void setFlow(const QMap<int, BaseNode*>& flow) { nodes = flow; }
@@ -53,6 +57,9 @@ private:
     QImage previewSource(const PreviewOptions& options);
 
     QImage source;
+    std::function<QImage()> fullSizeReader;
+    QImage fullSizeSource;
+    qint64 fullSizeSourceKey = 0;
     QMap<int, BaseNode*> nodes;
     std::function<PreviewOptions()> optionsSource;
 

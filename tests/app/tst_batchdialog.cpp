@@ -88,6 +88,13 @@ struct Widgets {
     QLabel* info = nullptr;
 };
 
+// The tests that hold one photo at the gate follow the photo at hand: one
+// photo at a time. The photos in flight together are tested with the worker.
+void onePhotoAtATime(BatchDialog& dialog)
+{
+    dialog.batchWorker()->setMaximumPhotosInFlight(1);
+}
+
 QStringList filesIn(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files);
@@ -298,6 +305,7 @@ private slots:
     {
         load(photos(4));
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         Widgets w(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         gateOpen = false;
@@ -383,6 +391,7 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         // Escape once the worker is inside its first photo.
         gateOpen = false;
@@ -413,6 +422,7 @@ private slots:
     {
         load(photos(3));
         auto* dialog = new BatchDialog;
+        onePhotoAtATime(*dialog);
         gateOpen = false;
         dialog->startBatch(slowFlow());
         dialog->show();
@@ -428,10 +438,59 @@ private slots:
         QCOMPARE(int(slowBegun), 1);
     }
 
+    // Several photos held in flight at once: closing the window waits for
+    // them, writes each one whole, and begins no other.
+    void destructionWithPhotosInFlight()
+    {
+        load(photos(6));
+        auto* dialog = new BatchDialog;
+        dialog->batchWorker()->setMaximumPhotosInFlight(3);
+        gateOpen = false;
+        dialog->startBatch(slowFlow());
+        dialog->show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(slowBegun), 3, 5000);
+        const QString folder = dialog->outputFolderPath();
+        openGateLater(150);
+        delete dialog;
+        const QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written, (QStringList { "p0.png", "p1.png", "p2.png" }));
+        for (const QString& name : written)
+            QCOMPARE(QImage(folder + name).size(), QSize(32, 16));
+        QCOMPARE(int(slowBegun), 3);
+    }
+
+    void escapeWithPhotosInFlight()
+    {
+        load(photos(6));
+        BatchDialog dialog;
+        dialog.batchWorker()->setMaximumPhotosInFlight(3);
+        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        gateOpen = false;
+        QTimer escape;
+        escape.setInterval(5);
+        connect(&escape, &QTimer::timeout, &dialog, [&] {
+            if (slowBegun >= 3 && dialog.isVisible()) {
+                escape.stop();
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
+        });
+        escape.start();
+        dialog.startBatch(slowFlow());
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(finished.count(), 0);
+
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png" }));
+        QCOMPARE(int(slowBegun), 3);
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
     void newExportWaitsForTheOldWorker()
     {
         load(photos(3));
         BatchDialog dialog;
+        onePhotoAtATime(dialog);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         gateOpen = false;
         dialog.startBatch(slowFlow());

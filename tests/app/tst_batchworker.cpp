@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -45,6 +48,79 @@ QString key(const char* name, const QString& value)
 QImage emptyResult(const QImage&, const QString&)
 {
     return QImage();
+}
+
+// Kinds that let a test see and steer the photos in flight. "Test: gate"
+// counts the photos that reached it and holds each one while the gate is
+// shut, or only the photo whose width is `heldWidth` when that is set;
+// "Test: after gate" counts the photos that reached the step after it;
+// "Test: overlap" records how many photos were inside it at once, and how
+// many when the photo of width `aloneWidth` was.
+std::atomic<int> gateBegun { 0 };
+std::atomic<bool> gateOpen { true };
+std::atomic<int> heldWidth { 0 };
+std::atomic<int> afterGate { 0 };
+std::atomic<int> overlapNow { 0 };
+std::atomic<int> overlapMost { 0 };
+std::atomic<int> aloneWidth { 0 };
+std::atomic<int> overlapAtAlone { 0 };
+QString seenOrigSize;
+
+QImage gate(const QImage& image, const QString&)
+{
+    ++gateBegun;
+    while (!gateOpen.load() && (heldWidth.load() == 0 || heldWidth.load() == image.width()))
+        QThread::msleep(2);
+    return image;
+}
+
+QImage afterTheGate(const QImage& image, const QString&)
+{
+    ++afterGate;
+    return image;
+}
+
+QImage overlap(const QImage& image, const QString&)
+{
+    const int now = ++overlapNow;
+    int most = overlapMost.load();
+    while (now > most && !overlapMost.compare_exchange_weak(most, now)) { }
+    if (image.width() == aloneWidth.load())
+        overlapAtAlone = now;
+    QThread::msleep(10);
+    if (image.width() == aloneWidth.load())
+        overlapAtAlone = qMax(overlapAtAlone.load(), overlapNow.load());
+    --overlapNow;
+    return image;
+}
+
+QImage recordOrigSize(const QImage& image, const QString&)
+{
+    seenOrigSize = image.text(QStringLiteral("OrigSize"));
+    return image;
+}
+
+const QString gateName = QStringLiteral("Test: gate");
+const QString afterGateName = QStringLiteral("Test: after gate");
+const QString overlapName = QStringLiteral("Test: overlap");
+
+// Fine noise of its own for every seed, so that no two photos encode alike.
+QImage noise(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = random.generate() | (seed % 2 ? 0xff000000u : 0u);
+    }
+    return image;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString outputFormatFileName(const QString& format)
@@ -102,6 +178,66 @@ struct Run {
     BatchWorker worker;
 };
 
+// An export run on a batch thread of its own, as the dialog runs it, while
+// the test's thread watches its progress.
+struct ThreadedRun {
+    ThreadedRun()
+    {
+        folder = root.path() + QStringLiteral("/out/");
+        QDir().mkpath(folder);
+        worker->moveToThread(&thread);
+        QObject::connect(worker.get(), &BatchWorker::updateInfo, &receiver,
+            [this](const QImage&, int index, int count) { progress << qMakePair(index, count); });
+        QObject::connect(worker.get(), &BatchWorker::finished, &receiver, [this] { ++finished; });
+        thread.start();
+    }
+    ~ThreadedRun()
+    {
+        worker->setStop(true);
+        gateOpen = true;
+        thread.quit();
+        thread.wait();
+    }
+
+    QStringList inputs(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            const QString path = root.path() + QStringLiteral("/in/p%1.png").arg(i);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            // Widths 11, 12, 13 …: the gate can tell the photos apart.
+            PhotoFixtures::twoColours(11 + i, 8, Qt::red, Qt::blue).save(path, "PNG");
+            paths << path;
+        }
+        return paths;
+    }
+
+    void start(const QStringList& paths, const Operations& operations)
+    {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        worker->setParameters("PNG", -1, false, "NewName", 0, folder, urls, operations);
+        QMetaObject::invokeMethod(worker.get(), &BatchWorker::slotDoWork, Qt::QueuedConnection);
+    }
+
+    // Every entry of the output folder, temporary files included.
+    QStringList written() const
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir root;
+    QString folder;
+    QThread thread;
+    QObject receiver;
+    std::unique_ptr<BatchWorker> worker = std::make_unique<BatchWorker>();
+    QVector<QPair<int, int>> progress;
+    int finished = 0;
+};
+
 } // namespace
 
 class TestBatchWorker : public QObject {
@@ -114,6 +250,28 @@ private slots:
         empty.name = QStringLiteral("Test: empty result");
         empty.processXml = &emptyResult;
         QVERIFY(NodeRegistry::add(empty));
+        const QVector<QPair<QString, NodeKind::BatchFunction>> probes
+            = { { gateName, &gate }, { afterGateName, &afterTheGate }, { overlapName, &overlap },
+                  { QStringLiteral("Test: record OrigSize"), &recordOrigSize } };
+        for (const auto& probe : probes) {
+            NodeKind kind;
+            kind.name = probe.first;
+            kind.processXml = probe.second;
+            QVERIFY(NodeRegistry::add(kind));
+        }
+    }
+
+    void init()
+    {
+        gateBegun = 0;
+        gateOpen = true;
+        heldWidth = 0;
+        afterGate = 0;
+        overlapNow = 0;
+        overlapMost = 0;
+        aloneWidth = 0;
+        overlapAtAlone = 0;
+        seenOrigSize = QStringLiteral("unset");
     }
 
     void outputNames_data()
@@ -510,6 +668,209 @@ private slots:
         }
     }
 
+    // Cut off, a JPEG decodes with a grey lower part and only a warning: it
+    // was written as a success.
+    void cutOffJpegIsAFailure()
+    {
+        Run run;
+        const QByteArray whole = PhotoFixtures::encoded(noise(64, 48, 3), "JPEG");
+        const QString cut = run.rawInput("cut.jpg", whole.left(whole.size() / 2));
+        const QString good = run.rawInput("good.jpg", whole);
+        run.start({ cut, good });
+        QCOMPARE(run.written(), QStringList { "good.png" });
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).path, cut);
+        QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+    }
+
+    // The export obeyed an "OrigSize" the photo file carried, scaling pixel
+    // settings by it, and copied it into the output.
+    void fileOrigSizeNeitherReachesTheFlowNorTheOutput()
+    {
+        Run run;
+        QImage picture = halves(60, 40);
+        picture.setText("OrigSize", "6x4");
+        const QString path = run.input("text.png", picture);
+        run.start({ path }, { qMakePair(QStringLiteral("Test: record OrigSize"), QString()) });
+        QCOMPARE(seenOrigSize, QString());
+        QCOMPARE(run.written(), QStringList { "text.png" });
+        QVERIFY(!run.output("text.png").textKeys().contains("OrigSize"));
+    }
+
+    void bombIsUnreadable()
+    {
+        Run run;
+        QByteArray bytes = PhotoFixtures::encoded(noise(16, 16, 5), "JPEG");
+        const int frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+        QVERIFY(frame > 0);
+        qToBigEndian(quint16(23000), bytes.data() + frame + 5);
+        qToBigEndian(quint16(23000), bytes.data() + frame + 7);
+        const QString bomb = run.rawInput("bomb.jpg", bytes);
+        run.start({ bomb });
+        QCOMPARE(run.written(), QStringList());
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+    }
+
+    void parallelWritesTheSameBytes_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char* format : { "JPEG", "PNG", "BMP", "TIFF", "PPM", "XPM" })
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+    void parallelWritesTheSameBytes()
+    {
+        QFETCH(QString, format);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths << run.input(QStringLiteral("n%1.png").arg(i), noise(40 + 7 * i, 30 + 3 * i, quint32(i)));
+        // A name taken twice, and an unreadable photo among the others.
+        paths.insert(3, run.input("x/n0.png", noise(33, 21, 11)));
+        paths.insert(5, run.rawInput("broken.jpg", "not a picture"));
+        // Large enough for kernels that split their rows over threads, and a
+        // text watermark whose stamp the photos share.
+        const Operations operations = {
+            qMakePair(QStringLiteral("Resize"),
+                parameters(key("Mode", "2") + key("Width", "400") + key("Height", "300")
+                    + key("KeepAspectRatio", "no"))),
+            qMakePair(QStringLiteral("Brightness, Contrast, Saturation"),
+                parameters(key("Brightness", "10") + key("Contrast", "15") + key("Saturation", "60"))),
+            qMakePair(QStringLiteral("Watermark"),
+                parameters(key("Mode", "0") + key("Size", "40") + key("Text", "Glintwave")
+                    + key("Position", "BottomRight") + key("Transparency", "25") + key("Color", "#ffffff")
+                    + key("Font", "DejaVu Sans"))),
+            qMakePair(QStringLiteral("Rotate"), parameters(key("Angle", "90"))),
+        };
+        const int quality = format == "JPEG" ? 90 : -1;
+
+        run.worker.setMaximumPhotosInFlight(1);
+        run.start(paths, operations, format, quality);
+        const QString serialFolder = run.root.path() + "/serial/";
+        QVERIFY(QDir().rename(run.folder, serialFolder));
+        QCOMPARE(run.worker.largestPhotosInFlight(), 1);
+        const QVector<BatchWorker::Failure> serialFailures = run.worker.failures();
+
+        QDir().mkpath(run.folder);
+        run.worker.setMaximumPhotosInFlight(4);
+        run.start(paths, operations, format, quality);
+        QCOMPARE(run.worker.largestPhotosInFlight(), 4);
+
+        const QStringList names = run.written();
+        QCOMPARE(names.size(), 7);
+        QVERIFY(names.contains("n0_2." + outputExtension(format)));
+        QCOMPARE(QDir(serialFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        for (const QString& name : names)
+            QVERIFY2(contents(run.folder + name) == contents(serialFolder + name), qPrintable(name));
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).path, serialFailures.at(0).path);
+    }
+
+    // The first photo is held while the others are done: nothing is told
+    // or written before it, and then everything in photo order.
+    void progressComesInPhotoOrder()
+    {
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(4);
+        const QStringList paths = run.inputs(6);
+        heldWidth = 11;
+        gateOpen = false;
+        run.start(paths, { qMakePair(gateName, QString()), qMakePair(afterGateName, QString()) });
+        // Photos 2 to 4 pass the gate while the first one waits at it.
+        QTRY_COMPARE_WITH_TIMEOUT(int(afterGate), 3, 5000);
+        QCOMPARE(int(gateBegun), 4);
+        QCoreApplication::processEvents();
+        QVERIFY(run.progress.isEmpty());
+        QCOMPARE(run.written(), QStringList());
+
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QVector<QPair<int, int>> expected;
+        for (int i = 0; i < 6; ++i)
+            expected << qMakePair(i, 6);
+        QCOMPARE(run.progress, expected);
+        QCOMPARE(run.written().size(), 6);
+    }
+
+    void stopDropsThePhotosInFlight()
+    {
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(3);
+        gateOpen = false;
+        run.start(run.inputs(6), { qMakePair(gateName, QString()), qMakePair(afterGateName, QString()) });
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        run.worker->setStop(true);
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        // Each gave up before its next step; none of them left a file, and
+        // no photo began after the Stop.
+        QCOMPARE(int(afterGate), 0);
+        QCOMPARE(int(gateBegun), 3);
+        QCOMPARE(run.written(), QStringList());
+        QVERIFY(run.progress.isEmpty());
+    }
+
+    void pauseLetsThePhotosInFlightEnd()
+    {
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(3);
+        gateOpen = false;
+        run.start(run.inputs(5), { qMakePair(gateName, QString()) });
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        run.worker->setPaused(true);
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(run.written(), (QStringList { "p0.png", "p1.png", "p2.png" }), 5000);
+        QTest::qWait(2 * BatchWorker::pausePollMs);
+        QCOMPARE(int(gateBegun), 3);
+        QCOMPARE(run.finished, 0);
+
+        run.worker->setPaused(false);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QCOMPARE(run.written().size(), 5);
+        QCOMPARE(run.progress.size(), 5);
+    }
+
+    void budgetBoundsThePhotosInFlight_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<int>("largest");
+        const qint64 photo = BatchWorker::bytesInFlight(40 * 30);
+        QTest::newRow("smaller than any photo: one at a time") << qint64(1) << 1;
+        QTest::newRow("room for two") << 2 * photo << 2;
+        QTest::newRow("room for all") << 100 * photo << 4;
+    }
+    void budgetBoundsThePhotosInFlight()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(int, largest);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 8; ++i)
+            paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
+        run.worker.setMaximumPhotosInFlight(4);
+        run.worker.setMemoryBudget(budget);
+        run.start(paths, { qMakePair(overlapName, QString()) });
+        QCOMPARE(run.written().size(), 8);
+        QCOMPARE(run.worker.largestPhotosInFlight(), largest);
+        QVERIFY(overlapMost.load() <= largest);
+    }
+
+    void photoLargerThanTheBudgetRunsAlone()
+    {
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 8; ++i)
+            paths << run.input(QStringLiteral("s%1.png").arg(i), noise(10, 10, quint32(i)));
+        paths.insert(4, run.input("large.png", noise(100, 100, 9)));
+        aloneWidth = 100;
+        run.worker.setMaximumPhotosInFlight(4);
+        run.worker.setMemoryBudget(BatchWorker::bytesInFlight(100 * 100) - 1);
+        run.start(paths, { qMakePair(overlapName, QString()) });
+        QCOMPARE(run.written().size(), 9);
+        QCOMPARE(int(overlapAtAlone), 1);
+        QVERIFY(overlapMost.load() > 1);
+    }
+
     void failuresNamePhotosAndReasons()
     {
         Run run;
@@ -621,6 +982,27 @@ private slots:
         QCOMPARE(createRunFolder(parent, start), parent + "2024-05-01_09-08-07-2/");
         QCOMPARE(createRunFolder(parent.chopped(1), start), parent + "2024-05-01_09-08-07-3/");
         QCOMPARE(createRunFolder(parent, start.addSecs(1)), parent + "2024-05-01_09-08-08/");
+    }
+
+    // With all names of a second taken the export used the first folder
+    // again and overwrote what it held.
+    void runFolderIsNeverReused()
+    {
+        QTemporaryDir root;
+        const QString parent = root.path() + "/";
+        const QDateTime start(QDate(2024, 5, 1), QTime(9, 8, 7));
+        const QString stamp = "2024-05-01_09-08-07";
+        QDir dir(parent);
+        QVERIFY(dir.mkdir(stamp));
+        for (int number = 2; number <= 1000; ++number)
+            QVERIFY(dir.mkdir(stamp + "-" + QString::number(number)));
+        QVERIFY(PhotoFixtures::writeFile(parent + stamp + "/a.png", "earlier run"));
+
+        const QString folder = createRunFolder(parent, start);
+        QCOMPARE(folder, parent + stamp + "-1001/");
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).isEmpty());
+        QCOMPARE(contents(parent + stamp + "/a.png"), QByteArray("earlier run"));
     }
 
     void runFolderUnderAFileEnds()

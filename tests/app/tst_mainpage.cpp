@@ -4,6 +4,7 @@
 
 #include "CommonData.h"
 #include "Creator.h"
+#include "CreatorDropArea.h"
 #include "ItemsModel.h"
 #include "MainPage.h"
 #include "NodesOptionsPanel.h"
@@ -226,6 +227,8 @@ void TestMainPage::dropFromFirstWindowShowsPageAndArmsReminder()
     QSignalSpy rendered(page.nodesOptions(), &NodesOptionsPanel::imageChanged);
     page.slotProductFilesDropped(photos.urls);
     QVERIFY(page.isVisible());
+    // Photos are decoded away from the GUI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 5000);
     QCOMPARE(CommonData::instance()->urls(), photos.urls);
     QCOMPARE(CommonData::instance()->model()->rowCount(), 2);
     QCOMPARE(CommonData::instance()->currentIndex(), 0);

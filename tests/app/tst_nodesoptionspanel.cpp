@@ -145,6 +145,7 @@ private slots:
     void origSizeFollowsTheImage_data();
     void origSizeFollowsTheImage();
     void downscaledSourceIsKeptBetweenRenders();
+    void sourceDecodedSmallKeepsItsFullSize();
 
 private:
     static QMap<int, BaseNode*> buildFlow(NodesOptionsPanel& panel, const QStringList& names);
@@ -454,6 +455,46 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     panel.slotParametersChanged();
     QCOMPARE(lastProbe.size, QSize(145, 100));
     QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
+}
+
+// The source view hands over a large photo decoded at a fraction of its
+// size, stating its full size: pixel settings still scale by the full
+// size, and the real-size render reads the whole photo.
+void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
+{
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    int fullReads = 0;
+    panel.setFullSizeReader([&fullReads] {
+        ++fullReads;
+        return photo(2000, 1000);
+    });
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QImage reduced = photo(250, 125);
+    reduced.setText(OrigSize, QStringLiteral("2000x1000"));
+    panel.setSourceImage(reduced);
+    QCOMPARE(lastProbe.size, QSize(145, 72));
+    QCOMPARE(lastProbe.origSize, QStringLiteral("2000x1000"));
+    QCOMPARE(lastImage(images).text(OrigSize), QStringLiteral("2000x1000"));
+    QCOMPARE(fullReads, 0);
+
+    // Smaller than the preview box, it is used as it is, still stating the
+    // full size.
+    QImage small = photo(125, 100);
+    small.setText(OrigSize, QStringLiteral("1000x800"));
+    panel.setSourceImage(small);
+    QCOMPARE(lastProbe.size, QSize(125, 100));
+    QCOMPARE(lastProbe.origSize, QStringLiteral("1000x800"));
+
+    panel.setSourceImage(reduced);
+    CommonData::instance()->setPreviewMode(false);
+    panel.slotParametersChanged();
+    QCOMPARE(fullReads, 1);
+    QCOMPARE(lastProbe.size, QSize(2000, 1000));
+    QCOMPARE(lastProbe.origSize, QString());
+    QCOMPARE(lastImage(images).size(), QSize(2000, 1000));
+    panel.slotParametersChanged();
+    QCOMPARE(fullReads, 1); // kept while the source stays
 }
 
 GW_TEST_MAIN_APP(TestNodesOptionsPanel, QMWidgets::App)

@@ -10,6 +10,7 @@
 #include "ItemsModel.h"
 #include "ListView.h"
 #include "NodesOptionsPanel.h"
+#include "PhotoLoader.h"
 #include "PhotoReading.h"
 
 #include <QFileDialog>
@@ -156,6 +157,7 @@ private slots:
 
         QScopedPointer<QMimeData> mime(uriList(m_three));
         QVERIFY(dragAndDrop(&area, mime.data()));
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 5000);
 
         QCOMPARE(area.photos(), m_three);
         QCOMPARE(area.currentPhotoIndex(), 0);
@@ -300,10 +302,12 @@ private slots:
         creator.show();
         creator.slotShowModeChanged(!stripMode);
         creator.setItems(m_three);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
 
         QSignalSpy renders(&creator, &Creator::imageChanged);
         const quint64 readsBefore = photoReadCount();
         forward ? emit resultPanel.next() : emit resultPanel.previous();
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
 
         const int expected = forward ? 1 : 2;
         QCOMPARE(creator.view()->currentPhotoIndex(), expected);
@@ -321,6 +325,7 @@ private slots:
         Creator creator(&options);
         creator.show();
         creator.setItems({ url("a.png") });
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
         creator.slotPrevious();
@@ -335,9 +340,11 @@ private slots:
         creator.show();
         creator.slotShowModeChanged(false);
         creator.setItems(m_three);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QSignalSpy index(creator.view(), &CreatorDropArea::indexChanged);
         creator.strip()->slotSetCurrentIndex(1); // as a click in the strip does
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QCOMPARE(renders.count(), 1);
         QCOMPARE(index.count(), 0);
         QCOMPARE(creator.view()->currentPhotoIndex(), 1);
@@ -351,6 +358,7 @@ private slots:
         creator.show();
         QScopedPointer<QMimeData> first(uriList(m_three));
         QVERIFY(dragAndDrop(creator.view(), first.data()));
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         creator.slotNext();
         creator.slotNext();
         QCOMPARE(creator.view()->currentPhotoIndex(), 2);
@@ -359,6 +367,7 @@ private slots:
         QScopedPointer<QMimeData> again(uriList(second));
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QVERIFY(dragAndDrop(creator.view(), again.data()));
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QCOMPARE(creator.view()->currentPhotoIndex(), 0);
         QCOMPARE(CommonData::instance()->currentIndex(), 0);
         QCOMPARE(CommonData::instance()->count(), 2);
@@ -372,11 +381,74 @@ private slots:
         Creator creator(&options);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.setItems({ url("turned.jpg") });
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QVERIFY2(rendered.height() > rendered.width(), "portrait as the tag says");
         QVERIFY(sameColour(rendered.pixel(rendered.width() / 2, 3), red, 40));
         QVERIFY(sameColour(rendered.pixel(rendered.width() / 2, rendered.height() - 4), blue, 40));
+    }
+
+    // A large photo is decoded at the size the view shows (twice the 145
+    // pixel box here), and the preview still knows its full size.
+    void largePhotoIsDecodedAtViewSize()
+    {
+        QVERIFY(writeFile(m_dir.filePath("large.jpg"), encoded(twoColours(2400, 1200, red, blue), "JPEG")));
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        creator.setItems({ url("large.jpg") });
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QCOMPARE(creator.view()->currentPhoto().size(), QSize(300, 150));
+        QCOMPARE(renders.count(), 1);
+        const QImage rendered = renders.first().at(0).value<QImage>();
+        QCOMPARE(rendered.size(), QSize(145, 72));
+        QCOMPARE(rendered.text("OrigSize"), QString("2400x1200"));
+        QVERIFY(sameColour(rendered.pixel(10, 36), red));
+        QVERIFY(sameColour(rendered.pixel(135, 36), blue));
+    }
+
+    // Photos are decoded on another thread; of requests made while one is
+    // decoded only the newest is decoded next and delivered.
+    void newestPhotoRequestWins()
+    {
+        PhotoLoader loader;
+        QSignalSpy loaded(&loader, &PhotoLoader::loaded);
+        const quint64 readsBefore = photoReadCount();
+        loader.request(m_dir.filePath("a.png"), 290);
+        loader.request(m_dir.filePath("b.png"), 290);
+        loader.request(m_dir.filePath("c.jpg"), 290);
+        QCOMPARE(loader.pendingPath(), m_dir.filePath("c.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+        QCOMPARE(loaded.first().at(0).toString(), m_dir.filePath("c.jpg"));
+        QCOMPARE(loaded.first().at(1).value<QImage>().size(), QSize(80, 60));
+        QVERIFY(loader.pendingPath().isEmpty());
+        // The first one was on its way already; the second one never began.
+        QCOMPARE(photoReadCount() - readsBefore, quint64(2));
+        QTest::qWait(50);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    void quickStepsRenderThePhotoTheyStopAt()
+    {
+        NodesOptionsPanel options;
+        Creator creator(&options);
+        creator.show();
+        creator.setItems(m_three);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QSignalSpy renders(&creator, &Creator::imageChanged);
+        creator.slotNext();
+        // The step returns before its photo is decoded: the window goes on
+        // painting meanwhile.
+        QVERIFY(creator.view()->isLoading());
+        QVERIFY(sameColour(creator.view()->currentPhoto().pixel(10, 10), red, 0));
+        creator.slotNext();
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QCOMPARE(creator.view()->currentPhotoIndex(), 2);
+        QCOMPARE(renders.count(), 1);
+        const QImage rendered = renders.first().at(0).value<QImage>();
+        QVERIFY(sameColour(rendered.pixel(2, rendered.height() / 2), red));
+        QVERIFY(sameColour(rendered.pixel(rendered.width() - 3, rendered.height() / 2), blue));
     }
 
     void badFilesShowNothingAndRenderEmpty_data()
@@ -395,10 +467,12 @@ private slots:
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QScopedPointer<QMimeData> mime(uriList({ photo, url("a.png") }));
         QVERIFY(dragAndDrop(creator.view(), mime.data()));
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QVERIFY(creator.view()->currentPhoto().isNull());
         QCOMPARE(renders.count(), 1);
         QVERIFY(renders.last().at(0).value<QImage>().isNull());
         creator.slotNext();
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QVERIFY(!creator.view()->currentPhoto().isNull());
         QCOMPARE(renders.count(), 2);
         QVERIFY(!renders.last().at(0).value<QImage>().isNull());
@@ -443,6 +517,7 @@ private slots:
         });
         childButton(&area, QStringLiteral("PushButton"))->click();
         QVERIFY(pick.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 5000);
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(area.photos().size(), 2);
         QVERIFY(area.photos().contains(url("b.png")));

@@ -17,6 +17,12 @@ void tuneAllocator()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     // Keep up to this much free memory at the top of the heap.
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Threads that allocate get arenas of their own, and an arena keeps
+    // what it has once held: the export's threads, each with a photo, would
+    // keep a photo's worth of memory each. One heap for everybody lets a
+    // buffer freed on one thread serve the next photo on another; the
+    // photo buffers are too few for the shared lock to matter.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include "GeometryOperations.h"
 
+#include "ImageLimits.h"
 #include "ParallelRows.h"
 #include "PixelWords.h"
 
@@ -17,18 +18,16 @@ namespace MGraphX {
 
 namespace {
 
-// Results that grow beyond this are refused rather than allocated: a bad
-// parameter must not exhaust memory.
-constexpr qint64 maximumResultPixels = qint64(1) << 28;
-
 // Side of the square tiles of the quarter turns: source and result lines of
 // one tile stay in the first-level cache together.
 constexpr int tileSize = 64;
 
+// Results that grow beyond the limit are refused rather than allocated: a
+// bad parameter must not exhaust memory.
 bool acceptableSize(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= std::numeric_limits<int>::max()
-           && height <= std::numeric_limits<int>::max() && width * height <= maximumResultPixels;
+        && height <= std::numeric_limits<int>::max() && width * height <= maximumImagePixels;
 }
 
 // Copies `count` words, forcing alpha where the format's setPixel would.

@@ -18,6 +18,8 @@ namespace MGraphX {
 
 namespace {
 
+thread_local bool rowsOnCallingThread = false;
+
 // Below this much work a job stays on the caller: waking helpers costs more.
 constexpr qint64 minimumParallelCost = 1 << 16;
 
@@ -81,12 +83,18 @@ int parallelRowsThreadCount()
     return workerPool().maxThreadCount() + 1;
 }
 
+void setRowsOnCallingThread(bool on)
+{
+    rowsOnCallingThread = on;
+}
+
 void parallelRows(int count, qint64 costPerIndex, const std::function<void(int first, int last)>& work)
 {
     if (count <= 0)
         return;
     const int threads = parallelRowsThreadCount();
-    if (threads <= 1 || count == 1 || qint64(count) * std::max<qint64>(costPerIndex, 1) < minimumParallelCost) {
+    if (threads <= 1 || rowsOnCallingThread || count == 1
+        || qint64(count) * std::max<qint64>(costPerIndex, 1) < minimumParallelCost) {
         work(0, count);
         return;
     }

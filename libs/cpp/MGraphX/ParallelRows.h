@@ -15,7 +15,14 @@ namespace MGraphX {
 // number of threads.
 void parallelRows(int count, qint64 costPerIndex, const std::function<void(int first, int last)>& work);
 
-// Threads that may work on one call at once, the caller included.
+// Threads that may work on one call at once, the caller included: the
+// processors this process may use.
 int parallelRowsThreadCount();
+
+// While on, calls from this thread run all their rows on it. A caller that
+// already keeps every processor busy with jobs of its own (several photos
+// at once) sets it, so the row workers are not asked for more threads than
+// there are processors. The results are the same either way.
+void setRowsOnCallingThread(bool on);
 
 } // namespace MGraphX

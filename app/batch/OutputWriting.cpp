@@ -1,0 +1,102 @@
+#include "OutputWriting.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+// Passes everything on to the device it wraps and remembers whether that
+// device ever took fewer bytes than it was given.
+class CheckedDevice : public QIODevice {
+public:
+    explicit CheckedDevice(QIODevice& target)
+        : target(target)
+    {
+    }
+
+    bool failed() const { return writeFailed; }
+
+    bool isSequential() const override { return target.isSequential(); }
+    qint64 size() const override { return target.size(); }
+    bool seek(qint64 position) override { return target.seek(position) && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 length) override { return target.read(data, length); }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (writeFailed)
+            return -1;
+        if (target.write(data, length) != length) {
+            writeFailed = true;
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    QIODevice& target;
+    bool writeFailed = false;
+};
+
+} // namespace
+
+bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality)
+{
+    if (image.isNull() || !device.isWritable())
+        return false;
+    CheckedDevice checked(device);
+    if (!checked.open(device.openMode() | QIODevice::Unbuffered))
+        return false;
+    if (!device.isSequential())
+        checked.seek(device.pos());
+    QImageWriter writer(&checked, format);
+    writer.setQuality(quality);
+    bool written = writer.write(image) && !checked.failed();
+    // A file's own buffer may still hold the last bytes: its failure shows
+    // only when they go out.
+    if (written)
+        if (auto* file = qobject_cast<QFileDevice*>(&device))
+            written = file->flush();
+    return written;
+}
+
+QByteArray encodeImage(const QImage& image, const QByteArray& format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeImage(buffer, image, format, quality))
+        return QByteArray();
+    buffer.close();
+    return bytes;
+}
+
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    // Written beside the output under a hidden name, renamed once it is all
+    // on disk. Unlike QSaveFile this does not wait for the disk to confirm
+    // every file, which cost more than encoding small outputs; a full disk
+    // still shows at the write or at the flush.
+    const QFileInfo target(path);
+    QTemporaryFile file(
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError)
+        return false;
+    // rename() replaces a file of that name in one step; the file stays
+    // whole or as it was.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}

@@ -1,0 +1,110 @@
+#include "TestSupport.h"
+
+#include "batch/OutputWriting.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// An output device with room for `room` bytes, as a disk that fills up: it
+// takes what fits of the write that reaches the end and refuses the rest.
+class FullDevice : public QBuffer {
+public:
+    explicit FullDevice(qint64 room)
+        : room(room)
+    {
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        const qint64 left = room - pos();
+        if (left <= 0)
+            return -1;
+        return QBuffer::writeData(data, qMin(length, left));
+    }
+
+private:
+    qint64 room;
+};
+
+QImage picture()
+{
+    QImage image(120, 80, QImage::Format_ARGB32);
+    image.fill(QColor(30, 120, 200));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(240, 200, 20, 180));
+    painter.drawEllipse(10, 10, 90, 60);
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+class TestOutputWriting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDeviceIsAFailure_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QString>("where");
+        for (const char* format : { "JPEG", "PNG", "BMP", "TIFF", "PPM", "XPM" }) {
+            const int quality = QByteArray(format) == "JPEG" ? 90 : -1;
+            for (const char* where : { "start", "middle", "last byte" })
+                QTest::addRow("%s, full at the %s", format, where)
+                    << QByteArray(format) << quality << QString::fromLatin1(where);
+        }
+    }
+    void fullDeviceIsAFailure()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, quality);
+        QFETCH(QString, where);
+
+        const QByteArray whole = encodeImage(picture(), format, quality);
+        QVERIFY(whole.size() > 100);
+        const qint64 room = where == "start" ? 0 : where == "middle" ? whole.size() / 2 : whole.size() - 1;
+        FullDevice device(room);
+        device.open(QIODevice::WriteOnly);
+        QVERIFY(!writeImage(device, picture(), format, quality));
+
+        // With room for everything the same device takes the whole file.
+        FullDevice roomy(whole.size());
+        roomy.open(QIODevice::WriteOnly);
+        QVERIFY(writeImage(roomy, picture(), format, quality));
+        QCOMPARE(roomy.data(), whole);
+    }
+
+    void savedWholeOrNotAtAll()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("a.png");
+        const QByteArray bytes = encodeImage(picture(), "PNG", -1);
+        QVERIFY(saveWhole(path, bytes));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), bytes);
+
+        // Nothing to write, or nowhere to write it: no file, and no
+        // temporary file left beside it.
+        QVERIFY(!saveWhole(folder.filePath("empty.png"), QByteArray()));
+        QVERIFY(!saveWhole(folder.filePath("missing/b.png"), bytes));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "a.png" });
+    }
+
+    void nothingToEncode()
+    {
+        QVERIFY(encodeImage(QImage(), "PNG", -1).isEmpty());
+        QVERIFY(encodeImage(picture(), "NOSUCHFORMAT", -1).isEmpty());
+    }
+};
+
+GW_TEST_MAIN(TestOutputWriting)
+#include "tst_outputwriting.moc"
