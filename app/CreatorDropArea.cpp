@@ -119,10 +119,29 @@ void CreatorDropArea::showCurrentPhoto()
     }
     if (loader->pendingPath() == currentPath)
         return; // on its way already
+    loader->request(currentPath, decodeLongSide());
+    prefetchNeighbours();
+}
+
+int CreatorDropArea::decodeLongSide()
+{
     // Decoded at the size the view and the preview show, not at full size:
     // a large JPEG then decodes in a fraction of the time.
     const double ratio = qMax(1.0, QMWidgets::App::devicePixelRatio());
-    loader->request(currentPath, int(std::ceil(2 * previewSize() * ratio)));
+    return int(std::ceil(2 * previewSize() * ratio));
+}
+
+void CreatorDropArea::prefetchNeighbours()
+{
+    // The photos a step forward or back would show, decoded while the user
+    // looks at this one.
+    const int count = photoUrls.size();
+    if (count < 2)
+        return;
+    QStringList neighbours { photoUrls.at((currentIndex + 1) % count).toLocalFile() };
+    if (count > 2)
+        neighbours << photoUrls.at((currentIndex + count - 1) % count).toLocalFile();
+    loader->prefetch(neighbours, decodeLongSide());
 }
 
 void CreatorDropArea::slotPhotoLoaded(const QString& path, const QImage& image)

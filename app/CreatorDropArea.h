@@ -32,6 +32,8 @@ public:
     QImage currentPhoto() const { return currentImage; }
     // True while the current photo is still being decoded.
     bool isLoading() const;
+    // The decoder, which also reads the neighbouring photos ahead.
+    PhotoLoader* photoLoader() const { return loader; }
 
     // "N of M" for the current index and the count.
     static QString infoText(int index, int count);
@@ -60,6 +62,8 @@ private:
     void takeItems(const QList<QUrl>& urls);
     void step(int index);
     void showCurrentPhoto();
+    void prefetchNeighbours();
+    static int decodeLongSide();
     void showDecodedPhoto();
     void render();
     void slotPhotoLoaded(const QString& path, const QImage& image);

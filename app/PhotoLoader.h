@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
+#include <QVector>
 
 // Decodes photos for the source view and the preview away from the GUI
 // thread, so the window keeps painting while a large photo is read. One
@@ -11,6 +14,10 @@
 // other, so stepping quickly through a folder decodes the photo it stops
 // at, not every one on the way. Only the newest request's photo is
 // delivered.
+//
+// The last few photos decoded are kept, and the photos around the current
+// one can be decoded ahead while nothing is asked for: stepping to them then
+// shows them at once instead of waiting for the decoder.
 class PhotoLoader : public QObject {
     Q_OBJECT
 public:
@@ -18,20 +25,45 @@ public:
     ~PhotoLoader() override;
 
     // Reads `path` as readPhotoForPreview reads it for a longer side of
-    // `longSide`; loaded() follows unless a newer request came first.
+    // `longSide`; loaded() follows unless a newer request came first. A
+    // photo decoded ahead (and unchanged on disk since) is delivered at once.
     void request(const QString& path, int longSide);
     // The path of the newest request not yet delivered; empty when none.
     QString pendingPath() const { return wantedPath; }
+
+    // Decodes these photos, in this order, while no request waits; earlier
+    // wishes that were not decoded yet are dropped.
+    void prefetch(const QStringList& paths, int longSide);
+    // Whether nothing is being decoded or waits to be.
+    bool isIdle() const { return !decoding && wantedPath.isEmpty() && prefetchQueue.isEmpty(); }
+    void clearCache() { decoded.clear(); }
+
+    // How many decoded photos are kept.
+    static const int keptPhotos = 4;
 
 signals:
     void loaded(const QString& path, const QImage& image);
 
 private:
+    struct Decoded {
+        QString path;
+        int longSide = 0;
+        QDateTime modified;
+        qint64 bytes = 0;
+        QImage image;
+    };
+
     void startDecoding();
+    bool findDecoded(const QString& path, int longSide, QImage& image) const;
+    void keep(const QString& path, int longSide, const QImage& image);
 
     QThreadPool pool;
     bool decoding = false;
+    QString decodingPath;
     QString wantedPath;
     int wantedLongSide = 0;
-    quint64 wanted = 0; // counts the requests
+    QStringList prefetchQueue;
+    int prefetchLongSide = 0;
+    // Most recently decoded first.
+    QVector<Decoded> decoded;
 };

@@ -302,17 +302,19 @@ private slots:
         creator.show();
         creator.slotShowModeChanged(!stripMode);
         creator.setItems(m_three);
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        // The shown photo and both its neighbours, each read once.
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
 
         QSignalSpy renders(&creator, &Creator::imageChanged);
         const quint64 readsBefore = photoReadCount();
         forward ? emit resultPanel.next() : emit resultPanel.previous();
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
 
         const int expected = forward ? 1 : 2;
         QCOMPARE(creator.view()->currentPhotoIndex(), expected);
         QCOMPARE(renders.count(), 1);
-        QCOMPARE(photoReadCount() - readsBefore, quint64(1));
+        // Read ahead already: the step reads nothing.
+        QCOMPARE(photoReadCount() - readsBefore, quint64(0));
         QCOMPARE(creator.strip()->view()->currentIndex().row(), expected);
         // The rendered photo is the one now current.
         const QImage rendered = renders.first().at(0).value<QImage>();
@@ -406,6 +408,41 @@ private slots:
         QCOMPARE(rendered.text("OrigSize"), QString("2400x1200"));
         QVERIFY(sameColour(rendered.pixel(10, 36), red));
         QVERIFY(sameColour(rendered.pixel(135, 36), blue));
+    }
+
+    // The neighbours of the shown photo are decoded while it is looked at,
+    // once each; a step to one shows it without waiting, and a photo changed
+    // on disk since is read again.
+    void neighboursAreDecodedAhead()
+    {
+        PhotoLoader loader;
+        QSignalSpy loaded(&loader, &PhotoLoader::loaded);
+        const quint64 readsBefore = photoReadCount();
+        loader.request(m_dir.filePath("a.png"), 290);
+        loader.prefetch({ m_dir.filePath("b.png"), m_dir.filePath("c.jpg"), m_dir.filePath("a.png") }, 290);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 5000);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(photoReadCount() - readsBefore, quint64(3));
+
+        loader.request(m_dir.filePath("c.jpg"), 290);
+        QVERIFY(loader.pendingPath().isEmpty()); // delivered at once
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(loaded.last().at(0).toString(), m_dir.filePath("c.jpg"));
+        QCOMPARE(loaded.last().at(1).value<QImage>().size(), QSize(80, 60));
+        QCOMPARE(photoReadCount() - readsBefore, quint64(3));
+
+        // Another size is another decode.
+        loader.request(m_dir.filePath("c.jpg"), 40);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 5000);
+        QCOMPARE(photoReadCount() - readsBefore, quint64(4));
+
+        QFile changed(m_dir.filePath("b.png"));
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        changed.close();
+        loader.request(m_dir.filePath("b.png"), 290);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 4, 5000);
+        QCOMPARE(photoReadCount() - readsBefore, quint64(5));
     }
 
     // Photos are decoded on another thread; of requests made while one is
