@@ -25,8 +25,8 @@ inline QImage makePhoto(int width, int height, int blobs, int maxRadius)
     for (int i = 0; i < blobs; ++i) {
         painter.setBrush(QColor::fromRgb(random.generate()));
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)), random.bounded(40, maxRadius),
-            random.bounded(40, maxRadius));
+        painter.drawEllipse(QPoint(random.bounded(width), random.bounded(height)),
+            random.bounded(40, maxRadius), random.bounded(40, maxRadius));
     }
     painter.end();
     for (int y = 0; y < height; ++y) {

@@ -192,8 +192,9 @@ int main(int argc, char** argv)
     out << "step to preview  " << QString::number(warmMs, 'f', 2)
         << " ms (median of 9; neighbour decoded ahead while the photo is looked at)\n";
     out << "step / decode    " << QString::number(warmMs / decodeMs, 'f', 3) << " (target at most 0.15)\n";
-    out << "cold step        " << QString::number(coldMs, 'f', 2) << " ms (nothing decoded ahead; photo decoded at "
-        << shown.width() << " x " << shown.height() << ")\n";
+    out << "cold step        " << QString::number(coldMs, 'f', 2)
+        << " ms (nothing decoded ahead; photo decoded at " << shown.width() << " x " << shown.height()
+        << ")\n";
     out << "cold / decode    " << QString::number(coldMs / decodeMs, 'f', 3) << "\n";
     double load[3] = { 0, 0, 0 };
     getloadavg(load, 3);

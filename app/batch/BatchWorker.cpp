@@ -137,7 +137,8 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
         }
         QByteArray encoded;
         if (readable && !dropped)
-            encoded = encodeImage(flatten ? MGraphX::flattened(image, background) : image, writerFormat, quality);
+            encoded
+                = encodeImage(flatten ? MGraphX::flattened(image, background) : image, writerFormat, quality);
         if (dropped)
             image = QImage();
         else if (image.width() > progressSide || image.height() > progressSide)

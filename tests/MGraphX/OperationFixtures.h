@@ -46,10 +46,18 @@ inline QImage variedImage(int width, int height, QImage::Format format, quint32 
             const int b = int(h & 255);
             int a;
             switch ((y + (h >> 8)) % 4) {
-            case 0: a = 255; break;
-            case 1: a = int((h >> 16) & 255); break;
-            case 2: a = y % 2 ? 0 : 1; break;
-            default: a = 128; break;
+            case 0:
+                a = 255;
+                break;
+            case 1:
+                a = int((h >> 16) & 255);
+                break;
+            case 2:
+                a = y % 2 ? 0 : 1;
+                break;
+            default:
+                a = 128;
+                break;
             }
             line[x] = qRgba(r, g, b, a);
         }
@@ -96,27 +104,28 @@ inline QVector<NamedImage> variedImages(bool withOtherFormats = true)
 {
     QVector<NamedImage> images;
     const QVector<QPair<QImage::Format, QString>> formats = {
-        {QImage::Format_ARGB32, QStringLiteral("ARGB32")},
-        {QImage::Format_RGB32, QStringLiteral("RGB32")},
-        {QImage::Format_ARGB32_Premultiplied, QStringLiteral("premultiplied")},
+        { QImage::Format_ARGB32, QStringLiteral("ARGB32") },
+        { QImage::Format_RGB32, QStringLiteral("RGB32") },
+        { QImage::Format_ARGB32_Premultiplied, QStringLiteral("premultiplied") },
     };
-    const QVector<QSize> sizes = {QSize(1, 1), QSize(1, 7), QSize(9, 1), QSize(2, 2),   QSize(4, 4),
-                                  QSize(5, 3), QSize(17, 19), QSize(256, 3), QSize(301, 263)};
+    const QVector<QSize> sizes = { QSize(1, 1), QSize(1, 7), QSize(9, 1), QSize(2, 2), QSize(4, 4),
+        QSize(5, 3), QSize(17, 19), QSize(256, 3), QSize(301, 263) };
     quint32 seed = 1;
     for (const auto& format : formats)
         for (const QSize& size : sizes)
-            images.append({QStringLiteral("%1 %2x%3").arg(format.second).arg(size.width()).arg(size.height()),
-                           variedImage(size.width(), size.height(), format.first, seed++)});
-    images.append({QStringLiteral("alpha combinations ARGB32"), allAlphaCombinations(QImage::Format_ARGB32)});
-    images.append({QStringLiteral("alpha combinations premultiplied"),
-                   allAlphaCombinations(QImage::Format_ARGB32_Premultiplied)});
+            images.append(
+                { QStringLiteral("%1 %2x%3").arg(format.second).arg(size.width()).arg(size.height()),
+                    variedImage(size.width(), size.height(), format.first, seed++) });
+    images.append(
+        { QStringLiteral("alpha combinations ARGB32"), allAlphaCombinations(QImage::Format_ARGB32) });
+    images.append({ QStringLiteral("alpha combinations premultiplied"),
+        allAlphaCombinations(QImage::Format_ARGB32_Premultiplied) });
     if (withOtherFormats) {
-        images.append({QStringLiteral("RGB888 13x11"), variedImage(13, 11, QImage::Format_RGB888, 99)});
-        images.append(
-            {QStringLiteral("Indexed8 13x11"),
-             variedImage(13, 11, QImage::Format_RGB32, 98).convertToFormat(QImage::Format_Indexed8)});
+        images.append({ QStringLiteral("RGB888 13x11"), variedImage(13, 11, QImage::Format_RGB888, 99) });
+        images.append({ QStringLiteral("Indexed8 13x11"),
+            variedImage(13, 11, QImage::Format_RGB32, 98).convertToFormat(QImage::Format_Indexed8) });
     }
-    images.append({QStringLiteral("null"), QImage()});
+    images.append({ QStringLiteral("null"), QImage() });
     return images;
 }
 
@@ -153,7 +162,8 @@ inline QString difference(const QImage& actual, const QImage& expected)
     }
     if (actual.text() != expected.text())
         return QStringLiteral("text \"%1\", expected \"%2\"").arg(actual.text(), expected.text());
-    if (actual.dotsPerMeterX() != expected.dotsPerMeterX() || actual.dotsPerMeterY() != expected.dotsPerMeterY())
+    if (actual.dotsPerMeterX() != expected.dotsPerMeterX()
+        || actual.dotsPerMeterY() != expected.dotsPerMeterY())
         return QStringLiteral("resolution differs");
     if (actual.offset() != expected.offset())
         return QStringLiteral("offset differs");
@@ -166,8 +176,8 @@ inline QString difference(const QImage& actual, const QImage& expected)
 
 // The first fixture on which the fast operation differs from its literal
 // version, or whose source it changed; empty when they agree on every one.
-inline QString literalMismatch(const std::function<QImage(const QImage&)>& fast,
-    const std::function<QImage(const QImage&)>& literal)
+inline QString literalMismatch(
+    const std::function<QImage(const QImage&)>& fast, const std::function<QImage(const QImage&)>& literal)
 {
     for (const NamedImage& fixture : variedImages()) {
         const QImage before = fixture.image.copy();
@@ -182,8 +192,8 @@ inline QString literalMismatch(const std::function<QImage(const QImage&)>& fast,
 
 } // namespace Fixtures
 
-#define COMPARE_EXACTLY(actual, expected)                                                                          \
-    do {                                                                                                           \
-        const QString fixturesDiff = Fixtures::difference((actual), (expected));                                   \
-        QVERIFY2(fixturesDiff.isEmpty(), qPrintable(fixturesDiff));                                                \
+#define COMPARE_EXACTLY(actual, expected)                                                                    \
+    do {                                                                                                     \
+        const QString fixturesDiff = Fixtures::difference((actual), (expected));                             \
+        QVERIFY2(fixturesDiff.isEmpty(), qPrintable(fixturesDiff));                                          \
     } while (false)

@@ -95,7 +95,8 @@ public:
             float sums[3] = { 0, 0, 0 };
             for (int i = box.first; i <= box.last; ++i)
                 for (int c = 0; c < 3; ++c)
-                    sums[c] = float((long double)sums[c] + (long double)m_histogram[keys[i]] * channel(keys[i], c));
+                    sums[c] = float(
+                        (long double)sums[c] + (long double)m_histogram[keys[i]] * channel(keys[i], c));
             int mean[3];
             for (int c = 0; c < 3; ++c)
                 mean[c] = int(double(sums[c]) / double(box.count));
@@ -137,7 +138,8 @@ public:
         std::vector<int> table(256);
         for (int i = 0; i < 256; ++i) {
             const int compressed = int((long long)std::trunc(c + i * levels / 255.0) & 0xff);
-            table[size_t(i)] = compressed < c ? 0 : int((long long)std::trunc(255.0 / levels * (compressed - c)) & 0xff);
+            table[size_t(i)]
+                = compressed < c ? 0 : int((long long)std::trunc(255.0 / levels * (compressed - c)) & 0xff);
         }
         QImage result = throughPlanes(m_source, table);
         if (m_dither && !result.isNull()) {
@@ -212,7 +214,8 @@ private:
         std::vector<int> table(256);
         for (int i = 0; i < 256; ++i) {
             const int compressed = int(std::trunc((255 - b) + i * b / 255.0));
-            table[size_t(i)] = compressed < 255 - b ? 0 : int(std::trunc(255.0 / b * (compressed - (255 - b))));
+            table[size_t(i)]
+                = compressed < 255 - b ? 0 : int(std::trunc(255.0 / b * (compressed - (255 - b))));
         }
         QImage image = throughPlanes(m_source, table);
         QVector<QRgb> palette(256, 0xffffffffu);

@@ -29,7 +29,8 @@ inline QImage brightnessContrast(const QImage& image, int brightness, int contra
 inline QImage saturation(const QImage& image, float factor)
 {
     return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
-        const float grey = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
+        const float grey
+            = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
         const auto channel = [&](int c) {
             return truncatedClamped(double(grey) + double(factor) * (double(c) - double(grey)));
         };
@@ -120,8 +121,8 @@ inline std::vector<int> compressTable(int low, int high)
     std::vector<int> table(256);
     const long long lowModulo = ((long long)low % 256 + 256) % 256;
     for (int i = 0; i < 256; ++i) {
-        const long double v
-            = (long double)lowModulo + (long double)(255 - (long long)high - low) * i * (long double)0.00390625;
+        const long double v = (long double)lowModulo
+            + (long double)(255 - (long long)high - low) * i * (long double)0.00390625;
         table[size_t(i)] = int((long long)std::trunc(v) & 0xff);
     }
     return table;
@@ -145,7 +146,8 @@ inline QImage compressAndStretchLevels(const QImage& image, int amount)
 // Runs `change(first word, second word, mask word)` on the common area of
 // a copy of the first image; the mask may be absent.
 template <typename Change>
-QImage combineWords(const QImage& firstImage, const QImage& secondImage, const QImage* maskImage, Change change)
+QImage combineWords(
+    const QImage& firstImage, const QImage& secondImage, const QImage* maskImage, Change change)
 {
     QImage result = asWords(firstImage);
     const QImage second = asWords(secondImage);
@@ -171,7 +173,8 @@ QImage combineWords(const QImage& firstImage, const QImage& secondImage, const Q
 inline QImage difference(const QImage& first, const QImage& second)
 {
     return combineWords(first, second, nullptr, [](QRgb a, QRgb b, QRgb) {
-        return qRgba(std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), 255);
+        return qRgba(
+            std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), 255);
     });
 }
 
@@ -185,9 +188,8 @@ inline QImage average(const QImage& first, const QImage& second)
 
 inline QImage copyMasked(const QImage& first, const QImage& second, const QImage& mask)
 {
-    return combineWords(first, second, &mask, [](QRgb a, QRgb b, QRgb m) {
-        return qRed(m) == 0 && qGreen(m) == 0 && qBlue(m) == 0 ? b : a;
-    });
+    return combineWords(first, second, &mask,
+        [](QRgb a, QRgb b, QRgb m) { return qRed(m) == 0 && qGreen(m) == 0 && qBlue(m) == 0 ? b : a; });
 }
 
 inline QImage replaceSimilar(const QImage& first, const QImage& second, int tolerance)
@@ -206,8 +208,8 @@ inline QImage interlace(const QImage& firstImage, const QImage& secondImage, boo
     const QImage second = asWords(secondImage);
     if (first.isNull())
         return QImage();
-    QImage big = first.scaled(
-        qRound(first.width() * 2.0), qRound(first.height() * 2.0), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage big = first.scaled(qRound(first.width() * 2.0), qRound(first.height() * 2.0),
+        Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!second.isNull()) {
         const QImage bigSecond = second.scaled(qRound(second.width() * 2.0), qRound(second.height() * 2.0),
             Qt::IgnoreAspectRatio, Qt::FastTransformation);

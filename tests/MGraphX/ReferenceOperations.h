@@ -47,8 +47,7 @@ inline int truncatedClamped(long double value)
 }
 
 // Runs `change(r, g, b, a)` on every pixel word of a copy, row by row.
-template <typename Change>
-QImage rewriteWords(const QImage& image, Change change)
+template <typename Change> QImage rewriteWords(const QImage& image, Change change)
 {
     QImage result = asWords(image);
     for (int y = 0; y < result.height(); ++y) {
@@ -70,14 +69,16 @@ inline QImage grayscale(const QImage& image)
     });
 }
 
-inline QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
+inline QImage brightnessContrastSaturation(
+    const QImage& image, int brightness, int contrast, float saturation)
 {
     const float k = float((double(contrast) + 127) / 127.0);
     return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
-        const float grey = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
+        const float grey
+            = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
         const auto channel = [&](int c) {
-            return truncatedClamped(((double(c) - double(grey)) * double(saturation) + double(grey) + brightness)
-                                    * double(k));
+            return truncatedClamped(
+                ((double(c) - double(grey)) * double(saturation) + double(grey) + brightness) * double(k));
         };
         r = channel(r);
         g = channel(g);
@@ -123,8 +124,8 @@ inline QImage applyColorMatrix(const QImage& image, const float (&m)[4][4])
     return rewriteWords(image, [&m](int& r, int& g, int& b, int& a) {
         int out[4];
         for (int c = 0; c < 4; ++c) {
-            const long double v = r * (long double)m[0][c] + g * (long double)m[1][c] + b * (long double)m[2][c]
-                                  + a * (long double)m[3][c];
+            const long double v = r * (long double)m[0][c] + g * (long double)m[1][c]
+                + b * (long double)m[2][c] + a * (long double)m[3][c];
             out[c] = truncatedClamped(v);
         }
         r = out[0];
@@ -136,7 +137,7 @@ inline QImage applyColorMatrix(const QImage& image, const float (&m)[4][4])
 
 inline QImage colorBalance(const QImage& image, int red, int green, int blue)
 {
-    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float m[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
     m[0][0] = float(red / 127.0);
     m[1][1] = float(green / 127.0);
     m[2][2] = float(blue / 127.0);
@@ -145,7 +146,7 @@ inline QImage colorBalance(const QImage& image, int red, int green, int blue)
 
 inline QImage scaleRgb(const QImage& image, int percent)
 {
-    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float m[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
     m[0][0] = m[1][1] = m[2][2] = float(percent / 100.0);
     return applyColorMatrix(image, m);
 }
@@ -230,7 +231,7 @@ inline QImage cropPercent(const QImage& image, int left, int right, int top, int
 
 inline QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
 {
-    static const int strengths[17] = {14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+    static const int strengths[17] = { 14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2 };
     QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return result;
@@ -281,7 +282,8 @@ inline QImage autoLevels(const QImage& image, int first, int second)
     const QImage cached = image.convertToFormat(QImage::Format_RGB32);
     const int w = cached.width(), h = cached.height();
     const int n = w * h;
-    std::vector<unsigned char> red(static_cast<size_t>(n)), green(static_cast<size_t>(n)), blue(static_cast<size_t>(n));
+    std::vector<unsigned char> red(static_cast<size_t>(n)), green(static_cast<size_t>(n)),
+        blue(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
         const uchar* bytes = cached.constScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -334,8 +336,8 @@ inline QImage autoLevels(const QImage& image, int first, int second)
             out.setPixel(x, y, uint(red[size_t(i)]) << 16 | uint(green[size_t(i)]) << 8 | blue[size_t(i)]);
         }
     out = out.convertToFormat(QImage::Format_ARGB32);
-    const QImage alpha =
-        cached.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QImage alpha = cached.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             out.scanLine(y)[x * 4 + 3] = alpha.constScanLine(y)[x * 4 + 3];
@@ -344,7 +346,8 @@ inline QImage autoLevels(const QImage& image, int first, int second)
 
 inline QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
 {
-    QImage result = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    QImage result
+        = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     int hf, sf, vf, ht, st, vt;
     from.getHsv(&hf, &sf, &vf);
     to.getHsv(&ht, &st, &vt);
@@ -379,8 +382,8 @@ inline QImage edgeDetect(const QImage& image)
                 const int shift = 16 - 8 * c;
                 const auto at = [&](int px, int py) { return int((source.pixel(px, py) >> shift) & 0xff); };
                 const int d = 8 * at(x, y)
-                              - (at(x - 1, y - 1) + at(x, y - 1) + at(x + 1, y - 1) + at(x - 1, y) + at(x + 1, y)
-                                 + at(x - 1, y + 1) + at(x, y + 1) + at(x + 1, y + 1));
+                    - (at(x - 1, y - 1) + at(x, y - 1) + at(x + 1, y - 1) + at(x - 1, y) + at(x + 1, y)
+                        + at(x - 1, y + 1) + at(x, y + 1) + at(x + 1, y + 1));
                 out[c] = d < 0 ? 0 : d / 9;
             }
             result.setPixel(x, y, 0xff000000u | uint(out[0]) << 16 | uint(out[1]) << 8 | uint(out[2]));

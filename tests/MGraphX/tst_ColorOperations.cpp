@@ -24,10 +24,10 @@ const QMap<QString, OperationPair>& operations()
 {
     static const QMap<QString, OperationPair> table = [] {
         QMap<QString, OperationPair> t;
-        t["grayscale"] = {MGraphX::grayscale, Reference::grayscale};
+        t["grayscale"] = { MGraphX::grayscale, Reference::grayscale };
         const auto bcs = [&t](const QString& name, int b, int c, float s) {
-            t[name] = {[=](const QImage& i) { return MGraphX::brightnessContrastSaturation(i, b, c, s); },
-                       [=](const QImage& i) { return Reference::brightnessContrastSaturation(i, b, c, s); }};
+            t[name] = { [=](const QImage& i) { return MGraphX::brightnessContrastSaturation(i, b, c, s); },
+                [=](const QImage& i) { return Reference::brightnessContrastSaturation(i, b, c, s); } };
         };
         bcs("bcs neutral", 0, 0, 1.0f);
         bcs("bcs brightness and contrast only", -40, 90, 1.0f);
@@ -40,34 +40,34 @@ const QMap<QString, OperationPair>& operations()
         bcs("bcs largest contrast", 0, INT_MAX, 1.0f);
         bcs("bcs largest contrast, saturated", 0, INT_MAX, 2.0f);
         bcs("bcs smallest contrast", 0, INT_MIN, 1.0f);
-        t["invert"] = {MGraphX::invert, Reference::invert};
-        for (int threshold : {INT_MIN, -5, 0, 1, 128, 255, 256}) {
-            t[QStringLiteral("binarize %1").arg(threshold)] = {
-                [=](const QImage& i) { return MGraphX::binarize(i, threshold); },
-                [=](const QImage& i) { return Reference::binarize(i, threshold); }};
+        t["invert"] = { MGraphX::invert, Reference::invert };
+        for (int threshold : { INT_MIN, -5, 0, 1, 128, 255, 256 }) {
+            t[QStringLiteral("binarize %1").arg(threshold)]
+                = { [=](const QImage& i) { return MGraphX::binarize(i, threshold); },
+                      [=](const QImage& i) { return Reference::binarize(i, threshold); } };
         }
-        t["swap red blue"] = {MGraphX::swapRedBlue, Reference::swapRedBlue};
-        t["swap red green"] = {MGraphX::swapRedGreen, Reference::swapRedGreen};
-        t["swap green blue"] = {MGraphX::swapGreenBlue, Reference::swapGreenBlue};
+        t["swap red blue"] = { MGraphX::swapRedBlue, Reference::swapRedBlue };
+        t["swap red green"] = { MGraphX::swapRedGreen, Reference::swapRedGreen };
+        t["swap green blue"] = { MGraphX::swapGreenBlue, Reference::swapGreenBlue };
         const auto balance = [&t](int r, int g, int b) {
-            t[QStringLiteral("colour balance %1 %2 %3").arg(r).arg(g).arg(b)] = {
-                [=](const QImage& i) { return MGraphX::colorBalance(i, r, g, b); },
-                [=](const QImage& i) { return Reference::colorBalance(i, r, g, b); }};
+            t[QStringLiteral("colour balance %1 %2 %3").arg(r).arg(g).arg(b)]
+                = { [=](const QImage& i) { return MGraphX::colorBalance(i, r, g, b); },
+                      [=](const QImage& i) { return Reference::colorBalance(i, r, g, b); } };
         };
         balance(127, 127, 127);
         balance(1, 254, 60);
         balance(0, -10, 300);
         balance(INT_MAX, INT_MIN, 5);
         balance(300000000, 1000000, 0);
-        for (int percent : {-7, 0, 1, 32, 99, 100, 250, 1000000000}) {
-            t[QStringLiteral("scale rgb %1").arg(percent)] = {
-                [=](const QImage& i) { return MGraphX::scaleRgb(i, percent); },
-                [=](const QImage& i) { return Reference::scaleRgb(i, percent); }};
+        for (int percent : { -7, 0, 1, 32, 99, 100, 250, 1000000000 }) {
+            t[QStringLiteral("scale rgb %1").arg(percent)]
+                = { [=](const QImage& i) { return MGraphX::scaleRgb(i, percent); },
+                      [=](const QImage& i) { return Reference::scaleRgb(i, percent); } };
         }
         const auto levels = [&t](int first, int second) {
-            t[QStringLiteral("auto levels %1 %2").arg(first).arg(second)] = {
-                [=](const QImage& i) { return MGraphX::autoLevels(i, first, second); },
-                [=](const QImage& i) { return Reference::autoLevels(i, first, second); }};
+            t[QStringLiteral("auto levels %1 %2").arg(first).arg(second)]
+                = { [=](const QImage& i) { return MGraphX::autoLevels(i, first, second); },
+                      [=](const QImage& i) { return Reference::autoLevels(i, first, second); } };
         };
         levels(0, 0);
         levels(2, 4);
@@ -76,8 +76,8 @@ const QMap<QString, OperationPair>& operations()
         levels(0, 1000);
         levels(INT_MIN, INT_MAX);
         const auto hue = [&t](const QString& name, QColor from, QColor to) {
-            t[name] = {[=](const QImage& i) { return MGraphX::replaceHue(i, from, to); },
-                       [=](const QImage& i) { return Reference::replaceHue(i, from, to); }};
+            t[name] = { [=](const QImage& i) { return MGraphX::replaceHue(i, from, to); },
+                [=](const QImage& i) { return Reference::replaceHue(i, from, to); } };
         };
         hue("replace hue red to green", QColor(255, 0, 0), QColor(0, 255, 0));
         hue("replace hue grey to blue", QColor(128, 128, 128), QColor(0, 0, 255));
@@ -102,8 +102,7 @@ QRgb wordAt(const QImage& image, int x, int y)
 
 } // namespace
 
-class TestColorOperations : public QObject
-{
+class TestColorOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -135,14 +134,15 @@ void TestColorOperations::matchesLiteralAlgorithm()
     const OperationPair& pair = operations()[operation];
     // Every kernel width the processor has, down to the baseline, where an
     // operation has kernels of several widths.
-    QVector<MGraphX::VectorWidth> widths = {MGraphX::VectorWidth::Widest};
+    QVector<MGraphX::VectorWidth> widths = { MGraphX::VectorWidth::Widest };
     if (operation.startsWith(QLatin1String("bcs")) || operation.startsWith(QLatin1String("colour balance"))
         || operation.startsWith(QLatin1String("scale rgb")))
         widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
     for (MGraphX::VectorWidth width : widths) {
         MGraphX::setVectorWidthLimit(width);
         const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
+        QVERIFY2(diff.isEmpty(),
+            qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }
@@ -167,11 +167,14 @@ void TestColorOperations::handComputedPixels_data()
 
     QTest::newRow("grey mean truncates") << "grayscale" << 0x4d0a141fu << 0x4d141414u;
     QTest::newRow("neutral bcs keeps pixel") << "bcs neutral" << 0x80c86432u << 0x80c86432u;
-    QTest::newRow("contrast 127 doubles, clamps") << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu;
+    QTest::newRow("contrast 127 doubles, clamps")
+        << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu;
     // The factor (contrast + 127) / 127 at the ends of int: far above 1 at
     // the top (every lit channel saturates), far below 0 at the bottom.
-    QTest::newRow("largest contrast whitens lit channels") << "bcs largest contrast" << 0xff102000u << 0xffffff00u;
-    QTest::newRow("largest contrast, saturated") << "bcs largest contrast, saturated" << 0x80ff0000u << 0x80ff0000u;
+    QTest::newRow("largest contrast whitens lit channels")
+        << "bcs largest contrast" << 0xff102000u << 0xffffff00u;
+    QTest::newRow("largest contrast, saturated")
+        << "bcs largest contrast, saturated" << 0x80ff0000u << 0x80ff0000u;
     QTest::newRow("smallest contrast blackens") << "bcs smallest contrast" << 0xff102030u << 0xff000000u;
     QTest::newRow("invert keeps alpha") << "invert" << 0xff0a141eu << 0xfff5ebe1u;
     QTest::newRow("threshold 0 whitens") << "binarize 0" << 0x40000000u << 0x40ffffffu;
@@ -197,7 +200,7 @@ void TestColorOperations::handComputedPixels()
     const QImage result = operations()[operation].fast(onePixel(input));
     QCOMPARE(QString::number(wordAt(result, 0, 0), 16), QString::number(expected, 16));
     QCOMPARE(QString::number(wordAt(operations()[operation].literal(onePixel(input)), 0, 0), 16),
-             QString::number(expected, 16));
+        QString::number(expected, 16));
 }
 
 void TestColorOperations::autoLevelsStretchesRedRange()
@@ -258,17 +261,17 @@ void TestColorOperations::replaceHueWindow_data()
     QTest::newRow("red to green") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(200, 0, 0)
                                   << QColor(0, 200, 0);
     // (255, 43, 0) has hue 10, (255, 42, 0) hue 9.
-    QTest::newRow("hue 10 away stays") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 43, 0)
-                                       << QColor(255, 43, 0);
-    QTest::newRow("hue 9 away moves") << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 42, 0)
-                                      << QColor::fromHsv(129, 255, 255);
+    QTest::newRow("hue 10 away stays")
+        << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 43, 0) << QColor(255, 43, 0);
+    QTest::newRow("hue 9 away moves")
+        << QColor(255, 0, 0) << QColor(0, 255, 0) << QColor(255, 42, 0) << QColor::fromHsv(129, 255, 255);
     // Grey has hue -1 and saturation 0: its ratio has no denominator and gives 0.
     QTest::newRow("grey matches grey") << QColor(128, 128, 128) << QColor(0, 0, 255) << QColor(100, 100, 100)
                                        << QColor::fromHsv(240, 0, 199);
     QTest::newRow("grey matches hue 8") << QColor(128, 128, 128) << QColor(0, 0, 255)
                                         << QColor::fromHsv(8, 255, 64) << QColor::fromHsv(248, 0, 127);
-    QTest::newRow("grey misses hue 9") << QColor(128, 128, 128) << QColor(0, 0, 255) << QColor::fromHsv(9, 255, 64)
-                                       << QColor::fromHsv(9, 255, 64);
+    QTest::newRow("grey misses hue 9") << QColor(128, 128, 128) << QColor(0, 0, 255)
+                                       << QColor::fromHsv(9, 255, 64) << QColor::fromHsv(9, 255, 64);
     // Modulo 359: hue 359 wraps to 0 even when nothing should change.
     QTest::newRow("modulo 359") << QColor::fromHsv(359, 255, 255) << QColor::fromHsv(359, 255, 255)
                                 << QColor::fromHsv(359, 255, 255) << QColor::fromHsv(0, 255, 255);
@@ -291,7 +294,7 @@ void TestColorOperations::resultFormats()
     // Formats without 32-bit words are worked on as Format_ARGB32.
     QCOMPARE(MGraphX::grayscale(source).format(), QImage::Format_ARGB32);
     for (QImage::Format format :
-         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+        { QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied }) {
         const QImage image = Fixtures::variedImage(5, 3, format);
         QCOMPARE(MGraphX::invert(image).format(), format);
         QCOMPARE(MGraphX::scaleRgb(image, 50).format(), format);

@@ -151,7 +151,8 @@ void TestColorReducer::boxesAndPalette_data()
     // stops with three boxes of one key each.
     QTest::newRow("three colours, cut stops")
         << QVector<QRgb> { qRgb(8, 16, 24), qRgb(40, 80, 120), qRgb(200, 104, 0) } << 256
-        << QVector<QRgb> { qRgb(8, 16, 24), qRgb(40, 80, 120), qRgb(200, 104, 0) } << QVector<int> { 0, 1, 2 };
+        << QVector<QRgb> { qRgb(8, 16, 24), qRgb(40, 80, 120), qRgb(200, 104, 0) }
+        << QVector<int> { 0, 1, 2 };
     QTest::newRow("lone white stays white")
         << QVector<QRgb> { qRgb(255, 255, 255), qRgb(0, 0, 0) } << 256
         << QVector<QRgb> { qRgb(0, 0, 0), qRgb(255, 255, 255) } << QVector<int> { 1, 0 };
@@ -211,8 +212,8 @@ void TestColorReducer::ditheringRunsDownColumns()
     // Worked through by hand from the rules: palette (69, 168, 50) and
     // (104, 240, 74). Walking rows instead of columns, flooring the shares
     // (a shift) or clamping only after all shares each give another bottom row.
-    const QImage image = imageOf({ qRgb(100, 60, 128), qRgb(128, 230, 100), qRgb(160, 255, 128), qRgb(60, 230, 0),
-                                     qRgb(60, 230, 30), qRgb(30, 255, 0) },
+    const QImage image = imageOf({ qRgb(100, 60, 128), qRgb(128, 230, 100), qRgb(160, 255, 128),
+                                     qRgb(60, 230, 0), qRgb(60, 230, 30), qRgb(30, 255, 0) },
         3);
     const QImage result = reduced(image, 2, true, false).image;
     QCOMPARE(result.colorTable(), (QVector<QRgb> { qRgb(69, 168, 50), qRgb(104, 240, 74) }));
@@ -250,8 +251,8 @@ void TestColorReducer::greyShortcut()
 void TestColorReducer::transparentIndex()
 {
     const QImage image = imageOf(
-        { qRgba(10, 20, 30, 255), qRgba(10, 20, 30, 126), qRgba(200, 100, 50, 127), qRgba(200, 100, 50, 0) }, 4,
-        QImage::Format_ARGB32);
+        { qRgba(10, 20, 30, 255), qRgba(10, 20, 30, 126), qRgba(200, 100, 50, 127), qRgba(200, 100, 50, 0) },
+        4, QImage::Format_ARGB32);
     for (bool dither : { false, true }) {
         const QImage result = reduced(image, 256, dither, false).image;
         QCOMPARE(result.colorCount(), 256);
@@ -270,9 +271,9 @@ void TestColorReducer::transparentIndex()
         highest = std::max(highest, index);
     QCOMPARE(highest, 253);
     // Without alpha, all 256.
-    const QImage opaque
-        = reduced(imageOf(many, 32, QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32), 256, false, false)
-              .image;
+    const QImage opaque = reduced(
+        imageOf(many, 32, QImage::Format_ARGB32).convertToFormat(QImage::Format_RGB32), 256, false, false)
+                              .image;
     QCOMPARE(opaque.colorCount(), 256);
 }
 
@@ -298,7 +299,8 @@ void TestColorReducer::levelReduction_data()
     // c = 252: compress 252 + 3i / 255, stretch 85 (i - 252).
     QTest::newRow("3 levels") << 3 << QVector<int> { 0, 84, 85, 170, 254, 255 }
                               << QVector<int> { 0, 0, 85, 170, 170, 255 };
-    QTest::newRow("1 level is a threshold") << 1 << QVector<int> { 0, 254, 255 } << QVector<int> { 0, 0, 255 };
+    QTest::newRow("1 level is a threshold")
+        << 1 << QVector<int> { 0, 254, 255 } << QVector<int> { 0, 0, 255 };
     QTest::newRow("255 levels keep") << 255 << QVector<int> { 0, 7, 255 } << QVector<int> { 0, 7, 255 };
     QTest::newRow("0 levels keep") << 0 << QVector<int> { 0, 7, 255 } << QVector<int> { 0, 7, 255 };
     QTest::newRow("300 levels keep") << 300 << QVector<int> { 0, 7, 255 } << QVector<int> { 0, 7, 255 };
@@ -362,9 +364,11 @@ void TestColorReducer::reduceAndSave()
     QCOMPARE(QImage(bmp, "BMP").size(), photo.size());
 
     // A missing folder or an unknown format leaves no file behind.
-    MGraphX::ColorReducer::reduceAndSave(photo, dir.filePath(QStringLiteral("missing/x.png")), 16, true, true);
+    MGraphX::ColorReducer::reduceAndSave(
+        photo, dir.filePath(QStringLiteral("missing/x.png")), 16, true, true);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
-    MGraphX::ColorReducer::reduceAndSave(photo, dir.filePath(QStringLiteral("x.none")), 16, QStringLiteral("none"));
+    MGraphX::ColorReducer::reduceAndSave(
+        photo, dir.filePath(QStringLiteral("x.none")), 16, QStringLiteral("none"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
         (QStringList { QStringLiteral("reduced.bmp"), QStringLiteral("reduced.png") }));
 }

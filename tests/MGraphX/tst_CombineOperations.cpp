@@ -21,15 +21,21 @@ const QMap<QString, OperationPair>& operations()
 {
     static const QMap<QString, OperationPair> table = [] {
         QMap<QString, OperationPair> t;
-        t["difference"] = { [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::difference(a, b); },
+        t["difference"] = { [](const QImage& a, const QImage& b, const QImage&) {
+                               return MGraphX::difference(a, b);
+                           },
             [](const QImage& a, const QImage& b, const QImage&) { return Reference::difference(a, b); } };
-        t["average"] = { [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::average(a, b); },
-            [](const QImage& a, const QImage& b, const QImage&) { return Reference::average(a, b); } };
-        t["interlace"] = { [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::interlace(a, b); },
-            [](const QImage& a, const QImage& b, const QImage&) { return Reference::interlace(a, b, false); } };
-        t["interlace blocks"]
-            = { [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::interlaceBlocks(a, b); },
-                  [](const QImage& a, const QImage& b, const QImage&) { return Reference::interlace(a, b, true); } };
+        t["average"]
+            = { [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::average(a, b); },
+                  [](const QImage& a, const QImage& b, const QImage&) { return Reference::average(a, b); } };
+        t["interlace"] = {
+            [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::interlace(a, b); },
+            [](const QImage& a, const QImage& b, const QImage&) { return Reference::interlace(a, b, false); }
+        };
+        t["interlace blocks"] = {
+            [](const QImage& a, const QImage& b, const QImage&) { return MGraphX::interlaceBlocks(a, b); },
+            [](const QImage& a, const QImage& b, const QImage&) { return Reference::interlace(a, b, true); }
+        };
         t["copy masked"] = { MGraphX::copyMasked, Reference::copyMasked };
         for (int tolerance : { INT_MIN, 0, 1, 40, 128, 256, INT_MAX }) {
             t[QStringLiteral("replace similar %1").arg(tolerance)]
@@ -119,16 +125,21 @@ void TestCombineOperations::matchesLiteralAlgorithm()
         // Second images of the same size, narrower and taller, wider and
         // lower, of another format, and none; masks of the same or a smaller size.
         const QList<QPair<QString, QImage>> seconds = {
-            { "same size", Fixtures::variedImage(size.width(), size.height(), QImage::Format_ARGB32, ++seed) },
+            { "same size",
+                Fixtures::variedImage(size.width(), size.height(), QImage::Format_ARGB32, ++seed) },
             { "narrower, taller",
-                Fixtures::variedImage(qMax(1, size.width() / 2), size.height() + 3, QImage::Format_RGB32, ++seed) },
-            { "wider, lower", Fixtures::variedImage(size.width() + 5, qMax(1, size.height() - 1),
-                                  QImage::Format_ARGB32_Premultiplied, ++seed) },
+                Fixtures::variedImage(
+                    qMax(1, size.width() / 2), size.height() + 3, QImage::Format_RGB32, ++seed) },
+            { "wider, lower",
+                Fixtures::variedImage(size.width() + 5, qMax(1, size.height() - 1),
+                    QImage::Format_ARGB32_Premultiplied, ++seed) },
             { "RGB888", Fixtures::variedImage(size.width(), size.height(), QImage::Format_RGB888, ++seed) },
-            { "opaque RGB32, wider", Fixtures::variedImage(size.width() + 2, size.height(), QImage::Format_ARGB32, ++seed)
-                                         .convertToFormat(QImage::Format_RGB32) },
+            { "opaque RGB32, wider",
+                Fixtures::variedImage(size.width() + 2, size.height(), QImage::Format_ARGB32, ++seed)
+                    .convertToFormat(QImage::Format_RGB32) },
             { "valid premultiplied, lower",
-                Fixtures::variedImage(size.width(), qMax(1, size.height() - 2), QImage::Format_ARGB32_Premultiplied, ++seed) },
+                Fixtures::variedImage(
+                    size.width(), qMax(1, size.height() - 2), QImage::Format_ARGB32_Premultiplied, ++seed) },
             { "null", QImage() },
         };
         for (const auto& second : seconds) {
@@ -161,21 +172,21 @@ void TestCombineOperations::handComputedPixels_data()
     QTest::addColumn<uint>("mask");
     QTest::addColumn<uint>("expected");
 
-    QTest::newRow("difference per channel, alpha 255") << "difference" << 0x10ff2080u << 0x80007090u << 0u
-                                                       << 0xffff5010u;
+    QTest::newRow("difference per channel, alpha 255")
+        << "difference" << 0x10ff2080u << 0x80007090u << 0u << 0xffff5010u;
     // A rounding-up byte average would give (128, 0, 128, 128).
     QTest::newRow("average rounds down") << "average" << 0xffff0000u << 0x000000ffu << 0u << 0x7f7f007fu;
-    QTest::newRow("mask black takes second, alpha and all") << "copy masked" << 0xff102030u << 0x40a0b0c0u
-                                                            << 0x77000000u << 0x40a0b0c0u;
-    QTest::newRow("mask with any colour keeps first") << "copy masked" << 0xff102030u << 0x40a0b0c0u << 0xff000001u
-                                                      << 0xff102030u;
-    QTest::newRow("similar within tolerance") << "replace similar 40" << 0xff102030u << 0x00374757u << 0u
-                                              << 0x00374757u;
+    QTest::newRow("mask black takes second, alpha and all")
+        << "copy masked" << 0xff102030u << 0x40a0b0c0u << 0x77000000u << 0x40a0b0c0u;
+    QTest::newRow("mask with any colour keeps first")
+        << "copy masked" << 0xff102030u << 0x40a0b0c0u << 0xff000001u << 0xff102030u;
+    QTest::newRow("similar within tolerance")
+        << "replace similar 40" << 0xff102030u << 0x00374757u << 0u << 0x00374757u;
     // Blue differs by exactly 40: not below the tolerance.
-    QTest::newRow("tolerance is strict") << "replace similar 40" << 0xff102030u << 0x00374758u << 0u
-                                         << 0xff102030u;
-    QTest::newRow("tolerance 0 changes nothing") << "replace similar 0" << 0xff102030u << 0xff102030u << 0u
-                                                 << 0xff102030u;
+    QTest::newRow("tolerance is strict")
+        << "replace similar 40" << 0xff102030u << 0x00374758u << 0u << 0xff102030u;
+    QTest::newRow("tolerance 0 changes nothing")
+        << "replace similar 0" << 0xff102030u << 0xff102030u << 0u << 0xff102030u;
 }
 
 void TestCombineOperations::handComputedPixels()
@@ -208,7 +219,8 @@ void TestCombineOperations::onlyTheCommonAreaChanges()
     QCOMPARE(result.size(), first.size());
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x)
-            QVERIFY2((wordAt(result, x, y) != 0xff204060u) == (x < 40), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            QVERIFY2((wordAt(result, x, y) != 0xff204060u) == (x < 40),
+                qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
 }
 
 void TestCombineOperations::differenceWithItselfIsBlack()
@@ -231,7 +243,8 @@ void TestCombineOperations::interlaceMixesTheTwo()
     QCOMPARE(quarters.size(), black.size());
     // About half and three quarters of the second's white.
     QVERIFY2(qAbs(qRed(half.pixel(3, 3)) - 128) <= 2, qPrintable(QString::number(qRed(half.pixel(3, 3)))));
-    QVERIFY2(qAbs(qRed(quarters.pixel(3, 3)) - 191) <= 2, qPrintable(QString::number(qRed(quarters.pixel(3, 3)))));
+    QVERIFY2(
+        qAbs(qRed(quarters.pixel(3, 3)) - 191) <= 2, qPrintable(QString::number(qRed(quarters.pixel(3, 3)))));
     // A null second leaves the first (smoothly rescaled from its own double).
     QCOMPARE(qRed(MGraphX::interlace(black, QImage()).pixel(3, 3)), 0);
     QVERIFY(MGraphX::interlace(QImage(), white).isNull());

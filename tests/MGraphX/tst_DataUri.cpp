@@ -9,7 +9,8 @@ namespace {
 
 QString dataUri(const QString& declared, const QByteArray& bytes)
 {
-    return QStringLiteral("data:image/") + declared + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+    return QStringLiteral("data:image/") + declared + QStringLiteral(";base64,")
+        + QString::fromLatin1(bytes.toBase64());
 }
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -47,8 +48,7 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
 
 } // namespace
 
-class TestDataUri : public QObject
-{
+class TestDataUri : public QObject {
     Q_OBJECT
 
 private slots:
@@ -82,10 +82,11 @@ void TestDataUri::writesLowerCaseFormatPrefix()
 
 void TestDataUri::failedEncodeLeavesDataEmpty()
 {
-    QCOMPARE(MGraphX::imageToDataUri(QImage(), QStringLiteral("PNG"), -1), QStringLiteral("data:image/png;base64,"));
+    QCOMPARE(MGraphX::imageToDataUri(QImage(), QStringLiteral("PNG"), -1),
+        QStringLiteral("data:image/png;base64,"));
     QImage image(2, 2, QImage::Format_RGB32);
     QCOMPARE(MGraphX::imageToDataUri(image, QStringLiteral("NoSuchFormat"), -1),
-             QStringLiteral("data:image/nosuchformat;base64,"));
+        QStringLiteral("data:image/nosuchformat;base64,"));
 }
 
 void TestDataUri::readsAllowedFormats_data()
@@ -97,16 +98,17 @@ void TestDataUri::readsAllowedFormats_data()
     QImage image(5, 4, QImage::Format_RGB32);
     image.fill(Qt::green);
     // Qt writes no GIF: the smallest GIF there is, one pixel.
-    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000"
-                                               "010001000002024401003b");
+    const QByteArray gif
+        = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000"
+                              "010001000002024401003b");
     QTest::newRow("png") << "png" << encoded(image, "PNG") << QSize(5, 4);
     QTest::newRow("jpeg") << "jpeg" << encoded(image, "JPEG") << QSize(5, 4);
     QTest::newRow("bmp") << "bmp" << encoded(image, "BMP") << QSize(5, 4);
     QTest::newRow("gif") << "gif" << gif << QSize(1, 1);
     QTest::newRow("gif declared as png") << "png" << gif << QSize(1, 1);
     QTest::newRow("nothing declared") << "" << encoded(image, "PNG") << QSize(5, 4);
-    QTest::newRow("8192 wide is allowed") << "png" << encoded(QImage(8192, 1, QImage::Format_Mono), "PNG")
-                                          << QSize(8192, 1);
+    QTest::newRow("8192 wide is allowed")
+        << "png" << encoded(QImage(8192, 1, QImage::Format_Mono), "PNG") << QSize(8192, 1);
 }
 
 void TestDataUri::readsAllowedFormats()
@@ -124,12 +126,16 @@ void TestDataUri::refusesOtherTexts_data()
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     const QByteArray png = encoded(image, "PNG");
-    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                           "width='4' height='4'><image xlink:href='/etc/hostname' width='4' height='4'/></svg>";
+    const QByteArray svg
+        = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+          "width='4' height='4'><image xlink:href='/etc/hostname' width='4' height='4'/></svg>";
 
-    QTest::newRow("no image marker") << QString::fromLatin1("data:text/plain;base64,") + QString::fromLatin1(png.toBase64());
-    QTest::newRow("marker case differs") << QString::fromLatin1("data:IMAGE/png;base64,") + QString::fromLatin1(png.toBase64());
-    QTest::newRow("no base64 marker") << QString::fromLatin1("data:image/png,") + QString::fromLatin1(png.toBase64());
+    QTest::newRow("no image marker") << QString::fromLatin1("data:text/plain;base64,")
+            + QString::fromLatin1(png.toBase64());
+    QTest::newRow("marker case differs")
+        << QString::fromLatin1("data:IMAGE/png;base64,") + QString::fromLatin1(png.toBase64());
+    QTest::newRow("no base64 marker")
+        << QString::fromLatin1("data:image/png,") + QString::fromLatin1(png.toBase64());
     QTest::newRow("empty data") << dataUri("png", QByteArray());
     QTest::newRow("data is no image") << dataUri("png", QByteArray("hello, world"));
     QTest::newRow("truncated png") << dataUri("png", png.left(20));

@@ -23,8 +23,7 @@ QRgb wordAt(const QImage& image, int x, int y)
 
 } // namespace
 
-class TestFilterOperations : public QObject
-{
+class TestFilterOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -68,16 +67,16 @@ void TestFilterOperations::blurMatchesLiteralAlgorithm()
     QFETCH(int, radius);
     QFETCH(bool, alphaOnly);
     // Every kernel width the processor has, down to the baseline.
-    for (MGraphX::VectorWidth width : {MGraphX::VectorWidth::Widest, MGraphX::VectorWidth::Baseline}) {
+    for (MGraphX::VectorWidth width : { MGraphX::VectorWidth::Widest, MGraphX::VectorWidth::Baseline }) {
         MGraphX::setVectorWidthLimit(width);
         const QString kernels = QStringLiteral(" (%1-bit kernels): ").arg(int(MGraphX::vectorWidth()));
         for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
             const QImage before = fixture.image.copy();
             const QString diff = Fixtures::difference(MGraphX::blur(fixture.image, rect, radius, alphaOnly),
-                                                      Reference::blur(fixture.image, rect, radius, alphaOnly));
+                Reference::blur(fixture.image, rect, radius, alphaOnly));
             QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + kernels + diff));
             QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-                     qPrintable(fixture.name + ": source changed"));
+                qPrintable(fixture.name + ": source changed"));
         }
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
@@ -95,10 +94,11 @@ void TestFilterOperations::blurDividesTowardZero()
     // Strength 5: rightward 200, 138, 100, 70; leftward 129, 97, 79, 70. An
     // arithmetic shift in place of the division would give 78 and 69.
     QFETCH(bool, vertical);
-    const QImage result = MGraphX::blur(greyRow({200, 3, 17, 3}, vertical), QRect(0, 0, 4, 4), 5, false);
-    const QVector<int> expected = {129, 97, 79, 70};
+    const QImage result = MGraphX::blur(greyRow({ 200, 3, 17, 3 }, vertical), QRect(0, 0, 4, 4), 5, false);
+    const QVector<int> expected = { 129, 97, 79, 70 };
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(wordAt(result, vertical ? 0 : i, vertical ? i : 0), qRgb(expected[i], expected[i], expected[i]));
+        QCOMPARE(
+            wordAt(result, vertical ? 0 : i, vertical ? i : 0), qRgb(expected[i], expected[i], expected[i]));
 }
 
 void TestFilterOperations::blurWithoutEffectOnlyConverts_data()
@@ -116,7 +116,7 @@ void TestFilterOperations::blurWithoutEffectOnlyConverts()
     QFETCH(int, radius);
     const QImage source = Fixtures::variedImage(31, 23, QImage::Format_ARGB32);
     COMPARE_EXACTLY(MGraphX::blur(source, rect, radius, false),
-                    source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void TestFilterOperations::blurAlphaOnlyKeepsColourBytes()
@@ -136,9 +136,11 @@ void TestFilterOperations::edgeDetectMatchesLiteralAlgorithm()
 {
     for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
         const QImage before = fixture.image.copy();
-        const QString diff = Fixtures::difference(MGraphX::edgeDetect(fixture.image), Reference::edgeDetect(fixture.image));
+        const QString diff
+            = Fixtures::difference(MGraphX::edgeDetect(fixture.image), Reference::edgeDetect(fixture.image));
         QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(), qPrintable(fixture.name + ": source changed"));
+        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
+            qPrintable(fixture.name + ": source changed"));
     }
 }
 
@@ -156,7 +158,7 @@ void TestFilterOperations::edgeDetectHandComputed()
     QCOMPARE(wordAt(result, 2, 1), qRgba(0, 0, 0, 255));
     QCOMPARE(wordAt(result, 2, 2), qRgba(0, 0, 0, 255));
     // Row 0, column 0 and the last two rows and columns are not computed: opaque black.
-    for (const QPoint& p : {QPoint(0, 0), QPoint(0, 1), QPoint(3, 1), QPoint(4, 4), QPoint(1, 3)})
+    for (const QPoint& p : { QPoint(0, 0), QPoint(0, 1), QPoint(3, 1), QPoint(4, 4), QPoint(1, 3) })
         QCOMPARE(wordAt(result, p.x(), p.y()), 0xff000000u);
 }
 

@@ -22,18 +22,18 @@ const QMap<QString, OperationPair>& operations()
 {
     static const QMap<QString, OperationPair> table = [] {
         QMap<QString, OperationPair> t;
-        for (bool h : {false, true})
-            for (bool v : {false, true})
-                t[QStringLiteral("mirror %1 %2").arg(h).arg(v)] = {
-                    [=](const QImage& i) { return MGraphX::mirror(i, h, v); },
-                    [=](const QImage& i) { return Reference::mirror(i, h, v); }};
-        t["rotate 90"] = {MGraphX::rotate90, Reference::rotate90};
-        t["rotate 180"] = {MGraphX::rotate180, Reference::rotate180};
-        t["rotate 270"] = {MGraphX::rotate270, Reference::rotate270};
+        for (bool h : { false, true })
+            for (bool v : { false, true })
+                t[QStringLiteral("mirror %1 %2").arg(h).arg(v)]
+                    = { [=](const QImage& i) { return MGraphX::mirror(i, h, v); },
+                          [=](const QImage& i) { return Reference::mirror(i, h, v); } };
+        t["rotate 90"] = { MGraphX::rotate90, Reference::rotate90 };
+        t["rotate 180"] = { MGraphX::rotate180, Reference::rotate180 };
+        t["rotate 270"] = { MGraphX::rotate270, Reference::rotate270 };
         const auto frame = [&t](int percent, QColor color) {
-            t[QStringLiteral("frame %1 %2").arg(percent).arg(color.name(QColor::HexArgb))] = {
-                [=](const QImage& i) { return MGraphX::addFrame(i, percent, color); },
-                [=](const QImage& i) { return Reference::addFrame(i, percent, color); }};
+            t[QStringLiteral("frame %1 %2").arg(percent).arg(color.name(QColor::HexArgb))]
+                = { [=](const QImage& i) { return MGraphX::addFrame(i, percent, color); },
+                      [=](const QImage& i) { return Reference::addFrame(i, percent, color); } };
         };
         frame(0, Qt::red);
         frame(10, QColor(10, 20, 30, 128));
@@ -42,12 +42,12 @@ const QMap<QString, OperationPair>& operations()
         frame(100, Qt::white);
         frame(INT_MAX, Qt::green);
         const auto crop = [&t](int l, int r, int top, int b) {
-            t[QStringLiteral("crop %1 %2 %3 %4").arg(l).arg(r).arg(top).arg(b)] = {
-                [=](const QImage& i) { return MGraphX::crop(i, l, r, top, b); },
-                [=](const QImage& i) { return Reference::crop(i, l, r, top, b); }};
-            t[QStringLiteral("crop percent %1 %2 %3 %4").arg(l).arg(r).arg(top).arg(b)] = {
-                [=](const QImage& i) { return MGraphX::cropPercent(i, l, r, top, b); },
-                [=](const QImage& i) { return Reference::cropPercent(i, l, r, top, b); }};
+            t[QStringLiteral("crop %1 %2 %3 %4").arg(l).arg(r).arg(top).arg(b)]
+                = { [=](const QImage& i) { return MGraphX::crop(i, l, r, top, b); },
+                      [=](const QImage& i) { return Reference::crop(i, l, r, top, b); } };
+            t[QStringLiteral("crop percent %1 %2 %3 %4").arg(l).arg(r).arg(top).arg(b)]
+                = { [=](const QImage& i) { return MGraphX::cropPercent(i, l, r, top, b); },
+                      [=](const QImage& i) { return Reference::cropPercent(i, l, r, top, b); } };
         };
         crop(0, 0, 0, 0);
         crop(1, 0, 0, 1);
@@ -77,8 +77,7 @@ QRgb wordAt(const QImage& image, int x, int y)
 
 } // namespace
 
-class TestGeometryOperations : public QObject
-{
+class TestGeometryOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,7 +130,8 @@ void TestGeometryOperations::turnsAddUpToIdentity()
     const QImage source = Fixtures::variedImage(203, 131, QImage::Format_ARGB32);
     QImage fresh(source.size(), source.format());
     std::memcpy(fresh.bits(), source.constBits(), size_t(source.sizeInBytes()));
-    COMPARE_EXACTLY(MGraphX::rotate90(MGraphX::rotate90(MGraphX::rotate90(MGraphX::rotate90(source)))), fresh);
+    COMPARE_EXACTLY(
+        MGraphX::rotate90(MGraphX::rotate90(MGraphX::rotate90(MGraphX::rotate90(source)))), fresh);
     COMPARE_EXACTLY(MGraphX::rotate180(MGraphX::rotate180(source)), fresh);
     COMPARE_EXACTLY(MGraphX::rotate270(MGraphX::rotate90(source)), fresh);
     COMPARE_EXACTLY(MGraphX::rotate90(MGraphX::rotate90(source)), MGraphX::rotate180(source));
@@ -156,7 +156,8 @@ void TestGeometryOperations::freshResultsCarryNoText()
     QVERIFY(MGraphX::rotate180(source).text().isEmpty());
     QVERIFY(MGraphX::addFrame(source, 5, Qt::red).text().isEmpty());
     QVERIFY(MGraphX::crop(source, 1, 1, 1, 1).text().isEmpty());
-    QCOMPARE(MGraphX::mirror(source, true, false).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
+    QCOMPARE(
+        MGraphX::mirror(source, true, false).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
 }
 
 void TestGeometryOperations::frameAndCropSizes_data()
@@ -169,7 +170,8 @@ void TestGeometryOperations::frameAndCropSizes_data()
     QTest::newRow("frame 0% keeps size") << QSize(95, 50) << "frame 0" << QSize(95, 50);
     QTest::newRow("frame over 100% limited") << QSize(10, 4) << "frame 1000" << QSize(30, 24);
     QTest::newRow("negative frame limited") << QSize(10, 4) << "frame -5" << QSize(10, 4);
-    QTest::newRow("crop 10% left of 95 removes 9") << QSize(95, 50) << "crop percent 10 0 0 0" << QSize(86, 50);
+    QTest::newRow("crop 10% left of 95 removes 9")
+        << QSize(95, 50) << "crop percent 10 0 0 0" << QSize(86, 50);
     QTest::newRow("crop percent top of height") << QSize(95, 50) << "crop percent 0 0 10 30" << QSize(95, 30);
     QTest::newRow("crop pixels") << QSize(20, 10) << "crop 2 3 4 5" << QSize(15, 1);
     QTest::newRow("crop to nothing is null") << QSize(20, 10) << "crop 10 10 0 0" << QSize();
@@ -196,11 +198,13 @@ void TestGeometryOperations::frameAndCropSizes()
             QCOMPARE(wordAt(result, result.width() - 1, result.height() - 1), 0xffff0000u);
         }
     } else if (words[1] == "percent") {
-        result = MGraphX::cropPercent(image, words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
+        result = MGraphX::cropPercent(
+            image, words[2].toInt(), words[3].toInt(), words[4].toInt(), words[5].toInt());
     } else {
         result = MGraphX::crop(image, words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
         if (!result.isNull())
-            QCOMPARE(wordAt(result, 0, 0), wordAt(image, qMax(0, words[1].toInt()), qMax(0, words[3].toInt())));
+            QCOMPARE(
+                wordAt(result, 0, 0), wordAt(image, qMax(0, words[1].toInt()), qMax(0, words[3].toInt())));
     }
     QCOMPARE(result.isNull(), expected.isEmpty());
     if (!expected.isEmpty())
@@ -238,7 +242,7 @@ void TestGeometryOperations::fitToSizePlacement()
 void TestGeometryOperations::fitToSizePaintsPaletteImages()
 {
     QImage palette(100, 50, QImage::Format_Indexed8);
-    palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    palette.setColorTable({ qRgb(255, 0, 0), qRgb(0, 0, 255) });
     palette.fill(1);
     const QImage result = MGraphX::fitToSize(palette, QSize(48, 48), QColor(100, 100, 100, 0));
     QCOMPARE(result.size(), QSize(48, 48));

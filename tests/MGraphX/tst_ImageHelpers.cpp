@@ -62,7 +62,8 @@ void TestImageHelpers::midRange_data()
     QTest::newRow("mixed signs") << 1 << 9 << -4 << 3 << 2;
     QTest::newRow("negative half truncates toward zero") << -3 << 0 << -1 << -2 << -1;
     QTest::newRow("all equal") << 7 << 7 << 7 << 7 << 7;
-    QTest::newRow("largest ints do not overflow") << INT_MAX << INT_MAX << INT_MAX - 2 << INT_MAX << INT_MAX - 1;
+    QTest::newRow("largest ints do not overflow")
+        << INT_MAX << INT_MAX << INT_MAX - 2 << INT_MAX << INT_MAX - 1;
     QTest::newRow("whole int range") << INT_MIN << INT_MAX << 0 << 5 << 0;
     QTest::newRow("smallest ints") << INT_MIN << INT_MIN << INT_MIN << INT_MIN << INT_MIN;
 }
@@ -87,7 +88,8 @@ void TestImageHelpers::badgeDrawsWithinItsBoxAndRestoresThePainter()
     const QPen pen(Qt::green);
     painter.setPen(pen);
     painter.setOpacity(0.3);
-    MGraphX::drawBadgeText(&painter, QPoint(10, 10), QStringLiteral("Badge"), font, QColor(200, 0, 0), true, 1.0f);
+    MGraphX::drawBadgeText(
+        &painter, QPoint(10, 10), QStringLiteral("Badge"), font, QColor(200, 0, 0), true, 1.0f);
     QCOMPARE(painter.pen(), pen);
     QCOMPARE(painter.opacity(), 0.3);
     QCOMPARE(painter.brush().style(), Qt::NoBrush);

@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-class TestParallelRows : public QObject
-{
+class TestParallelRows : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,7 +54,7 @@ void TestParallelRows::smallJobsStayOnCaller()
 void TestParallelRows::concurrentCallers()
 {
     // The preview and the batch may run operations at the same time.
-    std::atomic<qint64> total{0};
+    std::atomic<qint64> total { 0 };
     std::vector<std::thread> callers;
     for (int t = 0; t < 6; ++t)
         callers.emplace_back([&total] {

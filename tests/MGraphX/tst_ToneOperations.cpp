@@ -37,7 +37,8 @@ const QMap<QString, OperationPair>& operations()
         bc(-300, -127);
         bc(17, -200);
         bc(INT_MAX, 1000000);
-        for (float s : { 0.0f, 1.0f, 1.5f, -1.0f, 0.34f, 2.0f, 1e30f, std::numeric_limits<float>::quiet_NaN() }) {
+        for (float s :
+            { 0.0f, 1.0f, 1.5f, -1.0f, 0.34f, 2.0f, 1e30f, std::numeric_limits<float>::quiet_NaN() }) {
             t[QStringLiteral("saturation %1").arg(double(s))]
                 = { [=](const QImage& i) { return MGraphX::saturation(i, s); },
                       [=](const QImage& i) { return Reference::saturation(i, s); } };
@@ -146,7 +147,8 @@ void TestToneOperations::matchesLiteralAlgorithm()
     for (MGraphX::VectorWidth width : widths) {
         MGraphX::setVectorWidthLimit(width);
         const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
-        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
+        QVERIFY2(diff.isEmpty(),
+            qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
     }
     MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
 }
@@ -157,18 +159,19 @@ void TestToneOperations::posterizeSnaps_data()
     QTest::addColumn<QVector<int>>("input");
     QTest::addColumn<QVector<int>>("expected");
 
-    QTest::newRow("three levels, tie goes up") << QVector<int> { 64, 128, 192 }
-                                               << QVector<int> { 10, 70, 96, 150, 200, 128 }
-                                               << QVector<int> { 0, 64, 128, 128, 255, 128 };
+    QTest::newRow("three levels, tie goes up")
+        << QVector<int> { 64, 128, 192 } << QVector<int> { 10, 70, 96, 150, 200, 128 }
+        << QVector<int> { 0, 64, 128, 128, 255, 128 };
     QTest::newRow("single level") << QVector<int> { 100 } << QVector<int> { 99, 100, 101 }
                                   << QVector<int> { 0, 100, 255 };
-    QTest::newRow("empty list keeps") << QVector<int> {} << QVector<int> { 0, 77, 255 } << QVector<int> { 0, 77, 255 };
+    QTest::newRow("empty list keeps")
+        << QVector<int> {} << QVector<int> { 0, 77, 255 } << QVector<int> { 0, 77, 255 };
     // 150 ties up to 200 at the first pair, then lies above the last level
     // 120; 110 snaps down to 100 and stays.
-    QTest::newRow("unsorted list walks in order") << QVector<int> { 100, 200, 120 } << QVector<int> { 150, 110 }
-                                                  << QVector<int> { 255, 100 };
-    QTest::newRow("levels outside the range clamp") << QVector<int> { -50, 300 } << QVector<int> { 100, 200 }
-                                                    << QVector<int> { 0, 255 };
+    QTest::newRow("unsorted list walks in order")
+        << QVector<int> { 100, 200, 120 } << QVector<int> { 150, 110 } << QVector<int> { 255, 100 };
+    QTest::newRow("levels outside the range clamp")
+        << QVector<int> { -50, 300 } << QVector<int> { 100, 200 } << QVector<int> { 0, 255 };
 }
 
 void TestToneOperations::posterizeSnaps()
@@ -188,7 +191,8 @@ void TestToneOperations::levelTables_data()
     QTest::addColumn<QVector<int>>("expected");
 
     const QVector<int> ends { 0, 1, 128, 254, 255 };
-    QTest::newRow("stretch 0 0 ramps 256 / 255") << "stretch" << 0 << 0 << ends << QVector<int> { 0, 1, 128, 254, 255 };
+    QTest::newRow("stretch 0 0 ramps 256 / 255")
+        << "stretch" << 0 << 0 << ends << QVector<int> { 0, 1, 128, 254, 255 };
     // top 205, ramp fl32(256 / 185) x (i - 20).
     QTest::newRow("stretch 20 50") << "stretch" << 20 << 50 << QVector<int> { 19, 20, 21, 112, 204, 205 }
                                    << QVector<int> { 0, 0, 1, 127, 254, 255 };
@@ -198,15 +202,17 @@ void TestToneOperations::levelTables_data()
         << "stretch" << -5 << 300 << QVector<int> { 0, 255 } << QVector<int> { 255, 255 };
     QTest::newRow("stretch low past the table is all black")
         << "stretch" << 300 << 0 << QVector<int> { 0, 255 } << QVector<int> { 0, 0 };
-    QTest::newRow("compress 0 0 is not the identity") << "compress" << 0 << 0 << ends
-                                                      << QVector<int> { 0, 0, 127, 253, 254 };
+    QTest::newRow("compress 0 0 is not the identity")
+        << "compress" << 0 << 0 << ends << QVector<int> { 0, 0, 127, 253, 254 };
     // 40 + 175 x i / 256.
-    QTest::newRow("compress 40 40") << "compress" << 40 << 40 << ends << QVector<int> { 40, 40, 127, 213, 214 };
+    QTest::newRow("compress 40 40") << "compress" << 40 << 40 << ends
+                                    << QVector<int> { 40, 40, 127, 213, 214 };
     // (-1 modulo 256) + 256 x i / 256 keeps the low 8 bits: 255, then 0, 1, ...
-    QTest::newRow("compress -1 0 wraps") << "compress" << -1 << 0 << ends << QVector<int> { 255, 0, 127, 253, 254 };
+    QTest::newRow("compress -1 0 wraps")
+        << "compress" << -1 << 0 << ends << QVector<int> { 255, 0, 127, 253, 254 };
     // 30 + 195 x i / 256 gives 30, 106, 224; then fl32(256 / 195) x (v - 30).
-    QTest::newRow("compress and stretch 30") << "both" << 30 << 30 << QVector<int> { 0, 100, 255 }
-                                             << QVector<int> { 0, 99, 254 };
+    QTest::newRow("compress and stretch 30")
+        << "both" << 30 << 30 << QVector<int> { 0, 100, 255 } << QVector<int> { 0, 99, 254 };
 }
 
 void TestToneOperations::levelTables()
@@ -236,8 +242,8 @@ void TestToneOperations::brightnessContrastIsCombinedWithSaturationOne()
 void TestToneOperations::levelResultsAreOpaqueAndFresh()
 {
     const QImage source = Fixtures::variedImage(31, 17, QImage::Format_ARGB32_Premultiplied);
-    for (const QImage& result : { MGraphX::stretchLevels(source, 10, 10), MGraphX::compressLevels(source, 10, 10),
-             MGraphX::compressAndStretchLevels(source, 10) }) {
+    for (const QImage& result : { MGraphX::stretchLevels(source, 10, 10),
+             MGraphX::compressLevels(source, 10, 10), MGraphX::compressAndStretchLevels(source, 10) }) {
         QCOMPARE(result.format(), QImage::Format_ARGB32);
         QCOMPARE(result.size(), source.size());
         QVERIFY(result.text().isEmpty());

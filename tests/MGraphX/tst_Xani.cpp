@@ -98,7 +98,8 @@ void TestXani::frameDefaultsAndBaseName()
     QCOMPARE(frame.start(), qint64(-1));
     QCOMPARE(frame.size(), qint64(-1));
     for (const auto& c : { qMakePair(QStringLiteral("walk.01.png"), QStringLiteral("walk")),
-             qMakePair(QStringLiteral(".png"), QString()), qMakePair(QStringLiteral("still"), QStringLiteral("still")) })
+             qMakePair(QStringLiteral(".png"), QString()),
+             qMakePair(QStringLiteral("still"), QStringLiteral("still")) })
         QCOMPARE(frameOf(QImage(), c.first).baseName(), c.second);
 }
 
@@ -246,7 +247,8 @@ void TestXani::nullFrameTakesNoBytes()
     const int firstSize = encoded(solid(3, 3, 0xff000000u), "PNG", -1).size();
     const QByteArray start = "start=\"" + QByteArray::number(40 + firstSize) + "\" size=\"";
     QCOMPARE(written.count(start + "0\""), 2);
-    QVERIFY(written.contains(start + QByteArray::number(encoded(solid(3, 3, 0xffffffffu), "PNG", -1).size())));
+    QVERIFY(
+        written.contains(start + QByteArray::number(encoded(solid(3, 3, 0xffffffffu), "PNG", -1).size())));
 }
 
 void TestXani::indexTextIsEscapedLatin1()
@@ -290,8 +292,8 @@ void TestXani::loadRejectsCraftedHeaders_data()
     QTest::addColumn<bool>("loads");
     const QByteArray index = "<Xani loop = \"1\" frameduration=\"1000\" framecount=\"0\">\n</Xani>";
     const auto container = [&](const QByteArray& frames, const QByteArray& length, const QByteArray& body) {
-        return "XANI" + field(79) + "BIND" + frames.leftJustified(16, ' ') + "XMLD" + length.leftJustified(16, ' ')
-            + body;
+        return "XANI" + field(79) + "BIND" + frames.leftJustified(16, ' ') + "XMLD"
+            + length.leftJustified(16, ' ') + body;
     };
     QTest::newRow("well formed") << container("0", "3d", index) << true;
     QTest::newRow("blank frame size reads as 0") << container("", "3d", index) << true;
@@ -333,7 +335,8 @@ void TestXani::saveFailsWithoutHalfFiles()
     const bool canStillWrite = QFileInfo(m_dir.path()).isWritable(); // root ignores permissions
     if (!canStillWrite)
         QVERIFY(!xani.save(kept, -1));
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(readAll(kept), before);
 }
 

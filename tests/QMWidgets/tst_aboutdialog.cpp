@@ -146,9 +146,8 @@ private slots:
         document.setHtml(strip->text());
         document.setTextWidth(strip->contentsRect().width());
         QVERIFY2(document.size().height() <= strip->contentsRect().height(),
-            qPrintable(QStringLiteral("%1 > %2")
-                    .arg(document.size().height())
-                    .arg(strip->contentsRect().height())));
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(document.size().height()).arg(strip->contentsRect().height())));
     }
 
     void webLineIsALinkUnlessLinksAreOff_data()

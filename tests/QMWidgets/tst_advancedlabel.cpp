@@ -120,9 +120,11 @@ void TestAdvancedLabel::captionAcrossTheTop()
     m_label->setText(QStringLiteral("Caption"));
     const QRect area = paintedArea(m_label->grab().toImage(), m_background);
     QVERIFY(!area.isEmpty());
-    QVERIFY2(area.top() < 8 && area.bottom() < 25, qPrintable(QStringLiteral("%1..%2").arg(area.top()).arg(area.bottom())));
+    QVERIFY2(area.top() < 8 && area.bottom() < 25,
+        qPrintable(QStringLiteral("%1..%2").arg(area.top()).arg(area.bottom())));
     // Centred: about as much room on the left as on the right.
-    QVERIFY2(qAbs(area.left() - (99 - area.right())) <= 2, qPrintable(QStringLiteral("%1..%2").arg(area.left()).arg(area.right())));
+    QVERIFY2(qAbs(area.left() - (99 - area.right())) <= 2,
+        qPrintable(QStringLiteral("%1..%2").arg(area.left()).arg(area.right())));
 
     // Over a picture the caption still shows, on top of it.
     m_label->setPixmap(twoHalves());

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -75,8 +75,8 @@ class TestDropWidget : public QObject {
                 dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
                 auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(nameField);
-                nameField->setText(paths.size() == 1 ? QFileInfo(paths.first()).fileName()
-                                                     : quoted.join(QLatin1Char(' ')));
+                nameField->setText(
+                    paths.size() == 1 ? QFileInfo(paths.first()).fileName() : quoted.join(QLatin1Char(' ')));
             }
             static_cast<QDialog*>(dialog)->accept();
             if (dialog->isVisible()) { // the selection was refused: do not hang the test

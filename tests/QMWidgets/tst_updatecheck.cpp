@@ -370,10 +370,10 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
     const QString uncheckedText
         = "<CENTER><H2>Updates cannot be checked in this build.<br>Go to the app web page "
           "anyway?</H2></CENTER>";
-    QTest::newRow("newer build") << "build:1.9.1;date:" + later + ";windows:all" << "up" << newerText
-                                 << ":/update_available.png";
-    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all" << "up"
-                                << latestText << ":/update_not_available.png";
+    QTest::newRow("newer build") << "build:1.9.1;date:" + later + ";windows:all"
+                                 << "up" << newerText << ":/update_available.png";
+    QTest::newRow("same build") << "build:1.9;date:" + day(0).toLatin1() + ";windows:all"
+                                << "up" << latestText << ":/update_not_available.png";
     QTest::newRow("service down reads as latest")
         << QByteArray() << "down" << latestText << ":/update_not_available.png";
     QTest::newRow("no service in this build")

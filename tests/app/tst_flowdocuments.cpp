@@ -776,8 +776,8 @@ void TestFlowDocuments::goToFlowsLocationShowsTheFolder()
     Os::setShowItemsCall({});
     Os::setOpenUrlCall({});
     QVERIFY(responder.answered());
-    QVERIFY2(responder.seenText().contains(QDir(flowsFolder()).absolutePath()),
-        qPrintable(responder.seenText()));
+    QVERIFY2(
+        responder.seenText().contains(QDir(flowsFolder()).absolutePath()), qPrintable(responder.seenText()));
 }
 
 GW_TEST_MAIN(TestFlowDocuments)

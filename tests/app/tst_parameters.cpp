@@ -147,10 +147,10 @@ void TestParameters::batchReadsAnyRootAndIgnoresBrokenText_data()
     // Refused like a flow document, before any DOM is built.
     QTest::newRow("entity declared")
         << "<!DOCTYPE Parameters [<!ENTITY n \"9\">]><Parameters><Amount>&n;</Amount></Parameters>" << 5;
-    QTest::newRow("nested thousands deep") << QStringLiteral("<Parameters><Amount>9</Amount>")
-            + QStringLiteral("<a>").repeated(20000) + QStringLiteral("</a>").repeated(20000)
-            + QStringLiteral("</Parameters>")
-                                           << 5;
+    QTest::newRow("nested thousands deep")
+        << QStringLiteral("<Parameters><Amount>9</Amount>") + QStringLiteral("<a>").repeated(20000)
+            + QStringLiteral("</a>").repeated(20000) + QStringLiteral("</Parameters>")
+        << 5;
 }
 
 void TestParameters::batchReadsAnyRootAndIgnoresBrokenText()

@@ -217,10 +217,10 @@ private slots:
         QTest::newRow("no smaller step keeps the size") << jpegBytes << 1100 << QSize(2000, 1000) << "";
         QTest::newRow("odd sizes round up")
             << PhotoFixtures::encoded(noise(1001, 333), "JPEG") << 100 << QSize(126, 42) << "1001x333";
-        QTest::newRow("PNG decoded whole, then scaled") << PhotoFixtures::encoded(wide, "PNG") << 200
-                                                        << QSize(200, 100) << "2000x1000";
-        QTest::newRow("PNG under twice the size") << PhotoFixtures::encoded(wide, "PNG") << 1100
-                                                  << QSize(2000, 1000) << "";
+        QTest::newRow("PNG decoded whole, then scaled")
+            << PhotoFixtures::encoded(wide, "PNG") << 200 << QSize(200, 100) << "2000x1000";
+        QTest::newRow("PNG under twice the size")
+            << PhotoFixtures::encoded(wide, "PNG") << 1100 << QSize(2000, 1000) << "";
         // Stored on its side with a tag to turn it: upright, and so is the
         // full size it states.
         QTest::newRow("turned by its tag")

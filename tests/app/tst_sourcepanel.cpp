@@ -438,7 +438,8 @@ private slots:
 
         QFile changed(m_dir.filePath("b.png"));
         QVERIFY(changed.open(QIODevice::ReadWrite));
-        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        QVERIFY(
+            changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         changed.close();
         loader.request(m_dir.filePath("b.png"), 290);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 4, 5000);

@@ -11,7 +11,8 @@ QUrl HttpTestServer::Request::url() const
     return QUrl(QString::fromLatin1("http://127.0.0.1") + QString::fromLatin1(target));
 }
 
-HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent)
+HttpTestServer::HttpTestServer(QObject* parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -82,7 +83,8 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
         for (int i = 1; i < lines.size(); ++i) {
             const int colon = lines[i].indexOf(':');
             if (colon > 0)
-                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                request.headers.insert(
+                    lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         const int length = request.headers.value("content-length").toInt();
         if (buffer.size() < end + 4 + length)
@@ -97,12 +99,18 @@ void HttpTestServer::onReadyRead(QTcpSocket* socket)
 static QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 

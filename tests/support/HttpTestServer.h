@@ -18,11 +18,11 @@ class HttpTestServer : public QObject {
     Q_OBJECT
 public:
     enum class Mode {
-        Body,    // status line, headers, the body with Content-Length
+        Body, // status line, headers, the body with Content-Length
         Chunked, // the body in chunked transfer encoding, a few bytes at a time
-        Hang,    // reads the request and never answers
-        Close,   // closes the connection without answering
-        Trickle  // the body with Content-Length, written a few bytes at a time
+        Hang, // reads the request and never answers
+        Close, // closes the connection without answering
+        Trickle // the body with Content-Length, written a few bytes at a time
     };
 
     struct Answer {
@@ -30,8 +30,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/plain";
-        int chunkSize = 4;     // Chunked and Trickle
-        int chunkDelayMs = 5;  // Chunked and Trickle
+        int chunkSize = 4; // Chunked and Trickle
+        int chunkDelayMs = 5; // Chunked and Trickle
     };
 
     struct Request {

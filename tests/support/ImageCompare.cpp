@@ -12,11 +12,13 @@ static QString describe(const QImage& image)
 QString fuzzyImageCompare(const QImage& actual, const QImage& expected, int delta)
 {
     if (actual.isNull() != expected.isNull())
-        return QStringLiteral("null mismatch: actual %1, expected %2").arg(describe(actual), describe(expected));
+        return QStringLiteral("null mismatch: actual %1, expected %2")
+            .arg(describe(actual), describe(expected));
     if (actual.isNull())
         return QString();
     if (actual.size() != expected.size())
-        return QStringLiteral("size mismatch: actual %1, expected %2").arg(describe(actual), describe(expected));
+        return QStringLiteral("size mismatch: actual %1, expected %2")
+            .arg(describe(actual), describe(expected));
     const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
     const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y) {
@@ -39,7 +41,8 @@ QString fuzzyImageCompare(const QImage& actual, const QImage& expected, int delt
 QString exactImageCompare(const QImage& actual, const QImage& expected)
 {
     if (!actual.isNull() && !expected.isNull() && actual.format() != expected.format())
-        return QStringLiteral("format mismatch: actual %1, expected %2").arg(describe(actual), describe(expected));
+        return QStringLiteral("format mismatch: actual %1, expected %2")
+            .arg(describe(actual), describe(expected));
     return fuzzyImageCompare(actual, expected, 0);
 }
 

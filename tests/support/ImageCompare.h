@@ -15,8 +15,8 @@ QString exactImageCompare(const QImage& actual, const QImage& expected);
 
 } // namespace GwTest
 
-#define GW_COMPARE_IMAGES(actual, expected, delta)                                                 \
-    do {                                                                                           \
-        const QString gwDiff = GwTest::fuzzyImageCompare((actual), (expected), (delta));           \
-        QVERIFY2(gwDiff.isEmpty(), qPrintable(gwDiff));                                            \
+#define GW_COMPARE_IMAGES(actual, expected, delta)                                                           \
+    do {                                                                                                     \
+        const QString gwDiff = GwTest::fuzzyImageCompare((actual), (expected), (delta));                     \
+        QVERIFY2(gwDiff.isEmpty(), qPrintable(gwDiff));                                                      \
     } while (false)

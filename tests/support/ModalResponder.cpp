@@ -13,7 +13,9 @@ namespace GwTest {
 static const int pollIntervalMs = 20;
 
 ModalResponder::ModalResponder(Action action, int timeoutMs, QObject* parent)
-    : QObject(parent), m_action(std::move(action)), m_remainingMs(timeoutMs)
+    : QObject(parent)
+    , m_action(std::move(action))
+    , m_remainingMs(timeoutMs)
 {
     m_timer.setInterval(pollIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ModalResponder::poll);
@@ -59,10 +61,17 @@ ModalResponder::Action ModalResponder::clickButton(QMessageBox::StandardButton b
         if (probe.button(button))
             texts << probe.button(button)->text().remove(QLatin1Char('&'));
         switch (button) {
-        case QMessageBox::Ok: texts << QStringLiteral("Ok"); break;
-        case QMessageBox::YesToAll: texts << QStringLiteral("YesAll"); break;
-        case QMessageBox::NoToAll: texts << QStringLiteral("NoAll"); break;
-        default: break;
+        case QMessageBox::Ok:
+            texts << QStringLiteral("Ok");
+            break;
+        case QMessageBox::YesToAll:
+            texts << QStringLiteral("YesAll");
+            break;
+        case QMessageBox::NoToAll:
+            texts << QStringLiteral("NoAll");
+            break;
+        default:
+            break;
         }
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
             if (texts.contains(b->text().remove(QLatin1Char('&')))) {

@@ -57,7 +57,7 @@ void setUpSandboxHome()
     qputenv("XDG_CACHE_HOME", sub(".cache"));
     qputenv("XDG_RUNTIME_DIR", sub(".runtime"));
     QFile::setPermissions(QString::fromLocal8Bit(home + "/.runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Pictures, documents and the other user folders fall back to folders under HOME.
     qunsetenv("XDG_PICTURES_DIR");
     qunsetenv("XDG_DOCUMENTS_DIR");

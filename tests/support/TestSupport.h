@@ -26,31 +26,31 @@ int runTests(QObject* testObject, int argc, char** argv);
 } // namespace GwTest
 
 // A test whose application object is a plain QApplication.
-#define GW_TEST_MAIN(TestClass)                                                                    \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        GwTest::setUpSandboxHome();                                                                \
-        QApplication app(argc, argv);                                                              \
-        TestClass tc;                                                                              \
-        return GwTest::runTests(&tc, argc, argv);                                                  \
+#define GW_TEST_MAIN(TestClass)                                                                              \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        GwTest::setUpSandboxHome();                                                                          \
+        QApplication app(argc, argv);                                                                        \
+        TestClass tc;                                                                                        \
+        return GwTest::runTests(&tc, argc, argv);                                                            \
     }
 
 // A test whose application object is of the given class (for example
 // QMWidgets::App or ProductApp), constructed as (argc, argv).
-#define GW_TEST_MAIN_APP(TestClass, AppClass)                                                      \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        GwTest::setUpSandboxHome();                                                                \
-        AppClass app(argc, argv);                                                                  \
-        TestClass tc;                                                                              \
-        return GwTest::runTests(&tc, argc, argv);                                                  \
+#define GW_TEST_MAIN_APP(TestClass, AppClass)                                                                \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        GwTest::setUpSandboxHome();                                                                          \
+        AppClass app(argc, argv);                                                                            \
+        TestClass tc;                                                                                        \
+        return GwTest::runTests(&tc, argc, argv);                                                            \
     }
 
 // A test that creates (and destroys) its application objects itself.
-#define GW_TEST_MAIN_NOAPP(TestClass)                                                              \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        GwTest::setUpSandboxHome();                                                                \
-        TestClass tc;                                                                              \
-        return GwTest::runTests(&tc, argc, argv);                                                  \
+#define GW_TEST_MAIN_NOAPP(TestClass)                                                                        \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        GwTest::setUpSandboxHome();                                                                          \
+        TestClass tc;                                                                                        \
+        return GwTest::runTests(&tc, argc, argv);                                                            \
     }

@@ -4,9 +4,10 @@
 
 namespace GwTest {
 
-static const char* const recordedSchemes[] = {"http", "https", "mailto", "file", "ms-windows-store"};
+static const char* const recordedSchemes[] = { "http", "https", "mailto", "file", "ms-windows-store" };
 
-UrlRecorder::UrlRecorder(QObject* parent) : QObject(parent)
+UrlRecorder::UrlRecorder(QObject* parent)
+    : QObject(parent)
 {
     for (const char* scheme : recordedSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "handle");

@@ -37,7 +37,8 @@ void drawBadgeText(QPainter* painter, const QPoint& position, const QString& tex
     painter->drawRoundedRect(QRectF(x, y, w + 12, h + 3), 100, 100, Qt::RelativeSize);
 
     painter->setPen(Qt::white);
-    painter->drawText(QRect(QPoint(x, y), QPoint(x + w + 11, y + h + 2)), Qt::AlignHCenter | Qt::AlignVCenter, text);
+    painter->drawText(
+        QRect(QPoint(x, y), QPoint(x + w + 11, y + h + 2)), Qt::AlignHCenter | Qt::AlignVCenter, text);
     painter->restore();
 }
 

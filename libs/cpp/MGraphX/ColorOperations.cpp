@@ -21,13 +21,11 @@ namespace MGraphX {
 
 namespace {
 
-
 // Runs `map` over every pixel word of a fresh copy of the image. The copy is
 // written in one pass instead of being duplicated and then rewritten, which
 // halves the memory traffic on full-size photos. `mapFour`, when given, does
 // the same to four words in a 128-bit vector.
-struct NoVectorMap {
-};
+struct NoVectorMap { };
 
 // Wraps a vector map so that builds without SSE2 leave it out.
 #if defined(__SSE2__)
@@ -55,7 +53,7 @@ QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map, VectorM
             if constexpr (!std::is_same_v<VectorMap, NoVectorMap>) {
                 for (; x + 4 <= width; x += 4)
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                                     mapFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))));
+                        mapFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x))));
             }
 #endif
             for (; x < width; ++x)
@@ -68,11 +66,11 @@ QImage mapPixelWords(const QImage& image, int costPerPixel, WordMap map, VectorM
 
 // One table for the three colour channels of each word.
 QImage mapColorChannels(const QImage& image, const std::array<uint8_t, 256>& red,
-                        const std::array<uint8_t, 256>& green, const std::array<uint8_t, 256>& blue)
+    const std::array<uint8_t, 256>& green, const std::array<uint8_t, 256>& blue)
 {
     return mapPixelWords(image, 1, [&](uint32_t word) {
         return (word & 0xff000000u) | uint32_t(red[(word >> 16) & 0xff]) << 16
-               | uint32_t(green[(word >> 8) & 0xff]) << 8 | blue[word & 0xff];
+            | uint32_t(green[(word >> 8) & 0xff]) << 8 | blue[word & 0xff];
     });
 }
 
@@ -97,17 +95,16 @@ struct IntegerScale {
 IntegerScale integerScale(float factor)
 {
     if (!(factor > 0.0f))
-        return {0, 0}; // every product is 0 or negative
+        return { 0, 0 }; // every product is 0 or negative
     int exponent = 0;
     const double fraction = std::frexp(double(factor), &exponent); // factor = fraction x 2^exponent
     const int shift = 24 - exponent;
     if (shift <= 0)
-        return {255, 0}; // factor of 2^23 or more: every channel above 0 saturates
+        return { 255, 0 }; // factor of 2^23 or more: every channel above 0 saturates
     if (shift >= 32)
-        return {0, 0}; // every product is below 1
-    return {uint32_t(fraction * 16777216.0), uint32_t(shift)};
+        return { 0, 0 }; // every product is below 1
+    return { uint32_t(fraction * 16777216.0), uint32_t(shift) };
 }
-
 
 // The vector kernels of brightnessContrastSaturation are in BcsKernels.cpp.
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -115,14 +112,16 @@ IntegerScale integerScale(float factor)
 #endif
 
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
-__attribute__((target("avx2"))) inline __m256i scaledChannelWide(__m256i channel, __m256i factor, __m128i shift)
+__attribute__((target("avx2"))) inline __m256i scaledChannelWide(
+    __m256i channel, __m256i factor, __m128i shift)
 {
-    return _mm256_min_epu32(_mm256_srl_epi32(_mm256_mullo_epi32(channel, factor), shift), _mm256_set1_epi32(0xff));
+    return _mm256_min_epu32(
+        _mm256_srl_epi32(_mm256_mullo_epi32(channel, factor), shift), _mm256_set1_epi32(0xff));
 }
 
 // Red, green and blue scaled by integer factors, eight pixels per step.
-__attribute__((target("avx2"))) void scaleRowWide(const uint32_t* in, uint32_t* out, int width,
-                                                  const IntegerScale (&scales)[3])
+__attribute__((target("avx2"))) void scaleRowWide(
+    const uint32_t* in, uint32_t* out, int width, const IntegerScale (&scales)[3])
 {
     const __m256i byte = _mm256_set1_epi32(0xff);
     const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
@@ -135,14 +134,14 @@ __attribute__((target("avx2"))) void scaleRowWide(const uint32_t* in, uint32_t* 
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i r =
-            scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 16), byte), redFactor, redShift);
-        const __m256i g =
-            scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 8), byte), greenFactor, greenShift);
+        const __m256i r
+            = scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 16), byte), redFactor, redShift);
+        const __m256i g
+            = scaledChannelWide(_mm256_and_si256(_mm256_srli_epi32(words, 8), byte), greenFactor, greenShift);
         const __m256i b = scaledChannelWide(_mm256_and_si256(words, byte), blueFactor, blueShift);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, alpha), _mm256_slli_epi32(r, 16)),
-                                            _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, alpha), _mm256_slli_epi32(r, 16)),
+                _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
     }
     for (; x < width; ++x) {
         const uint32_t word = in[x];
@@ -150,7 +149,7 @@ __attribute__((target("avx2"))) void scaleRowWide(const uint32_t* in, uint32_t* 
             return std::min<uint32_t>((c * scale.multiplier) >> scale.shift, 255);
         };
         out[x] = (word & 0xff000000u) | scaled((word >> 16) & 0xff, scales[0]) << 16
-                 | scaled((word >> 8) & 0xff, scales[1]) << 8 | scaled(word & 0xff, scales[2]);
+            | scaled((word >> 8) & 0xff, scales[1]) << 8 | scaled(word & 0xff, scales[2]);
     }
 }
 #endif
@@ -164,14 +163,13 @@ QImage scaleChannels(const QImage& image, float red, float green, float blue)
         QImage result = blankCopyOf(source);
         if (result.isNull())
             return QImage();
-        const IntegerScale scales[3] = {integerScale(red), integerScale(green), integerScale(blue)};
+        const IntegerScale scales[3] = { integerScale(red), integerScale(green), integerScale(blue) };
         const SourceRows sourceRows(source);
         const ResultRows resultRows(result);
         const int width = source.width();
         parallelRows(source.height(), width, [&](int first, int last) {
             for (int y = first; y < last; ++y)
-                scaleRowWide(sourceRows.row(y), resultRows.row(y), width,
-                             scales);
+                scaleRowWide(sourceRows.row(y), resultRows.row(y), width, scales);
         });
         return result;
     }
@@ -199,22 +197,22 @@ QImage grayscale(const QImage& image)
         FOUR_WORDS([](__m128i words) {
             const __m128i byte = _mm_set1_epi32(0xff);
             const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(words, 16), byte),
-                                                            _mm_and_si128(_mm_srli_epi32(words, 8), byte)),
-                                              _mm_and_si128(words, byte));
+                                                  _mm_and_si128(_mm_srli_epi32(words, 8), byte)),
+                _mm_and_si128(words, byte));
             // sum / 3 as (sum x 0xaaab) >> 17 on 16-bit lanes (exact up to 98303).
             const __m128i third = _mm_srli_epi16(
                 _mm_mulhi_epu16(_mm_packs_epi32(sum, sum), _mm_set1_epi16(short(0xaaab))), 1);
             const __m128i g = _mm_unpacklo_epi16(third, _mm_setzero_si128());
             return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
-                                _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16)));
+                _mm_or_si128(_mm_or_si128(g, _mm_slli_epi32(g, 8)), _mm_slli_epi32(g, 16)));
         }));
 }
 
 QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
 {
     // In double: contrast + 127 overflows int at the top of its range.
-    const BcsFactors factors{
-        double(saturation), double(brightness), double(float((double(contrast) + 127) / 127.0))};
+    const BcsFactors factors { double(saturation), double(brightness),
+        double(float((double(contrast) + 127) / 127.0)) };
     if (saturation == 1.0f) {
         // (c - grey) x 1 + grey gives c back exactly (c - grey is exact in
         // double), so each channel depends on itself alone: a table.
@@ -262,8 +260,8 @@ QImage invert(const QImage& image)
             FOUR_WORDS([](__m128i words) { return _mm_xor_si128(words, _mm_set1_epi32(0x00ffffff)); }));
     // Qt inverts premultiplied pixels on their straight values, so that the
     // result stays valid premultiplied data.
-    return mapPixelWords(source, 2,
-                         [](uint32_t word) { return qPremultiply(qUnpremultiply(word) ^ 0x00ffffffu); });
+    return mapPixelWords(
+        source, 2, [](uint32_t word) { return qPremultiply(qUnpremultiply(word) ^ 0x00ffffffu); });
 }
 
 QImage binarize(const QImage& image, int threshold)
@@ -277,12 +275,12 @@ QImage binarize(const QImage& image, int threshold)
         image, 1,
         [&](uint32_t word) {
             return (word & 0xff000000u) | uint32_t(table[(word >> 16) & 0xff]) << 16
-                   | uint32_t(table[(word >> 8) & 0xff]) << 8 | table[word & 0xff];
+                | uint32_t(table[(word >> 8) & 0xff]) << 8 | table[word & 0xff];
         },
         FOUR_WORDS([threshold](__m128i words) {
             // A byte is at least the threshold where max(byte, threshold) is the byte.
-            const __m128i atLeast =
-                _mm_cmpeq_epi8(_mm_max_epu8(words, _mm_set1_epi8(char(threshold))), words);
+            const __m128i atLeast
+                = _mm_cmpeq_epi8(_mm_max_epu8(words, _mm_set1_epi8(char(threshold))), words);
             const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
             return _mm_or_si128(_mm_andnot_si128(alpha, atLeast), _mm_and_si128(words, alpha));
         }));
@@ -291,36 +289,39 @@ QImage binarize(const QImage& image, int threshold)
 QImage swapRedBlue(const QImage& image)
 {
     return mapPixelWords(
-        image, 1, [](uint32_t word) { return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16; },
+        image, 1,
+        [](uint32_t word) { return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16; },
         FOUR_WORDS([](__m128i words) {
             const __m128i byte = _mm_set1_epi32(0xff);
             return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff00ff00u))),
-                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 16), byte),
-                                             _mm_slli_epi32(_mm_and_si128(words, byte), 16)));
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 16), byte),
+                    _mm_slli_epi32(_mm_and_si128(words, byte), 16)));
         }));
 }
 
 QImage swapRedGreen(const QImage& image)
 {
     return mapPixelWords(
-        image, 1, [](uint32_t word) { return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8; },
+        image, 1,
+        [](uint32_t word) { return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8; },
         FOUR_WORDS([](__m128i words) {
             const __m128i green = _mm_set1_epi32(0xff00);
             return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff0000ffu))),
-                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), green),
-                                             _mm_slli_epi32(_mm_and_si128(words, green), 8)));
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), green),
+                    _mm_slli_epi32(_mm_and_si128(words, green), 8)));
         }));
 }
 
 QImage swapGreenBlue(const QImage& image)
 {
     return mapPixelWords(
-        image, 1, [](uint32_t word) { return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8; },
+        image, 1,
+        [](uint32_t word) { return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8; },
         FOUR_WORDS([](__m128i words) {
             const __m128i byte = _mm_set1_epi32(0xff);
             return _mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xffff0000u))),
-                                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), byte),
-                                             _mm_slli_epi32(_mm_and_si128(words, byte), 8)));
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(words, 8), byte),
+                    _mm_slli_epi32(_mm_and_si128(words, byte), 8)));
         }));
 }
 
@@ -343,8 +344,8 @@ QImage autoLevels(const QImage& image, int first, int second)
     // ARGB32 sources that conversion keeps the colour bytes as they are, so
     // it is only paid for other formats (premultiplied ones are un-premultiplied).
     const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                              ? image
-                              : image.convertToFormat(QImage::Format_RGB32);
+        ? image
+        : image.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
         return QImage();
     const int width = source.width();
@@ -366,15 +367,14 @@ QImage autoLevels(const QImage& image, int first, int second)
             }
         }
     });
-    std::array<qint64, 256> histogram{};
+    std::array<qint64, 256> histogram {};
     for (const auto& counts : bandCounts)
         for (int i = 0; i < 256; ++i)
             histogram[i] += counts[i];
 
     const qint64 pixels = qint64(width) * height;
-    const auto clipCount = [pixels](int share) {
-        return qint64(double(pixels) * std::min(share * 0.5, 100.0) / 100.0);
-    };
+    const auto clipCount
+        = [pixels](int share) { return qint64(double(pixels) * std::min(share * 0.5, 100.0) / 100.0); };
     const qint64 darkClip = clipCount(second);
     const qint64 brightClip = clipCount(first);
     int low = 256;
@@ -416,7 +416,7 @@ QImage autoLevels(const QImage& image, int first, int second)
             for (int x = 0; x < width; ++x) {
                 const uint32_t word = in[x];
                 out[x] = 0xff000000u | table[(word >> 16) & 0xff] << 16 | table[(word >> 8) & 0xff] << 8
-                         | table[word & 0xff];
+                    | table[word & 0xff];
             }
         }
     });
@@ -427,8 +427,8 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
 {
     if (image.isNull())
         return QImage();
-    const QImage source =
-        image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage source
+        = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
@@ -448,8 +448,8 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
         if (std::abs(h - fromHue) > 9)
             return word;
         const int hue = (h - fromHue + toHue + 359) % 359;
-        return QColor::fromHsv(hue, int(truncatedChannel(saturationRatio * s)),
-                               int(truncatedChannel(valueRatio * v)), a)
+        return QColor::fromHsv(
+            hue, int(truncatedChannel(saturationRatio * s)), int(truncatedChannel(valueRatio * v)), a)
             .rgba();
     };
 

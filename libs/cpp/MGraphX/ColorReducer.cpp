@@ -100,7 +100,8 @@ public:
                 for (int c = 0; c < 3; ++c) {
                     const int below = low[c] - value[c], above = value[c] - (low[c] + 15);
                     const int gap = below > 0 ? below : above > 0 ? above : 0;
-                    const int reach = std::max(std::abs(value[c] - low[c]), std::abs(value[c] - (low[c] + 15)));
+                    const int reach
+                        = std::max(std::abs(value[c] - low[c]), std::abs(value[c] - (low[c] + 15)));
                     near += gap * gap;
                     far += reach * reach;
                 }
@@ -400,8 +401,8 @@ void ColorReducer::splitBox(int index, int newIndex)
     const int blueRange = box.blueMax - box.blueMin;
     // The widest channel; blue wins ties over green, green over red.
     const Axis axis = blueRange >= greenRange && blueRange >= redRange ? BlueAxis
-        : greenRange >= redRange                                      ? GreenAxis
-                                                                      : RedAxis;
+        : greenRange >= redRange                                       ? GreenAxis
+                                                                       : RedAxis;
     int* keys = m_keys.data();
     std::sort(keys + box.first, keys + box.last + 1,
         [axis](int a, int b) { return arrangedKey(a, axis) < arrangedKey(b, axis); });
@@ -597,7 +598,8 @@ QImage ColorReducer::reduceToLevels(int n)
     unsigned char stretch[256];
     for (int i = 0; i < 256; ++i) {
         compress[i] = static_cast<unsigned char>(qint64(std::trunc(c + i * levels / 255.0)) & 0xff);
-        stretch[i] = i < c ? 0 : static_cast<unsigned char>(qint64(std::trunc(255.0 / levels * (i - c))) & 0xff);
+        stretch[i]
+            = i < c ? 0 : static_cast<unsigned char>(qint64(std::trunc(255.0 / levels * (i - c))) & 0xff);
     }
     ImageProcess buffer(m_source);
     buffer.applyLut(compress);

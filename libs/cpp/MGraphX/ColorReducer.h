@@ -54,7 +54,8 @@ public:
 
     // Reduce and save in one call, written whole or not at all; a failure is
     // not reported. PNG with the two flags as given, or any format with both on.
-    static void reduceAndSave(const QImage& image, const QString& fileName, int n, bool dither, bool greyDetection);
+    static void reduceAndSave(
+        const QImage& image, const QString& fileName, int n, bool dither, bool greyDetection);
     static void reduceAndSave(const QImage& image, const QString& fileName, int n, const QString& format);
 
 signals:

@@ -19,7 +19,8 @@ namespace {
 // row, and the rows below, are the first image's. `mask` may be null (then
 // the kernel receives null rows).
 template <typename Combine>
-QImage combineRows(const QImage& firstImage, const QImage& secondImage, const QImage* maskImage, Combine combine)
+QImage combineRows(
+    const QImage& firstImage, const QImage& secondImage, const QImage* maskImage, Combine combine)
 {
     const QImage first = toPixelWords(firstImage);
     QImage result = blankCopyOf(first);
@@ -51,8 +52,8 @@ QImage combineRows(const QImage& firstImage, const QImage& secondImage, const QI
             uint32_t* out = wordRow(resultBits, resultStride, y);
             int x = 0;
             if (y < commonHeight) {
-                combine(in, wordRow(secondBits, secondStride, y), maskBits ? wordRow(maskBits, maskStride, y) : nullptr,
-                    out, commonWidth);
+                combine(in, wordRow(secondBits, secondStride, y),
+                    maskBits ? wordRow(maskBits, maskStride, y) : nullptr, out, commonWidth);
                 x = commonWidth;
             }
             std::memcpy(out + x, in + x, size_t(width - x) * 4);
@@ -143,7 +144,8 @@ inline uint32_t quarterAndThreeQuarters(uint32_t a, uint32_t b)
 }
 
 // A row of the one-pass interlacing: `count` words of the common area.
-void interlacedRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int count, bool threeOfFour, uint32_t opaque)
+void interlacedRow(
+    const uint32_t* a, const uint32_t* b, uint32_t* out, int count, bool threeOfFour, uint32_t opaque)
 {
     int x = 0;
 #if defined(__SSE2__)
@@ -158,7 +160,8 @@ void interlacedRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int coun
             };
             const __m128i low = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
             const __m128i high = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), alpha));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(low, high), alpha));
         }
     } else {
         const __m128i seven = _mm_set1_epi8(0x7f);
@@ -206,8 +209,8 @@ QImage interlaced(const QImage& firstImage, const QImage& secondImage, bool thre
         secondWords = asStraight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     // What Qt's scaling carries over: everything but the offset.
-    QImage result = blankCopyOf(
-        first, format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format);
+    QImage result
+        = blankCopyOf(first, format == QImage::Format_ARGB32 ? QImage::Format_ARGB32_Premultiplied : format);
     if (result.isNull() || (!second.isNull() && secondWords.isNull()))
         return QImage();
     result.setOffset(QPoint());
@@ -265,8 +268,8 @@ QImage difference(const QImage& first, const QImage& second)
             }
 #endif
             for (; x < n; ++x)
-                out[x] = 0xff000000u | channelDistance(a[x], b[x], 16) << 16 | channelDistance(a[x], b[x], 8) << 8
-                    | channelDistance(a[x], b[x], 0);
+                out[x] = 0xff000000u | channelDistance(a[x], b[x], 16) << 16
+                    | channelDistance(a[x], b[x], 8) << 8 | channelDistance(a[x], b[x], 0);
         });
 }
 
@@ -317,8 +320,7 @@ QImage replaceSimilar(const QImage& first, const QImage& second, const int& tole
                     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
                     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
                     const __m128i d = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
-                    const __m128i near
-                        = _mm_cmpeq_epi8(_mm_subs_epu8(d, allowance), _mm_setzero_si128());
+                    const __m128i near = _mm_cmpeq_epi8(_mm_subs_epu8(d, allowance), _mm_setzero_si128());
                     const __m128i similar = _mm_cmpeq_epi32(_mm_or_si128(near, alpha), ones);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                         _mm_or_si128(_mm_and_si128(similar, vb), _mm_andnot_si128(similar, va)));
@@ -327,7 +329,8 @@ QImage replaceSimilar(const QImage& first, const QImage& second, const int& tole
 #endif
             for (; x < n; ++x) {
                 const bool similar = int(channelDistance(a[x], b[x], 16)) < limit
-                    && int(channelDistance(a[x], b[x], 8)) < limit && int(channelDistance(a[x], b[x], 0)) < limit;
+                    && int(channelDistance(a[x], b[x], 8)) < limit
+                    && int(channelDistance(a[x], b[x], 0)) < limit;
                 out[x] = similar ? b[x] : a[x];
             }
         });
@@ -338,9 +341,10 @@ QPixmap applyAlphaMask(const QPixmap& pixmap, const QPixmap& mask)
     if (pixmap.isNull() || mask.isNull())
         return pixmap;
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage alpha = mask.toImage()
-                             .scaled(image.width(), image.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage alpha
+        = mask.toImage()
+              .scaled(image.width(), image.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+              .convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || alpha.size() != image.size())
         return pixmap;
     for (int y = 0; y < image.height(); ++y) {

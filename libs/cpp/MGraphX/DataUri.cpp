@@ -13,7 +13,8 @@ QString imageToDataUri(const QImage& image, const QString& format, const int& qu
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.toLocal8Bit().constData(), quality))
         bytes.clear();
-    return QStringLiteral("data:image/") + format.toLower() + QStringLiteral(";base64,") + MTools::toBase64(bytes);
+    return QStringLiteral("data:image/") + format.toLower() + QStringLiteral(";base64,")
+        + MTools::toBase64(bytes);
 }
 
 QImage imageFromDataUri(const QString& text)

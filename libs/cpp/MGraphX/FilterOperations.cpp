@@ -20,7 +20,7 @@ namespace MGraphX {
 namespace {
 
 // Strength by radius - 1: the weight (out of 16) that each new pixel gets.
-constexpr std::array<int, 17> blurStrengths = {14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2};
+constexpr std::array<int, 17> blurStrengths = { 14, 10, 8, 6, 5, 5, 4, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2 };
 
 // Columns are handed to the workers in units of this many bytes.
 constexpr int columnUnitBytes = 64;
@@ -128,7 +128,7 @@ inline __m128i blurStepVector(__m128i accumulator, __m128i values, __m128i stren
 inline __m128i laneStrengthVector(const LaneStrengths& s)
 {
     return _mm_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
-                          short(s[2]), short(s[3]));
+        short(s[2]), short(s[3]));
 }
 
 inline __m128i loadPixel(const uchar* pixel)
@@ -170,13 +170,14 @@ void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneSt
     for (; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         __m128i* acc = reinterpret_cast<__m128i*>(accumulators + i);
-        const __m128i low = blurStepVector(_mm_loadu_si128(acc), _mm_unpacklo_epi8(bytes, zero), strengthVector);
-        const __m128i high =
-            blurStepVector(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(bytes, zero), strengthVector);
+        const __m128i low
+            = blurStepVector(_mm_loadu_si128(acc), _mm_unpacklo_epi8(bytes, zero), strengthVector);
+        const __m128i high
+            = blurStepVector(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(bytes, zero), strengthVector);
         _mm_storeu_si128(acc, low);
         _mm_storeu_si128(acc + 1, high);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                         _mm_packus_epi16(_mm_srli_epi16(low, 4), _mm_srli_epi16(high, 4)));
+            _mm_packus_epi16(_mm_srli_epi16(low, 4), _mm_srli_epi16(high, 4)));
     }
 #endif
     for (; i < count; ++i) {
@@ -189,13 +190,15 @@ void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneSt
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
 
 // blurStepVector on sixteen lanes.
-__attribute__((target("avx2"))) inline __m256i blurStepWide(__m256i accumulator, __m256i values, __m256i strengths)
+__attribute__((target("avx2"))) inline __m256i blurStepWide(
+    __m256i accumulator, __m256i values, __m256i strengths)
 {
     const __m256i difference = _mm256_sub_epi16(_mm256_slli_epi16(values, 4), accumulator);
     const __m256i low = _mm256_mullo_epi16(difference, strengths);
     const __m256i high = _mm256_mulhi_epi16(difference, strengths);
     const __m256i floorQuotient = _mm256_or_si256(_mm256_slli_epi16(high, 12), _mm256_srli_epi16(low, 4));
-    const __m256i exact = _mm256_cmpeq_epi16(_mm256_and_si256(low, _mm256_set1_epi16(15)), _mm256_setzero_si256());
+    const __m256i exact
+        = _mm256_cmpeq_epi16(_mm256_and_si256(low, _mm256_set1_epi16(15)), _mm256_setzero_si256());
     const __m256i towardZero = _mm256_andnot_si256(exact, _mm256_srai_epi16(high, 15));
     return _mm256_add_epi16(accumulator, _mm256_sub_epi16(floorQuotient, towardZero));
 }
@@ -203,24 +206,23 @@ __attribute__((target("avx2"))) inline __m256i blurStepWide(__m256i accumulator,
 __attribute__((target("avx2"))) inline __m256i laneStrengthsWide(const LaneStrengths& s)
 {
     return _mm256_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
-                             short(s[2]), short(s[3]), short(s[0]), short(s[1]), short(s[2]), short(s[3]),
-                             short(s[0]), short(s[1]), short(s[2]), short(s[3]));
+        short(s[2]), short(s[3]), short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]),
+        short(s[1]), short(s[2]), short(s[3]));
 }
 
 // blurColumnsOfRow, 32 bytes per step.
-__attribute__((target("avx2"))) void blurColumnsOfRowWide(uchar* row, int16_t* accumulators, int count,
-                                                          const LaneStrengths& strengths)
+__attribute__((target("avx2"))) void blurColumnsOfRowWide(
+    uchar* row, int16_t* accumulators, int count, const LaneStrengths& strengths)
 {
     const __m256i strengthVector = laneStrengthsWide(strengths);
     int i = 0;
     for (; i + 32 <= count; i += 32) {
         __m256i* acc = reinterpret_cast<__m256i*>(accumulators + i);
-        const __m256i low = blurStepWide(
-            _mm256_loadu_si256(acc), _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))),
+        const __m256i low = blurStepWide(_mm256_loadu_si256(acc),
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))), strengthVector);
+        const __m256i high = blurStepWide(_mm256_loadu_si256(acc + 1),
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16))),
             strengthVector);
-        const __m256i high = blurStepWide(
-            _mm256_loadu_si256(acc + 1),
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16))), strengthVector);
         _mm256_storeu_si256(acc, low);
         _mm256_storeu_si256(acc + 1, high);
         // packus works within 128-bit halves; the permutation puts the bytes back in order.
@@ -232,8 +234,8 @@ __attribute__((target("avx2"))) void blurColumnsOfRowWide(uchar* row, int16_t* a
 
 // One pixel from each of four rows as sixteen lanes, gathered in registers
 // (going through memory would stall on store forwarding at every step).
-__attribute__((target("avx2"))) inline __m256i loadPixelQuad(const uchar* p0, const uchar* p1, const uchar* p2,
-                                                             const uchar* p3)
+__attribute__((target("avx2"))) inline __m256i loadPixelQuad(
+    const uchar* p0, const uchar* p1, const uchar* p2, const uchar* p3)
 {
     int32_t w0, w1, w2, w3;
     std::memcpy(&w0, p0, 4);
@@ -247,11 +249,12 @@ __attribute__((target("avx2"))) inline __m256i loadPixelQuad(const uchar* p0, co
     return _mm256_cvtepu8_epi16(words);
 }
 
-__attribute__((target("avx2"))) inline void storePixelQuad(uchar* p0, uchar* p1, uchar* p2, uchar* p3,
-                                                           __m256i accumulator)
+__attribute__((target("avx2"))) inline void storePixelQuad(
+    uchar* p0, uchar* p1, uchar* p2, uchar* p3, __m256i accumulator)
 {
     const __m256i shifted = _mm256_srli_epi16(accumulator, 4);
-    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
+    const __m128i bytes
+        = _mm_packus_epi16(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
     const int32_t w0 = _mm_cvtsi128_si32(bytes), w1 = _mm_extract_epi32(bytes, 1);
     const int32_t w2 = _mm_extract_epi32(bytes, 2), w3 = _mm_extract_epi32(bytes, 3);
     std::memcpy(p0, &w0, 4);
@@ -261,8 +264,8 @@ __attribute__((target("avx2"))) inline void storePixelQuad(uchar* p0, uchar* p1,
 }
 
 // blurEightRows with four rows per vector.
-__attribute__((target("avx2"))) void blurEightRowsWide(const BlurArea& area, int y, const LaneStrengths& strengths,
-                                                       bool rightward)
+__attribute__((target("avx2"))) void blurEightRowsWide(
+    const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
 {
     const int length = area.right - area.left + 1;
     const qsizetype step = rightward ? 4 : -4;
@@ -300,7 +303,8 @@ __attribute__((target("avx2"))) void blurEightRowsWide(const BlurArea& area, int
 // the rows with one accumulator per byte, so memory is read in row order;
 // workers take bands of columns. When a source is given, each row of the
 // band is first converted from it, saving a pass over the whole image.
-void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool downward, const QImage* source = nullptr)
+void blurColumns(
+    const BlurArea& area, const LaneStrengths& strengths, bool downward, const QImage* source = nullptr)
 {
     const int rowBytes = (area.right - area.left + 1) * 4;
     const int rows = area.bottom - area.top + 1;
@@ -317,8 +321,8 @@ void blurColumns(const BlurArea& area, const LaneStrengths& strengths, bool down
             uchar* row = area.pixelAt(area.left, y) + begin;
             if (source) {
                 const uchar* in = source->constScanLine(y) + qsizetype(area.left) * 4 + begin;
-                premultiplyWords(reinterpret_cast<const uint32_t*>(in), reinterpret_cast<uint32_t*>(row), count / 4,
-                                 source->format());
+                premultiplyWords(reinterpret_cast<const uint32_t*>(in), reinterpret_cast<uint32_t*>(row),
+                    count / 4, source->format());
             }
             return row;
         };
@@ -421,7 +425,8 @@ QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
         return QImage();
     // Formats without 32-bit words go through Qt's conversion; the others are
     // converted here, on all workers and partly within the first pass.
-    const QImage source = hasPixelWords(image) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source
+        = hasPixelWords(image) ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage result = blankCopyOf(source, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
@@ -433,7 +438,7 @@ QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
     const int right = area.right() >= width ? width - 1 : area.right();
     const int bottom = area.bottom() >= height ? height - 1 : area.bottom();
     const int strength = blurStrength(radius);
-    BlurArea blurArea{result.bits(), result.bytesPerLine(), left, top, right, bottom};
+    BlurArea blurArea { result.bits(), result.bytesPerLine(), left, top, right, bottom };
     // Strength 16 makes every step give back the value it reads.
     if (right < left || bottom < top || strength == 16) {
         blurArea.top = height; // nothing inside: convert every row
@@ -443,8 +448,8 @@ QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
 
     // A lane with strength 16 keeps its values, which is how alpha-only
     // smoothing leaves the colour bytes alone.
-    const LaneStrengths strengths = alphaOnly ? LaneStrengths{16, 16, 16, strength}
-                                              : LaneStrengths{strength, strength, strength, strength};
+    const LaneStrengths strengths = alphaOnly ? LaneStrengths { 16, 16, 16, strength }
+                                              : LaneStrengths { strength, strength, strength, strength };
     premultiplyOutside(source, blurArea, width, height);
     blurColumns(blurArea, strengths, true, &source);
     blurRows(blurArea, strengths, true);
@@ -475,7 +480,8 @@ QImage edgeDetect(const QImage& image)
     // The three channels of a word spread over 16-bit fields of a 64-bit
     // value, so sums of up to nine pixels add all channels at once.
     const auto spread = [](uint32_t word) {
-        return uint64_t(word & 0xff) | uint64_t((word >> 8) & 0xff) << 16 | uint64_t((word >> 16) & 0xff) << 32;
+        return uint64_t(word & 0xff) | uint64_t((word >> 8) & 0xff) << 16
+            | uint64_t((word >> 16) & 0xff) << 32;
     };
     // 9 x centre - sum of the 3 x 3 block, plus this bias so no field borrows.
     constexpr uint64_t bias = 4096u | uint64_t(4096u) << 16 | uint64_t(4096u) << 32;
@@ -490,7 +496,7 @@ QImage edgeDetect(const QImage& image)
             block += spread(above[x + dx]) + spread(row[x + dx]) + spread(below[x + dx]);
         const uint64_t fields = spread(row[x]) * 9 + bias - block;
         return opaqueBlack | uint32_t(edgeValue[(fields >> 32) & 0xffff]) << 16
-               | uint32_t(edgeValue[(fields >> 16) & 0xffff]) << 8 | edgeValue[fields & 0xffff];
+            | uint32_t(edgeValue[(fields >> 16) & 0xffff]) << 8 | edgeValue[fields & 0xffff];
     };
 
     parallelRows(height, qint64(width) * 4, [&](int first, int last) {
@@ -520,28 +526,30 @@ QImage edgeDetect(const QImage& image)
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c));
                 };
                 const __m128i a = bytesAt(above), m = bytesAt(row), b = bytesAt(below);
-                const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(m, zero)),
-                                                  _mm_unpacklo_epi8(b, zero));
-                const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(m, zero)),
-                                                   _mm_unpackhi_epi8(b, zero));
+                const __m128i low
+                    = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(m, zero)),
+                        _mm_unpacklo_epi8(b, zero));
+                const __m128i high
+                    = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(m, zero)),
+                        _mm_unpackhi_epi8(b, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums.data() + size_t(c) * 4), low);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(columnSums.data() + size_t(c) * 4 + 8), high);
             }
             for (; c < summed; ++c)
                 for (int lane = 0; lane < 4; ++lane) {
                     const int shift = 8 * lane;
-                    columnSums[size_t(c) * 4 + size_t(lane)] =
-                        int16_t(((above[c] >> shift) & 0xff) + ((row[c] >> shift) & 0xff) + ((below[c] >> shift) & 0xff));
+                    columnSums[size_t(c) * 4 + size_t(lane)] = int16_t(((above[c] >> shift) & 0xff)
+                        + ((row[c] >> shift) & 0xff) + ((below[c] >> shift) & 0xff));
                 }
             // Two pixels per vector: 9 x centre - block, 0 when negative, / 9.
             const auto twoPixels = [&](int at) {
                 const int16_t* sums = columnSums.data() + size_t(at) * 4;
-                const __m128i block =
-                    _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums - 4)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums))),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4)));
-                const __m128i centre =
-                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
+                const __m128i block
+                    = _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums - 4)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums))),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4)));
+                const __m128i centre
+                    = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at)), zero);
                 const __m128i nine = _mm_add_epi16(_mm_slli_epi16(centre, 3), centre);
                 const __m128i d = _mm_max_epi16(_mm_sub_epi16(nine, block), zero);
                 return _mm_mulhi_epu16(d, ninthFactor);

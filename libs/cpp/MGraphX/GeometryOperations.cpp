@@ -51,7 +51,7 @@ inline void copyWordsReversed(uint32_t* out, const uint32_t* in, int count, uint
     for (; i + 4 <= count; i += 4) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + count - 4 - i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_or_si128(_mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3)), mask));
+            _mm_or_si128(_mm_shuffle_epi32(words, _MM_SHUFFLE(0, 1, 2, 3)), mask));
     }
 #endif
     for (; i < count; ++i)
@@ -87,8 +87,7 @@ inline void storeWords(uint32_t* p, __m128i v)
 // result(x, y) = source(y, H - 1 - x); counter-clockwise, result(x, y) =
 // source(W - 1 - y, x). Worked in tiles (and 4 x 4 blocks within them) so
 // that neither the reads nor the writes stride through memory a line per pixel.
-template <bool Clockwise>
-QImage quarterTurn(const QImage& image)
+template <bool Clockwise> QImage quarterTurn(const QImage& image)
 {
     const QImage source = toPixelWords(image);
     if (source.isNull())
@@ -212,8 +211,7 @@ QImage rotate180(const QImage& image)
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(height, width, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            copyWordsReversed(resultRows.row(y), sourceRows.row(height - 1 - y),
-                              width, alphaMask);
+            copyWordsReversed(resultRows.row(y), sourceRows.row(height - 1 - y), width, alphaMask);
         }
     });
     return result;
@@ -281,8 +279,7 @@ QImage crop(const QImage& image, int left, int right, int top, int bottom)
     const uint32_t alphaMask = storedAlphaMask(source.format());
     parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
         for (int y = first; y < last; ++y)
-            copyWords(resultRows.row(y), sourceRows.row(top + y) + left,
-                      int(resultWidth), alphaMask);
+            copyWords(resultRows.row(y), sourceRows.row(top + y) + left, int(resultWidth), alphaMask);
     });
     return result;
 }
@@ -302,8 +299,8 @@ QImage fitToSize(const QImage& image, const QSize& size, const QColor& color)
     const QImage scaled = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // QPainter cannot paint on palette images; a 32-bit canvas keeps the
     // thumbnail instead of leaving it blank.
-    const QImage::Format format =
-        image.format() == QImage::Format_Indexed8 ? QImage::Format_ARGB32_Premultiplied : image.format();
+    const QImage::Format format
+        = image.format() == QImage::Format_Indexed8 ? QImage::Format_ARGB32_Premultiplied : image.format();
     QImage canvas(size, format);
     if (canvas.isNull())
         return QImage();

@@ -23,8 +23,8 @@ QImage recompressed(const QImage& image, const QString& format, const int& quali
 int midRange(int a, int b, int c, int d)
 {
     // In 64 bits: the sum of two ints may not fit one, their half always does.
-    const qint64 low = std::min({a, b, c, d});
-    const qint64 high = std::max({a, b, c, d});
+    const qint64 low = std::min({ a, b, c, d });
+    const qint64 high = std::max({ a, b, c, d });
     return int((low + high) / 2);
 }
 

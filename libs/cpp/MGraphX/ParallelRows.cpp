@@ -56,7 +56,7 @@ struct Job {
     int count = 0;
     int blockSize = 1;
     int blocks = 0;
-    std::atomic<int> next{0};
+    std::atomic<int> next { 0 };
     std::mutex mutex;
     std::condition_variable allDone;
     int done = 0;

@@ -66,7 +66,8 @@ ChannelTable stretchTable(int low, int high)
         if (i < low)
             table.value[i] = 0;
         else if (i < top)
-            table.value[i] = truncatedByte(double(float(256.0 / double(top - low))) * double(i - qint64(low)));
+            table.value[i]
+                = truncatedByte(double(float(256.0 / double(top - low))) * double(i - qint64(low)));
         else
             table.value[i] = 255;
     }

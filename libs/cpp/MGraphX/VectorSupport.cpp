@@ -7,14 +7,15 @@ namespace MGraphX {
 
 namespace {
 
-std::atomic<int> widthLimit{int(VectorWidth::Widest)};
+std::atomic<int> widthLimit { int(VectorWidth::Widest) };
 
 int processorWidth()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     static const int width = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2")
-                                 ? int(VectorWidth::Widest)
-                                 : __builtin_cpu_supports("avx2") ? int(VectorWidth::Wide) : int(VectorWidth::Baseline);
+        ? int(VectorWidth::Widest)
+        : __builtin_cpu_supports("avx2") ? int(VectorWidth::Wide)
+                                         : int(VectorWidth::Baseline);
     return width;
 #else
     return int(VectorWidth::Baseline);

@@ -169,9 +169,10 @@ bool Xani::save(const QString& fileName, int quality)
             bytes.clear();
         buffer.close();
         file.write(bytes);
-        entries += QStringLiteral("<Image index=\"%1\" name=\"%2\" format=\"%3\" duration=\"%4\" background=\"%5\">\n"
-                                  "  <data start=\"%6\" size=\"%7\"/>\n"
-                                  "</Image>\n")
+        entries += QStringLiteral(
+            "<Image index=\"%1\" name=\"%2\" format=\"%3\" duration=\"%4\" background=\"%5\">\n"
+            "  <data start=\"%6\" size=\"%7\"/>\n"
+            "</Image>\n")
                        .arg(i)
                        .arg(attribute(frame.name()), attribute(frame.format()))
                        .arg(frame.duration())
@@ -196,8 +197,9 @@ bool Xani::save(const QString& fileName, int quality)
 
     // The file size is a 32-bit number in the container.
     const qint64 fileSize = headerSize + frameBytes + indexHeaderSize + indexBytes.size();
-    if (fileSize > std::numeric_limits<qint32>::max() || !file.seek(4) || file.write(sizeField(fileSize)) != 16
-        || !file.seek(24) || file.write(sizeField(frameBytes)) != 16) {
+    if (fileSize > std::numeric_limits<qint32>::max() || !file.seek(4)
+        || file.write(sizeField(fileSize)) != 16 || !file.seek(24)
+        || file.write(sizeField(frameBytes)) != 16) {
         file.cancelWriting();
         return false;
     }

@@ -33,7 +33,8 @@ void XaniWidget::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         const QImage& picture = m_xani;
-        painter.drawImage(QRect(0, 0, width(), height()), picture, QRect(0, 0, picture.width(), picture.height()));
+        painter.drawImage(
+            QRect(0, 0, width(), height()), picture, QRect(0, 0, picture.width(), picture.height()));
     }
     QWidget::paintEvent(event);
 }

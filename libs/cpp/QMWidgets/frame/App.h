@@ -24,8 +24,7 @@ void nullMessageHandler(QtMsgType type, const QMessageLogContext& context, const
 // The application object of every program built on the frame: owns the
 // settings store, the folders, the language, the web links, the reminder
 // state and the main widget, and turns application events into signals.
-class App : public QApplication
-{
+class App : public QApplication {
     Q_OBJECT
 
 public:
@@ -69,8 +68,8 @@ public:
     static QString musicDirectory(bool create);
     static QString moviesDirectory(bool create);
     static void ensureFolder(const QString& path);
-    static bool copyFileIfMissing(const QString& source, const QString& folder,
-                                  const QString& name = QString());
+    static bool copyFileIfMissing(
+        const QString& source, const QString& folder, const QString& name = QString());
     bool copyToSupportDirectory(const QString& source, const QString& name);
     void printDirectories();
     static QString dateFormat();
@@ -106,17 +105,17 @@ public:
     static void installSilentMessageHandler();
     static void installLogFileMessageHandler();
     static void installDefaultMessageHandler();
-    static void logFileMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                                      const QString& message);
+    static void logFileMessageHandler(
+        QtMsgType type, const QMessageLogContext& context, const QString& message);
 
     static QWidget* findWidgetByClassName(const QString& className);
     static bool isDescendantOf(QWidget* widget, QObject* object);
-    static void simulateClick(QWidget* widget, int x, int y, Qt::MouseButton button,
-                              Qt::MouseButtons buttons);
-    static void postMousePress(QObject* receiver, int x, int y, Qt::MouseButton button,
-                               Qt::MouseButtons buttons);
-    static void postMouseRelease(QObject* receiver, int x, int y, Qt::MouseButton button,
-                                 Qt::MouseButtons buttons);
+    static void simulateClick(
+        QWidget* widget, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons);
+    static void postMousePress(
+        QObject* receiver, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons);
+    static void postMouseRelease(
+        QObject* receiver, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons);
     static QPoint clickPoint(QWidget* widget, int x, int y);
 
 public slots:
@@ -198,6 +197,7 @@ private slots:
     void slotCallRateReminder();
     void slotCallTellReminder();
     void slotCallJoinReminder();
+
 private:
     int runReminderDialog(int kind);
     void actOnReminderAnswer(int answer);

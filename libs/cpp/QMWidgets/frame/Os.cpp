@@ -161,8 +161,7 @@ bool Os::showInFolder(const QString& path)
     // A desktop without a file manager or URL handler: the user still learns
     // where the files are, instead of a click that does nothing.
     showPathMessage(QApplication::activeWindow(), QCoreApplication::applicationName(),
-        tr("No file manager could be opened. The location is:"),
-        QFileInfo(shown).absoluteFilePath());
+        tr("No file manager could be opened. The location is:"), QFileInfo(shown).absoluteFilePath());
     return false;
 }
 
