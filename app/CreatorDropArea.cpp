@@ -90,6 +90,7 @@ void CreatorDropArea::takeItems(const QList<QUrl>& urls)
     currentPath = photoUrls.first().toLocalFile();
     // Photos dropped anew are read anew, even the one shown.
     currentImagePath.clear();
+    loader->clearCache();
     openButton->hide();
     showCurrentPhoto();
     setText(QString());

@@ -473,7 +473,9 @@ private slots:
         Creator creator(&options);
         creator.show();
         creator.setItems(m_three);
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        // Nothing decoded ahead: the steps go to photos not read yet.
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
+        creator.view()->photoLoader()->clearCache();
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
         // The step returns before its photo is decoded: the window goes on
