@@ -1,6 +1,7 @@
 #include "PhotoReading.h"
 
 #include "ImageLimits.h"
+#include "nodes/PreviewScale.h"
 
 #include <QAtomicInteger>
 #include <QBuffer>
@@ -16,8 +17,6 @@
 namespace {
 
 QAtomicInteger<quint64> readCount;
-
-const QString origSizeKey = QStringLiteral("OrigSize");
 
 void prepare(QImageReader& reader)
 {
@@ -35,7 +34,7 @@ void report(PhotoProblem* problem, PhotoProblem value)
 // preview's own, never the file's.
 QImage cleaned(const QImage& image)
 {
-    return withoutText(image, origSizeKey);
+    return withoutText(image, PreviewScale::OrigSizeKey);
 }
 
 } // namespace
@@ -218,7 +217,7 @@ QImage decodePhoto(const QString& path, int longSide, PhotoProblem* problem)
         image = thinnedTo(image, reducedDecodeSize(full, longSide));
     }
     if (full.isValid())
-        image.setText(origSizeKey, QStringLiteral("%1x%2").arg(full.width()).arg(full.height()));
+        PreviewScale::setFullSize(image, full);
     return image;
 }
 

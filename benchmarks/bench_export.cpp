@@ -183,21 +183,19 @@ const char* const defaultFlow = R"(<OperationsFlow>
 // "Parameters" element as a document of its own, as the export gets them.
 Operations readFlow(const QString& text)
 {
-    QDomDocument document;
-    if (!parseFlowDocument(text, document))
+    QMap<int, FlowOperation> operations;
+    if (!readFlowDocument(text, operations))
         return {};
-    QMap<int, QPair<QString, QString>> byIndex;
-    for (QDomElement operation = document.documentElement().firstChildElement(QStringLiteral("Operation"));
-         !operation.isNull(); operation = operation.nextSiblingElement(QStringLiteral("Operation"))) {
-        const QDomElement parameters = operation.firstChildElement();
+    Operations active;
+    for (const FlowOperation& operation : qAsConst(operations)) {
+        const QDomElement parameters = operation.parameters.toElement();
         if (parameters.firstChildElement(QStringLiteral("Active")).text().toLower() != QLatin1String("yes"))
             continue;
         QDomDocument own;
         own.appendChild(own.importNode(parameters, true));
-        byIndex.insert(operation.attribute(QStringLiteral("index")).toInt(),
-            qMakePair(operation.attribute(QStringLiteral("name")), own.toString(1)));
+        active.append(qMakePair(operation.name, own.toString(1)));
     }
-    return byIndex.values().toVector();
+    return active;
 }
 
 struct Cost {
