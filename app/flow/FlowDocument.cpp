@@ -1,11 +1,11 @@
 #include "FlowDocument.h"
 
 #include "App.h"
+#include "XmlGuard.h"
 #include "nodes/BaseNode.h"
 
 #include <QDomDocument>
 #include <QTextCodec>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -98,30 +98,7 @@ QString flowFileText(const QByteArray& bytes)
 
 bool parseFlowDocument(const QString& text, QDomDocument& document)
 {
-    QXmlStreamReader reader(text);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            // Parameter entities are not listed among the declarations, so
-            // the declaration text itself is looked at too.
-            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
-                return false;
-            break;
-        case QXmlStreamReader::StartElement:
-            if (++depth > maximumFlowDocumentDepth)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        return false;
-    return document.setContent(text);
+    return isBoundedXml(text, maximumFlowDocumentDepth) && document.setContent(text);
 }
 
 bool isAllowedFlowName(const QString& name)

@@ -1,0 +1,102 @@
+#include "BoundedFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool isRegularFile(const QString& path)
+{
+    struct stat status { };
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+        && S_ISREG(status.st_mode);
+}
+
+bool mayReplaceWithFile(const QString& path)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
+FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data)
+{
+    data.clear();
+    // A QByteArray holds less than 2 GiB.
+    maximumBytes = qMin<qint64>(maximumBytes, std::numeric_limits<int>::max() - 1);
+    if (path.isEmpty())
+        return FileReadStatus::Unreadable;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::stat(name.constData(), &status) != 0)
+        return FileReadStatus::Unreadable;
+    if (!S_ISREG(status.st_mode))
+        return FileReadStatus::NotRegular;
+    if (status.st_size > maximumBytes)
+        return FileReadStatus::TooLarge;
+
+    // Non-blocking, so that a FIFO swapped in after the stat cannot hold the
+    // caller; the second look at the opened file settles what it is.
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
+        return FileReadStatus::Unreadable;
+    if (::fstat(file.get(), &status) != 0)
+        return FileReadStatus::Unreadable;
+    if (!S_ISREG(status.st_mode))
+        return FileReadStatus::NotRegular;
+    if (status.st_size > maximumBytes)
+        return FileReadStatus::TooLarge;
+
+    // The file may grow while it is read: one byte past the maximum tells.
+    QByteArray bytes;
+    bytes.resize(int(qMin<qint64>(status.st_size, maximumBytes) + 1));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maximumBytes)
+                return FileReadStatus::TooLarge;
+            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumBytes + 1)));
+        }
+        const ssize_t count = ::read(file.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return FileReadStatus::Unreadable;
+        }
+        if (count == 0)
+            break;
+        total += count;
+    }
+    if (total > maximumBytes)
+        return FileReadStatus::TooLarge;
+    bytes.resize(int(total));
+    data = bytes;
+    return FileReadStatus::Ok;
+}

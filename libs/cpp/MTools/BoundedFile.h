@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reading files that come from outside the program (photos, flows, settings,
+// cards) so that the file cannot choose the cost: only regular files are
+// opened (a symlink to one is fine), a FIFO or device is refused before it
+// is opened for reading, and no more than a stated number of bytes is read.
+// The bytes are read into memory, so a file that shrinks meanwhile gives
+// short data, never a signal as a mapping would.
+
+enum class FileReadStatus {
+    Ok,
+    Unreadable, // missing, no permission, or a read error
+    NotRegular, // a folder, FIFO, socket or device
+    TooLarge, // more than the stated maximum
+};
+
+// The whole of `path` into `data` when it is a regular file of at most
+// `maximumBytes` bytes; `data` is empty on any other status.
+FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data);
+
+// True when `path` names a regular file (following symlinks). Cheap: a stat,
+// nothing is opened.
+bool isRegularFile(const QString& path);
+
+// True when a writer may put a new file at `path`: nothing is there yet, or
+// a regular file (a symlink to one included). A folder, device, FIFO or
+// socket is never replaced by a file.
+bool mayReplaceWithFile(const QString& path);

@@ -1,0 +1,29 @@
+#include "XmlGuard.h"
+
+#include <QXmlStreamReader>
+
+bool isBoundedXml(const QString& text, int maximumDepth)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Parameter entities are not listed among the declarations, so
+            // the declaration text itself is looked at too.
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+                return false;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > maximumDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}

@@ -1,0 +1,89 @@
+#include "BoundedFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+class tst_BoundedFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void readsRegularFilesUpToTheLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty file") << 0 << qint64(10) << int(FileReadStatus::Ok);
+        QTest::newRow("smaller than the limit") << 5 << qint64(10) << int(FileReadStatus::Ok);
+        QTest::newRow("exactly the limit") << 10 << qint64(10) << int(FileReadStatus::Ok);
+        QTest::newRow("one byte over") << 11 << qint64(10) << int(FileReadStatus::TooLarge);
+        QTest::newRow("limit past what memory holds") << 7 << (qint64(1) << 40) << int(FileReadStatus::Ok);
+    }
+    void readsRegularFilesUpToTheLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(qint64, maximum);
+        QFETCH(int, status);
+        const QByteArray bytes(size, 'x');
+        const QString path = write("file", bytes);
+        QByteArray data("stale");
+        QCOMPARE(int(readRegularFile(path, maximum, data)), status);
+        QCOMPARE(data, status == int(FileReadStatus::Ok) ? bytes : QByteArray());
+    }
+
+    void followsSymlinksToRegularFiles()
+    {
+        const QString target = write("target", "photo");
+        const QString link = m_dir.filePath("link");
+        QVERIFY(QFile::link(target, link));
+        QByteArray data;
+        QCOMPARE(readRegularFile(link, 100, data), FileReadStatus::Ok);
+        QCOMPARE(data, QByteArray("photo"));
+        QVERIFY(isRegularFile(link));
+        QVERIFY(mayReplaceWithFile(link));
+    }
+
+    void refusesWhatIsNoRegularFile()
+    {
+        // A FIFO would block a plain open until a writer comes: it must be
+        // refused without waiting.
+        const QString fifo = m_dir.filePath("pipe.jpg");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QByteArray data;
+        QCOMPARE(readRegularFile(fifo, 100, data), FileReadStatus::NotRegular);
+        QCOMPARE(readRegularFile(m_dir.path(), 100, data), FileReadStatus::NotRegular);
+        QCOMPARE(readRegularFile(QStringLiteral("/dev/zero"), 100, data), FileReadStatus::NotRegular);
+        QCOMPARE(readRegularFile(m_dir.filePath("missing"), 100, data), FileReadStatus::Unreadable);
+        QCOMPARE(readRegularFile(QString(), 100, data), FileReadStatus::Unreadable);
+        QVERIFY(data.isEmpty());
+
+        QVERIFY(!isRegularFile(fifo));
+        QVERIFY(!isRegularFile(m_dir.path()));
+        QVERIFY(!isRegularFile(m_dir.filePath("missing")));
+
+        QVERIFY(!mayReplaceWithFile(fifo));
+        QVERIFY(!mayReplaceWithFile(QStringLiteral("/dev/null")));
+        QVERIFY(!mayReplaceWithFile(m_dir.path()));
+        QVERIFY(mayReplaceWithFile(m_dir.filePath("missing")));
+        QVERIFY(mayReplaceWithFile(write("plain", "x")));
+    }
+
+private:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return file.fileName();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(tst_BoundedFile)
+#include "tst_boundedfile.moc"
