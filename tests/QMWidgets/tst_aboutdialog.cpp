@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "App.h"
+#include "ImageCompare.h"
 #include "ServiceConfig.h"
 #include "UrlRecorder.h"
 
@@ -16,8 +17,6 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cmath>
 
 using QMWidgets::AboutDialog;
 
@@ -46,23 +45,6 @@ void writeLicence(const QByteArray& content)
     QFile file(licencePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-// Contrast as the web's accessibility guidelines define it, from sRGB.
-double relativeLuminance(QRgb colour)
-{
-    const auto linear = [](int channel) {
-        const double value = channel / 255.0;
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
-}
-
-double contrastRatio(QRgb a, QRgb b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 // A word as painted: its box in the picture and the highest contrast any of
@@ -136,7 +118,9 @@ QVector<PaintedWord> paintedWords(const QImage& picture)
             for (int y = top; y <= bottom; ++y)
                 for (int x = left; x <= right; ++x)
                     word.contrast = qMax(word.contrast,
-                        contrastRatio(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x], background));
+                        GwTest::contrastRatio(
+                            QColor(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]),
+                            QColor(background)));
             words << word;
             left = right + 1;
         }
