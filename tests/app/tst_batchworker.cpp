@@ -308,6 +308,10 @@ private slots:
             "x/broken.png" } << false << "" << 0 << QStringList { "broken.png" };
         QTest::newRow("path separators in the new name stay in the folder")
             << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { ".._up_x_y0.png" };
+        // The system would read both names up to the NUL: one file "a".
+        QTest::newRow("NUL in the new name keeps every photo")
+            << QStringList { "a.png", "b.png" } << true << QString::fromLatin1("a\0b", 3) << 0
+            << QStringList { "a_b0.png", "a_b1.png" };
     }
     void outputNames()
     {
