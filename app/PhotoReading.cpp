@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -42,13 +43,14 @@ QImage cleaned(const QImage& image)
     return withoutText(image, PreviewScale::OrigSizeKey);
 }
 
-// Raster formats whose header states the size their decoder allocates. SVG
-// is sized only by inflating and parsing the whole document; MNG and ICNS
-// wrap pictures in other formats; XPM, XBM and WBMP are no photo formats.
+// Raster formats whose header states the size their decoder allocates,
+// among them every format the export writes. SVG is sized only by inflating
+// and parsing the whole document; MNG and ICNS wrap pictures in other
+// formats; XBM and WBMP are no photo formats.
 bool isPhotoFormat(const QByteArray& format)
 {
     static const QByteArrayList formats { "jpeg", "png", "bmp", "gif", "tiff", "webp", "ppm", "pgm", "pbm",
-        "ico" };
+        "xpm", "ico" };
     return formats.contains(format);
 }
 
@@ -317,6 +319,12 @@ bool isCompleteJpeg(const QByteArray& data)
     const qint64 size = data.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
+    // The coefficients that scans have brought to full precision, a bit for
+    // each of the 64 per component. A file cut between two scans of a
+    // progressive frame, an end marker put after it, decodes without a
+    // word: only the missing scans tell.
+    std::array<quint64, 256> finished {};
+    std::array<bool, 256> inFrame {};
     qint64 at = 2;
     for (;;) {
         // Bytes between segments are not expected; the decoder skips them.
@@ -327,8 +335,12 @@ bool isCompleteJpeg(const QByteArray& data)
         if (at >= size)
             return false;
         const uchar marker = bytes[at++];
-        if (marker == 0xD9)
+        if (marker == 0xD9) {
+            for (int component = 0; component < 256; ++component)
+                if (inFrame[size_t(component)] && finished[size_t(component)] != ~quint64(0))
+                    return false;
             return true;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // markers without a length
         if (at + 2 > size)
@@ -336,9 +348,37 @@ bool isCompleteJpeg(const QByteArray& data)
         const int length = (bytes[at] << 8) | bytes[at + 1];
         if (length < 2 || at + length > size)
             return false;
+        const uchar* segment = bytes + at + 2;
+        const int segmentLength = length - 2;
         at += length;
+        // Frame headers of the DCT kinds: C0 to CF but C4 (Huffman
+        // tables), C8 (reserved), CC (arithmetic conditioning) and the
+        // lossless C3, C7, CB and CF, whose scans code no coefficients.
+        const bool lossless = (marker & 0x03) == 0x03;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC
+            && !lossless) {
+            const int components = segmentLength >= 6 ? segment[5] : 0;
+            if (segmentLength < 6 + 3 * components)
+                return false;
+            for (int i = 0; i < components; ++i)
+                inFrame[segment[6 + 3 * i]] = true;
+            continue;
+        }
         if (marker != 0xDA)
             continue;
+        // A scan header: its components, then the first and last
+        // coefficient it codes and, in its low half-byte, the bits it
+        // leaves out (0 once a coefficient is whole).
+        const int components = segmentLength >= 1 ? segment[0] : 0;
+        if (segmentLength < 1 + 2 * components + 3)
+            return false;
+        const int first = segment[1 + 2 * components];
+        const int last = qMin(63, int(segment[2 + 2 * components]));
+        const bool whole = (segment[3 + 2 * components] & 0x0F) == 0;
+        if (whole)
+            for (int i = 0; i < components; ++i)
+                for (int k = first; k <= last; ++k)
+                    finished[segment[1 + 2 * i]] |= quint64(1) << k;
         // Entropy-coded data follows a scan header; in it 0xFF is followed
         // by 0 (a stuffed byte) or a restart marker, anything else ends it.
         for (;;) {

@@ -61,12 +61,13 @@ QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* prob
 // The photo decoded at reduced size, its longer side `longSide` pixels
 // (before the orientation turns it). Decoders that can scale while decoding
 // (JPEG) then never build the full image. A file whose size the reader
-// cannot tell is decoded whole.
+// cannot tell is refused, as on every path: its size could not be held to
+// the pixel limit.
 QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem = nullptr);
 
 // The size, in the file's own orientation, at which a photo of `stored`
 // pixels is decoded for a longer side of `longSide`; an invalid size when
-// `stored` is unknown or empty (then the photo is decoded at full size).
+// `stored` is unknown or empty.
 QSize reducedDecodeSize(const QSize& stored, int longSide);
 
 // The photo's size as it will be decoded (before the orientation turns it),

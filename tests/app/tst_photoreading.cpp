@@ -15,10 +15,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(PhotoProblem)
 
@@ -241,6 +239,15 @@ private slots:
         QTest::newRow("cut after an embedded end marker")
             << withThumbnailEnd.left(withThumbnailEnd.size() / 2) << false;
         QTest::newRow("embedded end marker, whole") << withThumbnailEnd << true;
+        // Each scan whole, but the ones bringing the finer detail missing:
+        // the decoder shows a blurred picture without a word.
+        const int lastScan = progressive.lastIndexOf(QByteArray("\xff\xda", 2));
+        QTest::newRow("progressive, last scan missing, end marker put back")
+            << progressive.left(lastScan) + QByteArray("\xff\xd9", 2) << false;
+        const int secondScan
+            = progressive.indexOf(QByteArray("\xff\xda", 2), progressive.indexOf("\xff\xda") + 2);
+        QTest::newRow("progressive, only the first scan, end marker put back")
+            << progressive.left(secondScan) + QByteArray("\xff\xd9", 2) << false;
         QTest::newRow("nothing") << QByteArray() << false;
     }
     void jpegEnd()
@@ -432,7 +439,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         const QImage picture = noise(300, 200);
-        for (const char* format : { "JPEG", "PNG", "BMP", "TIFF", "WEBP", "PPM", "PGM", "PBM" })
+        for (const char* format : { "JPEG", "PNG", "BMP", "TIFF", "WEBP", "PPM", "PGM", "PBM", "XPM" })
             QTest::newRow(format) << encoded(picture, format) << QSize(300, 200);
         QImage indexed = picture.convertToFormat(QImage::Format_Indexed8);
         QTest::newRow("BMP, 8 bits") << encoded(indexed, "BMP") << QSize(300, 200);
@@ -493,15 +500,8 @@ private slots:
                     && !photoStoredSize(path).isValid() && ItemsModel::thumbnail(path).isNull()
                     && WMRNode::pickedLogo(path, nullptr).isNull();
             });
-            const bool finished = QTest::qWaitFor([&] { return refused.isFinished(); }, 5000);
-            // A reader hung on the FIFO is let go by a writer that comes and
-            // goes, as often as it takes, so that a failure ends the test.
-            while (!refused.isFinished()) {
-                const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
-                QTest::qWait(10);
-            }
+            const bool finished
+                = PhotoFixtures::finishesBesideFifo(fifo, [&] { return refused.isFinished(); });
             QVERIFY2(finished, qPrintable(path));
             QVERIFY2(refused.result(), qPrintable(path));
         }
