@@ -135,6 +135,9 @@ bool isWholeBmp(const QByteArray& data)
         compression = littleEndian32(data, 30);
         declaredPixelBytes = littleEndian32(data, 34);
     }
+    // Within these the sums below cannot overflow; no picture comes near.
+    if (qAbs(width) > (1 << 28) || qAbs(height) > (1 << 28) || bitsPerPixel > 64)
+        return false;
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
     if (uncompressed) {
         const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;

@@ -78,8 +78,10 @@ QSize photoStoredSize(const QString& path);
 // True when an image of `size` has more pixels than any image may have.
 bool exceedsPixelLimit(const QSize& size);
 
-// True when the JPEG stream in `data` runs on to its end-of-image marker:
-// the decoder fills a cut-off file with grey and only warns.
+// True when the JPEG stream in `data` runs on to its end-of-image marker
+// and its scans bring every coefficient of every component to full
+// precision: the decoder fills a cut-off file with grey and only warns, and
+// shows a progressive one missing its last scans blurred without a word.
 bool isCompleteJpeg(const QByteArray& data);
 
 // `image` without the text `key`, the pixels and every other text kept.
