@@ -499,10 +499,12 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
 
     QImage image;
     bool cutShort = false;
-    {
+    if (jpeg) {
         const CutShortWatch watch;
         image = reader.read();
         cutShort = watch.warned;
+    } else {
+        image = reader.read();
     }
     if (image.isNull())
         return QImage();
