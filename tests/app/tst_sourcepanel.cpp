@@ -257,8 +257,9 @@ private slots:
     {
         NodesOptionsPanel options;
         Creator creator(&options);
-        QCOMPARE(creator.minimumWidth(), previewSize());
-        QCOMPARE(creator.maximumWidth(), previewSize());
+        // Fixed: the box and the layout's margin of 3 on either side of it.
+        QCOMPARE(creator.minimumWidth(), previewSize() + 6);
+        QCOMPARE(creator.maximumWidth(), previewSize() + 6);
         QVERIFY(creator.acceptDrops());
         QVERIFY(creator.findChild<QLabel*>()->text().contains(
             QLatin1String("<H2><CENTER>Original</CENTER></H2>")));
