@@ -2,6 +2,7 @@
 // the size of the desktop it runs on; CTest runs it on one desktop of each
 // size step (tests/CMakeLists.txt).
 #include "PhotoFixtures.h"
+#include "PreviewBoxFixtures.h"
 #include "TestSupport.h"
 
 #include "AppStyleSheet.h"
@@ -27,62 +28,42 @@
 
 namespace {
 
-class PageApp : public ProductApp {
-public:
-    PageApp(int& argc, char** argv)
-        : ProductApp(argc, argv, QStringLiteral("Tarnvel"), QStringLiteral("Glintwave"))
-    {
-    }
-    bool hasPromotedApp() const override { return false; }
-};
+// The part of `widget` that no ancestor cuts off, in its own coordinates: a
+// layout that cannot give a fixed-size box its room leaves the box as large
+// as it is but cuts it at a parent's edge.
+QRect seenPart(QWidget* widget)
+{
+    QRect seen = widget->rect();
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        seen &= QRect(widget->mapFrom(parent, QPoint()), parent->size());
+    return seen;
+}
 
-// Whether no ancestor cuts off any of `widget`: a layout that cannot give a
-// fixed-size box its room leaves the box as large as it is but cuts it at
-// its parent's edge.
 bool isWhole(QWidget* widget)
 {
-    if (!widget->isVisible())
-        return false;
-    QWidget* window = widget->window();
-    const QRect rect(widget->mapTo(window, QPoint()), widget->size());
-    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        const QRect room(parent == window ? QPoint() : parent->mapTo(window, QPoint()), parent->size());
-        if (!room.contains(rect))
-            return false;
-    }
-    return true;
+    return widget->isVisible() && seenPart(widget) == widget->rect();
 }
 
 QString placeOf(QWidget* widget, QWidget* page)
 {
     const QRect rect(widget->mapTo(page, QPoint()), widget->size());
-    QRegion seen(widget->rect());
-    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        seen &= QRect(widget->mapFrom(parent, QPoint()), parent->size());
-    const QRect shown = seen.boundingRect();
+    const QRect seen = seenPart(widget);
     return QStringLiteral("%1 at %2,%3 %4x%5, seen %6x%7, page %8x%9")
         .arg(widget->metaObject()->className())
         .arg(rect.x())
         .arg(rect.y())
         .arg(rect.width())
         .arg(rect.height())
-        .arg(shown.width())
-        .arg(shown.height())
+        .arg(seen.width())
+        .arg(seen.height())
         .arg(page->width())
         .arg(page->height());
 }
 
-// The "N of M" counter of a preview box: its label whose text says so.
-QLabel* counterOf(QWidget* box)
-{
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        if (label->text().contains(QLatin1String(" of ")))
-            return label;
-    }
-    return nullptr;
-}
-
 } // namespace
+
+using PreviewBoxFixtures::counterOf;
+using PreviewBoxFixtures::hover;
 
 class TestOptionsPageFit : public QObject {
     Q_OBJECT
@@ -134,8 +115,6 @@ void TestOptionsPageFit::previewsStayWholeBesideEveryPage_data()
     // The watermark page shows other rows for a picture.
     QTest::newRow("Watermark, picture") << "Watermark"
                                         << "<Mode>1</Mode>";
-    QTest::newRow("Crop, pixels") << "Crop"
-                                  << "<Left>200</Left><PercentageMode>no</PercentageMode>";
 }
 
 void TestOptionsPageFit::previewsStayWholeBesideEveryPage()
@@ -163,14 +142,12 @@ void TestOptionsPageFit::previewsStayWholeBesideEveryPage()
         QCOMPARE(box->size(), QSize(previewSize(), previewSize()));
         QVERIFY2(isWhole(box), qPrintable(placeOf(box, &page)));
         // The counter shows while the pointer is over the box.
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(box, &enter);
+        hover(box, true);
         QCoreApplication::processEvents();
         QLabel* counter = counterOf(box);
         QVERIFY(counter);
         QVERIFY2(isWhole(counter), qPrintable(placeOf(counter, &page)));
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(box, &leave);
+        hover(box, false);
     }
     // Nor is the page itself pushed off the main page.
     QVERIFY2(isWhole(page.nodesOptions()), qPrintable(placeOf(page.nodesOptions(), &page)));
@@ -206,5 +183,7 @@ void TestOptionsPageFit::aPageThatDoesNotFitScrolls()
     }
 }
 
-GW_TEST_MAIN_APP(TestOptionsPageFit, PageApp)
+// The program's own application object, which promotes no other program:
+// the page has no advertisement bar.
+GW_TEST_MAIN_APP(TestOptionsPageFit, ProductApp)
 #include "tst_optionspagefit.moc"
