@@ -17,7 +17,6 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     , optionsPanel(panel)
 {
     setAcceptDrops(true);
-    setFixedWidth(previewSize());
 
     dropArea = new CreatorDropArea;
     iconWidget = new IconWidget;
@@ -58,6 +57,10 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     layout->addWidget(dropArea);
     layout->addWidget(iconWidget);
     layout->addStretch(1);
+    // The box is previewSize() wide and the margins lie beside it; a panel
+    // only as wide as the box would cut its right edge off.
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(previewSize() + margins.left() + margins.right());
 }
 
 void Creator::setItems(const QList<QUrl>& urls)
