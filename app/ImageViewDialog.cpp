@@ -33,6 +33,11 @@ void ImageViewDialog::slotUpdateInfo()
     viewer->setInfo(infoText(data->currentIndex(), data->count()));
 }
 
+void ImageViewDialog::slotRenderStarted()
+{
+    viewer->setLoading(true);
+}
+
 void ImageViewDialog::slotLoad(QImage image)
 {
     if (isVisible())
