@@ -34,4 +34,5 @@ private slots:
 
 private:
     QMWidgets::ImageViewer* viewer;
+    quint64 loads = 0;
 };

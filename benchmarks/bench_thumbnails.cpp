@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <unistd.h>
 
@@ -95,10 +97,7 @@ bool allShown(const ItemsModel* model, const QList<int>& rows)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    BenchPhotos::useTemporaryHome(home.path());
     QMWidgets::App app(argc, argv);
     QTextStream out(stdout);
 
@@ -132,22 +131,35 @@ int main(int argc, char** argv)
         << distinctPhotos << " distinct, " << QFileInfo(distinct.first()).size() / 1024
         << " KiB each), made in " << clock.elapsed() << " ms\n";
 
-    IconWidget strip;
-    ListView* view = strip.view();
+    // The strip as the program holds it: hidden in a window already shown,
+    // until the user switches to the photo list.
+    QWidget window;
+    auto* strip = new IconWidget(&window);
+    strip->hide();
+    window.resize(strip->size());
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (exposing.hasExpired(10000))
+            break;
+    }
+    ListView* view = strip->view();
     auto* model = static_cast<ItemsModel*>(view->model());
 
-    // The list as the program shows it: set, then shown.
     StallMeter meter;
     meter.start();
     clock.restart();
-    strip.slotUpdateItems(urls);
-    strip.show();
+    strip->slotUpdateItems(urls);
+    const qint64 setItemsMs = clock.elapsed();
+    strip->show();
     const qint64 showCallMs = clock.elapsed();
     qint64 firstPaintMs = -1;
     QList<int> rows;
     while (clock.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (firstPaintMs < 0 && strip.isVisible() && view->viewport()->isVisible()) {
+        if (firstPaintMs < 0 && strip->isVisible() && view->viewport()->isVisible()) {
             rows = visibleRows(view);
             if (!rows.isEmpty())
                 firstPaintMs = clock.elapsed();
@@ -167,14 +179,22 @@ int main(int argc, char** argv)
     const int processors = QThread::idealThreadCount();
     const double boundMs = parallelTarget * double(sequentialMs) / processors;
 
+    // The same thumbnails on every processor at once, without the list: what
+    // the machine allows at this moment.
+    clock.restart();
+    QtConcurrent::blockingMap(rows, [&urls](int row) { ItemsModel::thumbnail(urls.at(row).toLocalFile()); });
+    const qint64 parallelMs = clock.elapsed();
+
     out << "desktop edge     " << previewSize() << " (the strip's side)\n";
     out << "visible rows     " << rows.size() << "\n";
-    out << "show call        " << showCallMs << " ms\n";
+    out << "set items        " << setItemsMs << " ms\n";
+    out << "show call        " << showCallMs << " ms (with the items)\n";
     out << "first shown      " << firstPaintMs << " ms\n";
     out << "visible ready    " << allVisibleMs << " ms\n";
     out << "longest stall    " << stallMs << " ms (target under " << stallTargetMs << ")\n";
     out << "decode one by one " << sequentialMs << " ms for the visible rows; processors " << processors
         << "\n";
+    out << "all at once      " << parallelMs << " ms for the visible rows, without the list\n";
     out << "bound            " << QString::number(boundMs, 'f', 1) << " ms (" << parallelTarget
         << " x decode / processors)\n";
     const bool stallOk = stallMs < stallTargetMs;

@@ -12,9 +12,11 @@
 #include "Representor.h"
 #include "nodes/NodeRegistry.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -256,16 +258,39 @@ private slots:
         connect(&panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
         options.setSourceImage(solid(1000, 800, Qt::cyan));
 
+        // The render arrives on its own time: the dialog is answered once
+        // it shows the result, the test's waiting never nested inside the
+        // dialog's own loading.
         QSize shownPicture;
+        QTimer poll;
         GwTest::ModalResponder close([&](QWidget* w) {
             auto* area = w->findChild<QMWidgets::ImageArea*>();
-            (void)QTest::qWaitFor([&] { return area->pixmap().size() == QSize(1000, 800); }, 5000);
-            shownPicture = area->pixmap().size();
-            static_cast<QDialog*>(w)->reject();
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, w, [&, area, w] {
+                if (area->pixmap().size() != QSize(1000, 800) && !waited.hasExpired(5000))
+                    return;
+                poll.stop();
+                shownPicture = area->pixmap().size();
+                static_cast<QDialog*>(w)->reject();
+            });
+            poll.start(10);
         });
         panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"))->click();
         QVERIFY(close.answered());
         QCOMPARE(shownPicture, QSize(1000, 800));
+    }
+
+    void newerPictureLoadedMeanwhileIsKept()
+    {
+        ImageViewDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The newer picture arrives while the older one lets events run.
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { dialog.slotLoad(solid(30, 20, Qt::blue)); }, Qt::QueuedConnection);
+        dialog.slotLoad(solid(60, 40, Qt::red));
+        QCOMPARE(dialog.findChild<QMWidgets::ImageArea*>()->pixmap().size(), QSize(30, 20));
     }
 
     void fullSizeViewWaitsWithIndicatorAndLeavesAtOnce_data()
