@@ -100,9 +100,10 @@ BaseNode* NodesOptionsPanel::createNode(const QString& name)
     return node;
 }
 
-void NodesOptionsPanel::setFullSizeReader(std::function<QImage()> reader)
+void NodesOptionsPanel::setFullSizeReader(
+    std::function<PreviewRenderer::FullSizeReader()> readerOfCurrentPhoto)
 {
-    previewRenderer->setFullSizeReader(std::move(reader));
+    previewRenderer->setFullSizeReader(std::move(readerOfCurrentPhoto));
 }
 
 void NodesOptionsPanel::setSourceImage(const QImage& image)

@@ -315,7 +315,8 @@ private slots:
         ItemsModel model;
         model.setItems({ QUrl::fromLocalFile(path) });
         const QModelIndex row = model.index(0);
-        QVERIFY(model.data(row, Qt::DecorationRole).value<QImage>().isNull());
+        model.data(row, Qt::DecorationRole);
+        QTRY_VERIFY(model.data(row, Qt::DecorationRole).value<QImage>().isNull());
         QCOMPARE(model.data(row, Qt::ToolTipRole).toString(), photoProblemText(PhotoProblem::TooLarge));
         QVERIFY(!photoProblemText(PhotoProblem::TooLarge).isEmpty());
     }
@@ -324,6 +325,9 @@ private slots:
     {
         ItemsModel model;
         model.setItems({ QUrl::fromLocalFile(file("ok.jpg", jpeg(noise(40, 30)))) });
+        const QImage placeholder = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
+        QTRY_VERIFY(model.data(model.index(0), Qt::DecorationRole).value<QImage>().cacheKey()
+            != placeholder.cacheKey());
         QVERIFY(!model.data(model.index(0), Qt::DecorationRole).value<QImage>().isNull());
         QVERIFY(model.data(model.index(0), Qt::ToolTipRole).isNull());
     }

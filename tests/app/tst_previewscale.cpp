@@ -242,7 +242,9 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.previewMode = false;
     options.flatten = false;
     renderer.setOptions(options);
+    const int rendered = images.count();
     renderer.render();
+    QTRY_COMPARE(images.count(), rendered + 1);
     shown = images.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(400, 200));
     QVERIFY(shown.text(OrigSize).isEmpty());
