@@ -113,7 +113,7 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
             continue;
         }
 
-        while (!paused.load() && next < count && int(inFlight.size()) < mostInFlight) {
+        while (!stop.load() && !paused.load() && next < count && int(inFlight.size()) < mostInFlight) {
             measureNext();
             const bool fits = inFlight.empty()
                 || (!pending.alone && !inFlight.back().admission.alone

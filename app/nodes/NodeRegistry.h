@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <type_traits>
 
 class BaseNode;
 class QWidget;
@@ -68,14 +69,10 @@ StepFootprint footprint(const QString& name, const QSize& input, const QString& 
 // Only before any export runs (the table is read without a lock).
 bool add(const NodeKind& kind);
 
-template <class Kind> constexpr auto hasFootprint(int) -> decltype(&Kind::footprint, bool())
-{
-    return true;
-}
-template <class Kind> constexpr bool hasFootprint(...)
-{
-    return false;
-}
+template <class Kind, class = void> struct HasFootprint : std::false_type {
+};
+template <class Kind> struct HasFootprint<Kind, std::void_t<decltype(&Kind::footprint)>> : std::true_type {
+};
 
 // The row of a kind class: its `OperationName`, its constructor and its
 // static `processXml`, and its static `footprint` where it has one.
@@ -85,7 +82,7 @@ template <class Kind> NodeKind kindOf()
     kind.name = QString::fromUtf8(Kind::OperationName);
     kind.create = [](QWidget* parent) -> BaseNode* { return new Kind(parent); };
     kind.processXml = &Kind::processXml;
-    if constexpr (hasFootprint<Kind>(0))
+    if constexpr (HasFootprint<Kind>::value)
         kind.footprint = &Kind::footprint;
     return kind;
 }

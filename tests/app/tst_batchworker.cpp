@@ -180,6 +180,18 @@ struct Run {
     BatchWorker worker;
 };
 
+// Eight photos of 40 x 30 through `operations`, at most `most` at once
+// within `budget`.
+void exportNoisePhotos(Run& run, int most, qint64 budget, const Operations& operations)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
+    run.worker.setMaximumPhotosInFlight(most);
+    run.worker.setMemoryBudget(budget);
+    run.start(paths, operations);
+}
+
 // An export run on a batch thread of its own, as the dialog runs it, while
 // the test's thread watches its progress.
 struct ThreadedRun {
@@ -846,12 +858,7 @@ private slots:
         QFETCH(qint64, budget);
         QFETCH(int, largest);
         Run run;
-        QStringList paths;
-        for (int i = 0; i < 8; ++i)
-            paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
-        run.worker.setMaximumPhotosInFlight(4);
-        run.worker.setMemoryBudget(budget);
-        run.start(paths, { qMakePair(overlapName, QString()) });
+        exportNoisePhotos(run, 4, budget, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
@@ -901,13 +908,8 @@ private slots:
         QFETCH(Operations, operations);
         QFETCH(int, largest);
         Run run;
-        QStringList paths;
-        for (int i = 0; i < 8; ++i)
-            paths << run.input(QStringLiteral("f%1.png").arg(i), noise(40, 30, quint32(i)));
-        run.worker.setMaximumPhotosInFlight(6);
-        run.worker.setMemoryBudget(
-            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }));
-        run.start(paths, operations);
+        exportNoisePhotos(run, 6,
+            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }), operations);
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
