@@ -22,13 +22,23 @@
 //   --stages                          also the export's steps one by one
 //   --rounds N                        rounds of both runs (default 1)
 //   --budget MB                       another memory budget than the worker's
+//   --flow frame|resize|logo          instead of the usual flow, one that makes
+//                                     photos larger: Frame 100 % on six 4000 ×
+//                                     3000 photos, Resize to 15000 × 15000
+//                                     pixels on eight 4 MP photos, or an 8192²
+//                                     logo at 100 % on six 24 MP photos. Their
+//                                     target: the parallel run's peak within
+//                                     the budget plus the largest photo's
+//                                     predicted working set.
 
 #include "BenchPhotos.h"
 
 #include "AllocatorTuning.h"
 #include "App.h"
 #include "ColorOperations.h"
+#include "DataUri.h"
 #include "batch/BatchWorker.h"
+#include "batch/PhotoWorkingSet.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 
@@ -180,6 +190,49 @@ const char* const defaultFlow = R"(<OperationsFlow>
  </Operation>
 </OperationsFlow>
 )";
+
+QString operationsFlow(const QString& name, const QString& keys)
+{
+    return QStringLiteral("<OperationsFlow>\n <Operation name=\"%1\" index=\"0\">\n  <Parameters>\n"
+                          "   <Active>yes</Active>\n%2  </Parameters>\n </Operation>\n</OperationsFlow>\n")
+        .arg(name, keys);
+}
+
+// A flow that makes photos larger, with the size and number of its photos.
+struct GrowingFlow {
+    QString text;
+    QSize photoSize;
+    int count = 0;
+};
+
+GrowingFlow growingFlow(const QString& name)
+{
+    if (name == QLatin1String("frame"))
+        return { operationsFlow(QStringLiteral("Frame"),
+                     QStringLiteral("   <Width>100</Width>\n   <Color>#000000</Color>\n")),
+            QSize(4000, 3000), 6 };
+    if (name == QLatin1String("resize"))
+        return { operationsFlow(QStringLiteral("Resize"),
+                     QStringLiteral("   <Mode>2</Mode>\n   <Width>15000</Width>\n   <Height>15000</Height>\n"
+                                    "   <KeepAspectRatio>no</KeepAspectRatio>\n")),
+            QSize(2448, 1632), 8 };
+    if (name == QLatin1String("logo")) {
+        // Large, yet quick to encode: soft bands with an opaque core.
+        QImage logo(8192, 8192, QImage::Format_ARGB32);
+        for (int y = 0; y < logo.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+            for (int x = 0; x < logo.width(); ++x)
+                row[x] = qRgba(x / 32, y / 32, 128, (x / 1024 + y / 1024) % 2 ? 255 : 96);
+        }
+        const QString data = MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
+        return { operationsFlow(QStringLiteral("Watermark"),
+                     QStringLiteral("   <Mode>1</Mode>\n   <Size>100</Size>\n   <Position>Middle</Position>\n"
+                                    "   <Transparency>25</Transparency>\n   <ImageData>%1</ImageData>\n")
+                         .arg(data)),
+            QSize(6000, 4000), 6 };
+    }
+    return {};
+}
 
 // The active operations of a flow document in index order, each with its
 // "Parameters" element as a document of its own, as the export gets them.
@@ -333,6 +386,21 @@ int main(int argc, char** argv)
     takeNumber(QStringLiteral("--count"), photoCount);
     int budgetOption = 0;
     takeNumber(QStringLiteral("--budget"), budgetOption);
+    GrowingFlow growing;
+    const int flowAt = arguments.indexOf(QStringLiteral("--flow"));
+    if (flowAt >= 0 && flowAt + 1 < arguments.size()) {
+        const QString name = arguments.at(flowAt + 1);
+        arguments.erase(arguments.begin() + flowAt, arguments.begin() + flowAt + 2);
+        if (name != QLatin1String("usual")) {
+            growing = growingFlow(name);
+            if (growing.text.isEmpty()) {
+                out << "no flow " << name << " (usual, frame, resize or logo)\n";
+                return 2;
+            }
+            photoSize = growing.photoSize;
+            photoCount = growing.count;
+        }
+    }
 
     QStringList paths;
     QString flowText;
@@ -365,7 +433,7 @@ int main(int argc, char** argv)
         const QString folder = home.path() + QStringLiteral("/photos");
         QDir().mkpath(folder);
         paths = generatePhotos(folder);
-        flowText = QString::fromUtf8(defaultFlow);
+        flowText = growing.text.isEmpty() ? QString::fromUtf8(defaultFlow) : growing.text;
     }
     const Operations operations = readFlow(flowText);
     if (paths.isEmpty()) {
@@ -423,6 +491,13 @@ int main(int argc, char** argv)
     line("parallel          ", parallelBest);
     out << "speed-up          " << QString::number(speedUp, 'f', 2) << " (target at least 3); at most "
         << parallel.largestPhotosInFlight() << " photos were in flight\n";
+    qint64 largestPredicted = 0;
+    for (const QString& path : paths)
+        largestPredicted = qMax(largestPredicted, predictedWorkingSet(QImageReader(path).size(), operations));
+    const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
+    out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
+        << " MB for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
+        << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
         << QString::number(generatorPeakMb, 'f', 1) << " MB (target under "
@@ -452,6 +527,8 @@ int main(int argc, char** argv)
             << " ms at most over four Stops (target under 500)\n";
     }
     out.flush();
+    if (!growing.text.isEmpty())
+        return parallelPeakMb < ceilingMb ? 0 : 1;
     const double peakTarget = large ? budgetMb : 600;
-    return speedUp >= 3 && parallelPeakMb < peakTarget ? 0 : 1;
+    return speedUp >= 3 && parallelPeakMb < peakTarget && parallelPeakMb < ceilingMb ? 0 : 1;
 }

@@ -28,6 +28,19 @@ int scaledMargin(int margin, double factor, int size)
     return pixels >= size ? size : int(pixels);
 }
 
+// Left, right, top and bottom in pixels of an image of `size`.
+QVector<int> pixelMargins(const QSize& size, const QVector<int>& margins, bool percent, double factor)
+{
+    const auto margin = [&margins](int i) { return i < margins.size() ? margins.at(i) : 0; };
+    const int width = size.width();
+    const int height = size.height();
+    if (percent)
+        return { MGraphX::percentMargin(margin(0), width), MGraphX::percentMargin(margin(1), width),
+            MGraphX::percentMargin(margin(2), height), MGraphX::percentMargin(margin(3), height) };
+    return { scaledMargin(margin(0), factor, width), scaledMargin(margin(1), factor, width),
+        scaledMargin(margin(2), factor, height), scaledMargin(margin(3), factor, height) };
+}
+
 } // namespace
 
 CRPNode::CRPNode(QWidget* parent)
@@ -157,18 +170,20 @@ QImage CRPNode::processXml(const QImage& image, const QString& parametersXml)
     return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
+StepFootprint CRPNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<Settings>(
+        input, parametersXml, [](const QSize& size, const Settings& s) {
+            const QVector<int> m = pixelMargins(size, s.margins, s.percent, 1.0);
+            // A photo in another format than the crop's is converted first.
+            return StepFootprint { MGraphX::croppedSize(size, m[0], m[1], m[2], m[3]),
+                StepFootprint::pixels(size) };
+        });
+}
+
 QImage CRPNode::cropImage(const QImage& image, const QVector<int>& margins, bool percent)
 {
-    const auto margin = [&margins](int i) { return i < margins.size() ? margins.at(i) : 0; };
-    if (percent) {
-        const auto share = [](int value) { return qBound(0, value, percentMaximum); };
-        return MGraphX::cropPercent(
-            image, share(margin(0)), share(margin(1)), share(margin(2)), share(margin(3)));
-    }
-    const double factor = PreviewScale::factor(image);
-    const int width = image.width();
-    const int height = image.height();
-    return MGraphX::crop(image, scaledMargin(margin(0), factor, width),
-        scaledMargin(margin(1), factor, width), scaledMargin(margin(2), factor, height),
-        scaledMargin(margin(3), factor, height));
+    const double factor = percent ? 1.0 : PreviewScale::factor(image);
+    const QVector<int> m = pixelMargins(image.size(), margins, percent, factor);
+    return MGraphX::crop(image, m[0], m[1], m[2], m[3]);
 }

@@ -2,6 +2,7 @@
 // parameter record, run on a pool thread for the preview and on the batch
 // worker for the export.
 
+#include "NodeSettings.h"
 #include "PreviewScale.h"
 #include "WMRNode.h"
 
@@ -292,27 +293,21 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     return true;
 }
 
-// False when the logo could not be drawn: its scaled copy could not be
-// allocated, or the painter cannot draw on the image's format.
-bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+// Where a logo that is not stretched goes on an image of `imageSize`, and
+// whether it is scaled whole before it is drawn.
+struct LogoPlacement {
+    QRect box;
+    QRect visible;
+    bool scaledWhole = false;
+};
+
+LogoPlacement placeLogo(
+    const QSize& imageSize, const QSize& logoSize, const WMRNode::WMRParams& params, double scale)
 {
-    const QImage& logo = params.logo;
-    const int logoWidth = logo.width();
-    const int logoHeight = logo.height();
-    if (logo.isNull() || logoWidth <= 0 || logoHeight <= 0)
-        return true;
-    const int width = image.width();
-    const int height = image.height();
-
-    if (params.expand) {
-        QPainter painter(&image);
-        if (!painter.isActive())
-            return false;
-        painter.setOpacity(opacity);
-        painter.drawImage(QRect(0, 0, width, height), logo);
-        return true;
-    }
-
+    const int width = imageSize.width();
+    const int height = imageSize.height();
+    const int logoWidth = logoSize.width();
+    const int logoHeight = logoSize.height();
     const int limit = sizeLimit(width, height);
     int xOffset = 0;
     int yOffset = 0;
@@ -339,21 +334,44 @@ bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         h = truncated(aspect * size, INT_MAX - 4);
     }
 
-    const QRect box = placedBox(width, height, w, h, params.position, xOffset, yOffset);
-    const QRect visible = box.intersected(image.rect());
-    if (visible.isEmpty())
-        return true;
-
+    LogoPlacement placement;
+    placement.box = placedBox(width, height, w, h, params.position, xOffset, yOffset);
+    placement.visible = placement.box.intersected(QRect(QPoint(0, 0), imageSize));
     // The logo is scaled whole when that costs little: a reduction (no
     // larger than the logo itself), a box that mostly shows, or a small one.
     // Anything else is an enlargement reaching far past the photo (a narrow
     // logo whose short side gets a pixel size: a 1 x 8192 logo at 300
     // pixels would be a 2.4-million-row copy), of which only the part on
     // the photo is sampled, straight from the logo into the photo's pixels.
-    const qint64 boxPixels = qint64(box.width()) * box.height();
-    const qint64 visiblePixels = qint64(visible.width()) * visible.height();
-    if (boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
-        || boxPixels <= wholeLogoScalePixelLimit) {
+    const qint64 boxPixels = qint64(placement.box.width()) * placement.box.height();
+    const qint64 visiblePixels = qint64(placement.visible.width()) * placement.visible.height();
+    placement.scaledWhole = boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
+        || boxPixels <= wholeLogoScalePixelLimit;
+    return placement;
+}
+
+// False when the logo could not be drawn: its scaled copy could not be
+// allocated, or the painter cannot draw on the image's format.
+bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+{
+    const QImage& logo = params.logo;
+    if (logo.isNull() || logo.width() <= 0 || logo.height() <= 0)
+        return true;
+
+    if (params.expand) {
+        QPainter painter(&image);
+        if (!painter.isActive())
+            return false;
+        painter.setOpacity(opacity);
+        painter.drawImage(image.rect(), logo);
+        return true;
+    }
+
+    const LogoPlacement placement = placeLogo(image.size(), logo.size(), params, scale);
+    const QRect& box = placement.box;
+    if (placement.visible.isEmpty())
+        return true;
+    if (placement.scaledWhole) {
         const QImage scaled
             = logo.scaled(box.width(), box.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (scaled.isNull())
@@ -370,7 +388,7 @@ bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         return false;
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setClipRect(visible);
+    painter.setClipRect(placement.visible);
     painter.drawImage(QRectF(box), logo, QRectF(logo.rect()));
     return true;
 }
@@ -434,6 +452,30 @@ QImage WMRNode::builtInLogo()
 {
     static const QImage logo(QStringLiteral(":/") + QLatin1String(builtInLogoName));
     return logo;
+}
+
+StepFootprint WMRNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<WMRParams>(
+        input, parametersXml, [](const QSize& size, const WMRParams& params) {
+            // The photo is painted on a copy of its own.
+            StepFootprint footprint { size, 0 };
+            if (size.isEmpty())
+                return footprint;
+            if (params.kind == 0 && !params.text.isEmpty()) {
+                footprint.temporaryPixels = textStampPixelLimit;
+            } else if (params.kind == 1 && !params.logo.isNull()) {
+                // The scaler and the painter read a premultiplied copy of a logo
+                // with alpha.
+                footprint.temporaryPixels = StepFootprint::pixels(params.logo.size());
+                if (!params.expand) {
+                    const LogoPlacement placement = placeLogo(size, params.logo.size(), params, 1.0);
+                    if (!placement.visible.isEmpty() && placement.scaledWhole)
+                        footprint.temporaryPixels += StepFootprint::pixels(placement.box.size());
+                }
+            }
+            return footprint;
+        });
 }
 
 QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)

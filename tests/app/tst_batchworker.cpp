@@ -1,9 +1,11 @@
+#include "DataUri.h"
 #include "ImageCompare.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
 #include "batch/BatchNaming.h"
 #include "batch/BatchWorker.h"
+#include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QDir>
@@ -180,6 +182,18 @@ struct Run {
     QColor background = Qt::white;
     BatchWorker worker;
 };
+
+// Eight photos of 40 x 30 through `operations`, at most `most` at once
+// within `budget`.
+void exportNoisePhotos(Run& run, int most, qint64 budget, const Operations& operations)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
+    run.worker.setMaximumPhotosInFlight(most);
+    run.worker.setMemoryBudget(budget);
+    run.start(paths, operations);
+}
 
 // An export run on a batch thread of its own, as the dialog runs it, while
 // the test's thread watches its progress.
@@ -858,7 +872,7 @@ private slots:
     {
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("largest");
-        const qint64 photo = BatchWorker::bytesInFlight(40 * 30);
+        const qint64 photo = predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) });
         QTest::newRow("smaller than any photo: one at a time") << qint64(1) << 1;
         QTest::newRow("room for two") << 2 * photo << 2;
         QTest::newRow("room for all") << 100 * photo << 4;
@@ -868,12 +882,7 @@ private slots:
         QFETCH(qint64, budget);
         QFETCH(int, largest);
         Run run;
-        QStringList paths;
-        for (int i = 0; i < 8; ++i)
-            paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
-        run.worker.setMaximumPhotosInFlight(4);
-        run.worker.setMemoryBudget(budget);
-        run.start(paths, { qMakePair(overlapName, QString()) });
+        exportNoisePhotos(run, 4, budget, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
@@ -888,11 +897,46 @@ private slots:
         paths.insert(4, run.input("large.png", noise(100, 100, 9)));
         aloneWidth = 100;
         run.worker.setMaximumPhotosInFlight(4);
-        run.worker.setMemoryBudget(BatchWorker::bytesInFlight(100 * 100) - 1);
+        run.worker.setMemoryBudget(
+            predictedWorkingSet(QSize(100, 100), { qMakePair(overlapName, QString()) }) - 1);
         run.start(paths, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 9);
         QCOMPARE(int(overlapAtAlone), 1);
         QVERIFY(overlapMost.load() > 1);
+    }
+
+    // The budget counted only the photo as read: a flow that makes photos
+    // larger ran as many at once as one that keeps their size.
+    void budgetChargesWhatTheFlowMakesOfAPhoto_data()
+    {
+        QTest::addColumn<Operations>("operations");
+        QTest::addColumn<int>("largest");
+        const Operations keep = { qMakePair(overlapName, QString()) };
+        const auto before = [&keep](const QString& name, const QString& body) {
+            return Operations { qMakePair(name, parameters(body)) } + keep;
+        };
+        const QString logo = MGraphX::imageToDataUri(noise(300, 300, 4), QStringLiteral("PNG"), -1);
+        QTest::newRow("size kept: four at once") << keep << 4;
+        QTest::newRow("frame at 100 %: alone") << before("Frame", key("Width", "100")) << 1;
+        QTest::newRow("resize to ten times the size: alone") << before("Resize",
+            key("Mode", "2") + key("Width", "400") + key("Height", "300") + key("KeepAspectRatio", "no"))
+                                                             << 1;
+        QTest::newRow("large logo at full width: alone")
+            << before("Watermark", key("Mode", "1") + key("Size", "100") + key("ImageData", logo)) << 1;
+        QTest::newRow("crop to a quarter: more at once") << before("Crop",
+            key("Left", "25") + key("Right", "25") + key("Top", "25") + key("Bottom", "25")
+                + key("PercentageMode", "yes")) << 6;
+    }
+    void budgetChargesWhatTheFlowMakesOfAPhoto()
+    {
+        QFETCH(Operations, operations);
+        QFETCH(int, largest);
+        Run run;
+        exportNoisePhotos(run, 6,
+            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }), operations);
+        QCOMPARE(run.written().size(), 8);
+        QCOMPARE(run.worker.largestPhotosInFlight(), largest);
+        QVERIFY(overlapMost.load() <= largest);
     }
 
     void failuresNamePhotosAndReasons()
