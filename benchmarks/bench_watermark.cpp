@@ -153,6 +153,63 @@ int main(int argc, char** argv)
     out << "copy of the photo        " << ms(copyMs) << "\n";
     out << "batch step, text         " << ms(batchTextMs) << " (parse, copy of the photo, draw)\n";
     out << "batch step, logo         " << ms(batchLogoMs) << " (logo decoded once per run)\n";
+
+    // On a 24-megapixel photo, the usual one-word stamp against the costliest
+    // texts the page and the flow reader let through: each first photo pays
+    // for the size search and the stamp, later photos of the run find them
+    // kept. Every text here is drawn at 100 percent of the width.
+    const QImage large = makePhoto(6000, 4000).convertToFormat(QImage::Format_ARGB32);
+    const int limit = WMRNode::maximumTextLength;
+    const int marks = WMRNode::maximumMarksPerLetter;
+    auto filled = [&](const QString& unit) {
+        QString text;
+        while (text.size() + unit.size() <= limit)
+            text += unit;
+        return text;
+    };
+    const QString piled = QStringLiteral("a") + QString(marks, QChar(0x0301));
+    struct Case {
+        const char* name;
+        QString text;
+        int size;
+    };
+    const std::vector<Case> cases = {
+        { "usual: Watermark at 60 %", QStringLiteral("Watermark"), 60 },
+        { "one letter", QStringLiteral("W"), 100 },
+        { "W to the length limit", filled(QStringLiteral("W")), 100 },
+        { "piled accents to the limit", filled(piled), 100 },
+        { "one letter, piled accents", piled, 100 },
+        { "enclosing circles", filled(QStringLiteral("W") + QString(marks, QChar(0x20DD))), 100 },
+        { "zero-width spaces", filled(QString(QChar(0x200B))), 100 },
+        { "one letter a line", filled(QStringLiteral("W\n")), 100 },
+    };
+    out << "\n24 MP photo (6000 x 4000), text at most " << limit << " units, " << marks
+        << " marks on a letter\n";
+    double usualFirst = 0;
+    double usualLater = 0;
+    double worstRatio = 0;
+    for (const Case& c : cases) {
+        WMRNode::WMRParams params = text;
+        params.text = c.text;
+        params.size = c.size;
+        std::vector<QImage> copies(4);
+        for (QImage& copy : copies)
+            copy = large.copy();
+        QElapsedTimer timer;
+        timer.start();
+        WMRNode::drawWatermark(copies[3], params);
+        const double first = timer.nsecsElapsed() / 1e6;
+        const double later = medianMs(3, [&](int i) { WMRNode::drawWatermark(copies[i], params); });
+        if (usualFirst == 0) {
+            usualFirst = first;
+            usualLater = later;
+        }
+        const double ratio = std::max(first / usualFirst, later / usualLater);
+        worstRatio = std::max(worstRatio, ratio);
+        out << QString::fromLatin1(c.name).leftJustified(28) << " 1st " << ms(first).rightJustified(11)
+            << ", later " << ms(later).rightJustified(11) << ", x" << QString::number(ratio, 'f', 2) << "\n";
+    }
+    out << "worst against the usual   x" << QString::number(worstRatio, 'f', 2) << " (target at most 4)\n";
     out.flush();
-    return textMs / decodeMs < 0.1 ? 0 : 1;
+    return textMs / decodeMs < 0.1 && worstRatio <= 4 ? 0 : 1;
 }
