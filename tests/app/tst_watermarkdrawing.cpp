@@ -856,6 +856,36 @@ static QImage photoWithDetail(int width, int height, bool translucent)
     return image;
 }
 
+// A yellow text on a blue box in the middle of the photo, in pixel units.
+static Params middleText(const QString& text, int pixelSize, int xOffset, int yOffset, int transparency,
+    bool italic, bool underlined)
+{
+    Params params = boxParams(text, pixelSize, 4, xOffset, yOffset, 1);
+    params.textColor = QColor(250, 240, 20);
+    params.backgroundColor = QColor(20, 30, 200);
+    params.transparency = transparency;
+    params.italic = italic;
+    params.underlined = underlined;
+    return params;
+}
+
+// The plain way to draw middleText: the box and the text in one painter
+// on the photo.
+static QImage paintedInOnePass(const QImage& photo, const Params& params)
+{
+    QImage plain = photo;
+    const QRect box
+        = expectedBox(photo.size(), textSize(params, params.size), 1, 1, params.xOffset, params.yOffset);
+    QPainter painter(&plain);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(1.0 - params.transparency / 100.0);
+    painter.fillRect(box, params.backgroundColor);
+    painter.setPen(params.textColor);
+    painter.setFont(styledFont(params, params.size));
+    painter.drawText(box, Qt::AlignCenter, params.text);
+    return plain;
+}
+
 void TestWatermarkDrawing::textMatchesPlainPainting_data()
 {
     QTest::addColumn<QString>("text");
@@ -886,29 +916,10 @@ void TestWatermarkDrawing::textMatchesPlainPainting()
     QFETCH(bool, translucent);
 
     const QImage photo = photoWithDetail(1800, 1000, translucent);
-    Params params = boxParams(text, 160, 4, -40, 100, 1);
-    params.textColor = QColor(250, 240, 20);
-    params.backgroundColor = QColor(20, 30, 200);
-    params.transparency = 30;
-    params.italic = italic;
-    params.underlined = underlined;
-
+    const Params params = middleText(text, 160, -40, 100, 30, italic, underlined);
     QImage drawn = photo;
     WMRNode::drawWatermark(drawn, params);
-
-    // The plain way: the box and the text in one painter on the photo.
-    QImage plain = photo;
-    const QFont font = styledFont(params, 160);
-    const QRect box = expectedBox(photo.size(), textSize(params, 160), 1, 1, -40, 100);
-    {
-        QPainter painter(&plain);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setOpacity(0.7);
-        painter.fillRect(box, params.backgroundColor);
-        painter.setPen(params.textColor);
-        painter.setFont(font);
-        painter.drawText(box, Qt::AlignCenter, text);
-    }
+    const QImage plain = paintedInOnePass(photo, params);
 
     int far = 0;
     QRect changedArea;
@@ -1006,29 +1017,11 @@ void TestWatermarkDrawing::textIsPlacedAsDrawTextPlacesIt()
     QFETCH(bool, italic);
     QFETCH(bool, underlined);
 
-    QImage photo = photoWithDetail(420, 160, false).convertToFormat(QImage::Format_RGB888);
-    Params params = boxParams(text, 37, 4, 3, -2, 1);
-    params.textColor = QColor(250, 240, 20);
-    params.backgroundColor = QColor(20, 30, 200);
-    params.transparency = 10;
-    params.italic = italic;
-    params.underlined = underlined;
-
+    const QImage photo = photoWithDetail(420, 160, false).convertToFormat(QImage::Format_RGB888);
+    const Params params = middleText(text, 37, 3, -2, 10, italic, underlined);
     QImage drawn = photo;
     WMRNode::drawWatermark(drawn, params);
-
-    QImage plain = photo;
-    const QRect box = expectedBox(photo.size(), textSize(params, 37), 1, 1, 3, -2);
-    {
-        QPainter painter(&plain);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setOpacity(0.9);
-        painter.fillRect(box, params.backgroundColor);
-        painter.setPen(params.textColor);
-        painter.setFont(styledFont(params, 37));
-        painter.drawText(box, Qt::AlignCenter, text);
-    }
-    const QString diff = GwTest::exactImageCompare(drawn, plain);
+    const QString diff = GwTest::exactImageCompare(drawn, paintedInOnePass(photo, params));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
