@@ -150,9 +150,7 @@ public:
                 const QVector<quint32> glyphs = run.glyphIndexes();
                 const QVector<QPointF> positions = run.positions();
                 for (int g = 0; g < glyphs.size(); ++g)
-                    area |= font.pathForGlyph(glyphs.at(g))
-                                .boundingRect()
-                                .translated(origin + positions.at(g));
+                    area |= font.boundingRect(glyphs.at(g)).translated(origin + positions.at(g));
             }
         }
         return clipped ? area.toAlignedRect() & box : area.toAlignedRect();
