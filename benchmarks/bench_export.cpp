@@ -23,6 +23,8 @@
 //   --rounds N                        rounds of both runs (default 1)
 //   --budget MB                       another memory budget than the worker's
 
+#include "BenchPhotos.h"
+
 #include "AllocatorTuning.h"
 #include "App.h"
 #include "ColorOperations.h"
@@ -305,10 +307,7 @@ int main(int argc, char** argv)
     // Settings and folders of this run go to a temporary home; no window
     // is shown, but the watermark needs fonts from a GUI application.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    BenchPhotos::useTemporaryHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QMWidgets::App app(argc, argv);

@@ -10,12 +10,20 @@
 //                                    accents, as a new page draws it (60
 //                                    percent of the width), over a 6000 x 4000
 //                                    photo, as the export runs it
+//   ./bench_hostile_inputs photo WAY FILE
+//                                    reads a photo file as the photo list's
+//                                    thumbnail (WAY thumbnail), the preview
+//                                    (preview), the export (export) or the
+//                                    logo pick (logo) reads it; build the
+//                                    hostile files in a temporary folder
 //
 // Each must be refused or drawn well under 400 MB and in a fraction of a
 // second; the figures printed are the time and what came out.
 
 #include "BenchPhotos.h"
 
+#include "ItemsModel.h"
+#include "PhotoReading.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
@@ -105,6 +113,28 @@ int main(int argc, char** argv)
             << timer.nsecsElapsed() / 1e6 << " ms\n";
         return result.isNull() ? 1 : 0;
     }
-    out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT\n";
+    if (which == QLatin1String("photo") && argc > 3) {
+        const QString way = QString::fromLocal8Bit(argv[2]);
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        timer.start();
+        QImage image;
+        if (way == QLatin1String("thumbnail"))
+            image = ItemsModel::thumbnail(path);
+        else if (way == QLatin1String("preview"))
+            image = readPhotoForPreview(path, 1000);
+        else if (way == QLatin1String("export"))
+            image = readPhoto(path);
+        else if (way == QLatin1String("logo"))
+            image = WMRNode::pickedLogo(path, nullptr);
+        else
+            return 2;
+        out << way << ": "
+            << (image.isNull() ? QStringLiteral("refused")
+                               : QStringLiteral("read %1 x %2").arg(image.width()).arg(image.height()))
+            << ", " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        return 0;
+    }
+    out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT | photo "
+           "thumbnail|preview|export|logo FILE\n";
     return 2;
 }

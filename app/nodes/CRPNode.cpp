@@ -120,13 +120,21 @@ CRPNode::Settings CRPNode::settings() const
 
 void CRPNode::loadParameters(const QDomNode& parameters)
 {
-    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    const Parameters entries = Parameters::read(parameters);
+    const Settings loaded = Settings::read(entries, settings());
     modeBox->setCurrentIndex(loaded.percent ? 0 : 1);
     setUnits(loaded.percent);
+    const char* const keys[]
+        = { Settings::LeftKey, Settings::RightKey, Settings::TopKey, Settings::BottomKey };
     const QVector<QMWidgets::ComboSlider*> sliders = marginSliders();
     for (int i = 0; i < sliders.size(); ++i) {
-        // A loaded margin widens its slider to the pixel range in either mode.
-        if (loaded.margins.at(i) > percentMaximum)
+        // Every loaded margin gets the pixel range in either mode, whatever
+        // its value: a small value must not leave the slider capped at the
+        // percent range, so that the user can still type a larger one. In
+        // pixel mode that is the mode's own range for the margins the
+        // document leaves out as well.
+        int parsed = 0;
+        if (entries.readInt(QLatin1String(keys[i]), parsed) || !loaded.percent)
             sliders.at(i)->setRange(0, pixelMaximum);
         sliders.at(i)->setValue(loaded.margins.at(i));
     }

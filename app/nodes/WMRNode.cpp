@@ -3,6 +3,7 @@
 #include "DirectionsWidget.h"
 #include "FontEntry.h"
 #include "NodeSettings.h"
+#include "PhotoReading.h"
 
 #include "ColorWidget.h"
 #include "ComboSlider.h"
@@ -17,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -384,9 +384,8 @@ void WMRNode::slotWMRBrowse()
 
 QImage WMRNode::pickedLogo(const QString& path, QString* imageData)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // Read as a photo is read: a logo file is as much outside data.
+    QImage image = readPhoto(path);
     if (image.isNull())
         return QImage();
     const int side = MGraphX::maximumDataUriImageSide;

@@ -377,7 +377,7 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
     QTest::newRow("service down reads as latest")
         << QByteArray() << "down" << latestText << ":/update_not_available.png";
     QTest::newRow("no service in this build")
-        << QByteArray() << "none" << uncheckedText << ":/update_not_available.png";
+        << QByteArray() << "none" << uncheckedText << ":/update_information.png";
 }
 
 void TestUpdateCheck::menuCheckShowsTheRightNotice()

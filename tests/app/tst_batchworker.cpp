@@ -13,8 +13,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -308,6 +311,10 @@ private slots:
             "x/broken.png" } << false << "" << 0 << QStringList { "broken.png" };
         QTest::newRow("path separators in the new name stay in the folder")
             << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { ".._up_x_y0.png" };
+        // The system would read both names up to the NUL: one file "a".
+        QTest::newRow("NUL in the new name keeps every photo")
+            << QStringList { "a.png", "b.png" } << true << QString::fromLatin1("a\0b", 3) << 0
+            << QStringList { "a_b0.png", "a_b1.png" };
     }
     void outputNames()
     {
@@ -709,6 +716,23 @@ private slots:
         run.start({ bomb });
         QCOMPARE(run.written(), QStringList());
         QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+    }
+
+    // Measuring a FIFO named like a photo waited for a writer, on the batch
+    // thread where Stop cannot reach.
+    void fifoIsUnreadable()
+    {
+        Run run;
+        const QString good = run.input("good.png", halves(20, 10));
+        const QString fifo = run.root.path() + QStringLiteral("/in/fifo.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QFuture<void> exported = QtConcurrent::run([&run, fifo, good] { run.start({ fifo, good }); });
+        const bool finished = PhotoFixtures::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
+        QVERIFY(finished);
+        QCOMPARE(run.written(), QStringList { "good.png" });
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).path, fifo);
         QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
     }
 

@@ -283,7 +283,7 @@ void TestMainPage::panelsAreWired()
     QSignalSpy rendered(page.nodesOptions(), &NodesOptionsPanel::imageChanged);
     QSignalSpy shownResult(page.sourcePanel(), &Creator::imageChanged);
     emit page.resultPanel()->realSizeRequired();
-    QCOMPARE(rendered.count(), 1);
+    QTRY_COMPARE(rendered.count(), 1);
     QCOMPARE(shownResult.count(), 1);
 
     QTest::mouseClick(

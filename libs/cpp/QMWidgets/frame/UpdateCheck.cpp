@@ -124,11 +124,13 @@ bool isUpdateServiceConfigured()
 void showUpdateCheckUnavailableNotice()
 {
     // Saying "latest version" here would report a check that never ran as
-    // its success.
+    // its success; so would its picture.
     AppUpdateDialog dialog(nullptr);
     dialog.setText(QObject::tr("<CENTER><H2>Updates cannot be checked in this build.<br>Go to the app web "
                                "page anyway?</H2></CENTER>"));
-    dialog.setPixmap(QPixmap(QStringLiteral(":/update_not_available.png")));
+    // Nothing was checked: the information sign, not the check mark of an
+    // up-to-date program.
+    dialog.setPixmap(QPixmap(QStringLiteral(":/update_information.png")));
     dialog.exec();
 }
 
