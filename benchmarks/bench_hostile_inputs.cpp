@@ -6,6 +6,10 @@
 //   ./bench_hostile_inputs logo N    a 1 x 8192 PNG logo at N pixels (pixel
 //                                    mode) over a 6000 x 4000 photo, as the
 //                                    export runs it
+//   ./bench_hostile_inputs marks N   the text "a" followed by N combining acute
+//                                    accents, as a new page draws it (60
+//                                    percent of the width), over a 6000 x 4000
+//                                    photo, as the export runs it
 //   ./bench_hostile_inputs photo WAY FILE
 //                                    reads a photo file as the photo list's
 //                                    thumbnail (WAY thumbnail), the preview
@@ -92,6 +96,23 @@ int main(int argc, char** argv)
             << timer.nsecsElapsed() / 1e6 << " ms\n";
         return result.isNull() ? 1 : 0;
     }
+    if (which == QLatin1String("marks") && argc > 2) {
+        const int marks = QString::fromLocal8Bit(argv[2]).toInt();
+        const QString text = QStringLiteral("a") + QString(marks, QChar(0x0301));
+        const QString parameters
+            = QStringLiteral("<Parameters><Active>yes</Active><Mode>0</Mode><Size>60</Size>"
+                             "<Text>%1</Text><Position>BottomRight</Position><Transparency>25</Transparency>"
+                             "<Font>Lucida Grande</Font></Parameters>")
+                  .arg(text);
+        const QImage photo
+            = BenchPhotos::makePhoto(6000, 4000, 300, 500).convertToFormat(QImage::Format_ARGB32);
+        timer.start();
+        const QImage result
+            = NodeRegistry::processXml(QLatin1String(WMRNode::OperationName), photo, parameters);
+        out << "a and " << marks << " accents: " << (result.isNull() ? "failed" : "drawn") << ", "
+            << timer.nsecsElapsed() / 1e6 << " ms\n";
+        return result.isNull() ? 1 : 0;
+    }
     if (which == QLatin1String("photo") && argc > 3) {
         const QString way = QString::fromLocal8Bit(argv[2]);
         const QString path = QString::fromLocal8Bit(argv[3]);
@@ -113,7 +134,7 @@ int main(int argc, char** argv)
             << ", " << timer.nsecsElapsed() / 1e6 << " ms\n";
         return 0;
     }
-    out << "usage: bench_hostile_inputs deep | entity | logo SIZE | photo thumbnail|preview|export|logo "
-           "FILE\n";
+    out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT | photo "
+           "thumbnail|preview|export|logo FILE\n";
     return 2;
 }

@@ -7,13 +7,18 @@
 #include "WMRNode.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -81,17 +86,116 @@ constexpr qint64 wholeLogoScalePixelLimit = 4 * 1024 * 1024;
 // Width of the strips in which large text is painted (see textStamp).
 constexpr int textStripWidth = 512;
 
+// The text as QPainter::drawText(box, Qt::AlignCenter, text) lays it out
+// and places it, laid out once: the strips a large text is painted in only
+// draw its lines, where each drawText would shape the whole text again.
+class CentredText {
+public:
+    CentredText(const QString& text, const QFont& font, const QRect& box, QPaintDevice* device)
+        : layout(shownText(text), font, device)
+        , box(box)
+    {
+        QTextOption option;
+        option.setAlignment(Qt::AlignLeft);
+        option.setTextDirection(QGuiApplication::layoutDirection());
+        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+
+        // Lines sit on whole pixels, one leading apart; lines past the box's
+        // height are not laid out.
+        const qreal leading = QFontMetricsF(layout.font()).leading();
+        qreal height = -leading;
+        qreal width = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= box.height())
+                break;
+        }
+        layout.endLayout();
+        top = (box.height() - height) / 2;
+        const QRectF bounds(box.x() + (box.width() - width) / 2, box.y() + top, width, height);
+        clipped = !QRectF(box).contains(bounds);
+    }
+
+    // Draws the text as if `origin` were the device's top left.
+    void draw(QPainter& painter, const QPoint& origin) const
+    {
+        if (clipped) {
+            painter.save();
+            painter.setClipRect(box.translated(-origin), Qt::IntersectClip);
+        }
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            line.draw(&painter, lineOrigin(line) - origin);
+        }
+        if (clipped)
+            painter.restore();
+    }
+
+    // The glyphs' outlines where the lines put them (marks stacked above a
+    // letter reach beyond the font's bounds).
+    QRect outlines() const
+    {
+        QRectF area;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const QPointF origin = lineOrigin(line);
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QVector<quint32> glyphs = run.glyphIndexes();
+                const QVector<QPointF> positions = run.positions();
+                for (int g = 0; g < glyphs.size(); ++g)
+                    area |= font.boundingRect(glyphs.at(g)).translated(origin + positions.at(g));
+            }
+        }
+        return clipped ? area.toAlignedRect() & box : area.toAlignedRect();
+    }
+
+    // What drawText makes of the characters it does not draw as they are.
+    static QString shownText(QString text)
+    {
+        const int variants = text.indexOf(QChar(0x9c));
+        if (variants >= 0)
+            text.truncate(variants);
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+        }
+        return text;
+    }
+
+    QString text() const { return layout.text(); }
+
+private:
+    QPointF lineOrigin(const QTextLine& line) const
+    {
+        return QPointF(box.x() + (box.width() - line.horizontalAdvance()) / 2, box.y() + top);
+    }
+
+    QTextLayout layout;
+    QRect box;
+    qreal top = 0;
+    bool clipped = false;
+};
+
 // The background box, then the text centred in it.
-void paintTextBox(
-    QPainter& painter, const QRect& box, const QFont& font, const WMRNode::WMRParams& params, qreal opacity)
+void paintTextBox(QPainter& painter, const QRect& box, const CentredText& text,
+    const WMRNode::WMRParams& params, qreal opacity, const QPoint& origin)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setOpacity(opacity);
     if (params.backgroundEnabled)
-        painter.fillRect(box, params.backgroundColor);
+        painter.fillRect(box.translated(-origin), params.backgroundColor);
     painter.setPen(params.textColor);
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, params.text);
+    text.draw(painter, origin);
 }
 
 bool isOpaque(const QImage& image, const QRect& area)
@@ -129,20 +233,12 @@ bool isOpaque(const QImage& image, const QRect& area)
 }
 
 // Every pixel the text may touch, relative to the top left of its box: the
-// box, the glyphs' outlines where centring puts them (marks stacked above a
-// letter reach beyond the font's bounds), and a margin for rounding.
-QRect textInkArea(
-    const QFont& font, const QFontMetrics& metrics, const QString& text, const QSize& boxSize, int pixelSize)
+// box, the glyphs' outlines, and a margin for rounding.
+QRect textInkArea(const CentredText& text, const QRect& box, int pixelSize)
 {
-    const QRect box(QPoint(0, 0), boxSize);
-    const int left = (boxSize.width() - metrics.horizontalAdvance(text)) / 2;
-    const int baseline = (boxSize.height() - metrics.height()) / 2 + metrics.ascent();
-    QPainterPath outlines;
-    outlines.addText(left, baseline, font, text);
-    const QRect glyphs
-        = outlines.boundingRect().toAlignedRect() | metrics.boundingRect(text).translated(left, baseline);
+    const QRect glyphs = text.outlines().translated(-box.topLeft());
     const int margin = 2 + pixelSize / 16;
-    return (box | glyphs).adjusted(-margin, -margin, margin, margin);
+    return (QRect(QPoint(0, 0), box.size()) | glyphs).adjusted(-margin, -margin, margin, margin);
 }
 
 // The text of an export, painted once and laid over every photo.
@@ -167,15 +263,15 @@ struct TextStampCache {
     QImage stamp;
 };
 
-QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opacity, const QSize& boxSize,
-    const QRect& inkArea)
+QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRParams& params, qreal opacity,
+    const QRect& box, const QRect& inkArea)
 {
     if (qint64(inkArea.width()) * inkArea.height() > textStampPixelLimit)
         return QImage();
     const QString key = font.toString() + QLatin1Char('\n') + QString::number(params.textColor.rgba64(), 16)
         + QLatin1Char(' ') + QString::number(opacity, 'g', 17) + QLatin1Char(' ')
-        + QString::number(boxSize.width()) + QLatin1Char('x') + QString::number(boxSize.height())
-        + QLatin1Char('\n') + params.text;
+        + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) + QLatin1Char('\n')
+        + text.text();
 
     static TextStampCache cache;
     {
@@ -190,7 +286,7 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
     stamp.fill(Qt::transparent);
     uchar* const bits = stamp.bits();
     const qsizetype stride = stamp.bytesPerLine();
-    const QRect box(-inkArea.topLeft(), boxSize);
+    const QPoint stampOrigin = box.topLeft() + inkArea.topLeft();
     for (int x = 0; x < stamp.width(); x += textStripWidth) {
         QImage strip(bits + qsizetype(x) * 4, std::min(textStripWidth, stamp.width() - x), stamp.height(),
             int(stride), QImage::Format_ARGB32_Premultiplied);
@@ -198,8 +294,7 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setOpacity(opacity);
         painter.setPen(params.textColor);
-        painter.setFont(font);
-        painter.drawText(box.translated(-x, 0), Qt::AlignCenter, params.text);
+        text.draw(painter, stampOrigin + QPoint(x, 0));
     }
 
     const QMutexLocker locker(&cache.mutex);
@@ -210,7 +305,8 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
 
 // False when the text could not be painted (an image format the painter
 // cannot draw on).
-bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+bool drawText(
+    QImage& image, const WMRNode::WMRParams& params, const QString& text, qreal opacity, double scale)
 {
     const int width = image.width();
     const int height = image.height();
@@ -233,8 +329,7 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         xOffset = int(qint64(params.xOffset) * height / 100);
         yOffset = int(qint64(params.yOffset) * height / 100);
         const qint64 target = qint64(width) * params.size / 100;
-        pixelSize
-            = WMRNode::searchPixelSize(font, params.text, int(std::min<qint64>(target, INT_MAX)), 4 * width);
+        pixelSize = WMRNode::searchPixelSize(font, text, int(std::min<qint64>(target, INT_MAX)), 4 * width);
     }
     // A size that truncates to 0 (a tiny preview of a small pixel size)
     // would make the toolkit fall back to the font's default size, far
@@ -242,17 +337,18 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     font.setPixelSize(std::max(1, pixelSize));
 
     const QFontMetrics metrics(font);
-    const QRect box = placedBox(width, height, metrics.horizontalAdvance(params.text), metrics.height(),
-        params.position, xOffset, yOffset);
+    const QRect box = placedBox(
+        width, height, metrics.horizontalAdvance(text), metrics.height(), params.position, xOffset, yOffset);
+    const CentredText centred(text, font, box, &image);
 
     if (image.depth() != 32) {
         QPainter painter(&image);
         if (!painter.isActive())
             return false;
-        paintTextBox(painter, box, font, params, opacity);
+        paintTextBox(painter, box, centred, params, opacity, QPoint());
         return true;
     }
-    const QRect inkArea = textInkArea(font, metrics, params.text, box.size(), pixelSize);
+    const QRect inkArea = textInkArea(centred, box, pixelSize);
     const QRect area = (box | inkArea.translated(box.topLeft())).intersected(image.rect());
     if (area.isEmpty())
         return true;
@@ -264,7 +360,7 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
         || (image.format() == QImage::Format_ARGB32 && isOpaque(image, area));
     if (premultiplied) {
-        const QImage stamp = textStamp(font, params, opacity, box.size(), inkArea);
+        const QImage stamp = textStamp(font, centred, params, opacity, box, inkArea);
         if (!stamp.isNull()) {
             QImage view(
                 image.bits(), width, height, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
@@ -288,7 +384,7 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         QImage strip(bits + area.top() * stride + qsizetype(x) * 4,
             std::min(textStripWidth, area.right() + 1 - x), area.height(), int(stride), viewFormat);
         QPainter painter(&strip);
-        paintTextBox(painter, box.translated(-x, -area.top()), font, params, opacity);
+        paintTextBox(painter, box, centred, params, opacity, QPoint(x, area.top()));
     }
     return true;
 }
@@ -420,13 +516,46 @@ int WMRNode::searchPixelSizeUncached(const QFont& font, const QString& text, int
             return bound;
         size *= 2;
     }
-    // The doubled size was wider than the target, so the single steps end
-    // there at the latest.
-    const int wider = size;
-    size /= 2;
-    while (size < wider && textWidth(font, text, size) <= targetWidth)
-        ++size;
-    return size;
+    // Every size from the last one that was not wider up to the doubled one
+    // would be a step of its own (thousands on a large photo, each a full
+    // layout); widths grow with the size, so halving the interval finds the
+    // same first wider size. At 2 the halved size 1 was never measured.
+    int notWider = size > 2 ? size / 2 : 0;
+    int wider = size;
+    while (wider - notWider > 1) {
+        const int middle = notWider + (wider - notWider) / 2;
+        if (textWidth(font, text, middle) <= targetWidth)
+            notWider = middle;
+        else
+            wider = middle;
+    }
+    return wider;
+}
+
+QString WMRNode::boundedText(const QString& text)
+{
+    QString bounded;
+    int marks = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const bool pair
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        if (bounded.size() + units > maximumTextLength)
+            break;
+        const uint code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        // Joiners and other invisible format characters between marks do
+        // not end the pile the marks stack on.
+        if (QChar::isMark(code))
+            ++marks;
+        else if (QChar::category(code) != QChar::Other_Format)
+            marks = 0;
+        if (marks <= maximumMarksPerLetter)
+            bounded.append(text.midRef(i, units));
+        i += units;
+    }
+    // Text within the limits is kept as it is, shared.
+    return bounded.size() == text.size() ? text : bounded;
 }
 
 int WMRNode::searchPixelSize(const QFont& font, const QString& text, int targetWidth, int bound)
@@ -487,8 +616,10 @@ QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)
     const double scale = params.pixelMode != 0 ? previewScale(image) : 1.0;
     bool drawn = true;
     if (params.kind == 0) {
-        if (!params.text.isEmpty())
-            drawn = drawText(image, params, opacity, scale);
+        // Whoever filled the record, the text drawn is the bounded one.
+        const QString text = boundedText(params.text);
+        if (!text.isEmpty())
+            drawn = drawText(image, params, text, opacity, scale);
     } else if (params.kind == 1) {
         drawn = drawLogo(image, params, opacity, scale);
     }
