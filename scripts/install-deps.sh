@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Glintwave needs to build, run and test.
 set -euo pipefail
-packages=(cmake g++ make qtbase5-dev qt5-image-formats-plugins fonts-dejavu-core
+packages=(cmake g++ clang make qtbase5-dev qt5-image-formats-plugins fonts-dejavu-core
           xvfb xauth x11-utils desktop-file-utils libbenchmark-dev dbus)
 missing=()
 for p in "${packages[@]}"; do

@@ -290,7 +290,7 @@ void TestImageNoteWorkArea::arrowClickDrawsNoHead()
 void TestImageNoteWorkArea::rightButtonDoesNothing()
 {
     GwTest::ModalResponder save(
-        [this](QWidget* w) { answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png")); });
+        [](QWidget* w) { answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png")); });
     m_area->slotSave();
     QVERIFY(!m_area->hasUnsavedChanges());
 

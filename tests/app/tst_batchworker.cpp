@@ -683,7 +683,6 @@ private slots:
         } else if (effect == "unchanged") {
             GW_COMPARE_IMAGES(out, input, 0);
         } else {
-            QSize size;
             const QStringList sides = effect.split('x');
             QCOMPARE(out.size(), QSize(sides.at(0).toInt(), sides.at(1).toInt()));
         }

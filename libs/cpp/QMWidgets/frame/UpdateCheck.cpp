@@ -14,7 +14,11 @@
 
 namespace {
 
-const int buildInfoTimeoutMs = 7000;
+int& buildInfoTimeout()
+{
+    static int milliseconds = defaultBuildInfoTimeoutMs;
+    return milliseconds;
+}
 
 QString& storedLatestBuildText()
 {
@@ -23,6 +27,11 @@ QString& storedLatestBuildText()
 }
 
 } // namespace
+
+void setBuildInfoTimeoutMs(int milliseconds)
+{
+    buildInfoTimeout() = milliseconds > 0 ? milliseconds : defaultBuildInfoTimeoutMs;
+}
 
 QString windowsVersionCode()
 {
@@ -39,7 +48,7 @@ QString fetchBuildInfo(const QString& base)
     const QString path = QStringLiteral("/apps/buildsinfo/") + QCoreApplication::applicationName().toLower()
         + QStringLiteral("_win");
     // Bound to the downloader, so it dies with it when the answer comes first.
-    QTimer::singleShot(buildInfoTimeoutMs, Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
+    QTimer::singleShot(buildInfoTimeout(), Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
     QByteArray bytes = downloader.download(base + path, QEventLoop::AllEvents);
 
     const int end = bytes.indexOf('\0');
