@@ -116,7 +116,7 @@ void ImageNoteWorkArea::slotSetFont(const QFont& font)
 
 void ImageNoteWorkArea::slotSetThikness(int thickness)
 {
-    m_thickness = thickness;
+    m_thickness = qBound(minimumThickness, thickness, maximumThickness);
 }
 
 void ImageNoteWorkArea::slotSetDashLine(bool dash)
