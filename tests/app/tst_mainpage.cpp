@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileOpenEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -96,6 +97,7 @@ private slots:
     void dropFromFirstWindowShowsPageAndArmsReminder();
     void settingsRenderOnlyWhenAccepted_data();
     void settingsRenderOnlyWhenAccepted();
+    void pageGoesWhileSettingsAreOpen();
     void panelsAreWired();
 };
 
@@ -265,6 +267,18 @@ void TestMainPage::settingsRenderOnlyWhenAccepted()
     QVERIFY(responder.answered());
     QCOMPARE(responder.dialog().isNull(), true); // destroyed when the slot returned
     QCOMPARE(rendered.count(), renders);
+}
+
+void TestMainPage::pageGoesWhileSettingsAreOpen()
+{
+    auto* page = new MainPage;
+    page->show();
+    QPointer<MainPage> watch(page);
+    ModalResponder deletePage([page](QWidget*) { delete page; });
+    QTest::mouseClick(
+        page->flowEditor()->findChild<QPushButton*>(QStringLiteral("ExportSettingsButton")), Qt::LeftButton);
+    QVERIFY(deletePage.answered());
+    QVERIFY(watch.isNull());
 }
 
 void TestMainPage::panelsAreWired()
