@@ -15,4 +15,4 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 compiler="$(command -v "${GLINTWAVE_CXX:-g++}")"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" "${launcher[@]}" "$@"
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
