@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -37,6 +39,17 @@ QImage samplePicture()
             row[x] = qRgba(x * 19, y * 28, (x * y * 7) & 0xff, 255 - x * 3);
     }
     return image;
+}
+
+QString writeInputFile(const QString& name, const QByteArray& bytes)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size())
+        __builtin_trap();
+    return path;
 }
 
 } // namespace GwFuzz

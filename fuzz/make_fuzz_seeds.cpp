@@ -7,6 +7,7 @@
 
 #include "DataUri.h"
 #include "TextCodecs.h"
+#include "Xani.h"
 #include "flow/FlowDocument.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
@@ -27,6 +28,23 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+// A PNG signature and header chunk declaring `width` x `height` pixels, with
+// nothing after it: the photo reader must refuse it by the header alone.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const QByteArray header
+        = bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + "IHDR" + header + bigEndian32(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,7 +56,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* folder : { "flowdocument", "parameters", "datauri" }) {
+    for (const char* folder :
+        { "flowdocument", "parameters", "datauri", "photo", "vcard", "xani", "csvline" }) {
         if (!root.mkpath(QLatin1String(folder)))
             return 1;
     }
@@ -91,5 +110,58 @@ int main(int argc, char** argv)
         MGraphX::imageToDataUri(WMRNode::builtInLogo(), QStringLiteral("PNG"), -1).toLatin1());
     written &= write(root.filePath(QStringLiteral("datauri/photo-uri.txt")),
         MGraphX::imageToDataUri(photo, QStringLiteral("JPEG"), 80).toLatin1());
+
+    // Photos: a suffix byte (0 ".jpg", 1 ".png", 2 ".bmp", 3 ".gif", 6 none),
+    // then the file: whole, turned, cut off, and declaring too many pixels.
+    const QByteArray jpeg = PhotoFixtures::encoded(photo, "JPEG");
+    written &= write(root.filePath(QStringLiteral("photo/photo.jpeg")), '\0' + jpeg);
+    written &= write(root.filePath(QStringLiteral("photo/oriented.jpeg")),
+        '\0' + PhotoFixtures::jpegWithOrientation(photo, 6));
+    written &= write(root.filePath(QStringLiteral("photo/cut-off.jpeg")), '\0' + jpeg.left(jpeg.size() / 2));
+    written &= write(
+        root.filePath(QStringLiteral("photo/varied.png")), '\1' + PhotoFixtures::encoded(varied, "PNG"));
+    written &= write(
+        root.filePath(QStringLiteral("photo/too-many-pixels.png")), '\1' + pngHeaderOnly(70000, 70000));
+    written &= write(
+        root.filePath(QStringLiteral("photo/photo.bmp")), '\2' + PhotoFixtures::encoded(photo, "BMP"));
+    written &= write(root.filePath(QStringLiteral("photo/photo.gif")),
+        '\3' + PhotoFixtures::encoded(varied.convertToFormat(QImage::Format_Indexed8), "GIF"));
+    written &= write(root.filePath(QStringLiteral("photo/no-suffix.jpeg")), '\6' + jpeg);
+
+    // Cards: both versions, groups, a folded photo, one left open, CRLF.
+    written &= write(root.filePath(QStringLiteral("vcard/two-cards.vcf")),
+        "junk\nBEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;Dr.;\nFN:Jane Doe\n"
+        "item1.EMAIL;TYPE=INTERNET,pref:jane@example.com\nTEL;type=work,voice:+1 555\n"
+        "ADR;HOME:;;Main St. 1;Town;;12345;Land\nBDAY:1980-05-17T14:03:00Z\nEND:VCARD\n"
+        "BEGIN:VCARD\nVERSION:2.1\nTEL;WORK;VOICE;CHARSET=UTF-8:+1 555\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE:a=20b\nEND:VCARD\n");
+    written &= write(root.filePath(QStringLiteral("vcard/folded-photo.vcf")),
+        "BEGIN:VCARD\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\n AAAA\n BBBB\n\nFN:X\nEND:VCARD\n");
+    written &= write(root.filePath(QStringLiteral("vcard/open-photo.vcf")),
+        "BEGIN:VCARD\nPHOTO:x\n TEL:1\n  item1.NOTE:a\n END:VCARD");
+    written &= write(root.filePath(QStringLiteral("vcard/crlf.vcf")),
+        "BEGIN:VCARD\r\nFN:A\r\nPHOTO:\r\n AB\r\n\tCD:x\r\nEND:VCARD\r\n");
+
+    // Containers: none, one frame, two frames of two formats.
+    const QString xaniFolder = root.filePath(QStringLiteral("xani"));
+    MGraphX::Xani empty;
+    written &= empty.save(xaniFolder + QStringLiteral("/empty.xani"), -1);
+    MGraphX::Xani frames;
+    for (const char* format : { "PNG", "JPEG" }) {
+        MGraphX::XaniFrame frame;
+        frame.setImage(format == QByteArray("PNG") ? varied : photo);
+        frame.setName(QStringLiteral("walk.%1").arg(QLatin1String(format)));
+        frame.setFormat(QLatin1String(format));
+        frame.setDuration(120);
+        frames.addFrame(frame);
+        written &= frames.save(xaniFolder + QStringLiteral("/frames-%1.xani").arg(frames.frameCount()), 80);
+    }
+
+    // CSV lines: quoted fields, text outside quotes, an unterminated field,
+    // and two lines for the table model.
+    written &= write(root.filePath(QStringLiteral("csvline/quoted.csv")), "\"a\",\"b,c\",\"\"");
+    written &= write(root.filePath(QStringLiteral("csvline/outside.csv")), "1,\"x\"y,\"z");
+    written &= write(root.filePath(QStringLiteral("csvline/table.csv")),
+        "\"h1\",\"h2\"\r\n\"1\",\"2\",\"3\"\n\n\"\u00e9\"\n");
     return written ? 0 : 1;
 }
