@@ -36,13 +36,26 @@ QByteArray bigEndian32(quint32 value)
     return bytes;
 }
 
+// The CRC of PNG chunks (ISO 3309), bit by bit: a header with a wrong CRC
+// is refused before its size is looked at.
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 // A PNG signature and header chunk declaring `width` x `height` pixels, with
 // nothing after it: the photo reader must refuse it by the header alone.
 QByteArray pngHeaderOnly(quint32 width, quint32 height)
 {
-    const QByteArray header
-        = bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + "IHDR" + header + bigEndian32(0);
+    const QByteArray chunk
+        = "IHDR" + bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + chunk + bigEndian32(pngCrc(chunk));
 }
 
 } // namespace

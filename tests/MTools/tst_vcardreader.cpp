@@ -125,6 +125,12 @@ void TestVCardReader::propertyReader_data()
     QTest::newRow("stops at a zero byte")
         << QByteArray("FN:A\nFN:B\0\nFN:C", 14) << QStringList { "FN[]=A", "FN[]=B" };
     QTest::newRow("empty") << QByteArray() << QStringList();
+    // Long values are taken out of their line another way than short ones.
+    for (const int length : { 4095, 4096, 4097, 70000 }) {
+        const QByteArray value = QByteArray("a;b") + QByteArray(length - 3, 'v');
+        QTest::newRow(qPrintable(QStringLiteral("value of %1 characters").arg(length))) << "PHOTO;TYPE=x:"
+                + value << QStringList { "PHOTO[T:x]=a ; " + QString::fromLatin1(value.mid(2)) };
+    }
 }
 
 void TestVCardReader::propertyReader()

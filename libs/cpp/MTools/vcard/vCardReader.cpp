@@ -132,11 +132,19 @@ void vCardReader::readProperty(QString line, QList<vCardProperty>& into)
     if (name == QLatin1String("VERSION"))
         return;
     const QList<vCardParam> params = vCardParam::fromByteArray(head.join(QLatin1Char(';')).toUtf8());
-    // The value is cut out of the line where it stands rather than copied,
-    // so a long value is never held twice.
-    line.remove(0, colon + 1);
-    line.squeeze();
-    into.append(vCardProperty(name, line, params));
+    // A long value (a photo) is cut out of the line where it stands, so it
+    // is never held twice; a short one is copied into a block of its own
+    // size, as the line's block would waste room on every property.
+    constexpr int copiedValueLength = 4096;
+    QString value;
+    if (line.size() - colon > copiedValueLength) {
+        line.remove(0, colon + 1);
+        line.squeeze();
+        value.swap(line);
+    } else {
+        value = line.mid(colon + 1);
+    }
+    into.append(vCardProperty(name, value, params));
 }
 
 QList<vCard> vCardReader::readFile(const QString& fileName, qint64 maxLineLength)
