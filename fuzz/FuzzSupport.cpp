@@ -53,3 +53,11 @@ QString writeInputFile(const QString& name, const QByteArray& bytes)
 }
 
 } // namespace GwFuzz
+
+// Every target starts the same way, whether libFuzzer or the seed driver
+// calls this.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GwFuzz::startApplication();
+    return 0;
+}

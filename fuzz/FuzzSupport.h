@@ -8,6 +8,7 @@
 
 namespace GwFuzz {
 
+// LLVMFuzzerInitialize, defined once here for every target, calls this.
 // A GUI application on the offscreen platform (fonts and painting need one),
 // created once for the whole run; messages are kept off the output.
 void startApplication();

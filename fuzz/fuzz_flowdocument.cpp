@@ -6,12 +6,6 @@
 #include "flow/FlowDocument.h"
 #include "nodes/Parameters.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    GwFuzz::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = flowFileText(GwFuzz::bytesOf(data, size));

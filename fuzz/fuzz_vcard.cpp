@@ -86,12 +86,6 @@ QStringList describe(const QList<vCard>& cards)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    GwFuzz::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = GwFuzz::bytesOf(data, size);

@@ -6,12 +6,6 @@
 
 #include "Xani.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    GwFuzz::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = GwFuzz::writeInputFile(QStringLiteral("input.xani"), GwFuzz::bytesOf(data, size));

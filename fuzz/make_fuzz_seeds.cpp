@@ -28,34 +28,17 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray bigEndian32(quint32 value)
+// A JPEG whose frame header declares `width` x `height` pixels: the photo
+// reader must refuse it by the header alone.
+QByteArray jpegDeclaring(QByteArray jpeg, quint16 width, quint16 height)
 {
-    QByteArray bytes(4, 0);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = char(value >> (24 - 8 * i));
-    return bytes;
-}
-
-// The CRC of PNG chunks (ISO 3309), bit by bit: a header with a wrong CRC
-// is refused before its size is looked at.
-quint32 pngCrc(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame >= 0) {
+        // Marker, length (2), precision (1), then the height and the width.
+        const char size[] = { char(height >> 8), char(height), char(width >> 8), char(width) };
+        jpeg.replace(frame + 5, 4, size, 4);
     }
-    return ~crc;
-}
-
-// A PNG signature and header chunk declaring `width` x `height` pixels, with
-// nothing after it: the photo reader must refuse it by the header alone.
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    const QByteArray chunk
-        = "IHDR" + bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + chunk + bigEndian32(pngCrc(chunk));
+    return jpeg;
 }
 
 } // namespace
@@ -133,8 +116,8 @@ int main(int argc, char** argv)
     written &= write(root.filePath(QStringLiteral("photo/cut-off.jpeg")), '\0' + jpeg.left(jpeg.size() / 2));
     written &= write(
         root.filePath(QStringLiteral("photo/varied.png")), '\1' + PhotoFixtures::encoded(varied, "PNG"));
-    written &= write(
-        root.filePath(QStringLiteral("photo/too-many-pixels.png")), '\1' + pngHeaderOnly(70000, 70000));
+    written &= write(root.filePath(QStringLiteral("photo/too-many-pixels.jpeg")),
+        '\0' + jpegDeclaring(jpeg, 65535, 65535));
     written &= write(
         root.filePath(QStringLiteral("photo/photo.bmp")), '\2' + PhotoFixtures::encoded(photo, "BMP"));
     written &= write(root.filePath(QStringLiteral("photo/photo.gif")),
