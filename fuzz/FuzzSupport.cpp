@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -39,4 +41,23 @@ QImage samplePicture()
     return image;
 }
 
+QString writeInputFile(const QString& name, const QByteArray& bytes)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes) != bytes.size())
+        __builtin_trap();
+    return path;
+}
+
 } // namespace GwFuzz
+
+// Every target starts the same way, whether libFuzzer or the seed driver
+// calls this.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GwFuzz::startApplication();
+    return 0;
+}

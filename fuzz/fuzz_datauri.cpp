@@ -8,12 +8,6 @@
 #include "DataUri.h"
 #include "TextCodecs.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    GwFuzz::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = GwFuzz::bytesOf(data, size);

@@ -7,12 +7,6 @@
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    GwFuzz::startApplication();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

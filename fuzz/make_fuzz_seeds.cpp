@@ -7,6 +7,7 @@
 
 #include "DataUri.h"
 #include "TextCodecs.h"
+#include "Xani.h"
 #include "flow/FlowDocument.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
@@ -27,6 +28,19 @@ bool write(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A JPEG whose frame header declares `width` x `height` pixels: the photo
+// reader must refuse it by the header alone.
+QByteArray jpegDeclaring(QByteArray jpeg, quint16 width, quint16 height)
+{
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame >= 0) {
+        // Marker, length (2), precision (1), then the height and the width.
+        const char size[] = { char(height >> 8), char(height), char(width >> 8), char(width) };
+        jpeg.replace(frame + 5, 4, size, 4);
+    }
+    return jpeg;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,7 +52,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* folder : { "flowdocument", "parameters", "datauri" }) {
+    for (const char* folder :
+        { "flowdocument", "parameters", "datauri", "photo", "vcard", "xani", "csvline" }) {
         if (!root.mkpath(QLatin1String(folder)))
             return 1;
     }
@@ -91,5 +106,58 @@ int main(int argc, char** argv)
         MGraphX::imageToDataUri(WMRNode::builtInLogo(), QStringLiteral("PNG"), -1).toLatin1());
     written &= write(root.filePath(QStringLiteral("datauri/photo-uri.txt")),
         MGraphX::imageToDataUri(photo, QStringLiteral("JPEG"), 80).toLatin1());
+
+    // Photos: a suffix byte (0 ".jpg", 1 ".png", 2 ".bmp", 3 ".gif", 6 none),
+    // then the file: whole, turned, cut off, and declaring too many pixels.
+    const QByteArray jpeg = PhotoFixtures::encoded(photo, "JPEG");
+    written &= write(root.filePath(QStringLiteral("photo/photo.jpeg")), '\0' + jpeg);
+    written &= write(root.filePath(QStringLiteral("photo/oriented.jpeg")),
+        '\0' + PhotoFixtures::jpegWithOrientation(photo, 6));
+    written &= write(root.filePath(QStringLiteral("photo/cut-off.jpeg")), '\0' + jpeg.left(jpeg.size() / 2));
+    written &= write(
+        root.filePath(QStringLiteral("photo/varied.png")), '\1' + PhotoFixtures::encoded(varied, "PNG"));
+    written &= write(root.filePath(QStringLiteral("photo/too-many-pixels.jpeg")),
+        '\0' + jpegDeclaring(jpeg, 65535, 65535));
+    written &= write(
+        root.filePath(QStringLiteral("photo/photo.bmp")), '\2' + PhotoFixtures::encoded(photo, "BMP"));
+    written &= write(root.filePath(QStringLiteral("photo/photo.gif")),
+        '\3' + PhotoFixtures::encoded(varied.convertToFormat(QImage::Format_Indexed8), "GIF"));
+    written &= write(root.filePath(QStringLiteral("photo/no-suffix.jpeg")), '\6' + jpeg);
+
+    // Cards: both versions, groups, a folded photo, one left open, CRLF.
+    written &= write(root.filePath(QStringLiteral("vcard/two-cards.vcf")),
+        "junk\nBEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;Dr.;\nFN:Jane Doe\n"
+        "item1.EMAIL;TYPE=INTERNET,pref:jane@example.com\nTEL;type=work,voice:+1 555\n"
+        "ADR;HOME:;;Main St. 1;Town;;12345;Land\nBDAY:1980-05-17T14:03:00Z\nEND:VCARD\n"
+        "BEGIN:VCARD\nVERSION:2.1\nTEL;WORK;VOICE;CHARSET=UTF-8:+1 555\n"
+        "NOTE;ENCODING=QUOTED-PRINTABLE:a=20b\nEND:VCARD\n");
+    written &= write(root.filePath(QStringLiteral("vcard/folded-photo.vcf")),
+        "BEGIN:VCARD\nPHOTO;ENCODING=BASE64;TYPE=JPEG:\n AAAA\n BBBB\n\nFN:X\nEND:VCARD\n");
+    written &= write(root.filePath(QStringLiteral("vcard/open-photo.vcf")),
+        "BEGIN:VCARD\nPHOTO:x\n TEL:1\n  item1.NOTE:a\n END:VCARD");
+    written &= write(root.filePath(QStringLiteral("vcard/crlf.vcf")),
+        "BEGIN:VCARD\r\nFN:A\r\nPHOTO:\r\n AB\r\n\tCD:x\r\nEND:VCARD\r\n");
+
+    // Containers: none, one frame, two frames of two formats.
+    const QString xaniFolder = root.filePath(QStringLiteral("xani"));
+    MGraphX::Xani empty;
+    written &= empty.save(xaniFolder + QStringLiteral("/empty.xani"), -1);
+    MGraphX::Xani frames;
+    for (const char* format : { "PNG", "JPEG" }) {
+        MGraphX::XaniFrame frame;
+        frame.setImage(format == QByteArray("PNG") ? varied : photo);
+        frame.setName(QStringLiteral("walk.%1").arg(QLatin1String(format)));
+        frame.setFormat(QLatin1String(format));
+        frame.setDuration(120);
+        frames.addFrame(frame);
+        written &= frames.save(xaniFolder + QStringLiteral("/frames-%1.xani").arg(frames.frameCount()), 80);
+    }
+
+    // CSV lines: quoted fields, text outside quotes, an unterminated field,
+    // and two lines for the table model.
+    written &= write(root.filePath(QStringLiteral("csvline/quoted.csv")), "\"a\",\"b,c\",\"\"");
+    written &= write(root.filePath(QStringLiteral("csvline/outside.csv")), "1,\"x\"y,\"z");
+    written &= write(root.filePath(QStringLiteral("csvline/table.csv")),
+        "\"h1\",\"h2\"\r\n\"1\",\"2\",\"3\"\n\n\"\u00e9\"\n");
     return written ? 0 : 1;
 }

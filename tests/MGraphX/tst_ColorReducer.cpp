@@ -93,6 +93,7 @@ private slots:
     void levelReduction();
     void photoStaysClose();
     void reduceAndSave();
+    void reduceAndSaveReplacesOnlyRegularFiles();
 };
 
 void TestColorReducer::matchesLiteralReducer_data()
@@ -344,6 +345,17 @@ void TestColorReducer::photoStaysClose()
     qInfo("mean error per channel: %.2f dithered, %.2f plain", ditherError, plainError);
     QVERIFY2(ditherError < 4.0, qPrintable(QString::number(ditherError)));
     QVERIFY2(plainError < 5.0, qPrintable(QString::number(plainError)));
+}
+
+void TestColorReducer::reduceAndSaveReplacesOnlyRegularFiles()
+{
+    const QImage photo = BenchPhotos::makePhoto(20, 15, 3, 40);
+    GwTest::verifyWriterKeepsSpecialFiles(
+        [&photo](const QString& path) {
+            MGraphX::ColorReducer::reduceAndSave(photo, path, 16, QStringLiteral("PNG"));
+            return true;
+        },
+        false);
 }
 
 void TestColorReducer::reduceAndSave()

@@ -18,6 +18,8 @@ private slots:
     void midRange_data();
     void midRange();
     void badgeDrawsWithinItsBoxAndRestoresThePainter();
+    void badgeFarOutsideDrawsNothing_data();
+    void badgeFarOutsideDrawsNothing();
 };
 
 void TestImageHelpers::recompressedLossless()
@@ -113,6 +115,32 @@ void TestImageHelpers::badgeDrawsWithinItsBoxAndRestoresThePainter()
     // Reddish towards the far edge of the gradient, opaque in the middle.
     const QRgb far = image.pixel(10 + w + 6, 10 + h / 2 + 1);
     QVERIFY2(qRed(far) > qBlue(far) + 40, qPrintable(QString::number(far, 16)));
+}
+
+void TestImageHelpers::badgeFarOutsideDrawsNothing_data()
+{
+    QTest::addColumn<QPoint>("position");
+    const int last = std::numeric_limits<int>::max();
+    QTest::newRow("x at the end of the int range") << QPoint(last - 5, 10);
+    QTest::newRow("y at the end of the int range") << QPoint(10, last - 5);
+    QTest::newRow("both at the end of the int range") << QPoint(last, last);
+}
+
+// The badge's corners are sums of the position and its size: near the end
+// of the int range they must not overflow (the sanitizer build stops there).
+void TestImageHelpers::badgeFarOutsideDrawsNothing()
+{
+    QFETCH(QPoint, position);
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    QPainter painter(&image);
+    MGraphX::drawBadgeText(&painter, position, QStringLiteral("Badge"), font, QColor(200, 0, 0), true, 1.0f);
+    painter.end();
+    QImage untouched(image.size(), image.format());
+    untouched.fill(Qt::transparent);
+    QCOMPARE(image, untouched);
 }
 
 GW_TEST_MAIN(TestImageHelpers)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using MGraphX::Xani;
 using MGraphX::XaniFrame;
 using MGraphX::XaniWidget;
@@ -81,6 +83,7 @@ private slots:
     void loadRejectsCraftedHeaders_data();
     void loadRejectsCraftedHeaders();
     void saveFailsWithoutHalfFiles();
+    void saveReplacesOnlyRegularFiles();
     void widgetPaintsAfterFirstTick();
 
 private:
@@ -316,6 +319,18 @@ void TestXani::loadRejectsCraftedHeaders()
     Xani xani;
     QCOMPARE(xani.load(path), loads);
     QVERIFY(!xani.load(m_dir.filePath(QStringLiteral("missing.xani"))));
+}
+
+void TestXani::saveReplacesOnlyRegularFiles()
+{
+    Xani xani;
+    xani.addFrame(frameOf(solid(8, 8, 0xff00ff00u), "a"));
+    GwTest::verifyWriterKeepsSpecialFiles([&xani](const QString& path) { return xani.save(path, -1); });
+
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.xani"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!Xani().load(fifo));
 }
 
 void TestXani::saveFailsWithoutHalfFiles()

@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 using MTools::CsvModel;
 
@@ -60,6 +62,8 @@ private slots:
     void removeRows();
     void emptyModel();
     void unreadableAndUnwritableFiles();
+    void specialFilesAreNeitherReadNorReplaced();
+    void verticalHeaderOfTheLastSection();
     void passesTheModelTester();
 
 private:
@@ -334,6 +338,28 @@ void TestCsvModel::unreadableAndUnwritableFiles()
     QCOMPARE(reset.count(), 0);
     QCOMPARE(model.rowCount(), 1);
     QVERIFY(!model.save(path("no/such/folder/out.csv")));
+}
+
+void TestCsvModel::specialFilesAreNeitherReadNorReplaced()
+{
+    CsvModel model;
+    QVERIFY(model.load(writeFixture("\"a\"\n\"1\"\n")));
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const QString fifo = path("pipe.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!model.load(fifo));
+    QCOMPARE(model.rowCount(), 1);
+    GwTest::verifyWriterKeepsSpecialFiles([&model](const QString& target) { return model.save(target); });
+}
+
+void TestCsvModel::verticalHeaderOfTheLastSection()
+{
+    CsvModel model;
+    QVERIFY(model.load(writeFixture("\"a\"\n\"1\"\n")));
+    QCOMPARE(model.headerData(std::numeric_limits<int>::max() - 1, Qt::Vertical).toLongLong(),
+        qlonglong(std::numeric_limits<int>::max()));
+    QCOMPARE(model.headerData(std::numeric_limits<int>::max(), Qt::Vertical).toLongLong(),
+        qlonglong(std::numeric_limits<int>::max()) + 1);
 }
 
 void TestCsvModel::passesTheModelTester()

@@ -66,6 +66,7 @@ private slots:
     void propertyLookup();
     void saveToFileWritesVersion21();
     void saveToFileRefusesUnwritablePlaces();
+    void saveToFileReplacesOnlyRegularFiles();
 };
 
 void TestVCard::paramText_data()
@@ -257,6 +258,10 @@ void TestVCard::factories_data()
     QTest::newRow("birthday from a date-time")
         << vCardProperty::createBirthday(QDateTime(QDate(1980, 5, 17), QTime(14, 3, 0))) << "BDAY"
         << QStringList { "1980-05-17T14:03:00Z" };
+    QTest::newRow("birthday from an invalid date-time")
+        << vCardProperty::createBirthday(QDateTime()) << "BDAY" << QStringList { "" };
+    QTest::newRow("birthday from an invalid date")
+        << vCardProperty::createBirthday(QDate()) << "BDAY" << QStringList { "" };
 }
 
 void TestVCard::factories()
@@ -381,6 +386,12 @@ void TestVCard::saveToFileRefusesUnwritablePlaces()
     QVERIFY(!card.saveToFile(dir.path()));
     QVERIFY(QFileInfo(dir.path()).isDir());
     QVERIFY(!card.saveToFile(QString()));
+}
+
+void TestVCard::saveToFileReplacesOnlyRegularFiles()
+{
+    const vCard card({ vCardProperty("FN", "X") });
+    GwTest::verifyWriterKeepsSpecialFiles([&card](const QString& path) { return card.saveToFile(path); });
 }
 
 GW_TEST_MAIN_NOAPP(TestVCard)

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Params = QList<vCardParam>;
@@ -123,6 +125,12 @@ void TestVCardReader::propertyReader_data()
     QTest::newRow("stops at a zero byte")
         << QByteArray("FN:A\nFN:B\0\nFN:C", 14) << QStringList { "FN[]=A", "FN[]=B" };
     QTest::newRow("empty") << QByteArray() << QStringList();
+    // Long values are taken out of their line another way than short ones.
+    for (const int length : { 4095, 4096, 4097, 70000 }) {
+        const QByteArray value = QByteArray("a;b") + QByteArray(length - 3, 'v');
+        QTest::newRow(qPrintable(QStringLiteral("value of %1 characters").arg(length))) << "PHOTO;TYPE=x:"
+                + value << QStringList { "PHOTO[T:x]=a ; " + QString::fromLatin1(value.mid(2)) };
+    }
 }
 
 void TestVCardReader::propertyReader()
@@ -181,6 +189,13 @@ void TestVCardReader::photoUnfolding_data()
         << QStringList { "NOTE[]=first", "see[]= there" };
     QTest::newRow("block open at the end stays unmerged")
         << QByteArray("BEGIN:VCARD\nPHOTO:x\n AAAA\n END:VCARD") << QStringList { "PHOTO[]=x" };
+    QTest::newRow("block open at the end: its lines read as lines of their own")
+        << QByteArray("BEGIN:VCARD\nPHOTO:x\n TEL:1\n \n  item1.NOTE:a b\n END:VCARD")
+        << QStringList { "PHOTO[]=x", "TEL[]=1", "item1.NOTE[]=a b" };
+    QTest::newRow("block open at the end after blank lines only") << QByteArray(
+        "BEGIN:VCARD\nPHOTO;TYPE=JPEG:x\n \n \n   \n END:VCARD") << QStringList { "PHOTO[T:JPEG]=x" };
+    QTest::newRow("blank lines inside a block add nothing")
+        << QByteArray("BEGIN:VCARD\nPHOTO:A\n \n B\n   \n C\nEND:VCARD") << QStringList { "PHOTO[]=ABC" };
     QTest::newRow("PHOTO only at the first byte")
         << QByteArray("BEGIN:VCARD\n PHOTO:x\n AAAA\nEND:VCARD") << QStringList { "PHOTO[]=x" };
 }
@@ -399,6 +414,17 @@ void TestVCardReader::fromFile()
     QCOMPARE(describe(vCard::fromByteArray(text)), expected);
 
     QVERIFY(vCard::fromFile(dir.filePath("missing.vcf")).isEmpty());
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const QString fifo = dir.filePath("pipe.vcf");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(vCard::fromFile(fifo).isEmpty());
+    // Refused by its size before a byte is read (sparse: it takes no room).
+    QFile large(dir.filePath("large.vcf"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.write("BEGIN:VCARD\nFN:A\nEND:VCARD\n") > 0);
+    QVERIFY(large.resize(vCardReader::maximumFileBytes + 1));
+    large.close();
+    QVERIFY(vCard::fromFile(large.fileName()).isEmpty());
     QVERIFY(vCard::fromFile(dir.path()).isEmpty());
     QVERIFY(vCard::fromFile(QString()).isEmpty());
 

@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace QMWidgets;
 
 namespace {
@@ -62,6 +65,15 @@ void writeFile(const QString& path, const QByteArray& data)
     file.write(data);
 }
 
+// A settings file for the page "keep" with the value "new", padded with a
+// comment to exactly `size` bytes.
+QByteArray paddedSettings(qint64 size)
+{
+    const QByteArray head = "<Settings><keep value=\"new\"/><!--";
+    const QByteArray tail = "--></Settings>";
+    return head + QByteArray(int(size) - head.size() - tail.size(), 'x') + tail;
+}
+
 } // namespace
 
 class TestSettingsDialog : public QObject {
@@ -80,6 +92,9 @@ private slots:
     void nonAsciiRoundTrip();
     void unreadableFilesChangeNothing_data();
     void unreadableFilesChangeNothing();
+    void limitsLeaveRoomForSettings();
+    void specialFilesAreNotOpened_data();
+    void specialFilesAreNotOpened();
     void failedSaveSaysSo();
     void nameRegisteredTwiceKeepsOneTab();
     void destroyedPagesLeaveTheRegistry();
@@ -214,6 +229,17 @@ void TestSettingsDialog::unreadableFilesChangeNothing_data()
     QTest::newRow("not XML") << QByteArray("just words") << true;
     QTest::newRow("cut off") << QByteArray("<Settings><keep value=\"new\"/") << true;
     QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("nested 30,000 deep") << "<Settings><keep value=\"new\">"
+            + QByteArray("<a>").repeated(30000) + QByteArray("</a>").repeated(30000)
+            + "</keep></Settings>" << true;
+    QTest::newRow("entity declared") << QByteArray(
+        "<!DOCTYPE Settings [<!ENTITY e \"new\">]><Settings><keep value=\"&e;\"/></Settings>")
+                                     << true;
+    QTest::newRow("parameter entity declared")
+        << QByteArray("<!DOCTYPE Settings [<!ENTITY % p \"x\">]><Settings><keep value=\"new\"/></Settings>")
+        << true;
+    QTest::newRow("one byte over the size limit")
+        << paddedSettings(SettingsDialog::maximumSettingsFileBytes + 1) << true;
 }
 
 void TestSettingsDialog::unreadableFilesChangeNothing()
@@ -230,6 +256,48 @@ void TestSettingsDialog::unreadableFilesChangeNothing()
     QVERIFY(error.contains(path));
     QCOMPARE(keep->value(), QString("old"));
     QCOMPARE(keep->loads, 0);
+}
+
+void TestSettingsDialog::limitsLeaveRoomForSettings()
+{
+    TextPage* keep = page("Keep", "keep", "old");
+    const QString path = m_dir.filePath("limits.kvsettings");
+    writeFile(path, paddedSettings(SettingsDialog::maximumSettingsFileBytes));
+    QVERIFY(SettingsDialog::loadSettingsFile(path));
+    QCOMPARE(keep->value(), QString("new"));
+
+    // Settings, the page's element and its own content down to the limit.
+    const int inner = SettingsDialog::maximumSettingsDepth - 2;
+    writeFile(path,
+        "<Settings><keep value=\"deep\">" + QByteArray("<a>").repeated(inner)
+            + QByteArray("</a>").repeated(inner) + "</keep></Settings>");
+    QVERIFY(SettingsDialog::loadSettingsFile(path));
+    QCOMPARE(keep->value(), QString("deep"));
+}
+
+void TestSettingsDialog::specialFilesAreNotOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestSettingsDialog::specialFilesAreNotOpened()
+{
+    QFETCH(QString, kind);
+    TextPage* keep = page("Keep", "keep", "old");
+    const QString path = m_dir.filePath("special.kvsettings");
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir(m_dir.path()).mkdir("special.kvsettings"));
+    QString error;
+    QVERIFY(!SettingsDialog::loadSettingsFile(path, &error));
+    QVERIFY(error.contains(path));
+    QCOMPARE(keep->loads, 0);
+    QVERIFY(
+        kind == "fifo" ? ::unlink(QFile::encodeName(path).constData()) == 0 : QDir(path).removeRecursively());
 }
 
 void TestSettingsDialog::failedSaveSaysSo()

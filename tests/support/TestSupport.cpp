@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace GwTest {
 namespace {
@@ -95,6 +96,72 @@ int runTests(QObject* testObject, int argc, char** argv)
     if (!bad.isEmpty() && result == 0)
         result = 1;
     return result;
+}
+
+} // namespace GwTest
+
+namespace GwTest {
+
+namespace {
+
+// The file type that lstat (link) or stat (what it points at) reports.
+mode_t fileType(const QString& path, bool followLink)
+{
+    struct stat status { };
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) != 0)
+        return 0;
+    return status.st_mode & S_IFMT;
+}
+
+} // namespace
+
+void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString linkToFifo = dir.filePath(QStringLiteral("link-to-fifo"));
+    QVERIFY(QFile::link(fifo, linkToFifo));
+    const QString regular = dir.filePath(QStringLiteral("regular"));
+    {
+        QFile file(regular);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("old"), qint64(3));
+    }
+    const QString linkToRegular = dir.filePath(QStringLiteral("link-to-regular"));
+    QVERIFY(QFile::link(regular, linkToRegular));
+
+    const struct {
+        const char* name;
+        QString path;
+        mode_t linkType;
+        mode_t targetType;
+    } refused[] = {
+        { "FIFO", fifo, S_IFIFO, S_IFIFO },
+        { "folder", folder, S_IFDIR, S_IFDIR },
+        { "symlink to a FIFO", linkToFifo, S_IFLNK, S_IFIFO },
+    };
+    for (const auto& target : refused) {
+        const bool written = save(target.path);
+        QVERIFY2(!answers || !written, target.name);
+        QVERIFY2(fileType(target.path, false) == target.linkType, target.name);
+        QVERIFY2(fileType(target.path, true) == target.targetType, target.name);
+    }
+
+    QVERIFY2(save(linkToRegular), "symlink to a regular file");
+    QVERIFY2(fileType(linkToRegular, false) == S_IFLNK, "symlink to a regular file stays a link");
+    QFile written(regular);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    QVERIFY2(!content.isEmpty() && content != "old", "symlink to a regular file is written through");
+
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    QVERIFY2(save(fresh), "new file");
+    QVERIFY2(fileType(fresh, false) == S_IFREG, "new file");
 }
 
 } // namespace GwTest

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <functional>
+
 namespace GwTest {
 
 // Points HOME and the XDG folders at a fresh temporary folder that lives for
@@ -22,6 +24,15 @@ QStringList badWarnings();
 // Runs the test object the way QTest::qExec does, with the warning guard
 // installed once QTest's own handler is in place. A bad warning fails the run.
 int runTests(QObject* testObject, int argc, char** argv);
+
+// Runs a file writer against what it must never replace and against the
+// places it may write: `save` writes at the path given and returns its own
+// answer (a writer that answers nothing returns true). A FIFO, a folder and
+// a symlink to a FIFO must stay as they were, with `save` false when
+// `answers`; a symlink to a regular file is written through and stays a
+// link; a new path becomes a regular file. Failures are recorded against the
+// calling test, each naming its case.
+void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers = true);
 
 } // namespace GwTest
 

@@ -16,15 +16,17 @@ void drawBadgeText(QPainter* painter, const QPoint& position, const QString& tex
     const QFontMetrics metrics(font, painter->device());
     const int w = metrics.horizontalAdvance(text);
     const int h = metrics.height();
-    const int x = position.x();
-    const int y = position.y();
+    // In floating point: a position near the end of the int range must not
+    // overflow where the badge's corners are added up.
+    const qreal x = position.x();
+    const qreal y = position.y();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
 
     // Roundness 100 on both axes, relative to the rectangle's size.
     painter->setOpacity(0.6);
     painter->setBrush(Qt::black);
-    painter->drawRoundedRect(QRectF(x, y, w + 15, h + 6), 100, 100, Qt::RelativeSize);
+    painter->drawRoundedRect(QRectF(x, y, w + 15.0, h + 6.0), 100, 100, Qt::RelativeSize);
 
     painter->setOpacity(1.0);
     painter->setOpacity(double(opacity));
@@ -34,11 +36,11 @@ void drawBadgeText(QPainter* painter, const QPoint& position, const QString& tex
     painter->setBrush(gradient);
     if (outline)
         painter->setPen(Qt::white);
-    painter->drawRoundedRect(QRectF(x, y, w + 12, h + 3), 100, 100, Qt::RelativeSize);
+    painter->drawRoundedRect(QRectF(x, y, w + 12.0, h + 3.0), 100, 100, Qt::RelativeSize);
 
     painter->setPen(Qt::white);
-    painter->drawText(
-        QRect(QPoint(x, y), QPoint(x + w + 11, y + h + 2)), Qt::AlignHCenter | Qt::AlignVCenter, text);
+    // The rectangle from (x, y) to (x + w + 11, y + h + 2), both included.
+    painter->drawText(QRectF(x, y, w + 12.0, h + 3.0), Qt::AlignHCenter | Qt::AlignVCenter, text);
     painter->restore();
 }
 

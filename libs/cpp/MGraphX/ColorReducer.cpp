@@ -1,5 +1,6 @@
 #include "ColorReducer.h"
 
+#include "BoundedFile.h"
 #include "ImageProcess.h"
 #include "ParallelRows.h"
 #include "PixelWords.h"
@@ -219,7 +220,8 @@ void markTransparent(const QImage& source, QImage& result)
 
 void saveWhole(const QImage& image, const QString& fileName, const QByteArray& format)
 {
-    if (image.isNull())
+    // QSaveFile would put a regular file in place of a device or FIFO.
+    if (image.isNull() || !mayReplaceWithFile(fileName))
         return;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,5 +1,7 @@
 #include "Xani.h"
 
+#include "BoundedFile.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
@@ -152,6 +154,9 @@ void Xani::setCurrentIndex(int index)
 
 bool Xani::save(const QString& fileName, int quality)
 {
+    // QSaveFile would put a regular file in place of a device or FIFO.
+    if (!mayReplaceWithFile(fileName))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -208,8 +213,10 @@ bool Xani::save(const QString& fileName, int quality)
 
 bool Xani::load(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or device would hold a plain open, or give no size to check
+    // the header against.
+    QFile file;
+    if (openRegularFile(fileName, maximumFileBytes, QIODevice::NotOpen, file) != FileReadStatus::Ok)
         return false;
     // Sizes and offsets come from the file: each must point inside it, so
     // nothing is read (or allocated) beyond what the file holds.

@@ -83,9 +83,13 @@ public:
     // takes no bytes. The file is written whole or not at all: false when
     // it cannot be written completely, or would reach 2 GiB.
     bool save(const QString& fileName, int quality);
+    // No container this class writes reaches this size.
+    static constexpr qint64 maximumFileBytes = qint64(2) * 1024 * 1024 * 1024;
+
     // Reads the container's index into the debug log; the frames are not
-    // touched. False when the file cannot be read or its sizes and offsets
-    // do not fit inside it.
+    // touched. False when the file cannot be read, is no regular file (a
+    // symlink to one is fine), is larger than maximumFileBytes, or its sizes
+    // and offsets do not fit inside it.
     bool load(const QString& fileName);
 
 public slots:

@@ -24,6 +24,18 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
@@ -46,15 +58,15 @@ bool mayReplaceWithFile(const QString& path)
     return S_ISREG(status.st_mode);
 }
 
-FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data)
+namespace {
+
+// Opens `path` for reading into `file` when it is a regular file of at most
+// `maximumBytes` bytes; `status` is then the opened file's.
+FileReadStatus openChecked(const QString& path, qint64 maximumBytes, Descriptor& file, struct stat& status)
 {
-    data.clear();
-    // A QByteArray holds less than 2 GiB.
-    maximumBytes = qMin<qint64>(maximumBytes, std::numeric_limits<int>::max() - 1);
     if (path.isEmpty())
         return FileReadStatus::Unreadable;
     const QByteArray name = QFile::encodeName(path);
-    struct stat status { };
     if (::stat(name.constData(), &status) != 0)
         return FileReadStatus::Unreadable;
     if (!S_ISREG(status.st_mode))
@@ -64,15 +76,31 @@ FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteAr
 
     // Non-blocking, so that a FIFO swapped in after the stat cannot hold the
     // caller; the second look at the opened file settles what it is.
-    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.get() < 0)
+    Descriptor opened(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (opened.get() < 0)
         return FileReadStatus::Unreadable;
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(opened.get(), &status) != 0)
         return FileReadStatus::Unreadable;
     if (!S_ISREG(status.st_mode))
         return FileReadStatus::NotRegular;
     if (status.st_size > maximumBytes)
         return FileReadStatus::TooLarge;
+    file.reset(opened.release());
+    return FileReadStatus::Ok;
+}
+
+} // namespace
+
+FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data)
+{
+    data.clear();
+    // A QByteArray holds less than 2 GiB.
+    maximumBytes = qMin<qint64>(maximumBytes, std::numeric_limits<int>::max() - 1);
+    Descriptor file(-1);
+    struct stat status { };
+    const FileReadStatus opened = openChecked(path, maximumBytes, file, status);
+    if (opened != FileReadStatus::Ok)
+        return opened;
 
     // The file may grow while it is read: one byte past the maximum tells.
     QByteArray bytes;
@@ -98,5 +126,19 @@ FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteAr
         return FileReadStatus::TooLarge;
     bytes.resize(int(total));
     data = bytes;
+    return FileReadStatus::Ok;
+}
+
+FileReadStatus openRegularFile(
+    const QString& path, qint64 maximumBytes, QIODevice::OpenMode mode, QFile& file)
+{
+    Descriptor opened(-1);
+    struct stat status { };
+    const FileReadStatus result = openChecked(path, maximumBytes, opened, status);
+    if (result != FileReadStatus::Ok)
+        return result;
+    if (!file.open(opened.get(), mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return FileReadStatus::Unreadable;
+    opened.release();
     return FileReadStatus::Ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Reading files that come from outside the program (photos, flows, settings,
@@ -29,3 +30,10 @@ bool isRegularFile(const QString& path);
 // a regular file (a symlink to one included). A folder, device, FIFO or
 // socket is never replaced by a file.
 bool mayReplaceWithFile(const QString& path);
+
+// For readers that take a file in pieces: opens `path` for reading into
+// `file` (with `mode`, e.g. QIODevice::Text) when it is a regular file of at
+// most `maximumBytes` bytes, on the same terms as readRegularFile. The
+// caller still stops reading past `maximumBytes`, since the file may grow.
+FileReadStatus openRegularFile(
+    const QString& path, qint64 maximumBytes, QIODevice::OpenMode mode, QFile& file);

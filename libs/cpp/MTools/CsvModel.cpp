@@ -1,9 +1,13 @@
 #include "CsvModel.h"
 
+#include "BoundedFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QSize>
 #include <QTextStream>
+
+#include <limits>
 
 namespace MTools {
 
@@ -109,8 +113,10 @@ QVariant CsvModel::headerData(int section, Qt::Orientation orientation, int role
     if (role == Qt::DisplayRole) {
         if (orientation == Qt::Horizontal && section >= 0 && section < m_rows.first().size())
             return m_rows.first().at(section);
+        // Counted in 64 bits past the last int, so no section overflows.
         if (orientation == Qt::Vertical)
-            return section + 1;
+            return section < std::numeric_limits<int>::max() ? QVariant(section + 1)
+                                                             : QVariant(qlonglong(section) + 1);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -151,8 +157,8 @@ Qt::ItemFlags CsvModel::flags(const QModelIndex& index) const
 
 bool CsvModel::load(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (openRegularFile(filePath, maximumFileBytes, QIODevice::Text, file) != FileReadStatus::Ok)
         return false;
     beginResetModel();
     m_rows.clear();
@@ -168,6 +174,9 @@ bool CsvModel::load(const QString& filePath)
 bool CsvModel::save(const QString& filePath)
 {
     // Written whole or not at all: a failed write leaves an existing file as it was.
+    // QSaveFile would put a regular file in place of a device or FIFO.
+    if (!mayReplaceWithFile(filePath))
+        return false;
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;

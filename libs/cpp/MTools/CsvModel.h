@@ -30,7 +30,15 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // A table file larger than this is not read: every row is held in memory.
+    static constexpr qint64 maximumFileBytes = qint64(256) * 1024 * 1024;
+
+    // False, with the model unchanged, when the file cannot be opened, is no
+    // regular file (a symlink to one is fine) or is larger than
+    // maximumFileBytes.
     bool load(const QString& filePath);
+    // False when the file cannot be written whole, or when something other
+    // than a regular file stands at the path.
     bool save(const QString& filePath);
 
 private:

@@ -2,9 +2,10 @@
 
 #include <QXmlStreamReader>
 
-bool isBoundedXml(const QString& text, int maximumDepth)
+namespace {
+
+bool readsBounded(QXmlStreamReader& reader, int maximumDepth)
 {
-    QXmlStreamReader reader(text);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -26,4 +27,18 @@ bool isBoundedXml(const QString& text, int maximumDepth)
         }
     }
     return !reader.hasError();
+}
+
+} // namespace
+
+bool isBoundedXml(const QString& text, int maximumDepth)
+{
+    QXmlStreamReader reader(text);
+    return readsBounded(reader, maximumDepth);
+}
+
+bool isBoundedXml(const QByteArray& bytes, int maximumDepth)
+{
+    QXmlStreamReader reader(bytes);
+    return readsBounded(reader, maximumDepth);
 }

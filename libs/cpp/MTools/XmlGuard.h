@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // A check to run on XML text from outside before a DOM is built from it.
@@ -10,3 +11,7 @@
 // any entity (general or parameter), and text that is not well-formed XML.
 // With no entity allowed the expanded text cannot be larger than the input.
 bool isBoundedXml(const QString& text, int maximumDepth);
+
+// The same check on a file's bytes, decoded as the DOM parser decodes them
+// (by the XML declaration's encoding, UTF-8 when there is none).
+bool isBoundedXml(const QByteArray& bytes, int maximumDepth);

@@ -1,5 +1,7 @@
 #include "vCard.h"
 
+#include "BoundedFile.h"
+
 #include <QSaveFile>
 
 vCard::vCard(const QList<vCardProperty>& properties)
@@ -90,6 +92,9 @@ bool vCard::saveToFile(const QString& fileName) const
 {
     // Written whole or not at all: a full disk or a failed write must not be
     // reported as success, nor leave half a card in place of the old file.
+    // QSaveFile would put a regular file in place of a device or FIFO.
+    if (!mayReplaceWithFile(fileName))
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -45,8 +45,8 @@ public:
     // Cards in the order their END:VCARD lines come; a card whose end never
     // comes is dropped. Nothing is reported: what cannot be used is skipped.
     static QList<vCard> fromByteArray(const QByteArray& data);
-    // Empty when the file cannot be opened. A file too large to hold in memory
-    // is read line by line all the same.
+    // Empty when the file cannot be opened or is no regular file. The file
+    // is read line by line, never held whole; past 1 GiB it is not read.
     static QList<vCard> fromFile(const QString& fileName);
 
 private:

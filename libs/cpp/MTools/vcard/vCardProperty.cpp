@@ -70,9 +70,13 @@ vCardProperty vCardProperty::createBirthday(const QDateTime& dateTime, const QLi
 {
     // "T" and "Z" are literal letters; going through the date and the time
     // separately keeps any format letter of a later Qt from claiming them.
+    // An invalid date-time gives empty text, as Qt's own formatting does,
+    // not the two letters alone.
     const QLocale c = QLocale::c();
-    const QString text = c.toString(dateTime.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-        + c.toString(dateTime.time(), QStringLiteral("hh:mm:ss")) + QLatin1Char('Z');
+    QString text;
+    if (dateTime.isValid())
+        text = c.toString(dateTime.date(), QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+            + c.toString(dateTime.time(), QStringLiteral("hh:mm:ss")) + QLatin1Char('Z');
     return vCardProperty(QStringLiteral("BDAY"), text, params);
 }
 

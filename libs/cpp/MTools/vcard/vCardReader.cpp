@@ -1,7 +1,11 @@
 #include "vCardReader.h"
 
+#include "BoundedFile.h"
+
 #include <QFile>
 #include <QLocale>
+
+#include <algorithm>
 
 vCardReader::vCardReader(qint64 maxLineLength)
     : m_maxLineLength(maxLineLength)
@@ -15,23 +19,20 @@ void vCardReader::addLine(const QByteArray& rawLine)
     if (!m_inPhoto) {
         if (line.startsWith("PHOTO")) {
             m_inPhoto = true;
-            m_photoLine = line;
-            m_photoBuffer.clear();
-            m_photoContinuations.clear();
-            m_photoTooLong = false;
+            m_photoLines = line.simplified();
+            m_photoValueSize = m_photoLines.size();
             return;
         }
         passLine(line);
         return;
     }
     if (line.startsWith(' ')) {
-        // Kept raw as well, since a block that never ends is left unmerged.
-        m_photoContinuations.append(line);
         const QByteArray part = line.simplified();
-        if (m_photoBuffer.size() + qint64(part.size()) > m_maxLineLength)
-            m_photoTooLong = true;
-        else if (!m_photoTooLong)
-            m_photoBuffer += part;
+        if (!part.isEmpty()) {
+            m_photoLines += '\n';
+            m_photoLines += part;
+            m_photoValueSize += part.size();
+        }
         return;
     }
     closePhotoBlock();
@@ -42,27 +43,34 @@ void vCardReader::addLine(const QByteArray& rawLine)
 void vCardReader::closePhotoBlock()
 {
     m_inPhoto = false;
-    if (!m_photoTooLong) {
-        const QByteArray first = m_photoLine.simplified();
-        if (first.size() + qint64(m_photoBuffer.size()) <= m_maxLineLength)
-            passLine(first + m_photoBuffer);
-    }
-    m_photoLine.clear();
-    m_photoBuffer.clear();
-    m_photoContinuations.clear();
+    QByteArray value;
+    value.swap(m_photoLines);
+    if (m_photoValueSize > m_maxLineLength)
+        return;
+    // Merged in place: a photo of hundreds of megabytes is not copied.
+    char* begin = value.data();
+    value.truncate(int(std::remove(begin, begin + value.size(), '\n') - begin));
+    // A line that begins with "PHOTO" has no group prefix to drop.
+    readCardLine(std::move(value));
 }
 
 QList<vCard> vCardReader::finish()
 {
     if (m_inPhoto) {
+        // Left unmerged: the PHOTO line and its continuations are read as
+        // lines of their own. A continuation begins with a blank, so it has
+        // no group prefix either.
         m_inPhoto = false;
-        passLine(m_photoLine);
-        const QList<QByteArray> rest = m_photoContinuations;
-        m_photoLine.clear();
-        m_photoBuffer.clear();
-        m_photoContinuations.clear();
-        for (const QByteArray& line : rest)
-            passLine(line);
+        QByteArray lines;
+        lines.swap(m_photoLines);
+        int start = 0;
+        for (;;) {
+            const int lineFeed = lines.indexOf('\n', start);
+            readCardLine(lines.mid(start, lineFeed < 0 ? -1 : lineFeed - start));
+            if (lineFeed < 0)
+                break;
+            start = lineFeed + 1;
+        }
     }
     m_inCard = false;
     m_card = vCard();
@@ -84,8 +92,12 @@ void vCardReader::passLine(QByteArray line)
                 line = line.mid(dot + 1);
         }
     }
+    readCardLine(std::move(line));
+}
 
-    line = line.simplified();
+void vCardReader::readCardLine(QByteArray line)
+{
+    line = std::move(line).simplified();
     if (line == "BEGIN:VCARD" && !m_inCard) {
         m_inCard = true;
         m_card = vCard();
@@ -99,12 +111,16 @@ void vCardReader::passLine(QByteArray line)
     }
     if (!m_inCard)
         return;
+    QString text = vCardText::fromUtf8UpToZero(line);
+    // The bytes go before the text is cut up, so a long value is held twice
+    // at most while it is converted.
+    line = QByteArray();
     QList<vCardProperty> properties;
-    readProperty(vCardText::fromUtf8UpToZero(line), properties);
+    readProperty(std::move(text), properties);
     m_card.addProperties(properties);
 }
 
-void vCardReader::readProperty(const QString& line, QList<vCardProperty>& into)
+void vCardReader::readProperty(QString line, QList<vCardProperty>& into)
 {
     if (line == QLatin1String("BEGIN:VCARD") || line == QLatin1String("END:VCARD"))
         return;
@@ -116,25 +132,40 @@ void vCardReader::readProperty(const QString& line, QList<vCardProperty>& into)
     if (name == QLatin1String("VERSION"))
         return;
     const QList<vCardParam> params = vCardParam::fromByteArray(head.join(QLatin1Char(';')).toUtf8());
-    into.append(vCardProperty(name, line.mid(colon + 1), params));
+    // A long value (a photo) is cut out of the line where it stands, so it
+    // is never held twice; a short one is copied into a block of its own
+    // size, as the line's block would waste room on every property.
+    constexpr int copiedValueLength = 4096;
+    QString value;
+    if (line.size() - colon > copiedValueLength) {
+        line.remove(0, colon + 1);
+        line.squeeze();
+        value.swap(line);
+    } else {
+        value = line.mid(colon + 1);
+    }
+    into.append(vCardProperty(name, value, params));
 }
 
 QList<vCard> vCardReader::readFile(const QString& fileName, qint64 maxLineLength)
 {
-    if (fileName.isEmpty())
-        return QList<vCard>();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (openRegularFile(fileName, maximumFileBytes, QIODevice::Text, file) != FileReadStatus::Ok)
         return QList<vCard>();
 
     vCardReader reader(maxLineLength);
     constexpr qint64 pieceSize = 1 << 20;
     QByteArray pending;
     bool skipping = false; // inside a line that grew too long
+    qint64 total = 0;
     for (;;) {
         const QByteArray piece = file.read(pieceSize);
         if (piece.isEmpty())
             break;
+        // A file that grows past the limit while it is read is refused too.
+        total += piece.size();
+        if (total > maximumFileBytes)
+            return QList<vCard>();
         int start = 0;
         for (;;) {
             const int lineFeed = piece.indexOf('\n', start);

@@ -14,6 +14,10 @@ public:
     // memory.
     static constexpr qint64 defaultMaxLineLength = qint64(256) * 1024 * 1024;
 
+    // A larger file is not read: an open PHOTO block keeps its lines until
+    // it ends, and this bounds them well below the 2 GiB a byte array holds.
+    static constexpr qint64 maximumFileBytes = qint64(1) << 30;
+
     explicit vCardReader(qint64 maxLineLength = defaultMaxLineLength);
 
     // One line of the text, without its line feed.
@@ -23,23 +27,28 @@ public:
     QList<vCard> finish();
 
     // Reads the file in pieces; an over-long line is skipped up to its line
-    // feed. Empty when the file cannot be opened.
+    // feed. Empty when the file cannot be opened, is no regular file (a
+    // symlink to one is fine) or is larger than maximumFileBytes.
     static QList<vCard> readFile(const QString& fileName, qint64 maxLineLength = defaultMaxLineLength);
 
     // The property reader for one line of text.
-    static void readProperty(const QString& line, QList<vCardProperty>& into);
+    static void readProperty(QString line, QList<vCardProperty>& into);
 
 private:
     void passLine(QByteArray line);
+    void readCardLine(QByteArray line);
     void closePhotoBlock();
 
     qint64 m_maxLineLength;
 
+    // An open PHOTO block is held as its simplified lines, each non-empty
+    // continuation after a line feed (which no simplified line contains):
+    // dropping the line feeds gives the merged value, splitting at them gives
+    // the lines back for a block the input leaves open. Lines that simplify
+    // to nothing add nothing either way, so none of them is kept.
     bool m_inPhoto = false;
-    QByteArray m_photoLine;
-    QByteArray m_photoBuffer;
-    QList<QByteArray> m_photoContinuations;
-    bool m_photoTooLong = false;
+    QByteArray m_photoLines;
+    qint64 m_photoValueSize = 0;
 
     bool m_inCard = false;
     vCard m_card;

@@ -1,10 +1,12 @@
 #include "SettingsDialog.h"
 
 #include "App.h"
+#include "BoundedFile.h"
 #include "GuardedDialog.h"
 #include "Os.h"
 #include "SettingsWidget.h"
 #include "WidgetStyle.h"
+#include "XmlGuard.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -127,16 +129,39 @@ bool SettingsDialog::saveSettingsFile(const QString& filePath, QString* errorTex
 
 bool SettingsDialog::loadSettingsFile(const QString& filePath, QString* errorText)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    switch (readRegularFile(filePath, maximumSettingsFileBytes, bytes)) {
+    case FileReadStatus::Ok:
+        break;
+    case FileReadStatus::NotRegular:
         if (errorText)
-            *errorText = tr("The settings file %1 could not be read: %2").arg(filePath, file.errorString());
+            *errorText
+                = tr("The settings file %1 could not be read: it is not a regular file.").arg(filePath);
+        return false;
+    case FileReadStatus::TooLarge:
+        if (errorText)
+            *errorText = tr("The file %1 holds no settings: it is larger than %2 MB.")
+                             .arg(filePath)
+                             .arg(maximumSettingsFileBytes / (1024 * 1024));
+        return false;
+    case FileReadStatus::Unreadable:
+        if (errorText)
+            *errorText = tr("The settings file %1 could not be read.").arg(filePath);
+        return false;
+    }
+    // The DOM parser recurses once per level and expands every entity in
+    // full, so the text is checked with a stream reader first.
+    if (!isBoundedXml(bytes, maximumSettingsDepth)) {
+        if (errorText)
+            *errorText
+                = tr("The file %1 holds no settings: it is no XML, nests too deep or declares entities.")
+                      .arg(filePath);
         return false;
     }
     QDomDocument document;
     QString parseError;
     int line = 0;
-    if (!document.setContent(&file, &parseError, &line)) {
+    if (!document.setContent(bytes, &parseError, &line)) {
         if (errorText)
             *errorText
                 = tr("The file %1 holds no settings (line %2: %3).").arg(filePath).arg(line).arg(parseError);

@@ -32,8 +32,15 @@ public:
     // Writes every page into the file, whole or not at all: a failed write
     // keeps the old file. False with a reason in errorText when it fails.
     static bool saveSettingsFile(const QString& filePath, QString* errorText = nullptr);
+    // A settings file is a few pages of a few values each: a larger file, or
+    // one nested deeper, is no settings file and is not parsed.
+    static constexpr qint64 maximumSettingsFileBytes = 4 * 1024 * 1024;
+    static constexpr int maximumSettingsDepth = 32;
+
     // Hands the file's elements to the pages of the same name. A file that
-    // cannot be read or is no XML changes no page and gives false.
+    // cannot be read, is no regular file, is larger than
+    // maximumSettingsFileBytes, nests deeper than maximumSettingsDepth,
+    // declares entities or is no XML changes no page and gives false.
     static bool loadSettingsFile(const QString& filePath, QString* errorText = nullptr);
 
     QTabWidget* tabWidget() const { return m_tabs; }
