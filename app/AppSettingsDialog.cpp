@@ -3,6 +3,7 @@
 #include "App.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
+#include "MMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -162,6 +164,16 @@ void AppSettingsDialog::showEvent(QShowEvent* event)
 
 void AppSettingsDialog::slotSaveSettings()
 {
+    // The system reads a file name only up to a NUL: every photo of a run
+    // would be written to the same cut-short file. Refused here, where the
+    // name can still be corrected, as a flow name is.
+    if (newNameEdit->text().contains(QChar(0))) {
+        QMWidgets::MMessageBox::warning(this, tr("Warning"),
+            tr("Can not name the photos with \"%1\"")
+                .arg(QString(newNameEdit->text()).replace(QChar(0), QChar(0xfffd))),
+            QMessageBox::Ok);
+        return;
+    }
     setSetting(KeyOpenLocation, openLocationBox->isChecked());
     setSetting(KeyRename, renameGroup->isChecked());
     setSetting(KeyQuality, qualitySlider->value());

@@ -17,7 +17,6 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     , optionsPanel(panel)
 {
     setAcceptDrops(true);
-    setFixedWidth(previewSize());
 
     dropArea = new CreatorDropArea;
     iconWidget = new IconWidget;
@@ -32,10 +31,13 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     if (optionsPanel) {
         connect(optionsPanel, &NodesOptionsPanel::imageChanged, this, &Creator::imageChanged);
         // The view decodes a large photo at preview size; the real-size view
-        // reads it whole when it is asked for.
+        // reads it whole when it is asked for, on the render's worker: the
+        // path is taken here, on the GUI thread.
         QPointer<CreatorDropArea> view(dropArea);
-        optionsPanel->setFullSizeReader(
-            [view] { return view ? readPhoto(view->currentPhotoPath()) : QImage(); });
+        optionsPanel->setFullSizeReader([view]() -> PreviewRenderer::FullSizeReader {
+            const QString path = view ? view->currentPhotoPath() : QString();
+            return [path] { return path.isEmpty() ? QImage() : readPhoto(path); };
+        });
     }
 
     auto* modeSwitch = new QPushButton;
@@ -58,6 +60,10 @@ Creator::Creator(NodesOptionsPanel* panel, QWidget* parent)
     layout->addWidget(dropArea);
     layout->addWidget(iconWidget);
     layout->addStretch(1);
+    // The box is previewSize() wide and the margins lie beside it; a panel
+    // only as wide as the box would cut its right edge off.
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(previewSize() + margins.left() + margins.right());
 }
 
 void Creator::setItems(const QList<QUrl>& urls)

@@ -33,10 +33,20 @@ void ImageViewDialog::slotUpdateInfo()
     viewer->setInfo(infoText(data->currentIndex(), data->count()));
 }
 
+void ImageViewDialog::slotRenderStarted()
+{
+    viewer->setLoading(true);
+}
+
 void ImageViewDialog::slotLoad(QImage image)
 {
+    const quint64 load = ++loads;
     if (isVisible())
         QCoreApplication::processEvents();
+    // Renders finish on their own time: one that arrived while the events
+    // ran is newer than this picture, which must not cover it.
+    if (load != loads)
+        return;
     slotUpdateInfo();
     viewer->slotLoad(image);
     viewer->setControlsHidden(CommonData::instance()->count() < 2);

@@ -8,6 +8,8 @@ class ImageViewer;
 }
 
 // The result at full resolution, in a modal dialog around the image viewer.
+// The render runs elsewhere, off the GUI thread: the dialog shows a wait
+// indicator until it arrives, and Escape or closing leaves at once.
 class ImageViewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,10 +25,14 @@ signals:
 
 public slots:
     void slotLoad(QImage image);
+    // The full-size render has started on its worker: the wait indicator
+    // shows until its result is loaded.
+    void slotRenderStarted();
 
 private slots:
     void slotUpdateInfo();
 
 private:
     QMWidgets::ImageViewer* viewer;
+    quint64 loads = 0;
 };

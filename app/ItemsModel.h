@@ -1,15 +1,19 @@
 #pragma once
 
 #include "PhotoReading.h"
+#include "ThumbnailLoader.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QUrl>
+#include <QVector>
 
 // The input photos, in the order they were dropped or opened: each shown by
-// its base name and a 48 × 48 thumbnail made on first demand and kept.
+// its base name and a 48 × 48 thumbnail. A thumbnail is decoded on a worker
+// thread when its row is first shown, a neutral placeholder standing in
+// until it arrives, and then kept.
 class ItemsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -28,12 +32,31 @@ public:
     // 130 pixels and fitted, centred, into the 48 × 48 cell. Null when the
     // file cannot be read, with the reason in `problem` when given.
     static QImage thumbnail(const QString& path, PhotoProblem* problem = nullptr);
+    // What a row shows while its thumbnail is being decoded.
+    static QImage placeholder();
+
+    // Lets a test hold a decode back; runs on the worker threads.
+    void setThumbnailReader(ThumbnailLoader::Reader reader);
+
+private slots:
+    void slotThumbnailDecoded(int row, quint64 token, QImage thumbnail, PhotoProblem problem);
 
 private:
+    enum class State { NotRequested, Pending, Decoded };
+    struct Row {
+        // Changes whenever the row's photo does: a thumbnail decoded for
+        // the photo before is dropped on arrival.
+        quint64 token = 0;
+        State state = State::NotRequested;
+        QImage thumbnail; // null for a photo that could not be read
+        PhotoProblem problem = PhotoProblem::None;
+        QElapsedTimer decodedAt;
+    };
+
+    void resetRow(int row);
+    void requestThumbnail(int row) const;
+
     QList<QUrl> photoUrls;
-    // Row → thumbnail; a null entry is a photo that could not be read, tried
-    // again on the next request.
-    mutable QMap<int, QImage> thumbs;
-    // Row → why its photo shows no thumbnail, told by the row's tooltip.
-    mutable QMap<int, PhotoProblem> problems;
+    mutable QVector<Row> rows;
+    ThumbnailLoader* loader;
 };

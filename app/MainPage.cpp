@@ -3,6 +3,7 @@
 #include "App.h"
 #include "AppSettingsDialog.h"
 #include "Creator.h"
+#include "GuardedDialog.h"
 #include "NodesOptionsPanel.h"
 #include "PromoAdsBar.h"
 #include "PromoMenuBar.h"
@@ -123,7 +124,8 @@ void MainPage::resizeEvent(QResizeEvent* event)
 
 void MainPage::slotShowSettings()
 {
-    AppSettingsDialog dialog(settingsButton);
+    // The button is the dialog's parent and may go while the dialog is open.
+    QMWidgets::GuardedDialog<AppSettingsDialog> dialog(settingsButton);
     // A changed output format or background changes what the preview shows.
     if (dialog.exec() == QDialog::Accepted)
         optionsPanel->slotParametersChanged();

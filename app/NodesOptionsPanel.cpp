@@ -8,8 +8,37 @@
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Sized by the page it shows rather than by the tallest page it holds, so
+// that the scroll area around it scrolls only a page that does not fit, and
+// a short page is not given the room of a tall one.
+class PageStack : public QStackedWidget {
+public:
+    PageStack()
+    {
+        connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* page = currentWidget();
+        return page ? page->sizeHint() : QStackedWidget::sizeHint();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QWidget* page = currentWidget();
+        return page ? page->minimumSizeHint().expandedTo(page->minimumSize())
+                    : QStackedWidget::minimumSizeHint();
+    }
+};
+
+} // namespace
 
 NodesOptionsPanel::NodesOptionsPanel(QWidget* parent)
     : QFrame(parent)
@@ -31,13 +60,23 @@ NodesOptionsPanel::NodesOptionsPanel(QWidget* parent)
     initLayout->setSpacing(0);
     initLayout->addWidget(arrow, 0, Qt::AlignLeft | Qt::AlignBottom);
 
-    stack = new QStackedWidget;
+    stack = new PageStack;
     stack->addWidget(initLabel);
+
+    // The main page's height is fixed and the photo previews above must stay
+    // whole: a page taller than the room left scrolls instead of pushing
+    // them together.
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(stack);
+    scroller->viewport()->setAutoFillBackground(false);
+    stack->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(stack);
+    layout->addWidget(scroller);
 }
 
 PreviewOptions NodesOptionsPanel::currentPreviewOptions()
@@ -61,9 +100,10 @@ BaseNode* NodesOptionsPanel::createNode(const QString& name)
     return node;
 }
 
-void NodesOptionsPanel::setFullSizeReader(std::function<QImage()> reader)
+void NodesOptionsPanel::setFullSizeReader(
+    std::function<PreviewRenderer::FullSizeReader()> readerOfCurrentPhoto)
 {
-    previewRenderer->setFullSizeReader(std::move(reader));
+    previewRenderer->setFullSizeReader(std::move(readerOfCurrentPhoto));
 }
 
 void NodesOptionsPanel::setSourceImage(const QImage& image)

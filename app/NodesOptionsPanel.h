@@ -28,8 +28,9 @@ public:
     BaseNode* createNode(const QString& name);
     void setSourceImage(const QImage& image);
     // The whole photo behind a source decoded at reduced size, for the
-    // full-size view.
-    void setFullSizeReader(std::function<QImage()> reader);
+    // full-size view: a reader of the current photo, which the render runs
+    // on its worker thread.
+    void setFullSizeReader(std::function<PreviewRenderer::FullSizeReader()> readerOfCurrentPhoto);
     QMap<int, BaseNode*>& nodes();
     PreviewRenderer* renderer() const { return previewRenderer; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageLimits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -14,13 +16,33 @@
 // declares more pixels than MGraphX::maximumImagePixels is refused without
 // decoding a pixel. A photo read from a file never carries the preview's
 // "OrigSize" text, whatever the file holds.
+//
+// Every way a photo is read (the photo list's thumbnail, the source view,
+// the preview, the full-size view, the export, the logo pick) goes through
+// one reader with the same rules:
+// - only regular files are opened (a symlink to one is fine): a FIFO or a
+//   device named like a photo would hold the reading thread forever;
+// - the file's bytes are read into memory, at most maximumPhotoFileBytes,
+//   and decoded from there, so a photo rewritten meanwhile gives short data,
+//   never a signal as a mapping of it would;
+// - only raster photo formats whose header states the size the decoder will
+//   allocate are read; a vector picture (SVG, compressed or not) is sized
+//   only by inflating and parsing all of it, and is refused;
+// - the size held against the pixel limit is the size decoded: for an icon
+//   file, that of the picture inside it, not its directory's;
+// - a photo whose data ends before its pixels do is refused, where the
+//   decoder would paint the rest black or grey.
+
+// The largest photo file read: a photo of maximumImagePixels stored
+// uncompressed at four bytes a pixel, with room for its metadata.
+constexpr qint64 maximumPhotoFileBytes = MGraphX::maximumImagePixels * 4 + (qint64(16) << 20);
 
 // Why a photo gave no image.
 enum class PhotoProblem {
     None,
-    Unreadable, // missing, not a picture, or broken
+    Unreadable, // missing, not a regular file, not a raster photo, or broken
     TooLarge, // declares more pixels than any image may have
-    Incomplete, // the file ends before the picture does (a cut-off JPEG)
+    Incomplete, // the file ends before the picture does
 };
 
 // The whole photo; a null image when the file is missing, unreadable, too
@@ -39,23 +61,27 @@ QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* prob
 // The photo decoded at reduced size, its longer side `longSide` pixels
 // (before the orientation turns it). Decoders that can scale while decoding
 // (JPEG) then never build the full image. A file whose size the reader
-// cannot tell is decoded whole.
+// cannot tell is refused, as on every path: its size could not be held to
+// the pixel limit.
 QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem = nullptr);
 
 // The size, in the file's own orientation, at which a photo of `stored`
 // pixels is decoded for a longer side of `longSide`; an invalid size when
-// `stored` is unknown or empty (then the photo is decoded at full size).
+// `stored` is unknown or empty.
 QSize reducedDecodeSize(const QSize& stored, int longSide);
 
-// The photo's size as its header declares it (before the orientation turns
-// it); an invalid size when the file cannot tell.
+// The photo's size as it will be decoded (before the orientation turns it),
+// read from its header without decoding; an invalid size when the file is
+// not a regular file in a photo format, or cannot tell.
 QSize photoStoredSize(const QString& path);
 
 // True when an image of `size` has more pixels than any image may have.
 bool exceedsPixelLimit(const QSize& size);
 
-// True when the JPEG stream in `data` runs on to its end-of-image marker:
-// the decoder fills a cut-off file with grey and only warns.
+// True when the JPEG stream in `data` runs on to its end-of-image marker
+// and its scans bring every coefficient of every component to full
+// precision: the decoder fills a cut-off file with grey and only warns, and
+// shows a progressive one missing its last scans blurred without a word.
 bool isCompleteJpeg(const QByteArray& data);
 
 // `image` without the text `key`, the pixels and every other text kept.

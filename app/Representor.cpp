@@ -28,6 +28,10 @@ Representor::Representor(NodesOptionsPanel* panel, QWidget* parent)
     connect(preview, &ImagePreview::previous, this, &Representor::previous);
     connect(viewDialog, &ImageViewDialog::next, this, &Representor::next);
     connect(viewDialog, &ImageViewDialog::previous, this, &Representor::previous);
+    if (optionsPanel) {
+        connect(optionsPanel->renderer(), &PreviewRenderer::fullSizeRenderStarted, viewDialog,
+            &ImageViewDialog::slotRenderStarted);
+    }
 
     auto* fullSizeButton = new QPushButton;
     fullSizeButton->setFlat(true);
@@ -72,13 +76,16 @@ void Representor::slotSetImage(QImage image)
 void Representor::slotPreview()
 {
     CommonData::instance()->setPreviewMode(false);
-    // The page connects this to the render directly: when the emission
-    // returns, the dialog already holds the full-size result.
+    // The page connects this to the render, which starts on a worker
+    // thread; the dialog waits for the result with its indicator showing.
     emit realSizeRequired();
     viewDialog->resize(viewDialogSize(QMWidgets::App::desktopSize()));
     viewDialog->setFocus(Qt::OtherFocusReason);
     viewDialog->exec();
     CommonData::instance()->setPreviewMode(true);
+    // Escape or closing leaves a render still running behind, unwaited.
+    if (optionsPanel)
+        optionsPanel->renderer()->cancelFullSizeRender();
 }
 
 void Representor::slotRunBatchClicked()

@@ -7,8 +7,18 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QString>
 
 namespace BenchPhotos {
+
+// Settings and folders of a run go to `home`, never the user's.
+inline void useTemporaryHome(const QString& home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
+}
 
 // A gradient sky with random blobs and per-pixel noise, so JPEG coding and
 // the operations see something like a real photo. Same seed, same picture.

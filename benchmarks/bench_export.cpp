@@ -5,9 +5,9 @@
 // writing JPEG at quality 90 into a temporary folder, as the dialog runs
 // it: once with one photo at a time (the worker as it was), once with its
 // photos in parallel, in turn, each round; the best time of each counts.
-// Targets: the parallel run at least 3 times faster, a peak resident size
-// under 600 MB for the 20 generated photos and under the memory budget for
-// photos of 50 MP.
+// Targets: the parallel run at least 3 times faster, and its peak resident
+// size within the memory budget plus the largest photo's predicted working
+// set, for every flow.
 //
 //   bench_export                      20 generated 4000 × 3000 photos and the
 //                                     flow Resize 50 %, Brightness/Contrast/
@@ -22,11 +22,20 @@
 //   --stages                          also the export's steps one by one
 //   --rounds N                        rounds of both runs (default 1)
 //   --budget MB                       another memory budget than the worker's
+//   --flow frame|resize|logo          instead of the usual flow, one that makes
+//                                     photos larger: Frame 100 % on six 4000 ×
+//                                     3000 photos, Resize to 15000 × 15000
+//                                     pixels on eight 4 MP photos, or an 8192²
+//                                     logo at 100 % on six 24 MP photos
+
+#include "BenchPhotos.h"
 
 #include "AllocatorTuning.h"
 #include "App.h"
 #include "ColorOperations.h"
+#include "DataUri.h"
 #include "batch/BatchWorker.h"
+#include "batch/PhotoWorkingSet.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 
@@ -179,6 +188,49 @@ const char* const defaultFlow = R"(<OperationsFlow>
 </OperationsFlow>
 )";
 
+QString operationsFlow(const QString& name, const QString& keys)
+{
+    return QStringLiteral("<OperationsFlow>\n <Operation name=\"%1\" index=\"0\">\n  <Parameters>\n"
+                          "   <Active>yes</Active>\n%2  </Parameters>\n </Operation>\n</OperationsFlow>\n")
+        .arg(name, keys);
+}
+
+// A flow that makes photos larger, with the size and number of its photos.
+struct GrowingFlow {
+    QString text;
+    QSize photoSize;
+    int count = 0;
+};
+
+GrowingFlow growingFlow(const QString& name)
+{
+    if (name == QLatin1String("frame"))
+        return { operationsFlow(QStringLiteral("Frame"),
+                     QStringLiteral("   <Width>100</Width>\n   <Color>#000000</Color>\n")),
+            QSize(4000, 3000), 6 };
+    if (name == QLatin1String("resize"))
+        return { operationsFlow(QStringLiteral("Resize"),
+                     QStringLiteral("   <Mode>2</Mode>\n   <Width>15000</Width>\n   <Height>15000</Height>\n"
+                                    "   <KeepAspectRatio>no</KeepAspectRatio>\n")),
+            QSize(2448, 1632), 8 };
+    if (name == QLatin1String("logo")) {
+        // Large, yet quick to encode: soft bands with an opaque core.
+        QImage logo(8192, 8192, QImage::Format_ARGB32);
+        for (int y = 0; y < logo.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+            for (int x = 0; x < logo.width(); ++x)
+                row[x] = qRgba(x / 32, y / 32, 128, (x / 1024 + y / 1024) % 2 ? 255 : 96);
+        }
+        const QString data = MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
+        return { operationsFlow(QStringLiteral("Watermark"),
+                     QStringLiteral("   <Mode>1</Mode>\n   <Size>100</Size>\n   <Position>Middle</Position>\n"
+                                    "   <Transparency>25</Transparency>\n   <ImageData>%1</ImageData>\n")
+                         .arg(data)),
+            QSize(6000, 4000), 6 };
+    }
+    return {};
+}
+
 // The active operations of a flow document in index order, each with its
 // "Parameters" element as a document of its own, as the export gets them.
 Operations readFlow(const QString& text)
@@ -305,10 +357,7 @@ int main(int argc, char** argv)
     // Settings and folders of this run go to a temporary home; no window
     // is shown, but the watermark needs fonts from a GUI application.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    BenchPhotos::useTemporaryHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QMWidgets::App app(argc, argv);
@@ -334,6 +383,21 @@ int main(int argc, char** argv)
     takeNumber(QStringLiteral("--count"), photoCount);
     int budgetOption = 0;
     takeNumber(QStringLiteral("--budget"), budgetOption);
+    GrowingFlow growing;
+    const int flowAt = arguments.indexOf(QStringLiteral("--flow"));
+    if (flowAt >= 0 && flowAt + 1 < arguments.size()) {
+        const QString name = arguments.at(flowAt + 1);
+        arguments.erase(arguments.begin() + flowAt, arguments.begin() + flowAt + 2);
+        if (name != QLatin1String("usual")) {
+            growing = growingFlow(name);
+            if (growing.text.isEmpty()) {
+                out << "no flow " << name << " (usual, frame, resize or logo)\n";
+                return 2;
+            }
+            photoSize = growing.photoSize;
+            photoCount = growing.count;
+        }
+    }
 
     QStringList paths;
     QString flowText;
@@ -366,7 +430,7 @@ int main(int argc, char** argv)
         const QString folder = home.path() + QStringLiteral("/photos");
         QDir().mkpath(folder);
         paths = generatePhotos(folder);
-        flowText = QString::fromUtf8(defaultFlow);
+        flowText = growing.text.isEmpty() ? QString::fromUtf8(defaultFlow) : growing.text;
     }
     const Operations operations = readFlow(flowText);
     if (paths.isEmpty()) {
@@ -424,10 +488,16 @@ int main(int argc, char** argv)
     line("parallel          ", parallelBest);
     out << "speed-up          " << QString::number(speedUp, 'f', 2) << " (target at least 3); at most "
         << parallel.largestPhotosInFlight() << " photos were in flight\n";
+    qint64 largestPredicted = 0;
+    for (const QString& path : paths)
+        largestPredicted = qMax(largestPredicted, predictedWorkingSet(QImageReader(path).size(), operations));
+    const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
+    out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
+        << " MB for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
+        << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
-        << QString::number(generatorPeakMb, 'f', 1) << " MB (target under "
-        << (large ? QString::number(budgetMb, 'f', 0) : QStringLiteral("600")) << ")\n";
+        << QString::number(generatorPeakMb, 'f', 1) << " MB\n";
     if (stages) {
         QVector<QPair<QString, double>> steps;
         for (const QString& path : paths)
@@ -453,6 +523,7 @@ int main(int argc, char** argv)
             << " ms at most over four Stops (target under 500)\n";
     }
     out.flush();
-    const double peakTarget = large ? budgetMb : 600;
-    return speedUp >= 3 && parallelPeakMb < peakTarget ? 0 : 1;
+    if (!growing.text.isEmpty())
+        return parallelPeakMb < ceilingMb ? 0 : 1;
+    return speedUp >= 3 && parallelPeakMb < ceilingMb ? 0 : 1;
 }

@@ -6,12 +6,24 @@
 //   ./bench_hostile_inputs logo N    a 1 x 8192 PNG logo at N pixels (pixel
 //                                    mode) over a 6000 x 4000 photo, as the
 //                                    export runs it
+//   ./bench_hostile_inputs marks N   the text "a" followed by N combining acute
+//                                    accents, as a new page draws it (60
+//                                    percent of the width), over a 6000 x 4000
+//                                    photo, as the export runs it
+//   ./bench_hostile_inputs photo WAY FILE
+//                                    reads a photo file as the photo list's
+//                                    thumbnail (WAY thumbnail), the preview
+//                                    (preview), the export (export) or the
+//                                    logo pick (logo) reads it; build the
+//                                    hostile files in a temporary folder
 //
 // Each must be refused or drawn well under 400 MB and in a fraction of a
 // second; the figures printed are the time and what came out.
 
 #include "BenchPhotos.h"
 
+#include "ItemsModel.h"
+#include "PhotoReading.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
@@ -84,6 +96,45 @@ int main(int argc, char** argv)
             << timer.nsecsElapsed() / 1e6 << " ms\n";
         return result.isNull() ? 1 : 0;
     }
-    out << "usage: bench_hostile_inputs deep | entity | logo SIZE\n";
+    if (which == QLatin1String("marks") && argc > 2) {
+        const int marks = QString::fromLocal8Bit(argv[2]).toInt();
+        const QString text = QStringLiteral("a") + QString(marks, QChar(0x0301));
+        const QString parameters
+            = QStringLiteral("<Parameters><Active>yes</Active><Mode>0</Mode><Size>60</Size>"
+                             "<Text>%1</Text><Position>BottomRight</Position><Transparency>25</Transparency>"
+                             "<Font>Lucida Grande</Font></Parameters>")
+                  .arg(text);
+        const QImage photo
+            = BenchPhotos::makePhoto(6000, 4000, 300, 500).convertToFormat(QImage::Format_ARGB32);
+        timer.start();
+        const QImage result
+            = NodeRegistry::processXml(QLatin1String(WMRNode::OperationName), photo, parameters);
+        out << "a and " << marks << " accents: " << (result.isNull() ? "failed" : "drawn") << ", "
+            << timer.nsecsElapsed() / 1e6 << " ms\n";
+        return result.isNull() ? 1 : 0;
+    }
+    if (which == QLatin1String("photo") && argc > 3) {
+        const QString way = QString::fromLocal8Bit(argv[2]);
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        timer.start();
+        QImage image;
+        if (way == QLatin1String("thumbnail"))
+            image = ItemsModel::thumbnail(path);
+        else if (way == QLatin1String("preview"))
+            image = readPhotoForPreview(path, 1000);
+        else if (way == QLatin1String("export"))
+            image = readPhoto(path);
+        else if (way == QLatin1String("logo"))
+            image = WMRNode::pickedLogo(path, nullptr);
+        else
+            return 2;
+        out << way << ": "
+            << (image.isNull() ? QStringLiteral("refused")
+                               : QStringLiteral("read %1 x %2").arg(image.width()).arg(image.height()))
+            << ", " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        return 0;
+    }
+    out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT | photo "
+           "thumbnail|preview|export|logo FILE\n";
     return 2;
 }

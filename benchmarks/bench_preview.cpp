@@ -85,10 +85,7 @@ int main(int argc, char** argv)
 {
     // Settings and folders of this run go to a temporary home.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    BenchPhotos::useTemporaryHome(home.path());
 
     QMWidgets::App app(argc, argv);
     QTextStream out(stdout);

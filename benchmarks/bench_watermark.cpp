@@ -153,6 +153,66 @@ int main(int argc, char** argv)
     out << "copy of the photo        " << ms(copyMs) << "\n";
     out << "batch step, text         " << ms(batchTextMs) << " (parse, copy of the photo, draw)\n";
     out << "batch step, logo         " << ms(batchLogoMs) << " (logo decoded once per run)\n";
+
+    // On a 24-megapixel photo, the costliest texts the page and the flow
+    // reader let through against the usual one-word stamp. Each first photo
+    // pays for the size search and the stamp; later photos of the run find
+    // them kept. The bounded texts are drawn at 100 percent of the width.
+    // A text of one letter is drawn as large as the photo (the percent size
+    // makes its one glyph the photo's width), so its cost is that of
+    // painting most of the photo whatever the letter carries: piled marks on
+    // one letter are measured against that letter alone.
+    const QImage large = makePhoto(6000, 4000).convertToFormat(QImage::Format_ARGB32);
+    const int limit = WMRNode::maximumTextLength;
+    const int marks = WMRNode::maximumMarksPerLetter;
+    auto filled = [&](const QString& unit) {
+        QString text;
+        while (text.size() + unit.size() <= limit)
+            text += unit;
+        return text;
+    };
+    const QString piled = QStringLiteral("a") + QString(marks, QChar(0x0301));
+    struct Case {
+        const char* name;
+        QString text;
+        int size;
+        int measuredAgainst; // index of the case it is compared with
+    };
+    const std::vector<Case> cases = {
+        { "usual: Watermark at 60 %", QStringLiteral("Watermark"), 60, 0 },
+        { "one letter", QStringLiteral("a"), 100, 1 },
+        { "W to the length limit", filled(QStringLiteral("W")), 100, 0 },
+        { "piled accents to the limit", filled(piled), 100, 0 },
+        { "enclosing circles", filled(QStringLiteral("W") + QString(marks, QChar(0x20DD))), 100, 0 },
+        { "zero-width spaces", filled(QString(QChar(0x200B))), 100, 0 },
+        { "one letter a line", filled(QStringLiteral("W\n")), 100, 0 },
+        { "one letter, piled accents", piled, 100, 1 },
+    };
+    out << "\n24 MP photo (6000 x 4000), text at most " << limit << " units, " << marks
+        << " marks on a letter\n";
+    std::vector<std::pair<double, double>> figures;
+    double worstRatio = 0;
+    for (const Case& c : cases) {
+        WMRNode::WMRParams params = text;
+        params.text = c.text;
+        params.size = c.size;
+        std::vector<QImage> copies(4);
+        for (QImage& copy : copies)
+            copy = large.copy();
+        QElapsedTimer timer;
+        timer.start();
+        WMRNode::drawWatermark(copies[3], params);
+        const double first = timer.nsecsElapsed() / 1e6;
+        const double later = medianMs(3, [&](int i) { WMRNode::drawWatermark(copies[i], params); });
+        figures.emplace_back(first, later);
+        const auto& against = figures[c.measuredAgainst];
+        const double ratio = std::max(first / against.first, later / against.second);
+        worstRatio = std::max(worstRatio, ratio);
+        out << QString::fromLatin1(c.name).leftJustified(28) << " 1st " << ms(first).rightJustified(11)
+            << ", later " << ms(later).rightJustified(11) << ", x" << QString::number(ratio, 'f', 2) << " of "
+            << cases[c.measuredAgainst].name << "\n";
+    }
+    out << "worst against its measure  x" << QString::number(worstRatio, 'f', 2) << " (target at most 4)\n";
     out.flush();
-    return textMs / decodeMs < 0.1 ? 0 : 1;
+    return textMs / decodeMs < 0.1 && worstRatio <= 4 ? 0 : 1;
 }

@@ -1,3 +1,24 @@
+# Qt's headers are most of what a unit here takes to compile: each library
+# precompiles them once, and every test shares the test support library's.
+# OFF shows whether every file includes what it uses.
+option(GLINTWAVE_PCH "Precompile Qt's headers" ON)
+
+# glintwave_precompile(TARGET): Qt's module headers as precompiled headers of
+# TARGET, for the modules it links itself.
+function(glintwave_precompile NAME)
+  if(NOT GLINTWAVE_PCH)
+    return()
+  endif()
+  get_target_property(links ${NAME} LINK_LIBRARIES)
+  set(headers <QtCore/QtCore>)
+  foreach(module Gui Widgets Network Xml Test)
+    if("Qt5::${module}" IN_LIST links)
+      list(APPEND headers <Qt${module}/Qt${module}>)
+    endif()
+  endforeach()
+  target_precompile_headers(${NAME} PRIVATE ${headers})
+endfunction()
+
 # glintwave_library(NAME [DEPS ...] [EXCLUDE_DIRS ...])
 # A static library made of every source file in the calling folder and its
 # subfolders (but those named in EXCLUDE_DIRS, which hold targets of their own);
@@ -18,14 +39,22 @@ function(glintwave_library NAME)
   add_library(${NAME} STATIC ${sources})
   target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
+  glintwave_precompile(${NAME})
 endfunction()
 
-# glintwave_add_test(NAME SOURCES ... LIBS ... [LABEL l] [XVFB])
+# glintwave_add_test(NAME SOURCES ... LIBS ... [LABEL l] [XVFB] [WINDOW_MANAGER])
+# WINDOW_MANAGER runs the test on Xvfb with a window manager.
 function(glintwave_add_test NAME)
-  cmake_parse_arguments(ARG "XVFB" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB;WINDOW_MANAGER" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE GlintwaveTestSupport ${ARG_LIBS} Qt5::Test)
-  if(ARG_XVFB)
+  if(GLINTWAVE_PCH)
+    target_precompile_headers(${NAME} REUSE_FROM GlintwaveTestSupport)
+  endif()
+  if(ARG_WINDOW_MANAGER)
+    add_test(NAME ${NAME}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-test.sh --window-manager $<TARGET_FILE:${NAME}>)
+  elseif(ARG_XVFB)
     add_test(NAME ${NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-test.sh $<TARGET_FILE:${NAME}>)
   else()
     add_test(NAME ${NAME} COMMAND ${NAME})
@@ -37,7 +66,9 @@ function(glintwave_add_test NAME)
   set_tests_properties(${NAME} PROPERTIES TIMEOUT 300)
 endfunction()
 
-# Every tests/<Folder>/tst_<unit>.cpp becomes one test linking LIBS.
+# Every tests/<Folder>/tst_<unit>.cpp becomes one test linking LIBS. A line
+# "// needs: xvfb" in the file runs it on Xvfb; "// needs: xvfb window-manager"
+# with a window manager there too.
 function(glintwave_test_folder FOLDER)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${FOLDER}/tst_*.cpp)
@@ -46,7 +77,9 @@ function(glintwave_test_folder FOLDER)
     set(name ${FOLDER}_${unit})
     set(xvfb "")
     file(STRINGS ${src} needs_x REGEX "^// needs: xvfb")
-    if(needs_x)
+    if(needs_x MATCHES "window-manager")
+      set(xvfb WINDOW_MANAGER)
+    elseif(needs_x)
       set(xvfb XVFB)
     endif()
     glintwave_add_test(${name} SOURCES ${src} LIBS ${ARG_LIBS} LABEL ${FOLDER} ${xvfb})

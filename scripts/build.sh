@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds Glintwave into build/ (or $BUILD_DIR).
+# Configures and builds Glintwave into build/ (or $BUILD_DIR) with g++ (or the
+# compiler $GLINTWAVE_CXX names). Arguments go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -9,6 +10,9 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  # Precompiled headers are cached only when ccache may ignore their stamps.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
-cmake --build "$build" -j"$(nproc)"
+compiler="$(command -v "${GLINTWAVE_CXX:-g++}")"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" "${launcher[@]}" "$@"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

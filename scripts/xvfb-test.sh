@@ -1,5 +1,25 @@
 #!/usr/bin/env bash
 # Runs one test program on its own Xvfb server (for tests that need a real X server).
+#     xvfb-test.sh [--window-manager] PROGRAM [ARGS...]
+# With --window-manager a small window manager (openbox) runs on that server
+# too, for tests of how windows behave when one places and sizes them.
 set -euo pipefail
 export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# XVFB_SCREEN picks another screen size, for tests whose layout follows the desktop.
+screen="-screen 0 ${XVFB_SCREEN:-1280x1024x24}"
+if [ "${1:-}" = "--window-manager" ]; then
+  shift
+  command -v openbox >/dev/null || { echo "xvfb-test.sh: openbox is not installed (scripts/install-deps.sh)" >&2; exit 1; }
+  exec xvfb-run -a -s "$screen" bash -c '
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    trap "kill $wm 2>/dev/null || true" EXIT
+    # Ready once it names itself on the root window (EWMH), at most 10 s.
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+    "$@"
+  ' window-manager "$@"
+fi
+exec xvfb-run -a -s "$screen" "$@"

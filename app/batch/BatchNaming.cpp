@@ -1,6 +1,7 @@
 #include "BatchNaming.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString outputExtension(const QString& format)
@@ -14,7 +15,12 @@ QString withoutPathSeparators(const QString& name)
     QString safe = name;
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
     safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return safe;
+    // The system reads a file name up to its first NUL: "a\0b1" and "a\0b2"
+    // would both be the file "a".
+    safe.replace(QChar(0), QLatin1Char('_'));
+    // Compared as the file system sees it: two texts that encode to the same
+    // bytes are one file.
+    return QFile::decodeName(QFile::encodeName(safe));
 }
 
 QString uniqueFileName(const QString& name, const QString& extension, const QSet<QString>& taken)

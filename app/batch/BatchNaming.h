@@ -11,8 +11,9 @@
 // shortened to "jpg".
 QString outputExtension(const QString& format);
 
-// The user's new name with every path separator replaced, so that no output
-// name can reach outside the run's folder.
+// The user's new name with every path separator and NUL replaced, so that
+// no output name can reach outside the run's folder nor be cut short into
+// the name of another photo's output.
 QString withoutPathSeparators(const QString& name);
 
 // "name.extension", or, when that file name is already in `taken`,

@@ -5,57 +5,46 @@
 #include "OutputWriting.h"
 #include "ParallelRows.h"
 #include "PhotoReading.h"
+#include "PhotoWorkingSet.h"
 #include "StringUtilities.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QRunnable>
-#include <QThread>
 
-#include <deque>
-
-// One photo of a run, from its header to its encoded output. The batch
-// thread owns the list of jobs; a pool thread fills in a job's results and
-// then marks it done under the worker's lock.
+// One photo of a run, from its start to its encoded output. A pool thread
+// fills in the results and then reports the photo's end to the scheduler,
+// after which the batch thread reads them.
 struct ExportJob {
     int index = 0;
     QString path;
-    qint64 cost = 0;
-    // Larger than the budget: nothing else runs beside it.
-    bool alone = false;
-    // Started after a Stop that came while the run was paused, to write the
-    // photo at hand: the Stop does not cut it short.
     bool finishDespiteStop = false;
 
-    // Results, read by the batch thread once `done` is set.
-    bool done = false;
     bool readable = false;
-    bool dropped = false;
     QImage shown;
     QByteArray encoded;
 };
 
 BatchWorker::BatchWorker(QObject* parent)
     : QObject(parent)
-    , maximumInFlight(qMax(1, MGraphX::parallelRowsThreadCount()))
 {
+    scheduler.setLimits(qMax(1, MGraphX::parallelRowsThreadCount()), defaultMemoryBudget);
 }
 
 BatchWorker::~BatchWorker()
 {
-    stop.store(true);
+    scheduler.setStop(true);
     pool.waitForDone();
 }
 
 void BatchWorker::setMaximumPhotosInFlight(int count)
 {
-    maximumInFlight = qMax(1, count);
+    scheduler.setLimits(count, scheduler.budget());
 }
 
 void BatchWorker::setMemoryBudget(qint64 bytes)
 {
-    budget = qMax<qint64>(1, bytes);
+    scheduler.setLimits(scheduler.maximumInFlight(), bytes);
 }
 
 void BatchWorker::setParameters(const QString& format, int quality, bool rename, const QString& newName,
@@ -74,8 +63,7 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     evenCounter = 2;
     writtenNames.clear();
     failureList.clear();
-    stop.store(false);
-    paused.store(false);
+    scheduler.resetFlags();
 }
 
 void BatchWorker::setBackground(const QColor& background)
@@ -107,17 +95,21 @@ QString BatchWorker::nextOutputName(const QString& path, int index)
     return MTools::fileNameWithoutSuffix(QFileInfo(path));
 }
 
-void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
+qint64 BatchWorker::measure(const QString& path) const
 {
-    // Several photos at once already keep every processor busy: their
-    // operations then keep their rows on their own thread. A photo so large
-    // that no second one fits beside it has the processors to itself.
-    const bool rowsOnOwnThread = maximumInFlight > 1 && job->cost <= budget / 2;
+    // A photo whose size cannot be told is taken for one larger than the
+    // budget.
+    const QSize size = photoStoredSize(path);
+    return size.isValid() ? predictedWorkingSet(size, operations) : scheduler.budget() + 1;
+}
+
+void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
+{
     const QByteArray writerFormat = format.toLatin1();
     const bool flatten = format == QLatin1String("JPEG");
     pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
-        const auto cutShort = [this, &job] { return stop.load() && !job->finishDespiteStop; };
+        const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
         QImage image = readPhoto(job->path);
         bool readable = !image.isNull();
         bool dropped = false;
@@ -147,13 +139,10 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job)
             // window's queue, nor keep them while earlier photos finish.
             image = image.scaled(progressSide, progressSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
-        const QMutexLocker locker(&jobsMutex);
         job->readable = readable;
-        job->dropped = dropped;
         job->shown = std::move(image);
         job->encoded = std::move(encoded);
-        job->done = true;
-        jobsChanged.wakeAll();
+        scheduler.finish(job->index, !dropped);
     }));
 }
 
@@ -182,94 +171,27 @@ void BatchWorker::slotDoWork()
     // them here would lose a Stop pressed before the work began.
     const QList<QUrl> photos = files;
     const int count = photos.size();
-    pool.setMaxThreadCount(maximumInFlight);
-    largestInFlight = 0;
+    pool.setMaxThreadCount(scheduler.maximumInFlight());
+    jobs.assign(size_t(count), nullptr);
 
-    std::deque<std::shared_ptr<ExportJob>> inFlight;
-    qint64 bytesTaken = 0;
-    int next = 0;
-
-    const auto makeJob = [&](int index) {
+    const auto measurePhoto = [this, &photos](int index) { return measure(photos.at(index).toLocalFile()); };
+    const auto start = [this, &photos](const ExportScheduler::Admission& admission) {
         auto job = std::make_shared<ExportJob>();
-        job->index = index;
-        job->path = photos.at(index).toLocalFile();
-        // Measured from the header: a photo whose size cannot be told is
-        // treated as the largest.
-        const QSize size = photoStoredSize(job->path);
-        job->cost = size.isValid() ? bytesInFlight(qint64(size.width()) * size.height()) : budget + 1;
-        job->alone = job->cost > budget;
-        return job;
+        job->index = admission.index;
+        job->path = photos.at(admission.index).toLocalFile();
+        job->finishDespiteStop = admission.finishDespiteStop;
+        jobs[size_t(admission.index)] = job;
+        // Several photos at once already keep every processor busy: their
+        // operations then keep their rows on their own thread. A photo so
+        // large that no second one fits beside it has the processors to
+        // itself.
+        startJob(job, scheduler.maximumInFlight() > 1 && admission.cost <= scheduler.budget() / 2);
     };
-    const auto isDone = [&](const std::shared_ptr<ExportJob>& job) {
-        const QMutexLocker locker(&jobsMutex);
-        return job->done;
+    const auto handBackPhoto = [this, count](int index) {
+        handBack(*jobs[size_t(index)], count);
+        jobs[size_t(index)].reset();
     };
-    const auto launch = [&](const std::shared_ptr<ExportJob>& job) {
-        inFlight.push_back(job);
-        bytesTaken += job->cost;
-        largestInFlight = qMax(largestInFlight, int(inFlight.size()));
-        startJob(job);
-    };
-    const auto waitForChange = [&](int ms) {
-        const QMutexLocker locker(&jobsMutex);
-        if (inFlight.empty() || !inFlight.front()->done)
-            jobsChanged.wait(&jobsMutex, ms);
-    };
-    std::shared_ptr<ExportJob> pending; // measured, waiting for room
-
-    while (!stop.load() && (next < count || !inFlight.empty())) {
-        // Results go back in photo order, each as soon as it and every
-        // photo before it are done.
-        while (!inFlight.empty() && isDone(inFlight.front())) {
-            handBack(*inFlight.front(), count);
-            bytesTaken -= inFlight.front()->cost;
-            inFlight.pop_front();
-        }
-        if (stop.load())
-            break;
-
-        if (paused.load() && inFlight.empty() && next < count) {
-            // Holding before the next photo.
-            while (paused.load() && !stop.load())
-                QThread::msleep(stopPollMs);
-            // A Stop while paused still lets the photo at hand be written.
-            if (stop.load()) {
-                auto job = pending ? pending : makeJob(next);
-                job->finishDespiteStop = true;
-                pending.reset();
-                ++next;
-                launch(job);
-                while (!isDone(job))
-                    waitForChange(stopPollMs);
-                handBack(*job, count);
-                inFlight.clear();
-            }
-            continue;
-        }
-
-        while (!paused.load() && next < count && int(inFlight.size()) < maximumInFlight) {
-            if (!pending)
-                pending = makeJob(next);
-            const bool fits = inFlight.empty()
-                || (!pending->alone && !inFlight.back()->alone && bytesTaken + pending->cost <= budget);
-            if (!fits)
-                break;
-            launch(pending);
-            pending.reset();
-            ++next;
-        }
-        waitForChange(stopPollMs);
-    }
-
-    if (!inFlight.empty()) {
-        // Stopped: photos in flight give up at their next step; those that
-        // finished before the first one cut short are still written, in order.
-        pool.waitForDone();
-        for (const auto& job : inFlight) {
-            if (job->dropped)
-                break;
-            handBack(*job, count);
-        }
-    }
+    scheduler.run(count, measurePhoto, start, handBackPhoto);
+    jobs.clear();
     emit finished();
 }

@@ -10,12 +10,12 @@
 #include <QUrl>
 #include <QVector>
 
-#include <QMutex>
-#include <QThreadPool>
-#include <QWaitCondition>
+#include "ExportScheduler.h"
 
-#include <atomic>
+#include <QThreadPool>
+
 #include <memory>
+#include <vector>
 
 struct ExportJob;
 
@@ -29,9 +29,10 @@ struct ExportJob;
 // own, one per processor the process may use, while the batch thread hands
 // them back in photo order: it reports progress, names and writes each one
 // exactly as one photo at a time would, so the files are the same byte for
-// byte. Photos start only while the pixels in flight stay within a memory
-// budget (each photo measured from its header before it is decoded); a
-// photo larger than the budget runs alone.
+// byte. Photos start only while their working sets stay within a memory
+// budget together (each photo's largest working images along the flow,
+// predicted from its header and the steps' geometry before it is decoded);
+// a photo larger than the budget runs alone.
 class BatchWorker : public QObject {
     Q_OBJECT
 public:
@@ -58,10 +59,10 @@ public:
     void setBackground(const QColor& background);
 
     // Any thread, any time.
-    void setStop(bool on) { stop.store(on); }
-    void setPaused(bool on) { paused.store(on); }
-    bool isStopRequested() const { return stop.load(); }
-    bool isPaused() const { return paused.load(); }
+    void setStop(bool on) { scheduler.setStop(on); }
+    void setPaused(bool on) { scheduler.setPaused(on); }
+    bool isStopRequested() const { return scheduler.isStopRequested(); }
+    bool isPaused() const { return scheduler.isPaused(); }
 
     // The photos of the last run that were not written, in list order;
     // read once finished() has been emitted.
@@ -73,27 +74,23 @@ public:
     // Advances the odd or even counter.
     QString nextOutputName(const QString& path, int index);
 
-    // Long enough for a paused worker to have seen its flags many times
-    // over (it looks every few milliseconds): a wait for nothing to move.
+    // Long enough for a paused worker to have started a photo, were it
+    // going to: a wait for nothing to move.
     static const int pausePollMs = 500;
 
     // The most photos in flight at once; by default one per processor the
     // process may use. 1 exports one photo at a time. Only while the batch
     // thread is not running.
     void setMaximumPhotosInFlight(int count);
-    int maximumPhotosInFlight() const { return maximumInFlight; }
-    // The memory the photos in flight may take, in bytes, as estimated
-    // from their sizes before they are decoded. Only while the batch thread
-    // is not running.
+    int maximumPhotosInFlight() const { return scheduler.maximumInFlight(); }
+    // The memory the photos in flight may take, in bytes, as predicted
+    // from their sizes and the flow before they are decoded
+    // (predictedWorkingSet). Only while the batch thread is not running.
     void setMemoryBudget(qint64 bytes);
-    qint64 memoryBudget() const { return budget; }
-    // The default budget, and the bytes a photo of `pixels` pixels is
-    // counted for while in flight: the decoded photo, the operation's result
-    // and the copy the output is encoded from.
+    qint64 memoryBudget() const { return scheduler.budget(); }
     static const qint64 defaultMemoryBudget = qint64(768) << 20;
-    static qint64 bytesInFlight(qint64 pixels) { return pixels * 12; }
     // The most photos that were in flight at once in the last run.
-    int largestPhotosInFlight() const { return largestInFlight; }
+    int largestPhotosInFlight() const { return scheduler.largestInFlight(); }
 
     // The longest side of the picture updateInfo shows.
     static const int progressSide = 800;
@@ -109,7 +106,8 @@ signals:
     void finished();
 
 private:
-    void startJob(const std::shared_ptr<ExportJob>& job);
+    qint64 measure(const QString& path) const;
+    void startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread);
     void handBack(ExportJob& job, int count);
 
     QString format = QStringLiteral("JPEG");
@@ -122,23 +120,14 @@ private:
     int evenCounter = 2;
     QList<QUrl> files;
     QVector<QPair<QString, QString>> operations;
-    std::atomic<bool> stop { false };
-    std::atomic<bool> paused { false };
 
     QColor background = Qt::white;
     // File names written in this run, so that no output replaces another.
     QSet<QString> writtenNames;
     QVector<Failure> failureList;
 
-    // How often a waiting batch thread looks at the flags: a Stop must end
-    // a run of large photos at once.
-    static const int stopPollMs = 10;
-
-    int maximumInFlight = 1;
-    qint64 budget = defaultMemoryBudget;
-    int largestInFlight = 0;
-    // Guards the jobs' results; signalled whenever a job is done.
-    QMutex jobsMutex;
-    QWaitCondition jobsChanged;
+    ExportScheduler scheduler;
+    // The photos of the run by index, from their start until they went back.
+    std::vector<std::shared_ptr<ExportJob>> jobs;
     QThreadPool pool;
 };

@@ -1,10 +1,12 @@
 #include "OutputWriting.h"
 
+#include "BoundedFile.h"
+
 #include <QBuffer>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -78,25 +80,39 @@ QByteArray encodeImage(const QImage& image, const QByteArray& format, int qualit
 
 bool saveWhole(const QString& path, const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !mayReplaceWithFile(path))
         return false;
     // Written beside the output under a hidden name, renamed once it is all
     // on disk. Unlike QSaveFile this does not wait for the disk to confirm
     // every file, which cost more than encoding small outputs; a full disk
     // still shows at the write or at the flush.
-    const QFileInfo target(path);
-    QTemporaryFile file(
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    //
+    // The temporary name has a fixed length, so that every output name the
+    // folder allows can be saved. It is created as a new file (never one
+    // already there) with the mode any new file gets under the user's
+    // umask; a file made private, as QTemporaryFile makes it, would keep
+    // that mode through the rename, and an exported photo is for sharing.
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    QFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        file.setFileName(folder + QStringLiteral(".glintwave-")
+            + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 16)
+                  .rightJustified(12, QLatin1Char('0'))
+            + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
+            return false;
+    }
+    if (!file.isOpen())
         return false;
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        return false;
     // rename() replaces a file of that name in one step; the file stays
     // whole or as it was.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (!written || file.error() != QFileDevice::NoError
+        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
+            != 0) {
+        file.remove();
         return false;
-    file.setAutoRemove(false);
+    }
     return true;
 }

@@ -20,5 +20,6 @@ QByteArray encodeImage(const QImage& image, const QByteArray& format, int qualit
 
 // `bytes` written as the file at `path`: through a temporary file renamed
 // only once everything was written, so that a failure leaves no file (and
-// an existing file as it was).
+// an existing file as it was). The file gets the mode the user's umask
+// gives a new file; only a regular file is ever replaced.
 bool saveWhole(const QString& path, const QByteArray& bytes);

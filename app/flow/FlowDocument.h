@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+#include "DataUri.h"
+
 class BaseNode;
 class QDomDocument;
 
@@ -34,6 +36,21 @@ bool readFlowDocument(const QString& text, QMap<int, FlowOperation>& operations)
 // The text of a flow file: UTF-8 where the bytes are valid UTF-8, else
 // Latin-1, so an 8-bit file written elsewhere still reads.
 QString flowFileText(const QByteArray& bytes);
+
+// The Base64 text of the largest logo a flow can carry: a picture of
+// maximumDataUriImageSide pixels square, four bytes a pixel, stored as a PNG
+// that does not compress at all (noise), which is the raw pixels, a filter
+// byte a row and less than 1/64 of framing on top.
+constexpr qint64 largestLogoDataBytes
+    = (qint64(MGraphX::maximumDataUriImageSide) * MGraphX::maximumDataUriImageSide * 4
+          + MGraphX::maximumDataUriImageSide)
+    * 65 / 64 * 4 / 3;
+
+// The largest flow file that is read: two such logos and room for the rest
+// of the document. Real logos compress, so this holds several of the largest
+// size; a file over it (about 730 MB) is no flow this program writes, and
+// is refused before anything is read.
+constexpr qint64 maximumFlowFileBytes = 2 * largestLogoDataBytes + 1024 * 1024;
 
 // How deep elements may nest in a flow document. A flow is four levels deep
 // (OperationsFlow, Operation, Parameters, a value); the margin lets a

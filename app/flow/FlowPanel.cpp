@@ -1,6 +1,7 @@
 #include "FlowPanel.h"
 
 #include "App.h"
+#include "BoundedFile.h"
 #include "FavoritesDeleteDlg.h"
 #include "FlowDocument.h"
 #include "InputDialog.h"
@@ -82,6 +83,9 @@ FlowPanel::FlowPanel(NodesOptionsPanel* optionsPanel, QWidget* parent)
     favoritesMenu = new QMenu(flowsButton);
     favoritesMenu->setObjectName(QStringLiteral("FavoritesMenu"));
     updateFavoritesMenu();
+    // Flow files arrive in the folder from outside (received from someone,
+    // copied in by hand): the menu lists the folder as it is when it opens.
+    connect(favoritesMenu, &QMenu::aboutToShow, this, &FlowPanel::updateFavoritesMenu);
     flowsButton->setMenu(favoritesMenu);
 
     auto* buttonRow = new QHBoxLayout;
@@ -338,14 +342,13 @@ void FlowPanel::slotLoadFavorite()
     auto* action = qobject_cast<QAction*>(sender());
     if (!action)
         return;
-    QFile file(flowsLocation() + action->text());
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (readRegularFile(flowsLocation() + action->text(), maximumFlowFileBytes, bytes)
+        != FileReadStatus::Ok) {
         QMWidgets::MMessageBox::warning(
             this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     loadFlow(flowFileText(bytes));
 }
 

@@ -28,6 +28,19 @@ int scaledMargin(int margin, double factor, int size)
     return pixels >= size ? size : int(pixels);
 }
 
+// Left, right, top and bottom in pixels of an image of `size`.
+QVector<int> pixelMargins(const QSize& size, const QVector<int>& margins, bool percent, double factor)
+{
+    const auto margin = [&margins](int i) { return i < margins.size() ? margins.at(i) : 0; };
+    const int width = size.width();
+    const int height = size.height();
+    if (percent)
+        return { MGraphX::percentMargin(margin(0), width), MGraphX::percentMargin(margin(1), width),
+            MGraphX::percentMargin(margin(2), height), MGraphX::percentMargin(margin(3), height) };
+    return { scaledMargin(margin(0), factor, width), scaledMargin(margin(1), factor, width),
+        scaledMargin(margin(2), factor, height), scaledMargin(margin(3), factor, height) };
+}
+
 } // namespace
 
 CRPNode::CRPNode(QWidget* parent)
@@ -120,13 +133,21 @@ CRPNode::Settings CRPNode::settings() const
 
 void CRPNode::loadParameters(const QDomNode& parameters)
 {
-    const Settings loaded = NodeSettings::loaded(parameters, settings());
+    const Parameters entries = Parameters::read(parameters);
+    const Settings loaded = Settings::read(entries, settings());
     modeBox->setCurrentIndex(loaded.percent ? 0 : 1);
     setUnits(loaded.percent);
+    const char* const keys[]
+        = { Settings::LeftKey, Settings::RightKey, Settings::TopKey, Settings::BottomKey };
     const QVector<QMWidgets::ComboSlider*> sliders = marginSliders();
     for (int i = 0; i < sliders.size(); ++i) {
-        // A loaded margin widens its slider to the pixel range in either mode.
-        if (loaded.margins.at(i) > percentMaximum)
+        // Every loaded margin gets the pixel range in either mode, whatever
+        // its value: a small value must not leave the slider capped at the
+        // percent range, so that the user can still type a larger one. In
+        // pixel mode that is the mode's own range for the margins the
+        // document leaves out as well.
+        int parsed = 0;
+        if (entries.readInt(QLatin1String(keys[i]), parsed) || !loaded.percent)
             sliders.at(i)->setRange(0, pixelMaximum);
         sliders.at(i)->setValue(loaded.margins.at(i));
     }
@@ -149,18 +170,20 @@ QImage CRPNode::processXml(const QImage& image, const QString& parametersXml)
     return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
+StepFootprint CRPNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<Settings>(
+        input, parametersXml, [](const QSize& size, const Settings& s) {
+            const QVector<int> m = pixelMargins(size, s.margins, s.percent, 1.0);
+            // A photo in another format than the crop's is converted first.
+            return StepFootprint { MGraphX::croppedSize(size, m[0], m[1], m[2], m[3]),
+                StepFootprint::pixels(size) };
+        });
+}
+
 QImage CRPNode::cropImage(const QImage& image, const QVector<int>& margins, bool percent)
 {
-    const auto margin = [&margins](int i) { return i < margins.size() ? margins.at(i) : 0; };
-    if (percent) {
-        const auto share = [](int value) { return qBound(0, value, percentMaximum); };
-        return MGraphX::cropPercent(
-            image, share(margin(0)), share(margin(1)), share(margin(2)), share(margin(3)));
-    }
-    const double factor = PreviewScale::factor(image);
-    const int width = image.width();
-    const int height = image.height();
-    return MGraphX::crop(image, scaledMargin(margin(0), factor, width),
-        scaledMargin(margin(1), factor, width), scaledMargin(margin(2), factor, height),
-        scaledMargin(margin(3), factor, height));
+    const double factor = percent ? 1.0 : PreviewScale::factor(image);
+    const QVector<int> m = pixelMargins(image.size(), margins, percent, factor);
+    return MGraphX::crop(image, m[0], m[1], m[2], m[3]);
 }

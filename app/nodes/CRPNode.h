@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 #include <QVector>
@@ -25,6 +26,9 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+    // The size the step gives an image of `input` and what it holds on the
+    // way, before any pixel is decoded.
+    static StepFootprint footprint(const QSize& input, const QString& parametersXml);
 
     // `margins` holds left, right, top and bottom. Percentages are taken of
     // the width (left, right) and the height (top, bottom). Pixel margins

@@ -46,6 +46,15 @@ QImage FRMNode::Settings::apply(const QImage& image, const Settings& settings)
     return MGraphX::addFrame(image, settings.width, settings.color);
 }
 
+StepFootprint FRMNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<Settings>(
+        input, parametersXml, [](const QSize& size, const Settings& s) {
+            // A photo in another format than the frame's is converted first.
+            return StepFootprint { MGraphX::framedSize(size, s.width), StepFootprint::pixels(size) };
+        });
+}
+
 FRMNode::Settings FRMNode::settings() const
 {
     return { widthSlider->value(), colorWidget->color() };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 #include <QColor>
@@ -24,6 +25,9 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+    // The size the step gives an image of `input` and what it holds on the
+    // way, before any pixel is decoded.
+    static StepFootprint footprint(const QSize& input, const QString& parametersXml);
 
     struct Settings {
         static constexpr const char* WidthKey = "Width";

@@ -43,6 +43,16 @@ QImage processXml(const QString& name, const QImage& image, const QString& param
     return found ? kind->processXml(image, parametersXml) : image;
 }
 
+StepFootprint footprint(const QString& name, const QSize& input, const QString& parametersXml)
+{
+    const NodeKind* kind = find(name);
+    if (!kind || !kind->processXml)
+        return { input, 0 };
+    if (kind->footprint)
+        return kind->footprint(input, parametersXml);
+    return { input, StepFootprint::pixels(input) };
+}
+
 bool add(const NodeKind& kind)
 {
     if (kind.name.isEmpty() || find(kind.name))

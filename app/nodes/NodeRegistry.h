@@ -1,13 +1,30 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <type_traits>
 
 class BaseNode;
 class QWidget;
+
+// What one step of the export holds besides its input, told before any
+// pixel is decoded: the export charges its memory budget by it.
+struct StepFootprint {
+    // The size of the image the step gives back (empty: none).
+    QSize result;
+    // 32-bit pixels the step allocates besides its result: converted
+    // copies, a logo's scaled copy.
+    qint64 temporaryPixels = 0;
+
+    static qint64 pixels(const QSize& size)
+    {
+        return size.isEmpty() ? 0 : qint64(size.width()) * size.height();
+    }
+};
 
 // One node kind that a flow can name. The operation name is the kind's only
 // key: the options panel's factory, the group-box title, the flow
@@ -18,10 +35,15 @@ struct NodeKind {
     // table (SliderKinds.h) carry their row with them.
     using Creator = std::function<BaseNode*(QWidget* parent)>;
     using BatchFunction = std::function<QImage(const QImage& image, const QString& parametersXml)>;
+    using FootprintFunction = std::function<StepFootprint(const QSize& input, const QString& parametersXml)>;
 
     QString name;
     Creator create = nullptr;
     BatchFunction processXml = nullptr;
+    // Kinds that change the image's size or allocate more than a copy of
+    // the image state it here; without it a kind is taken to keep the size
+    // and hold one converted copy of its input.
+    FootprintFunction footprint = nullptr;
 };
 
 // Operation name → node kind, for the factory (GUI thread) and the export
@@ -39,18 +61,29 @@ BaseNode* create(const QString& name, QWidget* parent = nullptr);
 QImage processXml(
     const QString& name, const QImage& image, const QString& parametersXml, bool* known = nullptr);
 
+// What the kind's step holds for an image of `input` size; a name no kind
+// carries leaves the image as it is and holds nothing.
+StepFootprint footprint(const QString& name, const QSize& input, const QString& parametersXml);
+
 // Adds a kind at the end of the table; a name already taken is refused.
 // Only before any export runs (the table is read without a lock).
 bool add(const NodeKind& kind);
 
+template <class Kind, class = void> struct HasFootprint : std::false_type {
+};
+template <class Kind> struct HasFootprint<Kind, std::void_t<decltype(&Kind::footprint)>> : std::true_type {
+};
+
 // The row of a kind class: its `OperationName`, its constructor and its
-// static `processXml`.
+// static `processXml`, and its static `footprint` where it has one.
 template <class Kind> NodeKind kindOf()
 {
     NodeKind kind;
     kind.name = QString::fromUtf8(Kind::OperationName);
     kind.create = [](QWidget* parent) -> BaseNode* { return new Kind(parent); };
     kind.processXml = &Kind::processXml;
+    if constexpr (HasFootprint<Kind>::value)
+        kind.footprint = &Kind::footprint;
     return kind;
 }
 

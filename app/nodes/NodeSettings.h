@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 #include <QImage>
@@ -25,6 +26,18 @@ template <class Settings> QImage applyText(const QImage& image, const QString& p
     if (!Parameters::parse(parametersXml, parameters))
         return QImage();
     return Settings::apply(image, Settings::read(parameters, Settings::batchDefaults()));
+}
+
+// The export's forecast of a kind's step: the value read as applyText reads
+// it, handed to `geometry` with the input size. Text that is no XML gives
+// no image, and so holds nothing.
+template <class Settings, class Geometry>
+StepFootprint footprintText(const QSize& input, const QString& parametersXml, Geometry geometry)
+{
+    Parameters parameters;
+    if (!Parameters::parse(parametersXml, parameters))
+        return { QSize(0, 0), 0 };
+    return geometry(input, Settings::read(parameters, Settings::batchDefaults()));
 }
 
 // The page's side of loading: the keys of a document applied over what the

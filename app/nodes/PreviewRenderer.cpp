@@ -2,14 +2,105 @@
 
 #include "BaseNode.h"
 #include "ColorOperations.h"
+#include "NodeRegistry.h"
 #include "PreviewScale.h"
+#include "flow/OperationList.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Full-size renders run here rather than on the global pool, where the
+// preview's node operations run while the GUI thread waits for them. Two
+// threads, so a new render need not queue behind a cancelled one that is
+// still finishing its step.
+QThreadPool& fullSizePool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+struct FullSizeJob {
+    QImage source;
+    // The whole photo read for this source before, or null.
+    QImage wholePhoto;
+    // Set when the whole photo is still to be read.
+    PreviewRenderer::FullSizeReader reader;
+    OperationList operations;
+    PreviewOptions options;
+    std::shared_ptr<std::atomic_bool> cancel;
+};
+
+struct FullSizeOutcome {
+    bool wholePhotoRead = false;
+    QImage wholePhoto;
+    bool done = false;
+    QImage image;
+};
+
+QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
+{
+    if (!options.flatten || image.isNull())
+        return image;
+    const QString origSize = image.text(PreviewScale::OrigSizeKey);
+    QImage flat = MGraphX::flattened(image, options.background);
+    if (!origSize.isEmpty())
+        flat.setText(PreviewScale::OrigSizeKey, origSize);
+    return flat;
+}
+
+FullSizeOutcome runFullSize(const FullSizeJob& job)
+{
+    FullSizeOutcome outcome;
+    const auto cancelled = [&job] { return job.cancel->load(); };
+    QImage working = job.wholePhoto;
+    if (job.reader) {
+        outcome.wholePhoto = job.reader();
+        if (!outcome.wholePhoto.isNull())
+            outcome.wholePhoto = outcome.wholePhoto.convertToFormat(QImage::Format_ARGB32);
+        outcome.wholePhotoRead = true;
+        working = outcome.wholePhoto;
+    }
+    // A photo that cannot be read again still shows what was decoded.
+    if (working.isNull())
+        working = job.source;
+
+    PreviewScale::FullSizeTracker fullSize(working);
+    const bool tracked = PreviewScale::isPreview(working);
+    for (const auto& operation : job.operations) {
+        if (cancelled())
+            return outcome;
+        working = NodeRegistry::processXml(operation.first, working, operation.second);
+        if (tracked)
+            fullSize.follow(working);
+    }
+    if (cancelled())
+        return outcome;
+    outcome.image = flattenedForOutput(working, job.options);
+    outcome.done = true;
+    return outcome;
+}
+
+} // namespace
 
 PreviewRenderer::PreviewRenderer(QObject* parent)
     : QObject(parent)
     , optionsSource([] { return PreviewOptions(); })
 {
+}
+
+PreviewRenderer::~PreviewRenderer()
+{
+    if (fullSizeCancel)
+        fullSizeCancel->store(true);
 }
 
 void PreviewRenderer::setSourceImage(const QImage& image)
@@ -32,17 +123,6 @@ QImage PreviewRenderer::previewSource(const PreviewOptions& options)
 {
     if (source.isNull())
         return source;
-    if (!options.previewMode) {
-        const QSize stated = PreviewScale::fullSize(source);
-        if (!stated.isValid() || stated == source.size() || !fullSizeReader)
-            return source;
-        if (fullSizeSourceKey != source.cacheKey()) {
-            fullSizeSource = fullSizeReader().convertToFormat(QImage::Format_ARGB32);
-            fullSizeSourceKey = source.cacheKey();
-        }
-        // A photo that cannot be read again still shows what was decoded.
-        return fullSizeSource.isNull() ? source : fullSizeSource;
-    }
     const int edge = options.edge > 0 ? options.edge : qMax(source.width(), 1);
     if (source.cacheKey() != cachedSourceKey || edge != cachedEdge) {
         cachedPreview = PreviewScale::previewOf(source, edge);
@@ -52,16 +132,72 @@ QImage PreviewRenderer::previewSource(const PreviewOptions& options)
     return cachedPreview;
 }
 
+void PreviewRenderer::cancelFullSizeRender()
+{
+    if (!fullSizeCancel)
+        return;
+    fullSizeCancel->store(true);
+    fullSizeCancel.reset();
+    ++renderGeneration;
+}
+
+void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 generation)
+{
+    FullSizeJob job;
+    job.source = source;
+    job.operations = activeOperations(nodes);
+    job.options = options;
+    const QSize stated = PreviewScale::fullSize(source);
+    const qint64 sourceKey = source.cacheKey();
+    if (!source.isNull() && stated.isValid() && stated != source.size() && fullSizeReader) {
+        if (fullSizeSourceKey == sourceKey)
+            job.wholePhoto = fullSizeSource;
+        else
+            job.reader = fullSizeReader();
+    }
+    fullSizeCancel = std::make_shared<std::atomic_bool>(false);
+    job.cancel = fullSizeCancel;
+
+    // Owned by the renderer: a renderer destroyed meanwhile takes the
+    // watcher with it, and the finished render has nobody to tell.
+    auto* watcher = new QFutureWatcher<FullSizeOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, sourceKey] {
+        const FullSizeOutcome outcome = watcher->result();
+        watcher->deleteLater();
+        if (outcome.wholePhotoRead && sourceKey == source.cacheKey()) {
+            fullSizeSource = outcome.wholePhoto;
+            fullSizeSourceKey = sourceKey;
+        }
+        if (generation != renderGeneration)
+            return;
+        fullSizeCancel.reset();
+        if (outcome.done)
+            emit imageChanged(outcome.image);
+    });
+    watcher->setFuture(QtConcurrent::run(&fullSizePool(), runFullSize, job));
+    emit fullSizeRenderStarted();
+}
+
 void PreviewRenderer::render()
 {
     const quint64 generation = ++renderGeneration;
+    // Whatever this render is, a full-size one still running is outdated.
+    if (fullSizeCancel) {
+        fullSizeCancel->store(true);
+        fullSizeCancel.reset();
+    }
+    const PreviewOptions options = optionsSource();
+    if (!options.previewMode) {
+        renderFullSize(options, generation);
+        return;
+    }
+
     // Pending events run between nodes, and an edit among them starts a new
     // render from inside this one. That newer render has the current
     // settings and publishes its own result; this one must not go on to
     // publish an image made partly with the old settings.
     const auto superseded = [this, generation] { return generation != renderGeneration; };
 
-    const PreviewOptions options = optionsSource();
     QImage working = previewSource(options);
     PreviewScale::FullSizeTracker fullSize(working);
     const bool tracked = PreviewScale::isPreview(working);
@@ -83,12 +219,5 @@ void PreviewRenderer::render()
     QCoreApplication::processEvents();
     if (superseded())
         return;
-
-    if (options.flatten && !working.isNull()) {
-        const QString origSize = working.text(PreviewScale::OrigSizeKey);
-        working = MGraphX::flattened(working, options.background);
-        if (!origSize.isEmpty())
-            working.setText(PreviewScale::OrigSizeKey, origSize);
-    }
-    emit imageChanged(working);
+    emit imageChanged(flattenedForOutput(working, options));
 }

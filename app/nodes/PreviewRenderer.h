@@ -5,7 +5,9 @@
 #include <QMap>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class BaseNode;
 
@@ -25,19 +27,33 @@ struct PreviewOptions {
 // The engine of the live preview, without widgets: it holds the photo and
 // the flow and renders the photo through the flow's nodes, publishing the
 // result with imageChanged.
+//
+// The full-size render runs on a worker thread: it takes the flow as the
+// export does (names and parameter texts of the active nodes, applied by
+// their batch functions), so it shows what the export writes and never
+// touches a node widget. The window stays responsive meanwhile, and a
+// render that is no longer wanted is dropped without waiting for it.
 class PreviewRenderer : public QObject {
     Q_OBJECT
 public:
     explicit PreviewRenderer(QObject* parent = nullptr);
+    // Tells a full-size render still running to stop; does not wait for it.
+    ~PreviewRenderer() override;
 
     // The photo as the source panel hands it over (decoded, full size or
     // already reduced by the reader); renders.
     void setSourceImage(const QImage& image);
     QImage sourceImage() const { return source; }
+    // Reads the whole photo; runs on the full-size render's worker thread,
+    // so it holds everything it needs by value.
+    using FullSizeReader = std::function<QImage()>;
     // A source decoded at reduced size states its full size in "OrigSize";
-    // the full-size render then asks `reader` for the whole photo (once per
-    // source).
-    void setFullSizeReader(std::function<QImage()> reader) { fullSizeReader = std::move(reader); }
+    // the full-size render then asks `readerOfCurrentPhoto`, on the GUI
+    // thread, for a reader of the whole photo (once per source).
+    void setFullSizeReader(std::function<FullSizeReader()> readerOfCurrentPhoto)
+    {
+        fullSizeReader = std::move(readerOfCurrentPhoto);
+    }
 
     QMap<int, BaseNode*>& flow() { return nodes; }
     void setFlow(const QMap<int, BaseNode*>& flow) { nodes = flow; }
@@ -47,17 +63,26 @@ public:
     void setOptionsSource(std::function<PreviewOptions()> source);
     void setOptions(const PreviewOptions& options);
 
+    bool isRenderingFullSize() const { return fullSizeCancel != nullptr; }
+
 public slots:
     void render();
+    // Ends a full-size render still running without waiting for it: it
+    // stops at its next step and publishes nothing.
+    void cancelFullSizeRender();
 
 signals:
     void imageChanged(QImage image);
+    // A full-size render has started on its worker; imageChanged tells when
+    // it is done, unless it is cancelled.
+    void fullSizeRenderStarted();
 
 private:
     QImage previewSource(const PreviewOptions& options);
+    void renderFullSize(const PreviewOptions& options, quint64 generation);
 
     QImage source;
-    std::function<QImage()> fullSizeReader;
+    std::function<FullSizeReader()> fullSizeReader;
     QImage fullSizeSource;
     qint64 fullSizeSourceKey = 0;
     QMap<int, BaseNode*> nodes;
@@ -73,4 +98,6 @@ private:
     // running one makes the outer one stand down instead of publishing a
     // result mixed from old and new settings.
     quint64 renderGeneration = 0;
+    // Set to stop the running full-size render; null when none runs.
+    std::shared_ptr<std::atomic_bool> fullSizeCancel;
 };

@@ -262,6 +262,18 @@ QImage RSZNode::processXml(const QImage& image, const QString& parametersXml)
     return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
+StepFootprint RSZNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<Settings>(
+        input, parametersXml, [](const QSize& size, const Settings& s) {
+            const Scaling scaling = scalingOf(size, s.width, s.height, s.mode, s.keepAspect, false);
+            if (!scaling.resizes)
+                return StepFootprint { size, 0 };
+            // Smooth scaling reads a premultiplied copy of a photo with alpha.
+            return StepFootprint { scaledSize(size, scaling), StepFootprint::pixels(size) };
+        });
+}
+
 QImage RSZNode::resizeImage(QImage& image, const QVector<int>& values, bool keepAspect, bool preview)
 {
     if (image.isNull() || values.size() < 3)

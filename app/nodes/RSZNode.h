@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 #include <QVector>
@@ -29,6 +30,9 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+    // The size the step gives an image of `input` and what it holds on the
+    // way, before any pixel is decoded.
+    static StepFootprint footprint(const QSize& input, const QString& parametersXml);
 
     // `values` holds width, height and mode. In the preview the pixel box
     // modes are skipped and an exact pixel size is capped at 700 pixels; a

@@ -76,6 +76,19 @@ QImage RTTNode::processXml(const QImage& image, const QString& parametersXml)
     return NodeSettings::applyText<Settings>(image, parametersXml);
 }
 
+StepFootprint RTTNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<Settings>(
+        input, parametersXml, [](const QSize& size, const Settings& s) {
+            const bool quarter = s.angle == 90 || s.angle == -270 || s.angle == 270 || s.angle == -90;
+            const bool turns = quarter || s.angle == 180 || s.angle == -180;
+            if (!turns)
+                return StepFootprint { size, 0 };
+            // A photo in another format than the turn's is converted first.
+            return StepFootprint { quarter ? size.transposed() : size, StepFootprint::pixels(size) };
+        });
+}
+
 QImage RTTNode::rotateImage(QImage& image, int angle)
 {
     switch (angle) {

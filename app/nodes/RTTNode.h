@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 class QPushButton;
@@ -18,6 +19,9 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+    // The size the step gives an image of `input` and what it holds on the
+    // way, before any pixel is decoded.
+    static StepFootprint footprint(const QSize& input, const QString& parametersXml);
 
     // 90 or -270 turn a quarter clockwise, 180 or -180 half, 270 or -90 a
     // quarter counter-clockwise; any other angle leaves the image as it is.

@@ -5,6 +5,7 @@
 #include "FilterOperations.h"
 #include "NodeControls.h"
 #include "Parameters.h"
+#include "PreviewScale.h"
 
 #include <QFormLayout>
 
@@ -18,9 +19,12 @@ QImage brightnessContrastSaturation(const QImage& image, const QVector<int>& val
     return MGraphX::brightnessContrastSaturation(image, values.at(0), values.at(1), factor);
 }
 
+// The radius is in pixels of the photo: a preview, being a reduced copy,
+// takes the radius that spreads as far on it, so it shows the export's blur.
 QImage blur(const QImage& image, const QVector<int>& values)
 {
-    return MGraphX::blur(image, QRect(0, 0, image.width(), image.height()), values.at(0), false);
+    const int radius = MGraphX::blurRadiusAtScale(values.at(0), PreviewScale::factor(image));
+    return MGraphX::blur(image, QRect(0, 0, image.width(), image.height()), radius, false);
 }
 
 QImage invert(const QImage& image, const QVector<int>&)

@@ -3,6 +3,7 @@
 #include "DirectionsWidget.h"
 #include "FontEntry.h"
 #include "NodeSettings.h"
+#include "PhotoReading.h"
 
 #include "ColorWidget.h"
 #include "ComboSlider.h"
@@ -17,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <functional>
 
 namespace {
 
@@ -78,6 +81,32 @@ int currentValue(const QComboBox* box)
     return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
 }
 
+// Cuts typed or pasted text to what a watermark keeps; the field's maximum
+// length already stops it growing longer, this drops the marks piled on a
+// letter past the limit.
+class BoundedTextValidator : public QValidator {
+public:
+    BoundedTextValidator(std::function<void()> cut, QObject* parent)
+        : QValidator(parent)
+        , onCut(std::move(cut))
+    {
+    }
+
+    State validate(QString& input, int& position) const override
+    {
+        const QString bounded = WMRNode::boundedText(input);
+        if (bounded.size() != input.size()) {
+            position = std::max(0, position - int(input.size() - bounded.size()));
+            input = bounded;
+            onCut();
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<void()> onCut;
+};
+
 } // namespace
 
 const char* const WMRNode::builtInLogoName = "tarnvel.png";
@@ -102,6 +131,17 @@ WMRNode::WMRNode(QWidget* parent)
     // preference, and never less than a word's room.
     textEdit->setSizePolicy(QSizePolicy::Ignored, textEdit->sizePolicy().verticalPolicy());
     textEdit->setMinimumWidth(100);
+    textEdit->setMaxLength(maximumTextLength);
+    textEdit->setValidator(new BoundedTextValidator([this] { textCutPending = true; }, textEdit));
+    const QString textLimits
+        = tr("At most %1 characters, and at most %2 accents on a letter; longer text is cut.")
+              .arg(maximumTextLength)
+              .arg(maximumMarksPerLetter);
+    textEdit->setToolTip(textLimits);
+    // Says why a text stopped short; the limits are in its tool tip.
+    textCutNote = new QLabel(tr("Longer text was cut"), this);
+    textCutNote->setToolTip(textLimits);
+    textCutNote->setWordWrap(true);
     directions = new DirectionsWidget(this);
 
     expandButton = styleButton(QStringLiteral("WMRShrinkButton"), this);
@@ -184,7 +224,12 @@ WMRNode::WMRNode(QWidget* parent)
     kindForm->addRow(kindLabel, kindBox);
     kindForm->addRow(logoLabel, logoRow);
     kindForm->addRow(expandLabel, expandButton);
-    kindForm->addRow(textLabel, textEdit);
+    auto* textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(0);
+    textColumn->addWidget(textEdit);
+    textColumn->addWidget(textCutNote);
+    kindForm->addRow(textLabel, textColumn);
     kindForm->addRow(fontLabel, fontBox);
     kindForm->addRow(textColorLabel, styleRow);
     kindForm->addRow(backgroundLabel, backgroundRow);
@@ -244,6 +289,13 @@ WMRNode::WMRNode(QWidget* parent)
     connect(transparencySlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
     connect(directions, &DirectionsWidget::directionChanged, this, &BaseNode::parametersChanged);
     connect(textEdit, &QLineEdit::textChanged, this, &BaseNode::parametersChanged);
+    // The note stays until the field is emptied, so typing on after a cut
+    // does not hide why the text stopped short.
+    connect(textEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        textCut = !text.isEmpty() && (textCut || textCutPending);
+        textCutPending = false;
+        showTextCutNote();
+    });
     for (QPushButton* button : { boldButton, italicButton, underlinedButton })
         connect(button, &QPushButton::clicked, this, &BaseNode::parametersChanged);
     for (QSpinBox* box : { xOffsetBox, yOffsetBox })
@@ -290,6 +342,7 @@ void WMRNode::slotKindChanged(int index)
     for (QWidget* widget :
         std::initializer_list<QWidget*> { logoEdit, browseButton, expandButton, logoLabel, expandLabel })
         widget->setVisible(image);
+    showTextCutNote();
     setSizeControlsEnabled(image ? !expandButton->isChecked() : true);
     emit parametersChanged();
 }
@@ -331,9 +384,8 @@ void WMRNode::slotWMRBrowse()
 
 QImage WMRNode::pickedLogo(const QString& path, QString* imageData)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // Read as a photo is read: a logo file is as much outside data.
+    QImage image = readPhoto(path);
     if (image.isNull())
         return QImage();
     const int side = MGraphX::maximumDataUriImageSide;
@@ -397,7 +449,7 @@ WMRNode::WMRParams WMRNode::WMRParams::read(const Parameters& parameters, WMRPar
             if (isNumber)
                 params.transparency = qBound(0, number, 100);
         } else if (key == QLatin1String(TextKey)) {
-            params.text = text;
+            params.text = boundedText(text);
         } else if (key == QLatin1String(ImageNameKey)) {
             params.imageName = text;
         } else if (key == QLatin1String(ImageDataKey)) {
@@ -467,7 +519,18 @@ QImage WMRNode::WMRParams::apply(const QImage& image, const WMRParams& params)
 
 void WMRNode::loadParameters(const QDomNode& parameters)
 {
-    setSettings(NodeSettings::loaded(parameters, settings()));
+    const Parameters read = Parameters::read(parameters);
+    QString text;
+    if (read.readText(QLatin1String(WMRParams::TextKey), text))
+        textCut = boundedText(text).size() != text.size();
+    setSettings(WMRParams::read(read, settings()));
+    showTextCutNote();
+}
+
+void WMRNode::showTextCutNote()
+{
+    const bool full = textEdit->text().size() >= maximumTextLength;
+    textCutNote->setVisible(kindBox->currentIndex() == 0 && (textCut || full));
 }
 
 void WMRNode::saveParameters(QDomElement& parameters, QDomDocument document) const

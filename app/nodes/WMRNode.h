@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseNode.h"
+#include "NodeRegistry.h"
 #include "Parameters.h"
 
 #include <QColor>
@@ -102,6 +103,9 @@ public:
     void process(QImage& image) override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
+    // The size the step gives an image of `input` and what it holds on the
+    // way, before any pixel is decoded.
+    static StepFootprint footprint(const QSize& input, const QString& parametersXml);
 
     // Paints the watermark on `image` in place and returns it, or returns a
     // null image when the watermark could not be drawn. What it keeps
@@ -109,9 +113,21 @@ public:
     // changes a result, so any thread may call it.
     static QImage drawWatermark(QImage& image, const WMRParams& params);
 
+    // A watermark is a line or a few words. Longer text, however it comes
+    // (typed, pasted, from a flow document), is cut to this many UTF-16
+    // units, and a letter keeps at most this many combining marks after it
+    // (real scripts stack two or three; a pile of hundreds on one letter
+    // costs as much to draw as a page of text).
+    static constexpr int maximumTextLength = 200;
+    static constexpr int maximumMarksPerLetter = 4;
+    // The text as it is drawn and kept: `text` cut to the limits above,
+    // never in the middle of a surrogate pair.
+    static QString boundedText(const QString& text);
+
     // The pixel size of a percent-mode text: the first size at which the
     // text (in `font`, styles already applied) is wider than targetWidth,
-    // searched by doubling and then by single steps. Text that never gets
+    // searched by doubling and then by halving the interval the doubling
+    // ended in (text widths grow with the size). Text that never gets
     // wider (zero-width characters, no fonts installed) stops at `bound`.
     // Results are remembered per text, font, target and bound.
     static int searchPixelSize(const QFont& font, const QString& text, int targetWidth, int bound);
@@ -136,6 +152,7 @@ private slots:
 
 private:
     void setSizeControlsEnabled(bool enabled);
+    void showTextCutNote();
 
     QComboBox* kindBox;
     QMWidgets::ComboSlider* sizeSlider;
@@ -167,6 +184,11 @@ private:
     QLabel* backgroundLabel;
     QLabel* sizeLabel;
     QLabel* positionLabel;
+    QLabel* textCutNote;
+    // The text shown was cut from a longer one (loaded, typed or pasted);
+    // the validator marks a cut before the edit that made it is reported.
+    bool textCut = false;
+    bool textCutPending = false;
 
     QImage logo;
     QString logoData;

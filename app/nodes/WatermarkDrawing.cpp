@@ -2,17 +2,23 @@
 // parameter record, run on a pool thread for the preview and on the batch
 // worker for the export.
 
+#include "NodeSettings.h"
 #include "PreviewScale.h"
 #include "WMRNode.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -80,17 +86,116 @@ constexpr qint64 wholeLogoScalePixelLimit = 4 * 1024 * 1024;
 // Width of the strips in which large text is painted (see textStamp).
 constexpr int textStripWidth = 512;
 
+// The text as QPainter::drawText(box, Qt::AlignCenter, text) lays it out
+// and places it, laid out once: the strips a large text is painted in only
+// draw its lines, where each drawText would shape the whole text again.
+class CentredText {
+public:
+    CentredText(const QString& text, const QFont& font, const QRect& box, QPaintDevice* device)
+        : layout(shownText(text), font, device)
+        , box(box)
+    {
+        QTextOption option;
+        option.setAlignment(Qt::AlignLeft);
+        option.setTextDirection(QGuiApplication::layoutDirection());
+        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+
+        // Lines sit on whole pixels, one leading apart; lines past the box's
+        // height are not laid out.
+        const qreal leading = QFontMetricsF(layout.font()).leading();
+        qreal height = -leading;
+        qreal width = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(0x01000000);
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.ascent() + line.descent();
+            width = std::max(width, line.naturalTextWidth());
+            if (height >= box.height())
+                break;
+        }
+        layout.endLayout();
+        top = (box.height() - height) / 2;
+        const QRectF bounds(box.x() + (box.width() - width) / 2, box.y() + top, width, height);
+        clipped = !QRectF(box).contains(bounds);
+    }
+
+    // Draws the text as if `origin` were the device's top left.
+    void draw(QPainter& painter, const QPoint& origin) const
+    {
+        if (clipped) {
+            painter.save();
+            painter.setClipRect(box.translated(-origin), Qt::IntersectClip);
+        }
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            line.draw(&painter, lineOrigin(line) - origin);
+        }
+        if (clipped)
+            painter.restore();
+    }
+
+    // The glyphs' outlines where the lines put them (marks stacked above a
+    // letter reach beyond the font's bounds).
+    QRect outlines() const
+    {
+        QRectF area;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const QPointF origin = lineOrigin(line);
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QVector<quint32> glyphs = run.glyphIndexes();
+                const QVector<QPointF> positions = run.positions();
+                for (int g = 0; g < glyphs.size(); ++g)
+                    area |= font.boundingRect(glyphs.at(g)).translated(origin + positions.at(g));
+            }
+        }
+        return clipped ? area.toAlignedRect() & box : area.toAlignedRect();
+    }
+
+    // What drawText makes of the characters it does not draw as they are.
+    static QString shownText(QString text)
+    {
+        const int variants = text.indexOf(QChar(0x9c));
+        if (variants >= 0)
+            text.truncate(variants);
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+        }
+        return text;
+    }
+
+    QString text() const { return layout.text(); }
+
+private:
+    QPointF lineOrigin(const QTextLine& line) const
+    {
+        return QPointF(box.x() + (box.width() - line.horizontalAdvance()) / 2, box.y() + top);
+    }
+
+    QTextLayout layout;
+    QRect box;
+    qreal top = 0;
+    bool clipped = false;
+};
+
 // The background box, then the text centred in it.
-void paintTextBox(
-    QPainter& painter, const QRect& box, const QFont& font, const WMRNode::WMRParams& params, qreal opacity)
+void paintTextBox(QPainter& painter, const QRect& box, const CentredText& text,
+    const WMRNode::WMRParams& params, qreal opacity, const QPoint& origin)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setOpacity(opacity);
     if (params.backgroundEnabled)
-        painter.fillRect(box, params.backgroundColor);
+        painter.fillRect(box.translated(-origin), params.backgroundColor);
     painter.setPen(params.textColor);
-    painter.setFont(font);
-    painter.drawText(box, Qt::AlignCenter, params.text);
+    text.draw(painter, origin);
 }
 
 bool isOpaque(const QImage& image, const QRect& area)
@@ -128,20 +233,12 @@ bool isOpaque(const QImage& image, const QRect& area)
 }
 
 // Every pixel the text may touch, relative to the top left of its box: the
-// box, the glyphs' outlines where centring puts them (marks stacked above a
-// letter reach beyond the font's bounds), and a margin for rounding.
-QRect textInkArea(
-    const QFont& font, const QFontMetrics& metrics, const QString& text, const QSize& boxSize, int pixelSize)
+// box, the glyphs' outlines, and a margin for rounding.
+QRect textInkArea(const CentredText& text, const QRect& box, int pixelSize)
 {
-    const QRect box(QPoint(0, 0), boxSize);
-    const int left = (boxSize.width() - metrics.horizontalAdvance(text)) / 2;
-    const int baseline = (boxSize.height() - metrics.height()) / 2 + metrics.ascent();
-    QPainterPath outlines;
-    outlines.addText(left, baseline, font, text);
-    const QRect glyphs
-        = outlines.boundingRect().toAlignedRect() | metrics.boundingRect(text).translated(left, baseline);
+    const QRect glyphs = text.outlines().translated(-box.topLeft());
     const int margin = 2 + pixelSize / 16;
-    return (box | glyphs).adjusted(-margin, -margin, margin, margin);
+    return (QRect(QPoint(0, 0), box.size()) | glyphs).adjusted(-margin, -margin, margin, margin);
 }
 
 // The text of an export, painted once and laid over every photo.
@@ -166,15 +263,15 @@ struct TextStampCache {
     QImage stamp;
 };
 
-QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opacity, const QSize& boxSize,
-    const QRect& inkArea)
+QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRParams& params, qreal opacity,
+    const QRect& box, const QRect& inkArea)
 {
     if (qint64(inkArea.width()) * inkArea.height() > textStampPixelLimit)
         return QImage();
     const QString key = font.toString() + QLatin1Char('\n') + QString::number(params.textColor.rgba64(), 16)
         + QLatin1Char(' ') + QString::number(opacity, 'g', 17) + QLatin1Char(' ')
-        + QString::number(boxSize.width()) + QLatin1Char('x') + QString::number(boxSize.height())
-        + QLatin1Char('\n') + params.text;
+        + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) + QLatin1Char('\n')
+        + text.text();
 
     static TextStampCache cache;
     {
@@ -189,7 +286,7 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
     stamp.fill(Qt::transparent);
     uchar* const bits = stamp.bits();
     const qsizetype stride = stamp.bytesPerLine();
-    const QRect box(-inkArea.topLeft(), boxSize);
+    const QPoint stampOrigin = box.topLeft() + inkArea.topLeft();
     for (int x = 0; x < stamp.width(); x += textStripWidth) {
         QImage strip(bits + qsizetype(x) * 4, std::min(textStripWidth, stamp.width() - x), stamp.height(),
             int(stride), QImage::Format_ARGB32_Premultiplied);
@@ -197,8 +294,7 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setOpacity(opacity);
         painter.setPen(params.textColor);
-        painter.setFont(font);
-        painter.drawText(box.translated(-x, 0), Qt::AlignCenter, params.text);
+        text.draw(painter, stampOrigin + QPoint(x, 0));
     }
 
     const QMutexLocker locker(&cache.mutex);
@@ -209,7 +305,8 @@ QImage textStamp(const QFont& font, const WMRNode::WMRParams& params, qreal opac
 
 // False when the text could not be painted (an image format the painter
 // cannot draw on).
-bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+bool drawText(
+    QImage& image, const WMRNode::WMRParams& params, const QString& text, qreal opacity, double scale)
 {
     const int width = image.width();
     const int height = image.height();
@@ -232,8 +329,7 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         xOffset = int(qint64(params.xOffset) * height / 100);
         yOffset = int(qint64(params.yOffset) * height / 100);
         const qint64 target = qint64(width) * params.size / 100;
-        pixelSize
-            = WMRNode::searchPixelSize(font, params.text, int(std::min<qint64>(target, INT_MAX)), 4 * width);
+        pixelSize = WMRNode::searchPixelSize(font, text, int(std::min<qint64>(target, INT_MAX)), 4 * width);
     }
     // A size that truncates to 0 (a tiny preview of a small pixel size)
     // would make the toolkit fall back to the font's default size, far
@@ -241,17 +337,18 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     font.setPixelSize(std::max(1, pixelSize));
 
     const QFontMetrics metrics(font);
-    const QRect box = placedBox(width, height, metrics.horizontalAdvance(params.text), metrics.height(),
-        params.position, xOffset, yOffset);
+    const QRect box = placedBox(
+        width, height, metrics.horizontalAdvance(text), metrics.height(), params.position, xOffset, yOffset);
+    const CentredText centred(text, font, box, &image);
 
     if (image.depth() != 32) {
         QPainter painter(&image);
         if (!painter.isActive())
             return false;
-        paintTextBox(painter, box, font, params, opacity);
+        paintTextBox(painter, box, centred, params, opacity, QPoint());
         return true;
     }
-    const QRect inkArea = textInkArea(font, metrics, params.text, box.size(), pixelSize);
+    const QRect inkArea = textInkArea(centred, box, pixelSize);
     const QRect area = (box | inkArea.translated(box.topLeft())).intersected(image.rect());
     if (area.isEmpty())
         return true;
@@ -263,7 +360,7 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
         || (image.format() == QImage::Format_ARGB32 && isOpaque(image, area));
     if (premultiplied) {
-        const QImage stamp = textStamp(font, params, opacity, box.size(), inkArea);
+        const QImage stamp = textStamp(font, centred, params, opacity, box, inkArea);
         if (!stamp.isNull()) {
             QImage view(
                 image.bits(), width, height, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
@@ -287,32 +384,26 @@ bool drawText(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         QImage strip(bits + area.top() * stride + qsizetype(x) * 4,
             std::min(textStripWidth, area.right() + 1 - x), area.height(), int(stride), viewFormat);
         QPainter painter(&strip);
-        paintTextBox(painter, box.translated(-x, -area.top()), font, params, opacity);
+        paintTextBox(painter, box, centred, params, opacity, QPoint(x, area.top()));
     }
     return true;
 }
 
-// False when the logo could not be drawn: its scaled copy could not be
-// allocated, or the painter cannot draw on the image's format.
-bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+// Where a logo that is not stretched goes on an image of `imageSize`, and
+// whether it is scaled whole before it is drawn.
+struct LogoPlacement {
+    QRect box;
+    QRect visible;
+    bool scaledWhole = false;
+};
+
+LogoPlacement placeLogo(
+    const QSize& imageSize, const QSize& logoSize, const WMRNode::WMRParams& params, double scale)
 {
-    const QImage& logo = params.logo;
-    const int logoWidth = logo.width();
-    const int logoHeight = logo.height();
-    if (logo.isNull() || logoWidth <= 0 || logoHeight <= 0)
-        return true;
-    const int width = image.width();
-    const int height = image.height();
-
-    if (params.expand) {
-        QPainter painter(&image);
-        if (!painter.isActive())
-            return false;
-        painter.setOpacity(opacity);
-        painter.drawImage(QRect(0, 0, width, height), logo);
-        return true;
-    }
-
+    const int width = imageSize.width();
+    const int height = imageSize.height();
+    const int logoWidth = logoSize.width();
+    const int logoHeight = logoSize.height();
     const int limit = sizeLimit(width, height);
     int xOffset = 0;
     int yOffset = 0;
@@ -339,21 +430,44 @@ bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         h = truncated(aspect * size, INT_MAX - 4);
     }
 
-    const QRect box = placedBox(width, height, w, h, params.position, xOffset, yOffset);
-    const QRect visible = box.intersected(image.rect());
-    if (visible.isEmpty())
-        return true;
-
+    LogoPlacement placement;
+    placement.box = placedBox(width, height, w, h, params.position, xOffset, yOffset);
+    placement.visible = placement.box.intersected(QRect(QPoint(0, 0), imageSize));
     // The logo is scaled whole when that costs little: a reduction (no
     // larger than the logo itself), a box that mostly shows, or a small one.
     // Anything else is an enlargement reaching far past the photo (a narrow
     // logo whose short side gets a pixel size: a 1 x 8192 logo at 300
     // pixels would be a 2.4-million-row copy), of which only the part on
     // the photo is sampled, straight from the logo into the photo's pixels.
-    const qint64 boxPixels = qint64(box.width()) * box.height();
-    const qint64 visiblePixels = qint64(visible.width()) * visible.height();
-    if (boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
-        || boxPixels <= wholeLogoScalePixelLimit) {
+    const qint64 boxPixels = qint64(placement.box.width()) * placement.box.height();
+    const qint64 visiblePixels = qint64(placement.visible.width()) * placement.visible.height();
+    placement.scaledWhole = boxPixels <= qint64(logoWidth) * logoHeight || boxPixels <= 2 * visiblePixels
+        || boxPixels <= wholeLogoScalePixelLimit;
+    return placement;
+}
+
+// False when the logo could not be drawn: its scaled copy could not be
+// allocated, or the painter cannot draw on the image's format.
+bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, double scale)
+{
+    const QImage& logo = params.logo;
+    if (logo.isNull() || logo.width() <= 0 || logo.height() <= 0)
+        return true;
+
+    if (params.expand) {
+        QPainter painter(&image);
+        if (!painter.isActive())
+            return false;
+        painter.setOpacity(opacity);
+        painter.drawImage(image.rect(), logo);
+        return true;
+    }
+
+    const LogoPlacement placement = placeLogo(image.size(), logo.size(), params, scale);
+    const QRect& box = placement.box;
+    if (placement.visible.isEmpty())
+        return true;
+    if (placement.scaledWhole) {
         const QImage scaled
             = logo.scaled(box.width(), box.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (scaled.isNull())
@@ -370,7 +484,7 @@ bool drawLogo(QImage& image, const WMRNode::WMRParams& params, qreal opacity, do
         return false;
     painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setClipRect(visible);
+    painter.setClipRect(placement.visible);
     painter.drawImage(QRectF(box), logo, QRectF(logo.rect()));
     return true;
 }
@@ -402,13 +516,46 @@ int WMRNode::searchPixelSizeUncached(const QFont& font, const QString& text, int
             return bound;
         size *= 2;
     }
-    // The doubled size was wider than the target, so the single steps end
-    // there at the latest.
-    const int wider = size;
-    size /= 2;
-    while (size < wider && textWidth(font, text, size) <= targetWidth)
-        ++size;
-    return size;
+    // Every size from the last one that was not wider up to the doubled one
+    // would be a step of its own (thousands on a large photo, each a full
+    // layout); widths grow with the size, so halving the interval finds the
+    // same first wider size. At 2 the halved size 1 was never measured.
+    int notWider = size > 2 ? size / 2 : 0;
+    int wider = size;
+    while (wider - notWider > 1) {
+        const int middle = notWider + (wider - notWider) / 2;
+        if (textWidth(font, text, middle) <= targetWidth)
+            notWider = middle;
+        else
+            wider = middle;
+    }
+    return wider;
+}
+
+QString WMRNode::boundedText(const QString& text)
+{
+    QString bounded;
+    int marks = 0;
+    int i = 0;
+    while (i < text.size()) {
+        const bool pair
+            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        if (bounded.size() + units > maximumTextLength)
+            break;
+        const uint code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        // Joiners and other invisible format characters between marks do
+        // not end the pile the marks stack on.
+        if (QChar::isMark(code))
+            ++marks;
+        else if (QChar::category(code) != QChar::Other_Format)
+            marks = 0;
+        if (marks <= maximumMarksPerLetter)
+            bounded.append(text.midRef(i, units));
+        i += units;
+    }
+    // Text within the limits is kept as it is, shared.
+    return bounded.size() == text.size() ? text : bounded;
 }
 
 int WMRNode::searchPixelSize(const QFont& font, const QString& text, int targetWidth, int bound)
@@ -436,6 +583,30 @@ QImage WMRNode::builtInLogo()
     return logo;
 }
 
+StepFootprint WMRNode::footprint(const QSize& input, const QString& parametersXml)
+{
+    return NodeSettings::footprintText<WMRParams>(
+        input, parametersXml, [](const QSize& size, const WMRParams& params) {
+            // The photo is painted on a copy of its own.
+            StepFootprint footprint { size, 0 };
+            if (size.isEmpty())
+                return footprint;
+            if (params.kind == 0 && !params.text.isEmpty()) {
+                footprint.temporaryPixels = textStampPixelLimit;
+            } else if (params.kind == 1 && !params.logo.isNull()) {
+                // The scaler and the painter read a premultiplied copy of a logo
+                // with alpha.
+                footprint.temporaryPixels = StepFootprint::pixels(params.logo.size());
+                if (!params.expand) {
+                    const LogoPlacement placement = placeLogo(size, params.logo.size(), params, 1.0);
+                    if (!placement.visible.isEmpty() && placement.scaledWhole)
+                        footprint.temporaryPixels += StepFootprint::pixels(placement.box.size());
+                }
+            }
+            return footprint;
+        });
+}
+
 QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)
 {
     if (image.isNull())
@@ -445,8 +616,10 @@ QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)
     const double scale = params.pixelMode != 0 ? previewScale(image) : 1.0;
     bool drawn = true;
     if (params.kind == 0) {
-        if (!params.text.isEmpty())
-            drawn = drawText(image, params, opacity, scale);
+        // Whoever filled the record, the text drawn is the bounded one.
+        const QString text = boundedText(params.text);
+        if (!text.isEmpty())
+            drawn = drawText(image, params, text, opacity, scale);
     } else if (params.kind == 1) {
         drawn = drawLogo(image, params, opacity, scale);
     }

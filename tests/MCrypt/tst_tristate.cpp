@@ -47,13 +47,13 @@ void TestTristate::comparisonAndAssignment()
     QVERIFY(Tristate(true) != Tristate(int(Tristate::Unknown)));
     QVERIFY(Tristate(5) != Tristate(true));
 
-    Tristate t(int(Tristate::Unknown));
+    Tristate t { int(Tristate::Unknown) };
     Tristate& same = (t = true);
     QCOMPARE(&same, &t);
     QVERIFY(t == Tristate(1));
     t = false;
     QVERIFY(t == Tristate(0));
-    const Tristate unknown(int(Tristate::Unknown));
+    const Tristate unknown { int(Tristate::Unknown) };
     QCOMPARE(&(t = unknown), &t);
     QVERIFY(t == unknown);
     const Tristate copy(t);

@@ -417,7 +417,8 @@ void TestBits::copiesAndShow()
     original.setBit(0, 0);
     QCOMPARE(lowFirst(copy), std::string("1100101"));
     QCOMPARE(lowFirst(assigned), std::string("1100101"));
-    assigned = assigned;
+    Bits& self = assigned; // assigning a value to itself keeps it
+    assigned = self;
     QCOMPARE(assigned.bitCount(), 7u);
     Capture out(std::cout);
     copy.show();

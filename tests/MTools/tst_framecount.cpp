@@ -348,7 +348,8 @@ void TestFrameCount::copyAndAssignment()
     FrameCount source(42, 25.0f);
     assigned = source;
     QVERIFY(assigned == source);
-    assigned = assigned;
+    FrameCount& self = assigned; // assigning a value to itself keeps it
+    assigned = self;
     QCOMPARE(assigned.frameCount(), 42LL);
     QVERIFY(!(FrameCount(42, 25.0f) == FrameCount(42, 30.0f)));
 }

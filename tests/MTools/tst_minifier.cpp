@@ -119,7 +119,7 @@ void TestMinifier::unterminatedInputEndsAtTheEnd()
 
 void TestMinifier::ordinaryScript()
 {
-    const QString source = readSample(QStringLiteral(MINIFIER_SAMPLES "/gallery.js"));
+    const QString source = readSample(qEnvironmentVariable("MINIFIER_SAMPLES") + QStringLiteral("/gallery.js"));
     QVERIFY(source.count(QLatin1Char('\n')) > 250);
     const QString minified = minifyJs(source);
     QVERIFY(minified.size() < source.size() * 3 / 4);

@@ -2,12 +2,18 @@
 
 #include "AboutDialog.h"
 #include "App.h"
+#include "ImageCompare.h"
 #include "ServiceConfig.h"
 #include "UrlRecorder.h"
 
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,6 +45,107 @@ void writeLicence(const QByteArray& content)
     QFile file(licencePath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// A word as painted: its box in the picture and the highest contrast any of
+// its pixels reaches against the background. The middle of a stroke carries
+// the text's full colour, its edges are blended, so the highest contrast is
+// that of the text's colour.
+struct PaintedWord {
+    QRect box;
+    double contrast;
+};
+
+// The words painted on a plain background (the picture's most frequent
+// colour): lines are runs of rows holding anything but the background,
+// words runs of columns within a line apart by a few background columns.
+QVector<PaintedWord> paintedWords(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[row[x]];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > most)
+            most = it.value(), background = it.key();
+    const auto ink = [&](int x, int y) {
+        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] != background;
+    };
+    const auto rowHasInk = [&](int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+
+    const int wordGap = 4;
+    QVector<PaintedWord> words;
+    for (int top = 0; top < image.height();) {
+        if (!rowHasInk(top)) {
+            ++top;
+            continue;
+        }
+        int bottom = top;
+        while (bottom + 1 < image.height() && rowHasInk(bottom + 1))
+            ++bottom;
+        const auto columnHasInk = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (ink(x, y))
+                    return true;
+            return false;
+        };
+        for (int left = 0; left < image.width();) {
+            if (!columnHasInk(left)) {
+                ++left;
+                continue;
+            }
+            int right = left;
+            int blank = 0;
+            for (int x = left + 1; x < image.width() && blank < wordGap; ++x) {
+                if (columnHasInk(x)) {
+                    right = x;
+                    blank = 0;
+                } else {
+                    ++blank;
+                }
+            }
+            PaintedWord word { QRect(QPoint(left, top), QPoint(right, bottom)), 1.0 };
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x)
+                    word.contrast = qMax(word.contrast,
+                        GwTest::contrastRatio(
+                            QColor(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]),
+                            QColor(background)));
+            words << word;
+            left = right + 1;
+        }
+        top = bottom + 1;
+    }
+    return words;
+}
+
+// Every word of the picture reaches the contrast that small text needs; the
+// message names those that do not.
+QString wordsBelowContrast(const QImage& picture, double needed)
+{
+    const QVector<PaintedWord> words = paintedWords(picture);
+    if (words.isEmpty())
+        return QStringLiteral("no text painted");
+    QString faint;
+    for (const PaintedWord& word : words)
+        if (word.contrast < needed)
+            faint += QStringLiteral("word at %1,%2 (%3x%4): %5:1; ")
+                         .arg(word.box.x())
+                         .arg(word.box.y())
+                         .arg(word.box.width())
+                         .arg(word.box.height())
+                         .arg(word.contrast, 0, 'f', 2);
+    return faint;
 }
 
 } // namespace
@@ -168,9 +275,67 @@ private slots:
             QVERIFY(!text.contains(QStringLiteral("<A "), Qt::CaseInsensitive));
             QVERIFY(text.contains(host + QStringLiteral("<BR>")));
         } else {
-            QVERIFY2(text.contains(QStringLiteral("<A HREF=\"https://%1\">%1</A><BR>").arg(host)),
+            QVERIFY2(
+                text.contains(
+                    QStringLiteral("<A STYLE=\"color:#00A0E0\" HREF=\"https://%1\">%1</A><BR>").arg(host)),
                 qPrintable(text));
         }
+    }
+
+    void everyTextIsReadable_data()
+    {
+        QTest::addColumn<bool>("programStyle");
+        QTest::newRow("without a style sheet") << false;
+        QTest::newRow("under the program's style sheet") << true;
+    }
+    void everyTextIsReadable()
+    {
+        QFETCH(bool, programStyle);
+        QString sheet;
+        if (programStyle) {
+            QFile file(QStringLiteral(":/Glintwave.qss"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            sheet = QString::fromUtf8(file.readAll());
+        }
+        qApp->setStyleSheet(sheet);
+        const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        writeLicence("GNU LESSER GENERAL PUBLIC LICENSE\nVersion 3, 29 June 2007\n");
+
+        const double needed = 4.5;
+        AboutDialog dialog;
+        showDialog(dialog);
+        // The strip: its three lines of text, the link among them. The
+        // maker's logo under them is a picture, and the line above would
+        // run into it: it is left out while the strip is painted.
+        QLabel* strip = info(dialog);
+        const QString stripText = strip->text();
+        strip->setText(QString(stripText).remove(QRegularExpression(QStringLiteral("<IMG[^>]*>"))));
+        const QImage stripPicture = strip->grab().toImage();
+        strip->setText(stripText);
+        const QString faintStrip = wordsBelowContrast(stripPicture, needed);
+        QVERIFY2(faintStrip.isEmpty(), qPrintable(faintStrip));
+        // Large enough to read: its first word, the program's name, is
+        // painted at least as tall as in the dialog's font at three quarters
+        // of its size, the smallest print a dialog uses. The strip's height
+        // is fixed, so it cannot hold its lines at the full size.
+        const QVector<PaintedWord> words = paintedWords(stripPicture);
+        QVERIFY(!words.isEmpty());
+        QFont smallPrint = dialog.font();
+        smallPrint.setPixelSize(QFontInfo(dialog.font()).pixelSize() * 3 / 4);
+        const int expected
+            = QFontMetrics(smallPrint).tightBoundingRect(QCoreApplication::applicationName()).height();
+        QVERIFY2(words.first().box.height() >= expected,
+            qPrintable(QStringLiteral("%1 < %2").arg(words.first().box.height()).arg(expected)));
+
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QTextBrowser* page = legal(dialog);
+        const QString faintCredits = wordsBelowContrast(page->viewport()->grab().toImage(), needed);
+        QVERIFY2(faintCredits.isEmpty(), qPrintable(faintCredits));
+
+        clickLink(page, QStringLiteral("(more)"));
+        QVERIFY(page->toPlainText().startsWith(QStringLiteral("GNU LESSER")));
+        const QString faintLicence = wordsBelowContrast(page->viewport()->grab().toImage(), needed);
+        QVERIFY2(faintLicence.isEmpty(), qPrintable(faintLicence));
     }
 
     void legalPageTogglesAndKeepsTheSize()
@@ -223,6 +388,14 @@ private slots:
         QVERIFY2(shipped.open(QIODevice::ReadOnly), qPrintable(shipped.fileName()));
         const QByteArray text = shipped.readAll();
         QVERIFY(text.contains("GNU Lesser General Public License"));
+        // The whole licence, not a notice that points to it: its heading and
+        // every one of its sections.
+        for (const char* part :
+            { "GNU LESSER GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007", "0. Additional Definitions.",
+                "1. Exception to Section 3 of the GNU GPL.", "2. Conveying Modified Versions.",
+                "3. Object Code Incorporating Material from Library Header Files.", "4. Combined Works.",
+                "5. Combined Libraries.", "6. Revised Versions of the GNU Lesser General Public License." })
+            QVERIFY2(text.contains(part), part);
         writeLicence(text);
         AboutDialog dialog;
         showDialog(dialog);

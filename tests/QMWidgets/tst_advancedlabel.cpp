@@ -54,6 +54,8 @@ private slots:
     void captionAcrossTheTop();
     void emptyLabelPaintsNothing();
     void marginLargerThanHalfDrawsNothing();
+    void negativeMarginCountsAsZero_data();
+    void negativeMarginCountsAsZero();
     void everyPressClicks();
     void settersRepaintAtOnce();
 
@@ -151,6 +153,32 @@ void TestAdvancedLabel::marginLargerThanHalfDrawsNothing()
     QTest::mouseMove(m_window, QPoint(100, 50));
     QTRY_COMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(paintedArea(m_label->grab().toImage(), m_background).isEmpty());
+}
+
+void TestAdvancedLabel::negativeMarginCountsAsZero_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<bool>("hover");
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("-8") << -8 << false;
+    QTest::newRow("-8 under the mouse") << -8 << true;
+    QTest::newRow("-8000 under the mouse") << -8000 << true;
+}
+
+void TestAdvancedLabel::negativeMarginCountsAsZero()
+{
+    QFETCH(int, margin);
+    QFETCH(bool, hover);
+    m_label->setPixmap(twoHalves());
+    if (hover) {
+        QTest::mouseMove(m_window, QPoint(100, 50));
+        QTRY_COMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
+    }
+    m_label->setMargin(0);
+    const QImage noMargin = m_label->grab().toImage();
+    QCOMPARE(paintedArea(noMargin, m_background), QRect(0, 0, 100, 50));
+    m_label->setMargin(margin);
+    QCOMPARE(m_label->grab().toImage(), noMargin);
 }
 
 void TestAdvancedLabel::everyPressClicks()

@@ -1,4 +1,5 @@
 #include "AppUpdateDialog.h"
+#include "Clock.h"
 #include "HttpTestServer.h"
 #include "ModalResponder.h"
 #include "NativeWebView.h"
@@ -66,6 +67,8 @@ private slots:
     void initTestCase() { resetAddresses(); }
     void cleanup()
     {
+        ProductApp::setStartDelays({});
+        QMWidgets::Clock::setToday(QDate());
         resetAddresses();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
@@ -113,8 +116,15 @@ void TestProductApp::usageReportSaysFirstRunThenLater()
     }
 }
 
+// Start-up timers shortened so the test need not wait seconds for them.
+const ProductApp::StartDelays quickStart { 200, 100 };
+const int pastQuickStartMs = 400;
+
 void TestProductApp::startWithoutServiceSendsNothing()
 {
+    ProductApp::setStartDelays(quickStart);
+    const QDate today(2031, 3, 4);
+    QMWidgets::Clock::setToday(today);
     auto app = startApp("Glintwave");
     // Every request for an outside host reaches this server as a proxy request,
     // so nothing can leave the machine and nothing goes unseen.
@@ -122,12 +132,12 @@ void TestProductApp::startWithoutServiceSendsNothing()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap.port()));
     app->setSetting("Stamp5", QString());
 
-    GwTest::ModalResponder responder(GwTest::ModalResponder::closeWindow(), 4500);
-    QTest::qWait(4400); // past both start-up timers
+    GwTest::ModalResponder responder(GwTest::ModalResponder::closeWindow(), pastQuickStartMs + 100);
+    QTest::qWait(pastQuickStartMs); // past both start-up timers
     QVERIFY(trap.requests().isEmpty());
     QVERIFY(!responder.answered());
     // The check on start did run: it stamped its first day.
-    QCOMPARE(app->setting("Stamp5").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(app->setting("Stamp5").toString(), today.toString("yyyy-MM-dd"));
 
     // The trap does see a configured outside address.
     ServiceConfig::setAppServiceAddress("http://metrics.tarnvel.example/");
@@ -146,9 +156,10 @@ void TestProductApp::checkSwitchedOffArmsNoCheckOnNextStart()
         QVERIFY(box->isChecked());
         box->setChecked(false);
     }
+    ProductApp::setStartDelays(quickStart);
     auto app = startApp("Glintwave");
     QCOMPARE(app->setting("checkupdates", true).toBool(), false);
-    QTest::qWait(2500);
+    QTest::qWait(pastQuickStartMs);
     QCOMPARE(app->setting("Stamp5").toString(), QString());
     app->setSetting("checkupdates", true);
 }

@@ -28,6 +28,8 @@ private slots:
     void rejectWithoutExecHides();
     void iconIsSqueezed();
     void overlaysAreOwned();
+    void overlaySetTwiceIsKept();
+    void overlayDeletedElsewhereIsForgotten();
     void pixmapOverlayFollowsTitle();
     void dragMovesWindow_data();
     void dragMovesWindow();
@@ -192,6 +194,36 @@ void TestTopWidget::overlaysAreOwned()
         QVERIFY(!second.isNull());
     }
     QVERIFY(second.isNull());
+}
+
+void TestTopWidget::overlaySetTwiceIsKept()
+{
+    TopWidget window;
+    QPointer<QWidget> overlay = new QWidget;
+    window.setOverlay(overlay, QPoint(5, 5));
+    window.setOverlay(overlay, QPoint(8, 2));
+    QVERIFY(!overlay.isNull());
+    QCOMPARE(window.titleLabel()->overlay(), overlay.data());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.titleLabel()->repaint();
+    QCOMPARE(overlay->pos(), window.titleLabel()->mapToGlobal(QPoint(8, 2)));
+}
+
+void TestTopWidget::overlayDeletedElsewhereIsForgotten()
+{
+    TopWidget window;
+    auto* overlay = new QWidget;
+    window.setOverlay(overlay, QPoint(5, 5));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    delete overlay;
+    QVERIFY(!window.titleLabel()->overlay());
+    // Repainting, hiding and showing the title reach no deleted overlay.
+    window.titleLabel()->repaint();
+    window.hide();
+    window.show();
+    window.setOverlay(new QWidget, QPoint(1, 1));
 }
 
 void TestTopWidget::pixmapOverlayFollowsTitle()

@@ -1,4 +1,5 @@
 #include "AppUpdateDialog.h"
+#include "Clock.h"
 #include "HttpTestServer.h"
 #include "ModalResponder.h"
 #include "ProductApp.h"
@@ -72,7 +73,7 @@ private slots:
     void fallbackAddress_data();
     void fallbackAddress();
     void noServiceConfiguredSendsNothing();
-    void silentServerIsGivenUpAfterSevenSeconds();
+    void silentServerIsGivenUpAfterTheTimeout();
 
     void checkOnStart_data();
     void checkOnStart();
@@ -92,6 +93,9 @@ private:
 void TestUpdateCheck::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // The stamps of the check on start are days counted from today: a fixed
+    // today keeps a run across midnight from comparing two different days.
+    QMWidgets::Clock::setToday(QDate(2031, 3, 4));
 }
 
 void TestUpdateCheck::init()
@@ -286,8 +290,11 @@ void TestUpdateCheck::noServiceConfiguredSendsNothing()
     QVERIFY(fetchBuildInfo(QString()).isEmpty());
 }
 
-void TestUpdateCheck::silentServerIsGivenUpAfterSevenSeconds()
+void TestUpdateCheck::silentServerIsGivenUpAfterTheTimeout()
 {
+    QCOMPARE(defaultBuildInfoTimeoutMs, 7000);
+    const int timeoutMs = 700;
+    setBuildInfoTimeoutMs(timeoutMs);
     HttpTestServer::Answer hang;
     hang.mode = HttpTestServer::Mode::Hang;
     m_server->setAnswer(buildInfoPath, hang);
@@ -299,7 +306,8 @@ void TestUpdateCheck::silentServerIsGivenUpAfterSevenSeconds()
     clock.start();
     QVERIFY(isUpdateAvailable());
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 7000 && elapsed < 9000, qPrintable(QString::number(elapsed)));
+    setBuildInfoTimeoutMs(0);
+    QVERIFY2(elapsed >= timeoutMs && elapsed < timeoutMs + 2000, qPrintable(QString::number(elapsed)));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(fallback.requests().size(), 1);
 }
@@ -312,7 +320,7 @@ void TestUpdateCheck::checkOnStart_data()
     QTest::addColumn<bool>("noticeShown");
     QTest::addColumn<QString>("storedAfter"); // "today" or "unchanged"
 
-    const QDate today = QDate::currentDate();
+    const QDate today = QMWidgets::Clock::today();
     const auto back = [&](int days) { return today.addDays(-days).toString("yyyy-MM-dd"); };
     QTest::newRow("no stamp yet: stamp today, no check") << "" << true << false << false << "today";
     QTest::newRow("unreadable stamp: stamp today, no check")
@@ -345,7 +353,7 @@ void TestUpdateCheck::checkOnStart()
 
     QCOMPARE(m_server->requests().size(), requested ? 1 : 0);
     QCOMPARE(seen.shown, noticeShown);
-    const QString expected = storedAfter == "today" ? QDate::currentDate().toString("yyyy-MM-dd") : stamp;
+    const QString expected = storedAfter == "today" ? QMWidgets::Clock::today().toString("yyyy-MM-dd") : stamp;
     QCOMPARE(lastUpdateCheckDate(), expected);
     QSettings store("Tarnvel", "Glintwave");
     QCOMPARE(store.value("Glintwave/Stamp5").toString(), expected);
@@ -377,7 +385,7 @@ void TestUpdateCheck::menuCheckShowsTheRightNotice_data()
     QTest::newRow("service down reads as latest")
         << QByteArray() << "down" << latestText << ":/update_not_available.png";
     QTest::newRow("no service in this build")
-        << QByteArray() << "none" << uncheckedText << ":/update_not_available.png";
+        << QByteArray() << "none" << uncheckedText << ":/update_information.png";
 }
 
 void TestUpdateCheck::menuCheckShowsTheRightNotice()

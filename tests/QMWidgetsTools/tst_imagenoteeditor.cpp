@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -66,6 +67,8 @@ private slots:
     void newScreenShotAsksAboutUnsavedChanges_data();
     void newScreenShotAsksAboutUnsavedChanges();
     void closeAsksToSave();
+    void editorGoesWhileItsDialogIsOpen_data();
+    void editorGoesWhileItsDialogIsOpen();
     void dragFileSkipsCandidatesThatCannotBeWritten();
 
 private:
@@ -293,6 +296,38 @@ void TestImageNoteEditor::closeAsksToSave()
     QVERIFY(m_editor->isVisible());
     GwTest::ModalResponder no(GwTest::ModalResponder::clickButton(QMessageBox::No));
     QVERIFY(m_editor->close());
+}
+
+void TestImageNoteEditor::editorGoesWhileItsDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("asking");
+    QTest::newRow("close question") << "close";
+    QTest::newRow("new screen shot question") << "new shot";
+    QTest::newRow("quit question") << "quit";
+    QTest::newRow("save dialog") << "save";
+}
+
+void TestImageNoteEditor::editorGoesWhileItsDialogIsOpen()
+{
+    QFETCH(QString, asking);
+    makeUnsavedChange();
+    QPointer<ImageNoteEditor> watch(m_editor);
+    QSignalSpy newShot(m_editor, &ImageNoteEditor::doNewScreenShot);
+    GwTest::ModalResponder deleteEditor([this](QWidget*) {
+        delete m_editor;
+        m_editor = nullptr;
+    });
+    if (asking == "close")
+        watch->close();
+    else if (asking == "new shot")
+        watch->findChild<QPushButton*>(QStringLiteral("NewScreenShowButton"))->click();
+    else if (asking == "quit")
+        watch->findChild<QPushButton*>(QStringLiteral("ImageNoteEditorQuit"))->click();
+    else
+        watch->workArea()->slotSave();
+    QVERIFY(deleteEditor.answered());
+    QVERIFY(watch.isNull());
+    QCOMPARE(newShot.count(), 0);
 }
 
 void TestImageNoteEditor::dragFileSkipsCandidatesThatCannotBeWritten()

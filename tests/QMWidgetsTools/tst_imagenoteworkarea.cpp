@@ -69,6 +69,8 @@ private slots:
     void ovalTurnsSolidWhenNarrow_data();
     void ovalTurnsSolidWhenNarrow();
     void eraserClearsTheOverlayOnly();
+    void thicknessIsBounded_data();
+    void thicknessIsBounded();
     void blurBoxCoversEarlierNotes();
     void arrowHeadPointsBackAlongTheShaft_data();
     void arrowHeadPointsBackAlongTheShaft();
@@ -231,6 +233,45 @@ void TestImageNoteWorkArea::eraserClearsTheOverlayOnly()
     QCOMPARE(m_area->composedPixmap().toImage().pixel(120, 80), m_photo.toImage().pixel(120, 80));
 }
 
+void TestImageNoteWorkArea::thicknessIsBounded_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("widest of the menu") << 15 << 15;
+    QTest::newRow("zero") << 0 << 1;
+    QTest::newRow("negative") << -4 << 1;
+    QTest::newRow("3e8") << 300000000 << ImageNoteWorkArea::maximumThickness;
+    QTest::newRow("largest int") << INT_MAX << ImageNoteWorkArea::maximumThickness;
+}
+
+void TestImageNoteWorkArea::thicknessIsBounded()
+{
+    QFETCH(int, given);
+    QFETCH(int, kept);
+    static QStringList penWarnings;
+    penWarnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+              if (text.contains(QLatin1String("pen width"), Qt::CaseInsensitive))
+                  penWarnings << text;
+              previous(type, context, text);
+          });
+    m_area->slotSetThikness(given);
+    QCOMPARE(m_area->thickness(), kept);
+    // Every tool still draws: a pen that overflowed would draw nothing.
+    m_area->slotSetMode(ImageNoteWorkArea::FilledRectangle);
+    drag(m_area, QPoint(1, 1), QPoint(239, 159));
+    for (const auto mode : { ImageNoteWorkArea::Highlighter, ImageNoteWorkArea::Eraser }) {
+        m_area->slotSetMode(mode);
+        const QImage before = overlayOf(*m_area);
+        drag(m_area, QPoint(100, 80), QPoint(140, 80), 2);
+        QVERIFY(overlayOf(*m_area) != before);
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(penWarnings, QStringList());
+}
+
 void TestImageNoteWorkArea::blurBoxCoversEarlierNotes()
 {
     m_area->slotSetMode(ImageNoteWorkArea::FilledRectangle);
@@ -290,7 +331,7 @@ void TestImageNoteWorkArea::arrowClickDrawsNoHead()
 void TestImageNoteWorkArea::rightButtonDoesNothing()
 {
     GwTest::ModalResponder save(
-        [this](QWidget* w) { answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png")); });
+        [](QWidget* w) { answerFileDialog(w, GwTest::sandboxHome() + QStringLiteral("/right.png")); });
     m_area->slotSave();
     QVERIFY(!m_area->hasUnsavedChanges());
 

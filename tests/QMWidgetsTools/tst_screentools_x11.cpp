@@ -24,7 +24,22 @@ class TestScreenToolsX11 : public QObject {
 private slots:
     void cropperGrabsTheRealScreen();
     void editorWithEveryKindOfNote();
+    void acceptedTextShowsAtOnce();
 };
+
+namespace {
+
+// What the X server shows of the widget now, without painting it anew.
+QImage onScreen(QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 void TestScreenToolsX11::cropperGrabsTheRealScreen()
 {
@@ -102,11 +117,41 @@ void TestScreenToolsX11::editorWithEveryKindOfNote()
     settle();
     QTest::qWait(150);
 
-    const QImage shot = editor.grab().toImage();
+    // The screen as it stands: grab() would paint the editor anew.
+    const QImage shot = onScreen(&editor);
     QVERIFY(!shot.isNull());
     const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         QVERIFY(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/note-editor.png")));
+}
+
+void TestScreenToolsX11::acceptedTextShowsAtOnce()
+{
+    ImageNoteEditor editor;
+    editor.slotSetPixmap(photo(400, 240));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    ImageNoteWorkArea* area = editor.workArea();
+    area->slotSetColor(QColor(255, 200, 0));
+    area->slotSetMode(ImageNoteWorkArea::Text);
+    drag(area, QPoint(40, 40), QPoint(360, 200), 3);
+    QVERIFY(area->textBox()->isVisible());
+    QTest::keyClicks(area->textBox()->textEdit(), QStringLiteral("Hello note"));
+    area->textBox()->findChild<QPushButton*>(QStringLiteral("NoteEditWidgetAccept"))->click();
+    settle();
+    QTest::qWait(200);
+
+    // The screen shows the picture with the note, as a save would write it.
+    const QImage expected = area->composedPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = onScreen(area);
+    QCOMPARE(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != expected.pixel(x, y);
+    QCOMPARE(differing, 0);
+    // And that picture holds the text: it is not the bare photo.
+    QVERIFY(expected != photo(400, 240).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 GW_TEST_MAIN_APP(TestScreenToolsX11, QMWidgets::App)

@@ -9,6 +9,7 @@
 #include <QAtomicPointer>
 #include <QColor>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
 
 namespace Fixture {
@@ -127,6 +128,51 @@ public:
 
     void process(QImage& image) override { finishProcessing(image); }
     static QImage processXml(const QImage& image, const QString&) { return image; }
+};
+
+// Holds a render in the middle of the flow until the test opens it, for at
+// most a few seconds, so a render that waits for it on the wrong thread
+// shows as a failure rather than a hang.
+struct HoldGate {
+    QSemaphore entered;
+    QSemaphore open;
+    QAtomicInt left;
+
+    void reset()
+    {
+        entered.tryAcquire(entered.available());
+        open.tryAcquire(open.available());
+        left.storeRelaxed(0);
+    }
+};
+
+inline HoldGate& holdGate()
+{
+    static HoldGate gate;
+    return gate;
+}
+
+// A kind whose batch function waits at the gate. The live preview (process)
+// passes the image through, so only a render through the batch functions,
+// as the full-size view makes it, is held.
+class HoldNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "Hold";
+
+    explicit HoldNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
+
+    void process(QImage& image) override { finishProcessing(image); }
+    static QImage processXml(const QImage& image, const QString&)
+    {
+        operationThread().storeRelaxed(QThread::currentThread());
+        holdGate().entered.release();
+        holdGate().open.tryAcquire(1, 5000);
+        holdGate().left.ref();
+        return image;
+    }
 };
 
 } // namespace Fixture

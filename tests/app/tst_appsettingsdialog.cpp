@@ -1,6 +1,8 @@
 #include "AppSettingsDialog.h"
 #include "TestSupport.h"
 
+#include "ModalResponder.h"
+
 #include "App.h"
 #include "ColorWidget.h"
 #include "ComboSlider.h"
@@ -87,6 +89,7 @@ private slots:
     void okStoresEveryValue();
     void cancelStoresNothing();
     void readersReturnStoredValuesUnchecked();
+    void newNameWithNulIsRefused();
 };
 
 void TestAppSettingsDialog::init()
@@ -247,6 +250,30 @@ void TestAppSettingsDialog::readersReturnStoredValuesUnchecked()
     QTest::mouseClick(w.ok, Qt::LeftButton);
     QCOMPARE(AppSettingsDialog::quality(), 100);
     QCOMPARE(AppSettingsDialog::format(), QStringLiteral("JPEG"));
+}
+
+void TestAppSettingsDialog::newNameWithNulIsRefused()
+{
+    app()->setSetting("KeyNewName", QStringLiteral("Trip"));
+    AppSettingsDialog dialog;
+    Widgets w(dialog);
+    dialog.show();
+    w.newName->setText(QStringLiteral("a") + QChar(QChar::Null) + QStringLiteral("b"));
+    QCOMPARE(w.newName->text().size(), 3);
+
+    GwTest::ModalResponder box(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    QVERIFY(box.answered());
+    QVERIFY2(box.seenText().contains(QStringLiteral("Can not name the photos")), qPrintable(box.seenText()));
+    // The dialog stays open for the name to be corrected, and nothing of it
+    // was stored.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(app()->setting("KeyNewName"), QVariant(QStringLiteral("Trip")));
+
+    w.newName->setText(QStringLiteral("ab"));
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(app()->setting("KeyNewName"), QVariant(QStringLiteral("ab")));
 }
 
 GW_TEST_MAIN_APP(TestAppSettingsDialog, QMWidgets::App)

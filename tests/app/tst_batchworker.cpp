@@ -1,9 +1,11 @@
+#include "DataUri.h"
 #include "ImageCompare.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
 #include "batch/BatchNaming.h"
 #include "batch/BatchWorker.h"
+#include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QDir>
@@ -13,8 +15,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +183,18 @@ struct Run {
     BatchWorker worker;
 };
 
+// Eight photos of 40 x 30 through `operations`, at most `most` at once
+// within `budget`.
+void exportNoisePhotos(Run& run, int most, qint64 budget, const Operations& operations)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
+    run.worker.setMaximumPhotosInFlight(most);
+    run.worker.setMemoryBudget(budget);
+    run.start(paths, operations);
+}
+
 // An export run on a batch thread of its own, as the dialog runs it, while
 // the test's thread watches its progress.
 struct ThreadedRun {
@@ -308,6 +325,10 @@ private slots:
             "x/broken.png" } << false << "" << 0 << QStringList { "broken.png" };
         QTest::newRow("path separators in the new name stay in the folder")
             << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { ".._up_x_y0.png" };
+        // The system would read both names up to the NUL: one file "a".
+        QTest::newRow("NUL in the new name keeps every photo")
+            << QStringList { "a.png", "b.png" } << true << QString::fromLatin1("a\0b", 3) << 0
+            << QStringList { "a_b0.png", "a_b1.png" };
     }
     void outputNames()
     {
@@ -662,7 +683,6 @@ private slots:
         } else if (effect == "unchanged") {
             GW_COMPARE_IMAGES(out, input, 0);
         } else {
-            QSize size;
             const QStringList sides = effect.split('x');
             QCOMPARE(out.size(), QSize(sides.at(0).toInt(), sides.at(1).toInt()));
         }
@@ -709,6 +729,23 @@ private slots:
         run.start({ bomb });
         QCOMPARE(run.written(), QStringList());
         QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+    }
+
+    // Measuring a FIFO named like a photo waited for a writer, on the batch
+    // thread where Stop cannot reach.
+    void fifoIsUnreadable()
+    {
+        Run run;
+        const QString good = run.input("good.png", halves(20, 10));
+        const QString fifo = run.root.path() + QStringLiteral("/in/fifo.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QFuture<void> exported = QtConcurrent::run([&run, fifo, good] { run.start({ fifo, good }); });
+        const bool finished = PhotoFixtures::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
+        QVERIFY(finished);
+        QCOMPARE(run.written(), QStringList { "good.png" });
+        QCOMPARE(run.worker.failures().size(), 1);
+        QCOMPARE(run.worker.failures().at(0).path, fifo);
         QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
     }
 
@@ -834,7 +871,7 @@ private slots:
     {
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("largest");
-        const qint64 photo = BatchWorker::bytesInFlight(40 * 30);
+        const qint64 photo = predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) });
         QTest::newRow("smaller than any photo: one at a time") << qint64(1) << 1;
         QTest::newRow("room for two") << 2 * photo << 2;
         QTest::newRow("room for all") << 100 * photo << 4;
@@ -844,12 +881,7 @@ private slots:
         QFETCH(qint64, budget);
         QFETCH(int, largest);
         Run run;
-        QStringList paths;
-        for (int i = 0; i < 8; ++i)
-            paths << run.input(QStringLiteral("b%1.png").arg(i), noise(40, 30, quint32(i)));
-        run.worker.setMaximumPhotosInFlight(4);
-        run.worker.setMemoryBudget(budget);
-        run.start(paths, { qMakePair(overlapName, QString()) });
+        exportNoisePhotos(run, 4, budget, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
@@ -864,11 +896,46 @@ private slots:
         paths.insert(4, run.input("large.png", noise(100, 100, 9)));
         aloneWidth = 100;
         run.worker.setMaximumPhotosInFlight(4);
-        run.worker.setMemoryBudget(BatchWorker::bytesInFlight(100 * 100) - 1);
+        run.worker.setMemoryBudget(
+            predictedWorkingSet(QSize(100, 100), { qMakePair(overlapName, QString()) }) - 1);
         run.start(paths, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 9);
         QCOMPARE(int(overlapAtAlone), 1);
         QVERIFY(overlapMost.load() > 1);
+    }
+
+    // The budget counted only the photo as read: a flow that makes photos
+    // larger ran as many at once as one that keeps their size.
+    void budgetChargesWhatTheFlowMakesOfAPhoto_data()
+    {
+        QTest::addColumn<Operations>("operations");
+        QTest::addColumn<int>("largest");
+        const Operations keep = { qMakePair(overlapName, QString()) };
+        const auto before = [&keep](const QString& name, const QString& body) {
+            return Operations { qMakePair(name, parameters(body)) } + keep;
+        };
+        const QString logo = MGraphX::imageToDataUri(noise(300, 300, 4), QStringLiteral("PNG"), -1);
+        QTest::newRow("size kept: four at once") << keep << 4;
+        QTest::newRow("frame at 100 %: alone") << before("Frame", key("Width", "100")) << 1;
+        QTest::newRow("resize to ten times the size: alone") << before("Resize",
+            key("Mode", "2") + key("Width", "400") + key("Height", "300") + key("KeepAspectRatio", "no"))
+                                                             << 1;
+        QTest::newRow("large logo at full width: alone")
+            << before("Watermark", key("Mode", "1") + key("Size", "100") + key("ImageData", logo)) << 1;
+        QTest::newRow("crop to a quarter: more at once") << before("Crop",
+            key("Left", "25") + key("Right", "25") + key("Top", "25") + key("Bottom", "25")
+                + key("PercentageMode", "yes")) << 6;
+    }
+    void budgetChargesWhatTheFlowMakesOfAPhoto()
+    {
+        QFETCH(Operations, operations);
+        QFETCH(int, largest);
+        Run run;
+        exportNoisePhotos(run, 6,
+            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }), operations);
+        QCOMPARE(run.written().size(), 8);
+        QCOMPARE(run.worker.largestPhotosInFlight(), largest);
+        QVERIFY(overlapMost.load() <= largest);
     }
 
     void failuresNamePhotosAndReasons()

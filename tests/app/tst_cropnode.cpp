@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDomDocument>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <climits>
@@ -40,6 +41,8 @@ private slots:
     void exportClampsFlowNumbers();
     void choosingAModeResetsTheMargins();
     void loadedMarginsWidenTheirRange();
+    void typingAfterLoadingReachesThePixelRange_data();
+    void typingAfterLoadingReachesThePixelRange();
     void percentageModeText_data();
     void percentageModeText();
 };
@@ -187,6 +190,41 @@ void TestCropNode::loadedMarginsWidenTheirRange()
     // Above 1000 the slider stops.
     load(node, "<Top>5000</Top>");
     QCOMPARE(valueOf(node, "Top"), QStringLiteral("1000"));
+}
+
+void TestCropNode::typingAfterLoadingReachesThePixelRange_data()
+{
+    QTest::addColumn<QString>("keys");
+
+    QTest::newRow("pixel mode, margins 200 and 100")
+        << "<Left>200</Left><Right>200</Right><Top>100</Top><Bottom>100</Bottom>"
+           "<PercentageMode>no</PercentageMode>";
+    QTest::newRow("pixel mode, every margin 0")
+        << "<Left>0</Left><Right>0</Right><Top>0</Top><Bottom>0</Bottom><PercentageMode>no</PercentageMode>";
+    QTest::newRow("percent mode, small margins") << "<Left>5</Left><Right>0</Right><Top>10</Top><Bottom>100</"
+                                                    "Bottom><PercentageMode>yes</PercentageMode>";
+    QTest::newRow("pixel mode, only the left margin") << "<Left>20</Left><PercentageMode>no</PercentageMode>";
+}
+
+// What the user types after loading a flow: every margin takes values up to
+// 1000, not just those loaded above 100.
+void TestCropNode::typingAfterLoadingReachesThePixelRange()
+{
+    QFETCH(QString, keys);
+    CRPNode node;
+    load(node, keys);
+    const char* const rows[] = { "Left:", "Right:", "Top:", "Buttom:" };
+    const char* const saved[] = { "Left", "Right", "Top", "Bottom" };
+    for (int i = 0; i < 4; ++i) {
+        auto* slider = NodeFixtures::field<QMWidgets::ComboSlider>(node, QLatin1String(rows[i]));
+        QVERIFY2(slider, rows[i]);
+        auto* spin = slider->findChild<QSpinBox*>();
+        QVERIFY(spin);
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("300"));
+        QTest::keyClick(spin, Qt::Key_Enter);
+        QCOMPARE(valueOf(node, QLatin1String(saved[i])), QStringLiteral("300"));
+    }
 }
 
 void TestCropNode::percentageModeText_data()

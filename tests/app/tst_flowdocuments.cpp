@@ -198,6 +198,9 @@ private slots:
     void unreadableDocumentKeepsFlow_data();
     void unreadableDocumentKeepsFlow();
     void unreadableFavouriteKeepsFlow();
+    void favouriteBeyondAnyFlowKeepsFlow_data();
+    void favouriteBeyondAnyFlowKeepsFlow();
+    void menuListsTheFolderAsItIsWhenOpened();
     void documentGuard_data();
     void documentGuard();
     void allowedFlowNames_data();
@@ -445,6 +448,63 @@ void TestFlowDocuments::unreadableFavouriteKeepsFlow()
         QVERIFY(box.seenText().contains(QStringLiteral("Can not read the flow")));
         QCOMPARE(panels.flow->flowMap(), before);
     }
+}
+
+void TestFlowDocuments::favouriteBeyondAnyFlowKeepsFlow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symlink to an endless device") << QStringLiteral("device");
+    QTest::newRow("regular file larger than any flow") << QStringLiteral("large");
+}
+
+void TestFlowDocuments::favouriteBeyondAnyFlowKeepsFlow()
+{
+    QFETCH(QString, kind);
+
+    const QString path = flowsFolder() + QStringLiteral("outside.flow");
+    if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        // Sparse: it takes no room on the disk, only its stated size.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(maximumFlowFileBytes + 1));
+    }
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+
+    QAction* entry = favouriteAction(panels.flow->flowsMenu(), QStringLiteral("outside.flow"));
+    QVERIFY(entry);
+    ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
+    entry->trigger();
+    QVERIFY(box.answered());
+    QVERIFY2(box.seenText().contains(QStringLiteral("Can not read the flow")), qPrintable(box.seenText()));
+    QCOMPARE(panels.flow->flowMap(), before);
+}
+
+void TestFlowDocuments::menuListsTheFolderAsItIsWhenOpened()
+{
+    writeFile(flowsFolder() + QStringLiteral("old.flow"), QByteArray("<OperationsFlow/>"));
+    Panels panels;
+    QMenu* menu = panels.flow->flowsMenu();
+    QCOMPARE(favouriteEntries(menu), QStringList { QStringLiteral("old.flow") });
+
+    // Received from someone and put into the folder by hand while the
+    // program runs; another one taken away.
+    writeFile(flowsFolder() + QStringLiteral("received.flow"),
+        (QStringLiteral("<OperationsFlow>") + fixtureOperation("0", 7) + QStringLiteral("</OperationsFlow>"))
+            .toUtf8());
+    QVERIFY(QFile::remove(flowsFolder() + QStringLiteral("old.flow")));
+    menu->popup(QPoint(0, 0));
+    QCOMPARE(favouriteEntries(menu), QStringList { QStringLiteral("received.flow") });
+    QCOMPARE(
+        deleteListRows(panels.flow->flowsDeleteDialog()), QStringList { QStringLiteral("received.flow") });
+    QAction* entry = favouriteAction(menu, QStringLiteral("received.flow"));
+    QVERIFY(entry);
+    menu->hide();
+    entry->trigger();
+    QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 7 });
 }
 
 void TestFlowDocuments::documentGuard_data()

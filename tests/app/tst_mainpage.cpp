@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileOpenEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -96,6 +97,7 @@ private slots:
     void dropFromFirstWindowShowsPageAndArmsReminder();
     void settingsRenderOnlyWhenAccepted_data();
     void settingsRenderOnlyWhenAccepted();
+    void pageGoesWhileSettingsAreOpen();
     void panelsAreWired();
 };
 
@@ -267,6 +269,18 @@ void TestMainPage::settingsRenderOnlyWhenAccepted()
     QCOMPARE(rendered.count(), renders);
 }
 
+void TestMainPage::pageGoesWhileSettingsAreOpen()
+{
+    auto* page = new MainPage;
+    page->show();
+    QPointer<MainPage> watch(page);
+    ModalResponder deletePage([page](QWidget*) { delete page; });
+    QTest::mouseClick(
+        page->flowEditor()->findChild<QPushButton*>(QStringLiteral("ExportSettingsButton")), Qt::LeftButton);
+    QVERIFY(deletePage.answered());
+    QVERIFY(watch.isNull());
+}
+
 void TestMainPage::panelsAreWired()
 {
     Photos photos(3);
@@ -283,7 +297,7 @@ void TestMainPage::panelsAreWired()
     QSignalSpy rendered(page.nodesOptions(), &NodesOptionsPanel::imageChanged);
     QSignalSpy shownResult(page.sourcePanel(), &Creator::imageChanged);
     emit page.resultPanel()->realSizeRequired();
-    QCOMPARE(rendered.count(), 1);
+    QTRY_COMPARE(rendered.count(), 1);
     QCOMPARE(shownResult.count(), 1);
 
     QTest::mouseClick(

@@ -183,6 +183,8 @@ private slots:
     void previewEqualsExport();
     void extremeNumbersStayBounded_data();
     void extremeNumbersStayBounded();
+    void footprintTellsTheResultSize_data();
+    void footprintTellsTheResultSize();
 
 private:
     static void addKindRows();
@@ -425,6 +427,67 @@ void TestNodeKinds::extremeNumbersStayBounded()
     const QImage result = NodeRegistry::find(name)->processXml(samplePhoto(8, 6), text);
     QVERIFY(result.width() <= 15000 && result.height() <= 15000);
     QVERIFY(result.isNull() || (result.width() > 0 && result.height() > 0));
+}
+
+void TestNodeKinds::footprintTellsTheResultSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("size");
+    QVector<QPair<QString, QString>> rows;
+    for (const NodeKind& kind : NodeRegistry::kinds()) {
+        rows.append({ kind.name + ": batch defaults", parametersXml({}, true) });
+        int row = 0;
+        for (const auto& edited : editedSettings()) {
+            if (edited.first == kind.name)
+                rows.append(
+                    { kind.name + ": edited " + QString::number(++row), parametersXml(edited.second, true) });
+        }
+        rows.append({ kind.name + ": text that is no XML", QStringLiteral("<Parameters><Width>") });
+    }
+    const QVector<QPair<QString, Keys>> geometry = {
+        { "Frame", { { "Width", "100" } } },
+        { "Frame", { { "Width", "37" } } },
+        { "Rotate", { { "Angle", "-90" } } },
+        { "Rotate", { { "Angle", "180" } } },
+        { "Rotate", { { "Angle", "45" } } },
+        { "Crop", { { "Left", "60" }, { "Right", "40" }, { "PercentageMode", "yes" } } },
+        { "Crop", { { "Top", "11" }, { "Bottom", "999" }, { "PercentageMode", "no" } } },
+        { "Crop", { { "Left", "33" }, { "Top", "7" }, { "Bottom", "8" }, { "PercentageMode", "no" } } },
+        { "Resize", { { "Mode", "0" }, { "Width", "1" }, { "Height", "3" } } },
+        { "Resize",
+            { { "Mode", "2" }, { "Width", "150" }, { "Height", "20" }, { "KeepAspectRatio", "yes" } } },
+        { "Resize", { { "Mode", "7" }, { "Width", "150" } } },
+        { "Watermark",
+            { { "Mode", "1" }, { "Size", "300" }, { "PercentMode", "1" }, { "Position", "TopLeft" } } },
+    };
+    int row = 0;
+    for (const auto& entry : geometry)
+        rows.append(
+            { entry.first + ": geometry " + QString::number(++row), parametersXml(entry.second, true) });
+    rows.append({ "no such kind", parametersXml({}, true) });
+
+    for (const auto& row : rows) {
+        const QString name = row.first.section(QLatin1Char(':'), 0, 0);
+        QTest::newRow(qPrintable(row.first + " (landscape)")) << name << row.second << QSize(37, 23);
+        QTest::newRow(qPrintable(row.first + " (portrait)")) << name << row.second << QSize(23, 41);
+    }
+}
+
+// The export charges its memory budget by what each step will make of the
+// photo before decoding it: the forecast must be the size the step gives.
+void TestNodeKinds::footprintTellsTheResultSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QSize, size);
+    const StepFootprint footprint = NodeRegistry::footprint(name, size, text);
+    const QImage result = NodeRegistry::processXml(name, samplePhoto(size.width(), size.height()), text);
+    QVERIFY(footprint.temporaryPixels >= 0);
+    // A step that gives no image (text that is no XML, a crop of every
+    // margin) may be forecast as any size: it errs on the safe side.
+    if (!result.isNull())
+        QCOMPARE(footprint.result, result.size());
 }
 
 GW_TEST_MAIN_APP(TestNodeKinds, QMWidgets::App)

@@ -14,7 +14,11 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <atomic>
+
 using Fixture::FixtureNode;
+using Fixture::holdGate;
+using Fixture::HoldNode;
 
 namespace {
 
@@ -99,7 +103,13 @@ public:
         : BaseNode(QString::fromUtf8(OperationName), parent)
     {
     }
-    static QImage processXml(const QImage& image, const QString&) { return image; }
+    // The full-size render applies the batch function on its worker; the
+    // tests wait for its result before they read the record.
+    static QImage processXml(const QImage& image, const QString&)
+    {
+        lastProbe = { image.size(), image.text(OrigSize), image.cacheKey() };
+        return image;
+    }
     void process(QImage& image) override
     {
         lastProbe = { image.size(), image.text(OrigSize), image.cacheKey() };
@@ -146,6 +156,9 @@ private slots:
     void origSizeFollowsTheImage();
     void downscaledSourceIsKeptBetweenRenders();
     void sourceDecodedSmallKeepsItsFullSize();
+    void fullSizeRenderRunsOffTheGuiThread();
+    void fullSizeRenderNoLongerWantedPublishesNothing_data();
+    void fullSizeRenderNoLongerWantedPublishesNothing();
 
 private:
     static QMap<int, BaseNode*> buildFlow(NodesOptionsPanel& panel, const QStringList& names);
@@ -159,6 +172,7 @@ void TestNodesOptionsPanel::initTestCase()
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<TurnNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<StateSizeNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<HoldNode>()));
     QVERIFY(!NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>())); // one kind per name
     // The offscreen screen is 800 pixels wide at ratio 1: the box is 145.
     QCOMPARE(previewSize(), 145);
@@ -171,6 +185,7 @@ void TestNodesOptionsPanel::init()
     app()->setSetting(QStringLiteral("KeyBackground"), QStringLiteral("#ffffff"));
     CommonData::instance()->setPreviewMode(true);
     lastProbe = ProbeRecord();
+    holdGate().reset();
 }
 
 QMap<int, BaseNode*> TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, const QStringList& names)
@@ -223,6 +238,7 @@ void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
     buildFlow(panel, { "Probe" });
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     panel.setSourceImage(photo(1450, 1000));
+    QTRY_COMPARE(images.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
@@ -449,7 +465,9 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
 
     // Leaving preview mode and coming back scales again from the source.
     CommonData::instance()->setPreviewMode(false);
+    const int before = images.count();
     panel.slotParametersChanged();
+    QTRY_COMPARE(images.count(), before + 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     CommonData::instance()->setPreviewMode(true);
     panel.slotParametersChanged();
@@ -464,10 +482,12 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 {
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
-    int fullReads = 0;
-    panel.setFullSizeReader([&fullReads] {
-        ++fullReads;
-        return photo(2000, 1000);
+    std::atomic<int> fullReads { 0 };
+    panel.setFullSizeReader([&fullReads]() -> PreviewRenderer::FullSizeReader {
+        return [&fullReads] {
+            ++fullReads;
+            return photo(2000, 1000);
+        };
     });
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     QImage reduced = photo(250, 125);
@@ -488,13 +508,86 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 
     panel.setSourceImage(reduced);
     CommonData::instance()->setPreviewMode(false);
+    int rendered = images.count();
     panel.slotParametersChanged();
-    QCOMPARE(fullReads, 1);
+    QTRY_COMPARE(images.count(), rendered + 1);
+    QCOMPARE(fullReads.load(), 1);
     QCOMPARE(lastProbe.size, QSize(2000, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(images).size(), QSize(2000, 1000));
+    rendered = images.count();
     panel.slotParametersChanged();
-    QCOMPARE(fullReads, 1); // kept while the source stays
+    QTRY_COMPARE(images.count(), rendered + 1);
+    QCOMPARE(fullReads.load(), 1); // kept while the source stays
+}
+
+void TestNodesOptionsPanel::fullSizeRenderRunsOffTheGuiThread()
+{
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Hold", "Probe" });
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QSignalSpy started(panel.renderer(), &PreviewRenderer::fullSizeRenderStarted);
+    panel.setSourceImage(photo(300, 200));
+    const int before = images.count();
+
+    CommonData::instance()->setPreviewMode(false);
+    panel.slotParametersChanged();
+    // Back on the GUI thread while the render is held in its first step.
+    QVERIFY(holdGate().entered.tryAcquire(1, 5000));
+    QVERIFY(Fixture::operationThread().loadRelaxed() != QThread::currentThread());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(panel.renderer()->isRenderingFullSize());
+    QCOMPARE(images.count(), before);
+
+    holdGate().open.release();
+    QTRY_COMPARE(images.count(), before + 1);
+    QCOMPARE(lastImage(images).size(), QSize(300, 200));
+    QCOMPARE(lastProbe.size, QSize(300, 200));
+    QVERIFY(!panel.renderer()->isRenderingFullSize());
+}
+
+void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancelled") << "cancel";
+    QTest::newRow("a preview render after it") << "preview";
+    QTest::newRow("its panel destroyed") << "destroy";
+}
+
+void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
+{
+    QFETCH(QString, how);
+    auto* panel = new NodesOptionsPanel;
+    buildFlow(*panel, { "Hold", "Probe" });
+    panel->setSourceImage(photo(300, 200));
+    QList<QSize> published;
+    connect(panel, &NodesOptionsPanel::imageChanged, this,
+        [&published](const QImage& image) { published << image.size(); });
+
+    CommonData::instance()->setPreviewMode(false);
+    panel->slotParametersChanged();
+    QVERIFY(holdGate().entered.tryAcquire(1, 5000));
+    if (how == QLatin1String("cancel")) {
+        panel->renderer()->cancelFullSizeRender();
+    } else if (how == QLatin1String("preview")) {
+        CommonData::instance()->setPreviewMode(true);
+        panel->slotParametersChanged();
+    } else {
+        delete panel;
+        panel = nullptr;
+    }
+    const QList<QSize> before = published;
+    // Neither the cancel nor the destruction waited for the held render.
+    QCOMPARE(holdGate().left.loadRelaxed(), 0);
+
+    holdGate().open.release();
+    QTRY_COMPARE(holdGate().left.loadRelaxed(), 1);
+    QTest::qWait(100);
+    QCOMPARE(published, before);
+    QVERIFY2(lastProbe.size != QSize(300, 200), "the step after the held one still ran");
+    if (panel)
+        QVERIFY(!panel->renderer()->isRenderingFullSize());
+    delete panel;
 }
 
 GW_TEST_MAIN_APP(TestNodesOptionsPanel, QMWidgets::App)

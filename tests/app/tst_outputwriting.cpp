@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // An output device with room for `room` bytes, as a disk that fills up: it
@@ -97,6 +99,57 @@ private slots:
         QVERIFY(!saveWhole(folder.filePath("empty.png"), QByteArray()));
         QVERIFY(!saveWhole(folder.filePath("missing/b.png"), bytes));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "a.png" });
+    }
+
+    void outputGetsTheModeOfANewFile_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 027") << 027;
+        QTest::newRow("umask 002") << 002;
+    }
+    void outputGetsTheModeOfANewFile()
+    {
+        QFETCH(int, mask);
+        QTemporaryDir folder;
+        const mode_t previous = ::umask(mode_t(mask));
+        const bool saved = saveWhole(folder.filePath("a.png"), QByteArray("bytes"));
+        ::umask(previous);
+        QVERIFY(saved);
+        struct stat status { };
+        QCOMPARE(::stat(QFile::encodeName(folder.filePath("a.png")).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), 0666 & ~mask);
+    }
+
+    void everyLegalNameCanBeSaved_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("short") << 5;
+        QTest::newRow("248 bytes") << 248;
+        QTest::newRow("255 bytes, the longest a folder allows") << 255;
+    }
+    void everyLegalNameCanBeSaved()
+    {
+        QFETCH(int, length);
+        QTemporaryDir folder;
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".png");
+        QVERIFY(saveWhole(folder.filePath(name), QByteArray("bytes")));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+    }
+
+    void onlyARegularFileIsReplaced()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("taken.png"));
+        QVERIFY(!saveWhole(folder.filePath("taken.png"), QByteArray("bytes")));
+        QVERIFY(QFileInfo(folder.filePath("taken.png")).isDir());
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        QVERIFY(saveWhole(folder.filePath("old.png"), QByteArray("old")));
+        QVERIFY(saveWhole(folder.filePath("old.png"), QByteArray("new")));
+        QFile replaced(folder.filePath("old.png"));
+        QVERIFY(replaced.open(QIODevice::ReadOnly));
+        QCOMPARE(replaced.readAll(), QByteArray("new"));
     }
 
     void nothingToEncode()

@@ -6,15 +6,61 @@
 #include "ItemsModel.h"
 #include "ListView.h"
 #include "PhotoReading.h"
+#include "ThumbnailLoader.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace PhotoFixtures;
 
 namespace {
+
+// Reads thumbnails as the model does, but holds back the photos named
+// `held` until the test lets them go (at most a few seconds), and notes the
+// threads it ran on.
+class HeldReader {
+public:
+    explicit HeldReader(const QString& held)
+        : held(held)
+    {
+    }
+    ~HeldReader() { release(); }
+
+    ThumbnailLoader::Reader reader()
+    {
+        return [this](const QString& path, PhotoProblem* problem) {
+            {
+                QMutexLocker lock(&mutex);
+                threads << QThread::currentThread();
+            }
+            if (path.endsWith(held)) {
+                entered.release();
+                gate.tryAcquire(1, 5000);
+            }
+            return ItemsModel::thumbnail(path, problem);
+        };
+    }
+    bool waitEntered() { return entered.tryAcquire(1, 5000); }
+    void release() { gate.release(100); }
+    QList<QThread*> readingThreads()
+    {
+        QMutexLocker lock(&mutex);
+        return threads;
+    }
+
+private:
+    QString held;
+    QSemaphore entered;
+    QSemaphore gate;
+    QMutex mutex;
+    QList<QThread*> threads;
+};
+
 const QColor red(220, 20, 20);
 const QColor blue(20, 20, 220);
 const QColor canvasGrey(100, 100, 100);
@@ -28,9 +74,27 @@ class TestPhotoList : public QObject {
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
 
-    static QImage decoration(const ItemsModel& model, int row)
+    static QImage shown(const ItemsModel& model, int row)
     {
         return model.data(model.index(row), Qt::DecorationRole).value<QImage>();
+    }
+
+    static bool isPlaceholder(const QImage& image)
+    {
+        return image.cacheKey() == ItemsModel::placeholder().cacheKey();
+    }
+
+    // What the row shows once its thumbnail has come from the worker.
+    static QImage decoration(const ItemsModel& model, int row)
+    {
+        QImage image;
+        (void)QTest::qWaitFor(
+            [&] {
+                image = shown(model, row);
+                return !isPlaceholder(image);
+            },
+            5000);
+        return image;
     }
 
 private slots:
@@ -143,7 +207,129 @@ private slots:
         model.setItems({ QUrl::fromLocalFile(later) });
         QVERIFY(decoration(model, 0).isNull());
         QVERIFY(writeFile(later, encoded(twoColours(40, 40, red, red), "PNG")));
-        QVERIFY(!decoration(model, 0).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(model, 0).isNull(), 5000);
+    }
+
+    void thumbnailIsDecodedOffTheGuiThread()
+    {
+        ItemsModel model;
+        HeldReader reader(QStringLiteral("landscape.jpg"));
+        model.setThumbnailReader(reader.reader());
+        model.setItems({ url("landscape.jpg") });
+        // The row shows at once, with the placeholder, while its photo is
+        // still being decoded.
+        QVERIFY(isPlaceholder(shown(model, 0)));
+        QVERIFY(reader.waitEntered());
+        QVERIFY(isPlaceholder(shown(model, 0)));
+        QVERIFY(!model.data(model.index(0), Qt::ToolTipRole).isValid());
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        reader.release();
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QVERIFY(changed.first().at(2).value<QVector<int>>().contains(Qt::DecorationRole));
+        const QImage thumb = shown(model, 0);
+        QCOMPARE(thumb.size(), QSize(48, 48));
+        QVERIFY(sameColour(thumb.pixel(8, 24), red, 40));
+        QVERIFY(!reader.readingThreads().isEmpty());
+        QVERIFY(!reader.readingThreads().contains(QThread::currentThread()));
+    }
+
+    void placeholderIsNeutral()
+    {
+        const QImage picture = ItemsModel::placeholder();
+        QCOMPARE(picture.size(), QSize(48, 48));
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                QVERIFY(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
+            }
+        }
+    }
+
+    // A photo decoded while its row changes never shows in the row.
+    void changedRowNeverShowsTheOldThumbnail_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("photo replaced") << "replace";
+        QTest::newRow("list set anew") << "reset";
+        QTest::newRow("photo removed") << "remove";
+    }
+    void changedRowNeverShowsTheOldThumbnail()
+    {
+        QFETCH(QString, change);
+        const QString oldFile = path("old-red.png");
+        const QString newFile = path("new-blue.png");
+        QVERIFY(writeFile(oldFile, encoded(twoColours(40, 40, red, red), "PNG")));
+        QVERIFY(writeFile(newFile, encoded(twoColours(40, 40, blue, blue), "PNG")));
+
+        ItemsModel model;
+        HeldReader reader(QStringLiteral("old-red.png"));
+        model.setThumbnailReader(reader.reader());
+        model.setItems({ QUrl::fromLocalFile(oldFile) });
+        QVERIFY(isPlaceholder(shown(model, 0)));
+        QVERIFY(reader.waitEntered());
+
+        if (change == QLatin1String("replace"))
+            QVERIFY(model.setData(model.index(0), QUrl::fromLocalFile(newFile)));
+        else if (change == QLatin1String("reset"))
+            model.setItems({ QUrl::fromLocalFile(newFile) });
+        else
+            model.setItems({});
+
+        QSignalSpy arrived(model.findChild<ThumbnailLoader*>(), &ThumbnailLoader::decoded);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        reader.release();
+        QTRY_VERIFY(!arrived.isEmpty());
+        QCOMPARE(changed.count(), 0);
+        if (change == QLatin1String("remove")) {
+            QCOMPARE(model.rowCount(), 0);
+            return;
+        }
+        const QImage thumb = decoration(model, 0);
+        QVERIFY(sameColour(thumb.pixel(24, 24), blue, 0));
+    }
+
+    void queueTakesTheNewestRequestFirst_data()
+    {
+        QTest::addColumn<QList<int>>("requested");
+        QTest::addColumn<QList<int>>("taken");
+        QTest::newRow("newest first") << QList<int> { 0, 1, 2 } << QList<int> { 2, 1, 0 };
+        QTest::newRow("asked again moves to the front")
+            << QList<int> { 0, 1, 2, 0 } << QList<int> { 0, 2, 1 };
+        QTest::newRow("asked again at the front stays once") << QList<int> { 4, 4 } << QList<int> { 4 };
+    }
+    void queueTakesTheNewestRequestFirst()
+    {
+        QFETCH(QList<int>, requested);
+        QFETCH(QList<int>, taken);
+        ThumbnailQueue queue;
+        for (int row : requested)
+            queue.push({ row, quint64(100 + row), QStringLiteral("p%1").arg(row) });
+        QList<int> order;
+        ThumbnailQueue::Job job;
+        while (queue.takeNewest(&job)) {
+            QCOMPARE(job.token, quint64(100 + job.row));
+            order << job.row;
+        }
+        QCOMPARE(order, taken);
+    }
+
+    void queueSkipsAPhotoBeingDecoded()
+    {
+        ThumbnailQueue queue;
+        ThumbnailQueue::Job job;
+        queue.push({ 3, 7, QStringLiteral("a") });
+        QVERIFY(queue.takeNewest(&job));
+        queue.push({ 3, 7, QStringLiteral("a") });
+        QCOMPARE(queue.size(), 0);
+        // The same row with another photo is a new request.
+        queue.push({ 3, 8, QStringLiteral("b") });
+        QCOMPARE(queue.size(), 1);
+        queue.clear();
+        queue.finished(7);
+        queue.push({ 3, 7, QStringLiteral("a") });
+        QCOMPARE(queue.size(), 1);
     }
 
     void displayNames_data()

@@ -40,6 +40,36 @@ std::unique_ptr<BaseNode> node(const QString& name, const QString& children)
     return created;
 }
 
+// Black and white squares of `side` pixels: every edge shows how far a blur
+// reaches.
+QImage checkerboard(int width, int height, int side)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = (x / side + y / side) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return image;
+}
+
+// The mean difference of the colour channels over two images of one size.
+double meanChannelDifference(const QImage& first, const QImage& second)
+{
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            sum += qAbs(qRed(rowA[x]) - qRed(rowB[x])) + qAbs(qGreen(rowA[x]) - qGreen(rowB[x]))
+                + qAbs(qBlue(rowA[x]) - qBlue(rowB[x]));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 } // namespace
 
 class TestPreviewScale : public QObject {
@@ -52,6 +82,8 @@ private slots:
     void pixelSettingsFollowAResizeOfASmallPhoto_data();
     void pixelSettingsFollowAResizeOfASmallPhoto();
     void rendererUsesTheOptionsItIsHanded();
+    void previewLooksLikeTheScaledExport_data();
+    void previewLooksLikeTheScaledExport();
 };
 
 void TestPreviewScale::readingOrigSize_data()
@@ -210,7 +242,9 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.previewMode = false;
     options.flatten = false;
     renderer.setOptions(options);
+    const int rendered = images.count();
     renderer.render();
+    QTRY_COMPARE(images.count(), rendered + 1);
     shown = images.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(400, 200));
     QVERIFY(shown.text(OrigSize).isEmpty());
@@ -228,6 +262,54 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     renderer.render();
     QCOMPARE(asked, 2);
     QCOMPARE(images.last().first().value<QImage>().size(), QSize(40, 20));
+}
+
+void TestPreviewScale::previewLooksLikeTheScaledExport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keys");
+
+    QTest::newRow("blur 0 leaves the photo") << "Blur"
+                                             << "<Radius>0</Radius>";
+    QTest::newRow("blur 2, finer than the preview shows") << "Blur"
+                                                          << "<Radius>2</Radius>";
+    QTest::newRow("blur 5") << "Blur"
+                            << "<Radius>5</Radius>";
+    QTest::newRow("blur 12") << "Blur"
+                             << "<Radius>12</Radius>";
+    QTest::newRow("blur 20, the strongest") << "Blur"
+                                            << "<Radius>20</Radius>";
+}
+
+// Settings in pixels of the photo, seen on the preview's reduced copy: the
+// preview must look like the export does when scaled to the preview's size.
+void TestPreviewScale::previewLooksLikeTheScaledExport()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, keys);
+    // Mean difference per colour channel, in levels of 255. Blurring and
+    // scaling in the other order, and a blur strength the preview can only
+    // come near, leave a few; an unscaled radius leaves 13 to 60 here.
+    const double tolerance = 8.0;
+
+    auto operation = node(name, keys);
+    QVERIFY(operation);
+    PreviewRenderer renderer;
+    PreviewOptions options;
+    options.edge = 280; // 700 of a 6000-pixel photo
+    renderer.setOptions(options);
+    renderer.setFlow({ { 0, operation.get() } });
+    QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
+    const QImage full = checkerboard(2400, 1600, 20);
+    renderer.setSourceImage(full);
+    QCOMPARE(images.count(), 1);
+    const QImage shown = images.last().first().value<QImage>();
+    QCOMPARE(shown.size(), QSize(280, 186));
+
+    const QImage exported = NodeRegistry::processXml(name, full, operation->toXmlString())
+                                .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double difference = meanChannelDifference(shown, exported);
+    QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
 }
 
 GW_TEST_MAIN_APP(TestPreviewScale, QMWidgets::App)

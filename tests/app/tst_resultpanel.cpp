@@ -1,3 +1,4 @@
+#include "FixtureNodes.h"
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
@@ -9,10 +10,13 @@
 #include "ImageViewer.h"
 #include "NodesOptionsPanel.h"
 #include "Representor.h"
+#include "nodes/NodeRegistry.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -51,6 +55,8 @@ class TestResultPanel : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<Fixture::HoldNode>())); }
+
     void init()
     {
         setPhotos(0, 0);
@@ -252,14 +258,86 @@ private slots:
         connect(&panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
         options.setSourceImage(solid(1000, 800, Qt::cyan));
 
+        // The render arrives on its own time: the dialog is answered once
+        // it shows the result, the test's waiting never nested inside the
+        // dialog's own loading.
         QSize shownPicture;
+        QTimer poll;
         GwTest::ModalResponder close([&](QWidget* w) {
-            shownPicture = w->findChild<QMWidgets::ImageArea*>()->pixmap().size();
-            static_cast<QDialog*>(w)->reject();
+            auto* area = w->findChild<QMWidgets::ImageArea*>();
+            QElapsedTimer waited;
+            waited.start();
+            connect(&poll, &QTimer::timeout, w, [&, area, w] {
+                if (area->pixmap().size() != QSize(1000, 800) && !waited.hasExpired(5000))
+                    return;
+                poll.stop();
+                shownPicture = area->pixmap().size();
+                static_cast<QDialog*>(w)->reject();
+            });
+            poll.start(10);
         });
         panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"))->click();
         QVERIFY(close.answered());
         QCOMPARE(shownPicture, QSize(1000, 800));
+    }
+
+    void newerPictureLoadedMeanwhileIsKept()
+    {
+        ImageViewDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The newer picture arrives while the older one lets events run.
+        QMetaObject::invokeMethod(
+            &dialog, [&dialog] { dialog.slotLoad(solid(30, 20, Qt::blue)); }, Qt::QueuedConnection);
+        dialog.slotLoad(solid(60, 40, Qt::red));
+        QCOMPARE(dialog.findChild<QMWidgets::ImageArea*>()->pixmap().size(), QSize(30, 20));
+    }
+
+    void fullSizeViewWaitsWithIndicatorAndLeavesAtOnce_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("closing the window") << false;
+    }
+    void fullSizeViewWaitsWithIndicatorAndLeavesAtOnce()
+    {
+        QFETCH(bool, escape);
+        Fixture::holdGate().reset();
+        NodesOptionsPanel options;
+        Representor panel(&options);
+        connect(&options, &NodesOptionsPanel::imageChanged, &panel, &Representor::slotSetImage);
+        connect(&panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
+        options.slotFlowChanged({ { 0, options.createNode(QStringLiteral("Hold")) } });
+        options.setSourceImage(solid(1000, 800, Qt::cyan));
+        auto* area = panel.fullSizeDialog()->findChild<QMWidgets::ImageArea*>();
+        const QSize preview = area->pixmap().size();
+        QVERIFY(preview != QSize(1000, 800));
+
+        bool held = false;
+        bool waitShown = false;
+        GwTest::ModalResponder leave([&](QWidget* w) {
+            held = Fixture::holdGate().entered.tryAcquire(1, 5000);
+            waitShown = panel.fullSizeDialog()->imageViewer()->isLoading();
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+        });
+        panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"))->click();
+
+        QVERIFY(leave.answered());
+        QVERIFY2(held, "the render did not reach its worker");
+        QVERIFY(waitShown);
+        QVERIFY(!panel.fullSizeDialog()->isVisible());
+        QVERIFY(CommonData::instance()->isPreviewMode());
+        // Left while the render is still held: nobody waited for it.
+        QCOMPARE(Fixture::holdGate().left.loadRelaxed(), 0);
+        QVERIFY(!options.renderer()->isRenderingFullSize());
+
+        Fixture::holdGate().open.release();
+        QTRY_COMPARE(Fixture::holdGate().left.loadRelaxed(), 1);
+        QTest::qWait(100);
+        QCOMPARE(area->pixmap().size(), preview);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ModalResponder.h"
 #include "PhotoFixtures.h"
+#include "PreviewBoxFixtures.h"
 #include "TestSupport.h"
 
 #include "App.h"
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 using namespace PhotoFixtures;
+using PreviewBoxFixtures::counterOf;
+using PreviewBoxFixtures::hover;
 
 // Stands in for the result panel, whose next() and previous() reach the
 // source panel by signal.
@@ -59,24 +62,9 @@ bool dragAndDrop(QWidget* widget, QMimeData* mime)
     return true;
 }
 
-void hover(QWidget* widget, bool in)
-{
-    QEvent event(in ? QEvent::Enter : QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 QPushButton* childButton(QWidget* parent, const QString& objectName)
 {
     return parent->findChild<QPushButton*>(objectName);
-}
-
-QLabel* infoLabel(CreatorDropArea* area)
-{
-    const auto labels = area->findChildren<QLabel*>();
-    for (QLabel* label : labels)
-        if (label->text().contains(QLatin1String(" of ")))
-            return label;
-    return nullptr;
 }
 
 } // namespace
@@ -226,7 +214,7 @@ private slots:
         CreatorDropArea area;
         area.setItems(m_three);
         area.slotNext();
-        QLabel* info = infoLabel(&area);
+        QLabel* info = counterOf(&area);
         QVERIFY(info);
         QCOMPARE(info->text(), QStringLiteral("<CENTER><H1>2 of 3</H1></CENTER>"));
         QCOMPARE(CreatorDropArea::infoText(9, 12), QStringLiteral("<CENTER><H1>10 of 12</H1></CENTER>"));
@@ -240,25 +228,26 @@ private slots:
         hover(&area, true);
         QVERIFY(childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
         QVERIFY(childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
-        QVERIFY(infoLabel(&area)->isVisible());
+        QVERIFY(counterOf(&area)->isVisible());
         hover(&area, false);
         QVERIFY(!childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
         QVERIFY(!childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
-        QVERIFY(!infoLabel(&area)->isVisible());
+        QVERIFY(!counterOf(&area)->isVisible());
 
         area.setItems({ url("a.png") });
         hover(&area, true);
         QVERIFY(!childButton(&area, QStringLiteral("NextImageButton"))->isVisible());
         QVERIFY(!childButton(&area, QStringLiteral("PreviousImageButton"))->isVisible());
-        QVERIFY(!infoLabel(&area)->isVisible());
+        QVERIFY(!counterOf(&area)->isVisible());
     }
 
     void panelIsBuiltWithTitleAndSwitch()
     {
         NodesOptionsPanel options;
         Creator creator(&options);
-        QCOMPARE(creator.minimumWidth(), previewSize());
-        QCOMPARE(creator.maximumWidth(), previewSize());
+        // Fixed: the box and the layout's margin of 3 on either side of it.
+        QCOMPARE(creator.minimumWidth(), previewSize() + 6);
+        QCOMPARE(creator.maximumWidth(), previewSize() + 6);
         QVERIFY(creator.acceptDrops());
         QVERIFY(creator.findChild<QLabel*>()->text().contains(
             QLatin1String("<H2><CENTER>Original</CENTER></H2>")));

@@ -1,5 +1,6 @@
 #include "AppStyleSheet.h"
 #include "DropWidget.h"
+#include "ImageCompare.h"
 #include "MainPage.h"
 #include "ProductMainPage.h"
 #include "PromoMenuBar.h"
@@ -424,23 +425,6 @@ void TestStyleSheet::labelsWithoutRuleGetTheClassLook()
 
 namespace {
 
-double luminance(const QColor& colour)
-{
-    const auto channel = [](double c) {
-        c /= 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green())
-        + 0.0722 * channel(colour.blue());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Pixels of the picture within `distance` of the colour in every channel.
 int pixelsNear(const QImage& picture, const QColor& colour, int distance)
 {
@@ -476,9 +460,11 @@ void TestStyleSheet::completerPopupIsReadable()
     QTRY_VERIFY(popup->isVisible());
 
     const QPalette palette = popup->palette();
-    QVERIFY2(contrast(palette.color(QPalette::Text), palette.color(QPalette::Base)) >= 4.5,
+    QVERIFY2(GwTest::contrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base)) >= 4.5,
         qPrintable(palette.color(QPalette::Text).name() + " on " + palette.color(QPalette::Base).name()));
-    QVERIFY(contrast(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)) >= 4.5);
+    QVERIFY(
+        GwTest::contrastRatio(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight))
+        >= 4.5);
 
     // As painted: an entry that is not the current one shows light text.
     const QImage shown = popup->viewport()->grab().toImage();
@@ -519,7 +505,7 @@ void TestStyleSheet::progressBarIsDarkWithLightText()
     const QImage shown = bar->grab().toImage();
     const int area = shown.width() * shown.height();
     QVERIFY2(pixelsNear(shown, Qt::white, 40) < area / 20, "the bar is a light field");
-    QVERIFY(luminance(bar->palette().color(QPalette::Text)) > 0.8);
+    QVERIFY(GwTest::relativeLuminance(bar->palette().color(QPalette::Text)) > 0.8);
 }
 
 GW_TEST_MAIN_NOAPP(TestStyleSheet)

@@ -83,10 +83,8 @@ QFont styledFont(const Params& params, int pixelSize)
 
 // The percent-mode search as it reads: double while not wider than the
 // target, halve, then single steps to the first size that is wider.
-int literalPixelSize(const Params& params, int target)
+template <class Width> int literalPixelSize(Width width, int target)
 {
-    auto width
-        = [&](int size) { return QFontMetrics(styledFont(params, size)).horizontalAdvance(params.text); };
     int size = 2;
     while (width(size) <= target) {
         size *= 2;
@@ -97,6 +95,13 @@ int literalPixelSize(const Params& params, int target)
     while (width(size) <= target)
         ++size;
     return size;
+}
+
+int literalPixelSize(const Params& params, int target)
+{
+    return literalPixelSize(
+        [&](int size) { return QFontMetrics(styledFont(params, size)).horizontalAdvance(params.text); },
+        target);
 }
 
 QSize textSize(const Params& params, int pixelSize)
@@ -177,6 +182,8 @@ QString rectText(const QRect& rect)
 
 } // namespace
 
+static QImage photoWithDetail(int width, int height, bool translucent);
+
 class TestWatermarkDrawing : public QObject {
     Q_OBJECT
 private slots:
@@ -199,6 +206,11 @@ private slots:
     void zeroWidthTextEndsTheSearch();
     void searchMatchesTheLiteralSearch_data();
     void searchMatchesTheLiteralSearch();
+    void searchMatchesTheLiteralSearchAtEveryTarget();
+    void boundedText_data();
+    void boundedText();
+    void textPastTheBoundsIsDrawnCut_data();
+    void textPastTheBoundsIsDrawnCut();
     void logoBoxes_data();
     void logoBoxes();
     void logoIsScaledSmoothlyToTheBox();
@@ -210,6 +222,8 @@ private slots:
     void textMatchesPlainPainting_data();
     void textMatchesPlainPainting();
     void keptTextGivesTheSameResult();
+    void textIsPlacedAsDrawTextPlacesIt_data();
+    void textIsPlacedAsDrawTextPlacesIt();
     void premultipliedImagesTakeTheSameWatermark();
 };
 
@@ -528,6 +542,8 @@ void TestWatermarkDrawing::searchMatchesTheLiteralSearch_data()
     QTest::newRow("target 2400, bold") << "Watermark" << 2400 << true;
     QTest::newRow("one narrow letter, target 900") << "i" << 900 << false;
     QTest::newRow("digits, target 333") << "2024" << 333 << true;
+    QTest::newRow("one wide letter, target 6000") << "W" << 6000 << false;
+    QTest::newRow("a sentence, target 5000") << "The quick brown fox jumps over the lazy dog" << 5000 << true;
 }
 
 void TestWatermarkDrawing::searchMatchesTheLiteralSearch()
@@ -544,6 +560,96 @@ void TestWatermarkDrawing::searchMatchesTheLiteralSearch()
     QCOMPARE(WMRNode::searchPixelSizeUncached(font, text, target, bound), expected);
     QCOMPARE(WMRNode::searchPixelSize(font, text, target, bound), expected);
     QCOMPARE(WMRNode::searchPixelSize(font, text, target, bound), expected); // remembered
+}
+
+// Halving the interval finds the size the single steps find, at targets
+// on and around every width the text takes. Each width is measured once
+// here; the single steps then run over the measured widths.
+void TestWatermarkDrawing::searchMatchesTheLiteralSearchAtEveryTarget()
+{
+    const QVector<QPair<QString, int>> texts
+        = { { QStringLiteral("Watermark"), 1500 }, { QStringLiteral("i"), 400 } };
+    for (const auto& [text, largestTarget] : texts) {
+        const Params params = boxParams(text, 0, 8, 0, 0, 0);
+        QHash<int, int> widths;
+        auto width = [&](int size) {
+            if (!widths.contains(size))
+                widths.insert(size, textSize(params, size).width());
+            return widths.value(size);
+        };
+        for (int target = 0; target <= largestTarget; target += 3) {
+            QCOMPARE(WMRNode::searchPixelSizeUncached(styledFont(params, 12), text, target, 16000),
+                literalPixelSize(width, target));
+        }
+    }
+}
+
+void TestWatermarkDrawing::boundedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString acute(QChar(0x0301));
+    const QString x199(199, QLatin1Char('x'));
+    QTest::newRow("short text is kept") << "Watermark"
+                                        << "Watermark";
+    QTest::newRow("200 letters are kept") << QString(200, QLatin1Char('x')) << QString(200, QLatin1Char('x'));
+    QTest::newRow("201 letters keep 200") << QString(201, QLatin1Char('x')) << QString(200, QLatin1Char('x'));
+    QTest::newRow("a pair that would pass the limit is left out")
+        << x199 + QStringLiteral("\U0001F600") << x199;
+    QTest::newRow("a pair that ends at the limit is kept")
+        << x199.left(198) + QStringLiteral("\U0001F600y") << x199.left(198) + QStringLiteral("\U0001F600");
+    QTest::newRow("four accents on a letter are kept") << "a" + acute.repeated(4) << "a" + acute.repeated(4);
+    QTest::newRow("the fifth accent is left out") << "a" + acute.repeated(5) + "b"
+                                                  << "a" + acute.repeated(4) + "b";
+    QTest::newRow("each letter has its own four") << "a" + acute.repeated(6) + "b" + acute.repeated(6)
+                                                  << "a" + acute.repeated(4) + "b" + acute.repeated(4);
+    QTest::newRow("a joiner does not end the pile") << "a" + acute.repeated(3) + QChar(0x200D)
+            + acute.repeated(3) << "a" + acute.repeated(3) + QChar(0x200D) + acute;
+    QTest::newRow("a space does") << "a" + acute.repeated(3) + " " + acute.repeated(3)
+                                  << "a" + acute.repeated(3) + " " + acute.repeated(3);
+    QTest::newRow("marks beyond the first plane count")
+        << "a" + QStringLiteral("\U0001D167").repeated(6) << "a" + QStringLiteral("\U0001D167").repeated(4);
+    QTest::newRow("marks with no letter before them") << acute.repeated(9) << acute.repeated(4);
+    QTest::newRow("left-out marks take no room") << "a" + acute.repeated(100000)
+            + QString(300, QLatin1Char('z')) << "a" + acute.repeated(4) + QString(195, QLatin1Char('z'));
+}
+
+void TestWatermarkDrawing::boundedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(WMRNode::boundedText(text), expected);
+}
+
+void TestWatermarkDrawing::textPastTheBoundsIsDrawnCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("drawnAs");
+
+    QTest::newRow("a megabyte of letters")
+        << QString(500000, QLatin1Char('W')) << QString(WMRNode::maximumTextLength, QLatin1Char('W'));
+    QTest::newRow("ten thousand accents on a letter") << QStringLiteral("a") + QString(10000, QChar(0x0301))
+                                                      << QStringLiteral("a") + QString(4, QChar(0x0301));
+}
+
+// However the record was filled, a text past the bounds is drawn as its cut
+// text (a long one would take minutes and gigabytes to lay out and paint).
+void TestWatermarkDrawing::textPastTheBoundsIsDrawnCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, drawnAs);
+
+    const QImage photo = photoWithDetail(600, 300, false);
+    Params params = boxParams(text, 60, 4, 0, 0, 0);
+    params.textColor = QColor(255, 200, 0);
+    QImage drawn = photo;
+    WMRNode::drawWatermark(drawn, params);
+    params.text = drawnAs;
+    QImage cut = photo;
+    WMRNode::drawWatermark(cut, params);
+    const QString diff = GwTest::exactImageCompare(drawn, cut);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestWatermarkDrawing::logoBoxes_data()
@@ -750,6 +856,36 @@ static QImage photoWithDetail(int width, int height, bool translucent)
     return image;
 }
 
+// A yellow text on a blue box in the middle of the photo, in pixel units.
+static Params middleText(const QString& text, int pixelSize, int xOffset, int yOffset, int transparency,
+    bool italic, bool underlined)
+{
+    Params params = boxParams(text, pixelSize, 4, xOffset, yOffset, 1);
+    params.textColor = QColor(250, 240, 20);
+    params.backgroundColor = QColor(20, 30, 200);
+    params.transparency = transparency;
+    params.italic = italic;
+    params.underlined = underlined;
+    return params;
+}
+
+// The plain way to draw middleText: the box and the text in one painter
+// on the photo.
+static QImage paintedInOnePass(const QImage& photo, const Params& params)
+{
+    QImage plain = photo;
+    const QRect box
+        = expectedBox(photo.size(), textSize(params, params.size), 1, 1, params.xOffset, params.yOffset);
+    QPainter painter(&plain);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(1.0 - params.transparency / 100.0);
+    painter.fillRect(box, params.backgroundColor);
+    painter.setPen(params.textColor);
+    painter.setFont(styledFont(params, params.size));
+    painter.drawText(box, Qt::AlignCenter, params.text);
+    return plain;
+}
+
 void TestWatermarkDrawing::textMatchesPlainPainting_data()
 {
     QTest::addColumn<QString>("text");
@@ -763,6 +899,9 @@ void TestWatermarkDrawing::textMatchesPlainPainting_data()
     QTest::newRow("photo with transparency, italic underlined") << "Watermark" << true << true << true;
     QTest::newRow("stacked accents reach far above the line")
         << QStringLiteral("A\u0301\u0301\u0301\u0301 fj") << true << false << false;
+    QTest::newRow("second line, cut at the box") << QStringLiteral("Water\nmark") << false << true << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 2024") << false << false
+                                   << false;
 }
 
 // The renderer paints large text in its own ways (a stamp laid over the
@@ -777,29 +916,10 @@ void TestWatermarkDrawing::textMatchesPlainPainting()
     QFETCH(bool, translucent);
 
     const QImage photo = photoWithDetail(1800, 1000, translucent);
-    Params params = boxParams(text, 160, 4, -40, 100, 1);
-    params.textColor = QColor(250, 240, 20);
-    params.backgroundColor = QColor(20, 30, 200);
-    params.transparency = 30;
-    params.italic = italic;
-    params.underlined = underlined;
-
+    const Params params = middleText(text, 160, -40, 100, 30, italic, underlined);
     QImage drawn = photo;
     WMRNode::drawWatermark(drawn, params);
-
-    // The plain way: the box and the text in one painter on the photo.
-    QImage plain = photo;
-    const QFont font = styledFont(params, 160);
-    const QRect box = expectedBox(photo.size(), textSize(params, 160), 1, 1, -40, 100);
-    {
-        QPainter painter(&plain);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setOpacity(0.7);
-        painter.fillRect(box, params.backgroundColor);
-        painter.setPen(params.textColor);
-        painter.setFont(font);
-        painter.drawText(box, Qt::AlignCenter, text);
-    }
+    const QImage plain = paintedInOnePass(photo, params);
 
     int far = 0;
     QRect changedArea;
@@ -867,6 +987,41 @@ void TestWatermarkDrawing::keptTextGivesTheSameResult()
     widerFresh = wider;
     WMRNode::drawWatermark(widerFresh, first);
     const QString diff = GwTest::exactImageCompare(widerOnce, widerFresh);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWatermarkDrawing::textIsPlacedAsDrawTextPlacesIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underlined");
+
+    QTest::newRow("word") << "Watermark" << false << false;
+    QTest::newRow("italic underlined") << "Watermark" << true << true;
+    QTest::newRow("spaces at both ends") << "  Mark  " << false << true;
+    QTest::newRow("stacked accents") << QStringLiteral("A\u0301\u0301\u0301\u0301 fj") << true << false;
+    QTest::newRow("two lines") << QStringLiteral("Water\nmark") << false << true;
+    QTest::newRow("three lines") << QStringLiteral("a\nb\nc") << false << false;
+    QTest::newRow("tab and carriage return") << QStringLiteral("Wa\tter\rmark") << false << false;
+    QTest::newRow("length variants") << QStringLiteral("Watermark\u009cW") << false << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 2024") << false << true;
+    QTest::newRow("mixed directions") << QStringLiteral("Mark \u05E9\u05DC\u05D5\u05DD!") << true << false;
+}
+
+// The text is laid out once for all the strips it is painted in; where one
+// painter pass paints it (an image the painter draws on as it is), the
+// pixels are those of the toolkit's own centred drawText into the box.
+void TestWatermarkDrawing::textIsPlacedAsDrawTextPlacesIt()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, italic);
+    QFETCH(bool, underlined);
+
+    const QImage photo = photoWithDetail(420, 160, false).convertToFormat(QImage::Format_RGB888);
+    const Params params = middleText(text, 37, 3, -2, 10, italic, underlined);
+    QImage drawn = photo;
+    WMRNode::drawWatermark(drawn, params);
+    const QString diff = GwTest::exactImageCompare(drawn, paintedInOnePass(photo, params));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 

@@ -18,11 +18,13 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -269,6 +271,8 @@ private slots:
     void nothingIsCutOnThePagesWidths_data();
     void nothingIsCutOnThePagesWidths();
     void batchLogoSources();
+    void longTextIsCutWhereverItComesFrom_data();
+    void longTextIsCutWhereverItComesFrom();
 
 private:
     QTemporaryDir files;
@@ -1100,6 +1104,12 @@ void TestWMRNode::batchReading_data()
         << element(base + "<PercentMode>0</PercentMode><Size>2147483647</Size>")
         << element(base + "<Size>100</Size>");
     QTest::newRow("unknown kind draws nothing") << element(base + "<Mode>2</Mode>") << element(QString());
+    QTest::newRow("Text past the length is cut")
+        << element(base + "<Text>" + QString(5000, QLatin1Char('M')) + "</Text>")
+        << element(base + "<Text>" + QString(WMRNode::maximumTextLength, QLatin1Char('M')) + "</Text>");
+    QTest::newRow("accents piled past the limit are left out")
+        << element(base + "<Text>M" + QString(900, QChar(0x0301)) + "ark</Text>")
+        << element(base + "<Text>M" + QString(WMRNode::maximumMarksPerLetter, QChar(0x0301)) + "ark</Text>");
 }
 
 void TestWMRNode::batchReading()
@@ -1156,6 +1166,79 @@ void TestWMRNode::batchLogoSources()
     // Data that does not decode leaves no logo: nothing drawn.
     diff = GwTest::exactImageCompare(
         WMRNode::processXml(black, logoText("<ImageData>data:image/png;base64,AAAA</ImageData>")), black);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::longTextIsCutWhereverItComesFrom_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("noted");
+
+    const QString acute(QChar(0x0301));
+    const QString full(WMRNode::maximumTextLength, QLatin1Char('w'));
+    const QString piled = QStringLiteral("a") + acute.repeated(WMRNode::maximumMarksPerLetter);
+    QTest::newRow("typed short") << "typed" << QStringLiteral("Mark") << QStringLiteral("Mark") << false;
+    QTest::newRow("typed past the length") << "typed" << full + "xyz" << full << true;
+    QTest::newRow("typed accents past the limit")
+        << "typed" << piled + acute + acute + "b" << piled + "b" << true;
+    QTest::newRow("pasted past the length") << "pasted" << full + full << full << true;
+    QTest::newRow("pasted accents past the limit") << "pasted" << piled + acute.repeated(50) << piled << true;
+    QTest::newRow("loaded short") << "loaded" << QStringLiteral("Mark") << QStringLiteral("Mark") << false;
+    QTest::newRow("loaded past the length") << "loaded" << full + full << full << true;
+    QTest::newRow("loaded accents past the limit")
+        << "loaded" << acute + piled + acute.repeated(3000) + "b" << acute + piled + "b" << true;
+}
+
+// The page keeps, shows and saves the cut text, says that it was cut, and
+// its preview draws what the export of the saved flow draws.
+void TestWMRNode::longTextIsCutWhereverItComesFrom()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(bool, noted);
+
+    WMRNode node;
+    Page page(node);
+    QVERIFY(!page.text->toolTip().isEmpty());
+    if (how == QLatin1String("loaded")) {
+        load(node, { { "Text", text } });
+    } else {
+        page.text->clear();
+        page.text->setFocus();
+        if (how == QLatin1String("typed")) {
+            // Key by key, as a keyboard sends them (accents included).
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(page.text, &press);
+            }
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            page.text->paste();
+        }
+    }
+    QCOMPARE(page.text->text(), kept);
+    QCOMPARE(savedValue(node, "Text"), kept);
+
+    QLabel* note = nullptr;
+    for (QLabel* label : node.findChildren<QLabel*>())
+        if (label->toolTip().contains(QString::number(WMRNode::maximumTextLength)))
+            note = label;
+    QVERIFY(note);
+    QCOMPARE(note->isVisibleTo(&node), noted);
+    // Not in image mode, where there is no text.
+    page.kind->setCurrentIndex(1);
+    QVERIFY(!note->isVisibleTo(&node));
+    page.kind->setCurrentIndex(0);
+    QCOMPARE(note->isVisibleTo(&node), noted);
+
+    load(node, { { "Transparency", "0" } });
+    const QImage photo = opaquePhoto(300, 100);
+    QImage preview = photo;
+    node.process(preview);
+    const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 

@@ -1,5 +1,7 @@
 #include "ImageCompare.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace GwTest {
@@ -44,6 +46,23 @@ QString exactImageCompare(const QImage& actual, const QImage& expected)
         return QStringLiteral("format mismatch: actual %1, expected %2")
             .arg(describe(actual), describe(expected));
     return fuzzyImageCompare(actual, expected, 0);
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green())
+        + 0.0722 * channel(colour.blue());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace GwTest

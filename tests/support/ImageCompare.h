@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -12,6 +13,11 @@ QString fuzzyImageCompare(const QImage& actual, const QImage& expected, int delt
 
 // Exact comparison including the pixel format.
 QString exactImageCompare(const QImage& actual, const QImage& expected);
+
+// Relative luminance and contrast ratio of two colours, as the web's
+// accessibility guidelines define them for sRGB: small text needs 4.5:1.
+double relativeLuminance(const QColor& colour);
+double contrastRatio(const QColor& a, const QColor& b);
 
 } // namespace GwTest
 

@@ -541,6 +541,19 @@ void checkMark(QPainter& p, const QRectF& b0, const QColor& c)
     p.restore();
 }
 
+void informationMark(QPainter& p, const QRectF& b0, const QColor& c)
+{
+    const QRectF b = square(b0);
+    p.save();
+    p.setPen(roundPen(c, stroke(b, 0.12)));
+    p.drawLine(at(b, 0.5, 0.44), at(b, 0.5, 0.76));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal dot = b.width() * 0.075;
+    p.drawEllipse(at(b, 0.5, 0.25), dot, dot);
+    p.restore();
+}
+
 void downloadArrow(QPainter& p, const QRectF& b0, const QColor& c)
 {
     const QRectF b = square(b0);

@@ -41,6 +41,8 @@ void trash(QPainter& p, const QRectF& b, const QColor& c);
 void folderArrow(QPainter& p, const QRectF& b, const QColor& c);
 void checkMark(QPainter& p, const QRectF& b, const QColor& c);
 void downloadArrow(QPainter& p, const QRectF& b, const QColor& c);
+// The information sign: a dot over an upright stroke.
+void informationMark(QPainter& p, const QRectF& b, const QColor& c);
 void photo(QPainter& p, const QRectF& b, const QColor& c);
 void power(QPainter& p, const QRectF& b, const QColor& c);
 void envelope(QPainter& p, const QRectF& b, const QColor& c);

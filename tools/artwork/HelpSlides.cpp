@@ -58,17 +58,16 @@ const Slide kSlides[] = {
             "кнопка "
             "с глазом открывает результат в полном размере." } } },
     { { { "Add and remove nodes",
-            "Press + to add a watermark node to the flow and − to remove the selected node. Flows loaded "
-            "from the "
-            "Flows menu can bring further operations: resize, rotate, crop, frame, colours and more." },
+            "Press + to add a watermark node to the flow and − to remove the selected node. Other operations "
+            "arrive in flow files, saved here or received from others, and are edited like any node." },
         { "Knoten hinzufügen und entfernen",
-            "Mit + fügen Sie dem Ablauf einen Wasserzeichen-Knoten hinzu, mit − entfernen Sie den gewählten "
-            "Knoten. Abläufe aus dem Menü Flows bringen weitere Operationen mit: Größe, Drehen, Zuschneiden, "
-            "Rahmen, Farben und mehr." },
+            "Mit + fügen Sie einen Wasserzeichen-Knoten hinzu, mit − entfernen Sie den gewählten Knoten. "
+            "Andere Operationen kommen in gespeicherten oder erhaltenen Ablauf-Dateien und werden wie jeder "
+            "Knoten bearbeitet." },
         { "Добавление и удаление узлов",
-            "Кнопка + добавляет в цепочку узел водяного знака, кнопка − удаляет выбранный узел. Цепочки из "
-            "меню "
-            "Flows могут содержать и другие операции: размер, поворот, обрезку, рамку, цвета и другое." } } },
+            "Кнопка + добавляет в цепочку узел водяного знака, кнопка − удаляет выбранный узел. Другие "
+            "операции приходят в файлах цепочек, сохранённых здесь или полученных от других, и "
+            "настраиваются как любой узел." } } },
     { { { "Node options",
             "Click a node's tab to open its options; every change shows in the result at once. Untick the "
             "title "
@@ -94,16 +93,16 @@ const Slide kSlides[] = {
             "Поставьте текст или логотип на каждую фотографию. Выберите шрифт, цвет, прозрачность и размер и "
             "разместите знак девятью кнопками положения и отступами." } } },
     { { { "Resize, crop and rotate",
-            "A flow can resize by percent or to a width and height, crop margins in pixels or percent, "
-            "rotate by "
-            "quarter turns and mirror. Sizes are computed from each original photo." },
+            "These and the other operations arrive in flow files, saved here or received from others and put "
+            "into the flows folder. Their nodes are edited like any other: sizes in percent or pixels, crop "
+            "margins, quarter turns." },
         { "Größe, Zuschnitt, Drehung",
-            "Ein Ablauf kann die Größe in Prozent oder auf Breite und Höhe ändern, Ränder in Pixeln oder "
-            "Prozent "
-            "abschneiden, drehen und spiegeln. Größen gelten für jedes Originalfoto." },
+            "Diese und weitere Operationen kommen in Ablauf-Dateien, hier gespeichert oder von anderen "
+            "erhalten. Ihre Knoten bearbeiten Sie wie jeden anderen: Größe in Prozent oder Pixeln, Ränder, "
+            "Drehung." },
         { "Размер, обрезка и поворот",
-            "Цепочка может менять размер в процентах или по ширине и высоте, обрезать поля в пикселях или "
-            "процентах, поворачивать и отражать. Размеры считаются от каждого исходного снимка." } } },
+            "Эти и другие операции приходят в файлах цепочек, сохранённых здесь или полученных от других. "
+            "Их узлы настраиваются как любые: размер в процентах или пикселях, поля, поворот." } } },
     { { { "Save and load flows",
             "Open the Flows menu to save the current flow under a name and to load it again later. Flows are "
             "files in the folder Glintwave/Flows of your home folder." },

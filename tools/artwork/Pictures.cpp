@@ -451,8 +451,12 @@ void makeFramePictures(const Output& out)
         p.end();
         out.savePng(image, QStringLiteral("resources/dialogs/app.png"));
     }
-    // Update notices, 530 x 162: the logo, a rule, and the news as a mark.
-    for (bool available : { true, false }) {
+    // Update notices, 530 x 162: the logo, a rule, and the news as a mark:
+    // an arrow for a newer version, a check mark for the latest one, and the
+    // information sign where no check could be made.
+    enum class Notice { Available, Latest, Unchecked };
+    for (Notice notice : { Notice::Available, Notice::Latest, Notice::Unchecked }) {
+        const bool available = notice == Notice::Available;
         QImage image(530, 162, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         preparePainter(p);
@@ -474,13 +478,23 @@ void makeFramePictures(const Output& out)
         p.setPen(QPen(markColour, 4));
         p.setBrush(QColor(0, 0, 0, 60));
         p.drawEllipse(QPointF(440, 81), 50, 50);
-        if (available)
-            downloadArrow(p, QRectF(400, 41, 80, 80), markColour);
-        else
-            checkMark(p, QRectF(400, 41, 80, 80), markColour);
+        const QRectF mark(400, 41, 80, 80);
+        QString file;
+        switch (notice) {
+        case Notice::Available:
+            downloadArrow(p, mark, markColour);
+            file = QStringLiteral("resources/update/update_available.png");
+            break;
+        case Notice::Latest:
+            checkMark(p, mark, markColour);
+            file = QStringLiteral("resources/update/update_not_available.png");
+            break;
+        case Notice::Unchecked:
+            informationMark(p, mark, markColour);
+            file = QStringLiteral("resources/update/update_information.png");
+            break;
+        }
         p.end();
-        out.savePng(image,
-            available ? QStringLiteral("resources/update/update_available.png")
-                      : QStringLiteral("resources/update/update_not_available.png"));
+        out.savePng(image, file);
     }
 }

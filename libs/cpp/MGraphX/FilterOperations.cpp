@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,17 @@ int blurStrength(int radius)
     if (radius > 17)
         return 1;
     return blurStrengths[size_t(radius - 1)];
+}
+
+// How far a blur of this strength spreads, in pixels: each pass is an
+// exponential filter of weight a = strength / 16, whose response has the
+// variance (1 - a) / a^2, and each axis is filtered forward and backward.
+// The strengths do not grow in step with the radius (18 spreads seven times
+// as far as 4), so scaling the radius itself would misjudge the larger ones.
+double blurSpread(int strength)
+{
+    const double weight = strength / 16.0;
+    return std::sqrt(2.0 * (1.0 - weight)) / weight;
 }
 
 // One step of the recurrence on one component; the accumulator holds 16 x
@@ -399,6 +411,30 @@ QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly)
     blurColumns(blurArea, strengths, false);
     blurRows(blurArea, strengths, false);
     return result;
+}
+
+int blurRadiusAtScale(int radius, double scale)
+{
+    if (scale == 1.0)
+        return radius;
+    if (!(scale > 0.0))
+        return 0;
+    const double wanted = blurSpread(blurStrength(radius)) * scale;
+    // The radius 0 (no blur) and the first radius of each strength, 18 being
+    // the strongest; the nearest spread wins, the smaller radius on a tie.
+    int best = 0;
+    double bestDistance = wanted;
+    for (int candidate = 1; candidate <= 18; ++candidate) {
+        const int strength = blurStrength(candidate);
+        if (strength == blurStrength(candidate - 1))
+            continue;
+        const double distance = std::abs(blurSpread(strength) - wanted);
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 QImage edgeDetect(const QImage& image)

@@ -15,6 +15,11 @@ namespace MGraphX {
 // above 17 the strongest. `alphaOnly` limits the smoothing to alpha.
 QImage blur(const QImage& image, const QRect& rect, int radius, bool alphaOnly);
 
+// The radius whose blur, on a copy of an image scaled by `scale`, spreads as
+// far in that copy's pixels as `radius` spreads on the image itself (scale 1
+// keeps the radius). A spread smaller than the weakest blur's gives 0.
+int blurRadiusAtScale(int radius, double scale);
+
 // A new image of the source's size and format whose inner pixels hold, per
 // colour channel, (8 x centre - the eight neighbours) / 9 (0 when negative)
 // with alpha 255. The pixels it does not compute (column 0, the last two

@@ -30,6 +30,11 @@ bool acceptableSize(qint64 width, qint64 height)
         && height <= std::numeric_limits<int>::max() && width * height <= maximumImagePixels;
 }
 
+int frameBorder(int width, int percent)
+{
+    return int(double(qint64(width) * qBound(0, percent, 100)) / 100.0);
+}
+
 // Copies `count` words, forcing alpha where the format's setPixel would.
 inline void copyWords(uint32_t* out, const uint32_t* in, int count, uint32_t alphaMask)
 {
@@ -224,12 +229,13 @@ QImage addFrame(const QImage& image, int percent, const QColor& color)
         return QImage();
     const int width = source.width();
     const int height = source.height();
-    const int border = int(double(qint64(width) * qBound(0, percent, 100)) / 100.0);
-    const qint64 resultWidth = qint64(width) + 2 * qint64(border);
-    const qint64 resultHeight = qint64(height) + 2 * qint64(border);
-    if (!acceptableSize(resultWidth, resultHeight))
+    const int border = frameBorder(width, percent);
+    const QSize size = framedSize(source.size(), percent);
+    if (size.isEmpty())
         return QImage();
-    QImage result(int(resultWidth), int(resultHeight), source.format());
+    const int resultWidth = size.width();
+    const int resultHeight = size.height();
+    QImage result(size, source.format());
     if (result.isNull())
         return QImage();
 
@@ -256,6 +262,27 @@ QImage addFrame(const QImage& image, int percent, const QColor& color)
     return result;
 }
 
+QSize framedSize(const QSize& size, int percent)
+{
+    const int border = frameBorder(size.width(), percent);
+    const qint64 width = qint64(size.width()) + 2 * qint64(border);
+    const qint64 height = qint64(size.height()) + 2 * qint64(border);
+    if (size.isEmpty() || !acceptableSize(width, height))
+        return QSize(0, 0);
+    return QSize(int(width), int(height));
+}
+
+QSize croppedSize(const QSize& size, int left, int right, int top, int bottom)
+{
+    const qint64 width
+        = qint64(size.width()) - qBound(0, left, size.width()) - qBound(0, right, size.width());
+    const qint64 height
+        = qint64(size.height()) - qBound(0, top, size.height()) - qBound(0, bottom, size.height());
+    if (width <= 0 || height <= 0)
+        return QSize(0, 0);
+    return QSize(int(width), int(height));
+}
+
 QImage crop(const QImage& image, int left, int right, int top, int bottom)
 {
     const QImage source = toPixelWords(image);
@@ -267,29 +294,34 @@ QImage crop(const QImage& image, int left, int right, int top, int bottom)
     right = qBound(0, right, width);
     top = qBound(0, top, height);
     bottom = qBound(0, bottom, height);
-    const qint64 resultWidth = qint64(width) - left - right;
-    const qint64 resultHeight = qint64(height) - top - bottom;
-    if (resultWidth <= 0 || resultHeight <= 0)
+    const QSize size = croppedSize(source.size(), left, right, top, bottom);
+    if (size.isEmpty())
         return QImage();
-    QImage result(int(resultWidth), int(resultHeight), source.format());
+    QImage result(size, source.format());
     if (result.isNull())
         return QImage();
+    const int resultWidth = size.width();
     const SourceRows sourceRows(source);
     const ResultRows resultRows(result);
     const uint32_t alphaMask = storedAlphaMask(source.format());
-    parallelRows(int(resultHeight), resultWidth, [&](int first, int last) {
+    parallelRows(size.height(), resultWidth, [&](int first, int last) {
         for (int y = first; y < last; ++y)
-            copyWords(resultRows.row(y), sourceRows.row(top + y) + left, int(resultWidth), alphaMask);
+            copyWords(resultRows.row(y), sourceRows.row(top + y) + left, resultWidth, alphaMask);
     });
     return result;
 }
 
 QImage cropPercent(const QImage& image, int left, int right, int top, int bottom)
 {
-    const qint64 width = image.width();
-    const qint64 height = image.height();
-    const auto share = [](int percent, qint64 size) { return int(qBound(0, percent, 100) * size / 100); };
-    return crop(image, share(left, width), share(right, width), share(top, height), share(bottom, height));
+    const int width = image.width();
+    const int height = image.height();
+    return crop(image, percentMargin(left, width), percentMargin(right, width), percentMargin(top, height),
+        percentMargin(bottom, height));
+}
+
+int percentMargin(int percent, int size)
+{
+    return int(qBound(0, percent, 100) * qint64(size) / 100);
 }
 
 QImage fitToSize(const QImage& image, const QSize& size, const QColor& color)

@@ -21,14 +21,20 @@ QImage rotate270(const QImage& image);
 // A border of percent x width / 100 pixels (from the width alone) on every
 // side, filled with `color`. Percentages are limited to 0..100.
 QImage addFrame(const QImage& image, int percent, const QColor& color);
+// The size addFrame gives an image of `size`; empty when it refuses.
+QSize framedSize(const QSize& size, int percent);
 
 // Removes margins given in pixels (limited to 0..the image size); a null
 // image when nothing is left.
 QImage crop(const QImage& image, int left, int right, int top, int bottom);
+// The size crop leaves of an image of `size`; empty when nothing is left.
+QSize croppedSize(const QSize& size, int left, int right, int top, int bottom);
 
 // The same with margins in percent (0..100) of the width (left, right) and
 // of the height (top, bottom).
 QImage cropPercent(const QImage& image, int left, int right, int top, int bottom);
+// The pixels a margin of `percent` takes of a side `size` pixels long.
+int percentMargin(int percent, int size);
 
 // The image scaled smoothly into `size` keeping its aspect ratio, drawn on a
 // canvas of exactly `size` filled with `color`: centred horizontally when

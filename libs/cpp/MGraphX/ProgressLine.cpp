@@ -8,11 +8,8 @@ namespace {
 constexpr int fullProgress = 100;
 }
 
-ProgressLine::ProgressLine(
-    const int& first, const int& second, const int& third, const int& fourth, const int& fifth)
-    : m_settings { first, second, third, fourth, fifth }
-{
-}
+// The five settings are part of the interface; nothing in the line reads them.
+ProgressLine::ProgressLine(const int&, const int&, const int&, const int&, const int&) { }
 
 ProgressLine::~ProgressLine() = default;
 

@@ -18,8 +18,6 @@ public:
 
 private:
     int m_progress = 0;
-    // Settings kept as given for subclasses; nothing here reads them.
-    int m_settings[5];
 };
 
 } // namespace MGraphX

@@ -7,14 +7,14 @@
 #include <emmintrin.h>
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
+#if !defined(__clang__)
 // GCC 12 warns about the deliberately undefined registers inside its own
 // AVX-512 intrinsics (fixed in GCC 13).
-#if defined(__clang__)
-#include <immintrin.h>
-#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #define MGRAPHX_WIDE_VECTOR_KERNELS 1

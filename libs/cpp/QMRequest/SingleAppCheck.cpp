@@ -1,19 +1,100 @@
 #include "SingleAppCheck.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace QMRequest {
 
 namespace {
+
 const int waitMs = 1000;
+
+SingleAppCheck::PeerUserLookup& peerUserLookup()
+{
+    static SingleAppCheck::PeerUserLookup lookup;
+    return lookup;
 }
+
+#ifdef Q_OS_UNIX
+qint64 systemPeerUser(qintptr socketDescriptor)
+{
+#ifdef Q_OS_LINUX
+    struct ucred credentials { };
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return qint64(credentials.uid);
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(socketDescriptor), &uid, &gid) != 0)
+        return -1;
+    return qint64(uid);
+#endif
+}
+
+// Only a real folder of this user that nobody else may enter will do: in any
+// other, another user could put a socket of their own under our name.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat info { };
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+#endif
+
+bool isPeerTheUser(const QLocalSocket& socket)
+{
+#ifdef Q_OS_UNIX
+    const qintptr descriptor = socket.socketDescriptor();
+    const SingleAppCheck::PeerUserLookup& lookup = peerUserLookup();
+    const qint64 peer = lookup ? lookup(descriptor) : systemPeerUser(descriptor);
+    return peer >= 0 && peer == qint64(::getuid());
+#else
+    // The named pipe admits only this user (UserAccessOption).
+    Q_UNUSED(socket)
+    return true;
+#endif
+}
+
+QString privateSocketFolder()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QString own
+        = QDir::tempPath() + QLatin1Char('/') + SingleAppCheck::userKey(QStringLiteral("qmrequest"));
+    const QByteArray ownPath = QFile::encodeName(own);
+    // Made by us or found: either way it must pass the same check, since
+    // another user may have made it first.
+    if (::mkdir(ownPath.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(ownPath) ? own : QString();
+#else
+    return QDir::tempPath();
+#endif
+}
+
+// What arrived on one connection so far.
+struct Incoming {
+    QByteArray data;
+    bool dropped = false;
+};
+
+} // namespace
 
 QString SingleAppCheck::userKey(const QString& key)
 {
@@ -24,13 +105,29 @@ QString SingleAppCheck::userKey(const QString& key)
 #endif
 }
 
+QString SingleAppCheck::socketPath(const QString& key)
+{
+    const QString folder = privateSocketFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + userKey(key);
+}
+
+void SingleAppCheck::setPeerUserLookup(const PeerUserLookup& lookup)
+{
+    peerUserLookup() = lookup;
+}
+
 SingleAppCheck::SingleAppCheck(const QString& key)
     : m_key(userKey(key))
+    , m_socketPath(socketPath(key))
 {
+    if (m_socketPath.isEmpty()) {
+        fail(QStringLiteral("No folder of this user alone for the socket under %1").arg(QDir::tempPath()));
+        return;
+    }
     m_sharedMemory.setKey(m_key);
     if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
         // A crashed first instance leaves its segment behind on Unix; only a
-        // server that answers proves that one runs.
+        // server of this user that answers proves that one runs.
         if (serverAnswers()) {
             m_running = true;
             return;
@@ -44,6 +141,7 @@ SingleAppCheck::SingleAppCheck(const QString& key)
         return;
     }
     qDebug() << "Unable to create single instance.";
+    m_error = QStringLiteral("Unable to create single instance.");
 }
 
 SingleAppCheck::~SingleAppCheck()
@@ -54,14 +152,33 @@ SingleAppCheck::~SingleAppCheck()
         m_sharedMemory.detach();
 }
 
+bool SingleAppCheck::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void SingleAppCheck::fail(const QString& error)
+{
+    qDebug() << error;
+    m_error = error;
+    m_running = false;
+    delete m_server;
+    m_server = nullptr;
+    // Held without a server, the segment would only make later instances
+    // probe in vain.
+    if (m_sharedMemory.isAttached())
+        m_sharedMemory.detach();
+}
+
 bool SingleAppCheck::serverAnswers() const
 {
     QLocalSocket probe;
-    probe.connectToServer(m_key, QIODevice::WriteOnly);
+    probe.connectToServer(m_socketPath, QIODevice::WriteOnly);
     if (!probe.waitForConnected(waitMs))
         return false;
-    probe.disconnectFromServer();
-    return true;
+    const bool ours = isPeerTheUser(probe);
+    probe.abort();
+    return ours;
 }
 
 void SingleAppCheck::becomeServer()
@@ -69,26 +186,41 @@ void SingleAppCheck::becomeServer()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleAppCheck::slotReceiveMessage);
-    // A socket file of a crashed instance would make listen fail.
-    QLocalServer::removeServer(m_key);
-    if (!m_server->listen(m_key))
-        qDebug() << m_server->errorString();
+    // A socket file of a crashed instance would make listen fail; in the
+    // private folder nothing but ours can be there.
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server->listen(m_socketPath))
+        fail(m_server->errorString());
 }
 
 bool SingleAppCheck::sendMessage(const QString& message)
 {
     if (!m_running)
         return false;
+    const QByteArray data = message.toUtf8();
+    if (data.size() > maximumMessageBytes) {
+        qDebug() << "The message is too long to send.";
+        return false;
+    }
     std::unique_ptr<QLocalSocket> socket(new QLocalSocket(this));
-    socket->connectToServer(m_key, QIODevice::WriteOnly);
+    socket->connectToServer(m_socketPath, QIODevice::WriteOnly);
     if (!socket->waitForConnected(waitMs)) {
         qDebug() << socket->errorString();
         return false;
     }
-    socket->write(message.toUtf8());
-    if (!socket->waitForBytesWritten(waitMs)) {
-        qDebug() << socket->errorString();
+    if (!isPeerTheUser(*socket)) {
+        qDebug() << "The server answering runs as another user.";
+        socket->abort();
         return false;
+    }
+    socket->write(data);
+    // The receiver takes what came until the close as the message: all of it
+    // must be out before the socket closes.
+    while (socket->bytesToWrite() > 0) {
+        if (!socket->waitForBytesWritten(waitMs)) {
+            qDebug() << socket->errorString();
+            return false;
+        }
     }
     socket->disconnectFromServer();
     return true;
@@ -98,19 +230,59 @@ void SingleAppCheck::slotReceiveMessage()
 {
     if (!m_server)
         return;
-    QLocalSocket* socket = m_server->nextPendingConnection();
-    if (!socket)
-        return;
-    if (!socket->bytesAvailable() && !socket->waitForReadyRead(waitMs)) {
-        qDebug() << socket->errorString();
+    while (QLocalSocket* socket = m_server->nextPendingConnection())
+        readMessage(socket);
+}
+
+void SingleAppCheck::readMessage(QLocalSocket* socket)
+{
+    if (!isPeerTheUser(*socket)) {
+        socket->abort();
+        socket->deleteLater();
         return;
     }
-    QByteArray data = socket->readAll();
-    const int zero = data.indexOf('\0');
-    if (zero >= 0)
-        data.truncate(zero);
-    emit messageAvailable(QString::fromUtf8(data));
-    socket->disconnectFromServer();
+    auto incoming = std::make_shared<Incoming>();
+    const auto drop = [socket, incoming] {
+        incoming->dropped = true;
+        incoming->data.clear();
+        socket->abort();
+        socket->deleteLater();
+    };
+    // Reads no more than one byte past the cap, so a flood costs nothing.
+    const auto take = [socket, incoming, drop] {
+        if (incoming->dropped || socket->bytesAvailable() <= 0)
+            return;
+        const qint64 room = qint64(maximumMessageBytes) + 1 - incoming->data.size();
+        incoming->data.append(socket->read(qMin(room, socket->bytesAvailable())));
+        if (incoming->data.size() > maximumMessageBytes)
+            drop();
+    };
+    socket->setReadBufferSize(qint64(maximumMessageBytes) + 1);
+    QTimer::singleShot(messageTimeoutMs, socket, [incoming, drop] {
+        if (!incoming->dropped)
+            drop();
+    });
+    const auto finish = [this, socket, incoming, take] {
+        take();
+        if (incoming->dropped)
+            return;
+        incoming->dropped = true;
+        socket->deleteLater();
+        // A probe (or a sender with nothing to say) closes without a word.
+        if (incoming->data.isEmpty())
+            return;
+        QByteArray data = incoming->data;
+        const int zero = data.indexOf('\0');
+        if (zero >= 0)
+            data.truncate(zero);
+        emit messageAvailable(QString::fromUtf8(data));
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, take);
+    connect(socket, &QLocalSocket::disconnected, this, finish);
+    // A quick sender may have written and closed already.
+    take();
+    if (socket->state() == QLocalSocket::UnconnectedState)
+        finish();
 }
 
 } // namespace QMRequest

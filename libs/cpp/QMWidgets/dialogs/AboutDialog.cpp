@@ -18,7 +18,17 @@ QString AboutDialog::s_extraCredits;
 
 namespace {
 
-const int infoStripFontPixels = 11;
+// The strip's text is written at HTML size 2, a step below this: large
+// enough to read, small enough for its three lines and the logo to fit.
+const int infoStripFontPixels = 15;
+
+// Text and links of both pages on black. Rich text colours a link with the
+// application palette's link colour (dark blue by default), which nearly
+// vanishes on black: every link here is given a colour of its own. Against
+// black this blue reaches 7:1, white 21:1; small text needs 4.5:1.
+const char* const infoColour = "#00A0E0";
+const char* const pageText = "#FFFFFF";
+const char* const pageBackground = "#000000";
 
 App* frameApp()
 {
@@ -50,8 +60,8 @@ QString webLine(bool noExternalLinks)
     if (noExternalLinks)
         return host + QStringLiteral("<BR>");
     const QString scheme = site.scheme().isEmpty() ? QStringLiteral("https") : site.scheme();
-    return QStringLiteral("<A HREF=\"") + scheme + QStringLiteral("://") + host + QStringLiteral("\">") + host
-        + QStringLiteral("</A><BR>");
+    return QStringLiteral("<A STYLE=\"color:%1\" HREF=\"").arg(QLatin1String(infoColour)) + scheme
+        + QStringLiteral("://") + host + QStringLiteral("\">") + host + QStringLiteral("</A><BR>");
 }
 
 } // namespace
@@ -88,6 +98,12 @@ AboutDialog::AboutDialog(QWidget* parent)
     m_legalView->setOpenExternalLinks(false);
     m_legalView->setOpenLinks(false);
     connect(m_legalView, &QTextBrowser::anchorClicked, this, &AboutDialog::slotAnchorClicked);
+    // Its own colours, whatever the application's style sheet gives a
+    // text view inside a dialog.
+    m_legalView->setStyleSheet(QStringLiteral("QTextBrowser { color: %1; background: %2; }")
+                                   .arg(QLatin1String(pageText), QLatin1String(pageBackground)));
+    m_legalView->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(QLatin1String(infoColour)));
 
     App* app = frameApp();
     const bool noExternalLinks = app && app->noExternalLinks();
@@ -100,7 +116,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     QFont stripFont = m_infoLabel->font();
     stripFont.setPixelSize(infoStripFontPixels);
     m_infoLabel->setFont(stripFont);
-    m_infoLabel->setText(QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=#00A0E0 SIZE=2><CENTER>")
+    m_infoLabel->setText(
+        QStringLiteral("<BODY BGCOLOR=#000000><FONT COLOR=%1 SIZE=2><CENTER>").arg(QLatin1String(infoColour))
         + QCoreApplication::applicationName() + QStringLiteral(" v") + QCoreApplication::applicationVersion()
         + QStringLiteral(" Build: ") + App::buildDate().toString(QStringLiteral("dd.MM.yyyy"))
         + QStringLiteral("<BR>")

@@ -1,6 +1,7 @@
 #include "InputDialog.h"
 
 #include "App.h"
+#include "GuardedDialog.h"
 #include "WidgetStyle.h"
 
 #include <QBoxLayout>
@@ -81,29 +82,29 @@ QLineEdit* InputDialog::lineEdit() const
 QString InputDialog::getText(QWidget* parent, const QString& title, const QString& label,
     QLineEdit::EchoMode echoMode, const QString& text, bool* ok)
 {
-    InputDialog dialog(label, parent, TextInput);
-    dialog.setWindowTitle(title);
-    dialog.lineEdit()->setEchoMode(echoMode);
-    dialog.lineEdit()->setText(text);
-    dialog.lineEdit()->setFocus(Qt::OtherFocusReason);
+    GuardedDialog<InputDialog> dialog(label, parent, TextInput);
+    dialog->setWindowTitle(title);
+    dialog->lineEdit()->setEchoMode(echoMode);
+    dialog->lineEdit()->setText(text);
+    dialog->lineEdit()->setFocus(Qt::OtherFocusReason);
     const int result = dialog.exec();
     if (ok)
         *ok = result == QDialog::Accepted;
-    return dialog.lineEdit()->text();
+    return dialog.isAlive() ? dialog->lineEdit()->text() : text;
 }
 
 int InputDialog::getInt(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
     int maximum, bool* ok)
 {
-    InputDialog dialog(label, parent, IntegerInput);
-    dialog.setWindowTitle(title);
+    GuardedDialog<InputDialog> dialog(label, parent, IntegerInput);
+    dialog->setWindowTitle(title);
     // Range first, so any value inside it shows as given.
-    dialog.spinBox()->setRange(minimum, maximum);
-    dialog.spinBox()->setValue(value);
+    dialog->spinBox()->setRange(minimum, maximum);
+    dialog->spinBox()->setValue(value);
     const int result = dialog.exec();
     if (ok)
         *ok = result == QDialog::Accepted;
-    return dialog.spinBox()->value();
+    return dialog.isAlive() ? dialog->spinBox()->value() : value;
 }
 
 int InputDialog::desktopFraction(float divisor)

@@ -1,6 +1,7 @@
 #include "MMessageBox.h"
 
 #include "App.h"
+#include "GuardedDialog.h"
 #include "WidgetStyle.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ MMessageBox::MMessageBox(int kind, const QString& title, const QString& text, in
 
 int MMessageBox::show(int kind, QWidget* parent, const QString& title, const QString& text, int buttons)
 {
-    MMessageBox box(kind, title, text, buttons, parent);
+    GuardedDialog<MMessageBox> box(kind, title, text, buttons, parent);
     return box.exec();
 }
 

@@ -9,7 +9,8 @@ namespace QMWidgets {
 
 // The library's modal message box. exec() returns the
 // QMessageBox::StandardButton value of the pressed button, UserDefined for
-// the user-defined button and 0 when the box is closed or Escape is pressed.
+// the user-defined button and 0 when the box is closed or Escape is pressed,
+// or when its parent is destroyed while it is open.
 class MMessageBox : public QDialog {
     Q_OBJECT
 

@@ -4,27 +4,14 @@
 
 #include "AboutDialog.h"
 #include "CssEditor.h"
+#include "GuardedDialog.h"
 #include "HelpDialog.h"
 #include "JoinDialog.h"
 #include "TellDialog.h"
 
-#include <QPointer>
 #include <QTimer>
 
 namespace QMWidgets {
-
-namespace {
-
-// Runs a modal dialog and destroys it afterwards; its parent may be
-// destroyed while it runs, which deletes the dialog already.
-template <typename Dialog> void runAndDestroy(QWidget* parent)
-{
-    QPointer<Dialog> dialog = new Dialog(parent);
-    dialog->exec();
-    delete dialog;
-}
-
-} // namespace
 
 void App::setHelpImages(const QStringList& images)
 {
@@ -64,17 +51,17 @@ void App::showHelpOnStart()
 
 void App::slotAbout()
 {
-    runAndDestroy<AboutDialog>(mainWidget());
+    GuardedDialog<AboutDialog>(mainWidget()).exec();
 }
 
 void App::slotShareApp()
 {
-    runAndDestroy<TellDialog>(QApplication::activeWindow());
+    GuardedDialog<TellDialog>(QApplication::activeWindow()).exec();
 }
 
 void App::slotJoin()
 {
-    runAndDestroy<JoinDialog>(QApplication::activeWindow());
+    GuardedDialog<JoinDialog>(QApplication::activeWindow()).exec();
 }
 
 void App::slotShowCssEditor()

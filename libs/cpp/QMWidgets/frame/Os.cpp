@@ -1,5 +1,6 @@
 #include "Os.h"
 
+#include "GuardedDialog.h"
 #include "MMessageBox.h"
 
 #include <QApplication>
@@ -178,13 +179,13 @@ void Os::setOpenUrlCall(const OpenUrlCall& call)
 
 void Os::showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path)
 {
-    QMWidgets::MMessageBox box(QMWidgets::MMessageBox::Information, title,
+    QMWidgets::GuardedDialog<QMWidgets::MMessageBox> box(QMWidgets::MMessageBox::Information, title,
         QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p><p>")
             + QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</p>"),
         QMessageBox::Ok, parent);
-    box.setTextSelectable();
+    box->setTextSelectable();
     // Wide enough that a usual path is not broken over many short lines.
-    box.setMinimumWidth(pathMessageMinimumWidth);
+    box->setMinimumWidth(pathMessageMinimumWidth);
     box.exec();
 }
 
@@ -195,13 +196,13 @@ namespace {
 QStringList runFileDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
     QFileDialog::Options options, QFileDialog::FileMode mode, QFileDialog::AcceptMode acceptMode)
 {
-    QFileDialog dialog(parent, caption, dir, filter);
-    dialog.setFileMode(mode);
-    dialog.setAcceptMode(acceptMode);
-    dialog.setOptions(options);
+    QMWidgets::GuardedDialog<QFileDialog> dialog(parent, caption, dir, filter);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(acceptMode);
+    dialog->setOptions(options);
     if (dialog.exec() != QDialog::Accepted)
         return QStringList();
-    return dialog.selectedFiles();
+    return dialog->selectedFiles();
 }
 
 } // namespace
@@ -233,6 +234,16 @@ QStringList Os::getOpenFileNames(QWidget* parent, const QString& caption, const 
         return QFileDialog::getOpenFileNames(nullptr, caption, dir, filter, selectedFilter, options);
     return runFileDialog(
         parent, caption, dir, filter, options, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+}
+
+QString Os::getExistingDirectory(
+    QWidget* parent, const QString& caption, const QString& dir, QFileDialog::Options options)
+{
+    if (!parent)
+        return QFileDialog::getExistingDirectory(nullptr, caption, dir, options);
+    const QStringList folders = runFileDialog(
+        parent, caption, dir, QString(), options, QFileDialog::Directory, QFileDialog::AcceptOpen);
+    return folders.isEmpty() ? QString() : folders.first();
 }
 
 // ---- Screen, auto-start, libraries -----------------------------------------

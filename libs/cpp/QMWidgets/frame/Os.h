@@ -77,6 +77,8 @@ public:
     static QStringList getOpenFileNames(QWidget* parent = nullptr, const QString& caption = QString(),
         const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,
         QFileDialog::Options options = QFileDialog::Options());
+    static QString getExistingDirectory(QWidget* parent = nullptr, const QString& caption = QString(),
+        const QString& dir = QString(), QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
     // Screen coordinates are device pixels here.
     static qreal scaleFactor();

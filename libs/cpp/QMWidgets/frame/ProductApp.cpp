@@ -1,5 +1,6 @@
 #include "ProductApp.h"
 
+#include "Clock.h"
 #include "NativeWebView.h"
 #include "ServiceConfig.h"
 #include "UpdateCheck.h"
@@ -9,6 +10,17 @@
 #include <QTimer>
 #include <QUrl>
 
+ProductApp::StartDelays& ProductApp::startDelays()
+{
+    static StartDelays delays;
+    return delays;
+}
+
+void ProductApp::setStartDelays(const StartDelays& delays)
+{
+    startDelays() = delays;
+}
+
 ProductApp::ProductApp(int& argc, char** argv, const QString& organisation, const QString& application)
     : QMWidgets::App(argc, argv, organisation, application)
 {
@@ -16,10 +28,10 @@ ProductApp::ProductApp(int& argc, char** argv, const QString& organisation, cons
     installSilentMessageHandler();
     m_webView = new QMWebView::NativeWebView;
 
-    QTimer::singleShot(4000, this, &ProductApp::slotDoWebMetrics);
+    QTimer::singleShot(startDelays().webMetricsMs, this, &ProductApp::slotDoWebMetrics);
     // Read once: switching the check off takes effect on the next start.
     if (isCheckUpdatesOnStart())
-        QTimer::singleShot(2000, this, &ProductApp::slotCheckUpdateOnStart);
+        QTimer::singleShot(startDelays().updateCheckMs, this, &ProductApp::slotCheckUpdateOnStart);
 }
 
 // The event loop is over by now, so a deferred deletion would never run: the
@@ -49,7 +61,7 @@ void ProductApp::slotDoWebMetrics()
 void ProductApp::slotCheckUpdateOnStart()
 {
     const QString format = dateFormat();
-    const QDate today = QDate::currentDate();
+    const QDate today = QMWidgets::Clock::today();
     const QDate stamp = QDate::fromString(lastUpdateCheckDate(), format);
     if (!stamp.isValid()) {
         setLastUpdateCheckDate(today.toString(format));

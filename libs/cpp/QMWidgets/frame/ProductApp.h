@@ -20,6 +20,14 @@ public:
 
     QString appStoreUrl(const QString& url) const override;
 
+    // How long after start-up the usage report is sent and the update check
+    // runs; read when the object is made. Tests shorten them.
+    struct StartDelays {
+        int webMetricsMs = 4000;
+        int updateCheckMs = 2000;
+    };
+    static void setStartDelays(const StartDelays& delays);
+
 public slots:
     void slotCheckUpdateOnStart();
     void slotCheckUpdate() override;
@@ -29,6 +37,8 @@ private slots:
     void slotDoWebMetrics();
 
 private:
+    static StartDelays& startDelays();
+
     // Never shown; carries the usage report.
     QPointer<QMWebView::NativeWebView> m_webView;
 };

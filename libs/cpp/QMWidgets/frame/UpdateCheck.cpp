@@ -14,7 +14,11 @@
 
 namespace {
 
-const int buildInfoTimeoutMs = 7000;
+int& buildInfoTimeout()
+{
+    static int milliseconds = defaultBuildInfoTimeoutMs;
+    return milliseconds;
+}
 
 QString& storedLatestBuildText()
 {
@@ -23,6 +27,11 @@ QString& storedLatestBuildText()
 }
 
 } // namespace
+
+void setBuildInfoTimeoutMs(int milliseconds)
+{
+    buildInfoTimeout() = milliseconds > 0 ? milliseconds : defaultBuildInfoTimeoutMs;
+}
 
 QString windowsVersionCode()
 {
@@ -39,7 +48,7 @@ QString fetchBuildInfo(const QString& base)
     const QString path = QStringLiteral("/apps/buildsinfo/") + QCoreApplication::applicationName().toLower()
         + QStringLiteral("_win");
     // Bound to the downloader, so it dies with it when the answer comes first.
-    QTimer::singleShot(buildInfoTimeoutMs, Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
+    QTimer::singleShot(buildInfoTimeout(), Qt::PreciseTimer, &downloader, &QMRequest::Downloader::slotAbort);
     QByteArray bytes = downloader.download(base + path, QEventLoop::AllEvents);
 
     const int end = bytes.indexOf('\0');
@@ -124,11 +133,13 @@ bool isUpdateServiceConfigured()
 void showUpdateCheckUnavailableNotice()
 {
     // Saying "latest version" here would report a check that never ran as
-    // its success.
+    // its success; so would its picture.
     AppUpdateDialog dialog(nullptr);
     dialog.setText(QObject::tr("<CENTER><H2>Updates cannot be checked in this build.<br>Go to the app web "
                                "page anyway?</H2></CENTER>"));
-    dialog.setPixmap(QPixmap(QStringLiteral(":/update_not_available.png")));
+    // Nothing was checked: the information sign, not the check mark of an
+    // up-to-date program.
+    dialog.setPixmap(QPixmap(QStringLiteral(":/update_information.png")));
     dialog.exec();
 }
 

@@ -12,6 +12,11 @@ QString windowsVersionCode();
 // on failure, after 7 seconds without an answer, or when no address is set.
 QString fetchBuildInfo(const QString& base);
 
+// How long fetchBuildInfo waits for a silent service before giving it up.
+constexpr int defaultBuildInfoTimeoutMs = 7000;
+// Tests shorten the wait; zero or less restores the default.
+void setBuildInfoTimeoutMs(int milliseconds);
+
 // From the update service, or from the fallback when that gives nothing.
 QString fetchLatestBuildInfo();
 

@@ -1,6 +1,7 @@
 #include "SettingsDialog.h"
 
 #include "App.h"
+#include "GuardedDialog.h"
 #include "Os.h"
 #include "SettingsWidget.h"
 #include "WidgetStyle.h"
@@ -55,6 +56,14 @@ QList<SettingsWidget*> pagesInNameOrder()
         if (auto* settings = qobject_cast<SettingsWidget*>(page.data()))
             pages << settings;
     return pages;
+}
+
+// QMessageBox::warning keeps its box on the stack: the dialog going while
+// the box is open would delete it twice.
+void showFileWarning(QWidget* parent, const QString& title, const QString& text)
+{
+    GuardedDialog<QMessageBox> box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
 }
 
 } // namespace
@@ -225,7 +234,7 @@ void SettingsDialog::slotSaveSettings()
     if (app)
         app->setLastSaveFolder(chosen);
     if (!saved)
-        QMessageBox::warning(this, tr("Save Settings"), error);
+        showFileWarning(this, tr("Save Settings"), error);
 }
 
 void SettingsDialog::slotLoadSettings()
@@ -240,7 +249,7 @@ void SettingsDialog::slotLoadSettings()
     if (app)
         app->setLastOpenFolder(chosen);
     if (!loaded)
-        QMessageBox::warning(this, tr("Load Settings"), error);
+        showFileWarning(this, tr("Load Settings"), error);
 }
 
 } // namespace QMWidgets

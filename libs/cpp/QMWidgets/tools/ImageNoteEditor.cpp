@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -336,11 +337,13 @@ void ImageNoteEditor::slotAbout()
 void ImageNoteEditor::slotNewScreenShot()
 {
     if (m_workArea->hasUnsavedChanges()) {
+        // The editor may be deleted while the question is open.
+        const QPointer<ImageNoteEditor> self(this);
         const int answer = unsavedQuestion(this,
             tr("The changes of the curent image are not saved.\nAfter creation of the new screen shot these "
                "changes will be lost.\nContinue?"),
             QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::No)
+        if (!self || answer == QMessageBox::No)
             return;
     }
     hide();

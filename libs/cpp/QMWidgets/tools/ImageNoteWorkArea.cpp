@@ -116,7 +116,7 @@ void ImageNoteWorkArea::slotSetFont(const QFont& font)
 
 void ImageNoteWorkArea::slotSetThikness(int thickness)
 {
-    m_thickness = thickness;
+    m_thickness = qBound(minimumThickness, thickness, maximumThickness);
 }
 
 void ImageNoteWorkArea::slotSetDashLine(bool dash)
@@ -385,43 +385,38 @@ void ImageNoteWorkArea::paintBlur(QPainter& overlayPainter, QPainter& screenPain
 
 void ImageNoteWorkArea::paintText(QPainter& overlayPainter, QPainter& screenPainter)
 {
-    screenPainter.drawPixmap(0, 0, m_overlay);
-    if (m_mode == Text) {
-        if (!m_dirty)
-            return;
-        if (m_pressed) {
-            screenPainter.setPen(QPen());
-            screenPainter.setBrush(Qt::NoBrush);
-            screenPainter.drawRect(QRect(m_start, m_current));
-            return;
-        }
-        m_textBox->showEditor();
-        QRect box;
-        // A click or a short drag opens a box of the usual size.
-        if (qAbs(m_start.x() - m_current.x()) + qAbs(m_start.y() - m_current.y()) <= 100)
-            box = QRect(m_start, m_start + QPoint(219, 89));
-        else
-            box = gestureRect();
-        m_start = box.topLeft();
-        m_current = box.bottomRight();
-        m_textBox->setGeometry(box);
-        screenPainter.setPen(QPen(QBrush(Qt::white), 2, Qt::DashLine));
-        screenPainter.setBrush(Qt::NoBrush);
-        screenPainter.drawRect(box);
-        return;
-    }
     if (m_mode == TextAccepted) {
         QTextEdit* edit = m_textBox->textEdit();
-        const QFont font = edit->currentFont();
-        const QPen pen = toolPen(true, Qt::SquareCap);
-        for (QPainter* painter : { &overlayPainter, &screenPainter }) {
-            painter->setFont(font);
-            painter->setPen(pen);
-        }
+        overlayPainter.setFont(edit->currentFont());
+        overlayPainter.setPen(toolPen(true, Qt::SquareCap));
         overlayPainter.drawText(QRect(QPoint(m_start.x() + 3, m_start.y() + 3), m_current), Qt::TextWordWrap,
             edit->toPlainText());
         edit->clear();
     }
+    // Only now: nothing repaints after an accept, so the screen must show
+    // the text the overlay has just taken.
+    screenPainter.drawPixmap(0, 0, m_overlay);
+    if (m_mode != Text || !m_dirty)
+        return;
+    if (m_pressed) {
+        screenPainter.setPen(QPen());
+        screenPainter.setBrush(Qt::NoBrush);
+        screenPainter.drawRect(QRect(m_start, m_current));
+        return;
+    }
+    m_textBox->showEditor();
+    QRect box;
+    // A click or a short drag opens a box of the usual size.
+    if (qAbs(m_start.x() - m_current.x()) + qAbs(m_start.y() - m_current.y()) <= 100)
+        box = QRect(m_start, m_start + QPoint(219, 89));
+    else
+        box = gestureRect();
+    m_start = box.topLeft();
+    m_current = box.bottomRight();
+    m_textBox->setGeometry(box);
+    screenPainter.setPen(QPen(QBrush(Qt::white), 2, Qt::DashLine));
+    screenPainter.setBrush(Qt::NoBrush);
+    screenPainter.drawRect(box);
 }
 
 void ImageNoteWorkArea::drawArrow(QPainter* painter)

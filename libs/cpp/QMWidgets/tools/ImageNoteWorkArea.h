@@ -42,6 +42,11 @@ public:
     };
     Q_ENUM(Mode)
 
+    // The eraser and the highlighter widen the thickness tenfold and
+    // eightfold: bounded here, their pens stay well inside an int.
+    static constexpr int minimumThickness = 1;
+    static constexpr int maximumThickness = 100;
+
     explicit ImageNoteWorkArea(QWidget* parent);
 
     // The picture with the annotations over it.

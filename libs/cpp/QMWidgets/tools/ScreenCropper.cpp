@@ -187,6 +187,10 @@ void ScreenCropper::changeEvent(QEvent* event)
 void ScreenCropper::resizeEvent(QResizeEvent*)
 {
     m_shownPixmap = m_grabbedPixmap;
+    // Under a window manager a grab shows first at the size the hidden
+    // window was given back, and gets the full screen only afterwards; the
+    // paint of the grab covered just that old size. All of it is new.
+    update();
 }
 
 void ScreenCropper::slotSave()

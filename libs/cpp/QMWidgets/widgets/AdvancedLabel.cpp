@@ -57,9 +57,12 @@ void AdvancedLabel::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
+        // A negative margin would stretch the picture past the label, at a
+        // cost that grows with its square on every paint: it counts as none.
+        const int margin = qMax(0, m_margin);
         // 64-bit, so a huge margin cannot wrap into a positive size.
-        const qint64 pictureWidth = qint64(width()) - 2 * qint64(m_margin);
-        const qint64 pictureHeight = qint64(height()) - 2 * qint64(m_margin);
+        const qint64 pictureWidth = qint64(width()) - 2 * qint64(margin);
+        const qint64 pictureHeight = qint64(height()) - 2 * qint64(margin);
         if (!m_pixmap.isNull() && pictureWidth > 0 && pictureHeight > 0) {
             QImage picture = m_pixmap.toImage().scaled(
                 int(pictureWidth), int(pictureHeight), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -72,7 +75,7 @@ void AdvancedLabel::paintEvent(QPaintEvent* event)
                     buffer.binarize(127);
                 picture = buffer.toImage();
             }
-            painter.drawImage(m_margin, m_margin, picture);
+            painter.drawImage(margin, margin, picture);
         }
         if (!m_caption.isEmpty()) {
             QFont font(QStringLiteral("Courier"), 8, QFont::Bold, false);

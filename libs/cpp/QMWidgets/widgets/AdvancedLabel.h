@@ -18,6 +18,7 @@ public:
     // Each setter repaints at once.
     void setText(const QString& text);
     void setPixmap(const QPixmap& pixmap);
+    // A negative margin counts as 0.
     void setMargin(int margin);
 
 signals:

@@ -89,8 +89,8 @@ void DropWidget::slotOpenClicked()
     if (m_openMode != 0) {
         paths = Os::getOpenFileNames(this, tr("Open files"));
     } else {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, tr("Open folder"), QString(), QFileDialog::ShowDirsOnly);
+        const QString folder
+            = Os::getExistingDirectory(this, tr("Open folder"), QString(), QFileDialog::ShowDirsOnly);
         if (!folder.isEmpty())
             paths << folder;
     }

@@ -81,8 +81,7 @@ void ImageArea::setPixmap(const QPixmap& pixmap)
 {
     m_pixmap = pixmap;
     updateView();
-    m_loadingMovie->stop();
-    m_loadingLabel->hide();
+    setLoading(false);
 }
 
 void ImageArea::setInfo(const QString& text)
@@ -103,6 +102,22 @@ void ImageArea::setControlsHidden(bool hidden)
         m_previousButton->hide();
         m_infoLabel->hide();
     }
+}
+
+void ImageArea::setLoading(bool loading)
+{
+    if (loading) {
+        m_loadingMovie->start();
+        m_loadingLabel->show();
+    } else {
+        m_loadingMovie->stop();
+        m_loadingLabel->hide();
+    }
+}
+
+bool ImageArea::isLoading() const
+{
+    return !m_loadingLabel->isHidden();
 }
 
 void ImageArea::slotShowInfo()
@@ -130,16 +145,14 @@ void ImageArea::slotFitScreen()
 
 void ImageArea::slotNextClicked()
 {
-    m_loadingMovie->start();
-    m_loadingLabel->show();
+    setLoading(true);
     emit next();
     emit infoChanged();
 }
 
 void ImageArea::slotPreviousClicked()
 {
-    m_loadingMovie->start();
-    m_loadingLabel->show();
+    setLoading(true);
     emit previous();
     emit infoChanged();
 }

@@ -23,6 +23,10 @@ public:
     QPixmap pixmap() const { return m_pixmap; }
     void setInfo(const QString& text);
     void setControlsHidden(bool hidden);
+    // Shows the loading animation over the picture until the next picture
+    // is set (or hides it).
+    void setLoading(bool loading);
+    bool isLoading() const;
 
 signals:
     void next();

@@ -116,6 +116,16 @@ void ImageViewer::slotLoad(const QString& path)
     slotLoad(reader.read());
 }
 
+void ImageViewer::setLoading(bool loading)
+{
+    m_area->setLoading(loading);
+}
+
+bool ImageViewer::isLoading() const
+{
+    return m_area->isLoading();
+}
+
 void ImageViewer::slotLoad(const QImage& image)
 {
     m_area->setPixmap(QPixmap::fromImage(image));

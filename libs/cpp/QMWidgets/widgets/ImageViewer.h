@@ -20,6 +20,10 @@ public:
 
     void setInfo(const QString& text);
     void setControlsHidden(bool hidden);
+    // The picture area's loading animation, for a picture made elsewhere;
+    // loading the picture ends it.
+    void setLoading(bool loading);
+    bool isLoading() const;
 
 signals:
     void next();

@@ -11,12 +11,13 @@ TitleLabel::TitleLabel(QWidget* parent)
 
 TitleLabel::~TitleLabel()
 {
-    delete m_overlay;
+    delete m_overlay.data();
 }
 
 void TitleLabel::setOverlay(QWidget* widget, const QPoint& offset)
 {
-    delete m_overlay;
+    if (m_overlay != widget)
+        delete m_overlay.data();
     m_overlay = widget;
     m_overlayOffset = offset;
     if (m_overlay)

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPoint>
+#include <QPointer>
 
 namespace QMWidgets {
 
@@ -14,9 +15,10 @@ public:
     explicit TitleLabel(QWidget* parent = nullptr);
     ~TitleLabel() override;
 
-    // Deletes the overlay set before.
+    // Deletes the overlay set before (unless it is the same widget). An
+    // overlay deleted elsewhere is simply gone.
     void setOverlay(QWidget* widget, const QPoint& offset);
-    QWidget* overlay() const { return m_overlay; }
+    QWidget* overlay() const { return m_overlay.data(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -30,7 +32,7 @@ private:
 
     QPoint m_pressPoint;
     QPoint m_overlayOffset;
-    QWidget* m_overlay = nullptr;
+    QPointer<QWidget> m_overlay;
 };
 
 } // namespace QMWidgets
