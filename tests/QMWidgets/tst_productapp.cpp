@@ -82,17 +82,26 @@ private slots:
     void moreAppsOpensTheCataloguePage();
 };
 
+// Start-up timers shortened so the test need not wait seconds for them.
+const ProductApp::StartDelays quickStart { 200, 100 };
+const int pastQuickStartMs = 400;
+
 void TestProductApp::usageReportSaysFirstRunThenLater()
 {
+    // The program's own delays: the usage report 4 s after start, the
+    // update check 2 s after start.
+    QCOMPARE(ProductApp::StartDelays {}.webMetricsMs, 4000);
+    QCOMPARE(ProductApp::StartDelays {}.updateCheckMs, 2000);
     {
+        ProductApp::setStartDelays(quickStart);
+        QElapsedTimer clock;
+        clock.start();
         auto app = startApp("Foo Bar");
         QVERIFY(app->isFirstRun());
         HttpTestServer server;
         ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
-        QElapsedTimer clock;
-        clock.start();
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 6000);
-        QVERIFY2(clock.elapsed() >= 3700, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QVERIFY2(clock.elapsed() >= quickStart.webMetricsMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(server.requests().first().method, QByteArray("GET"));
         QCOMPARE(server.requests().first().target, QByteArray("/metrics/?f=foobar"));
         QTest::qWait(200);
@@ -115,10 +124,6 @@ void TestProductApp::usageReportSaysFirstRunThenLater()
         QCoreApplication::setApplicationName("Foo Bar");
     }
 }
-
-// Start-up timers shortened so the test need not wait seconds for them.
-const ProductApp::StartDelays quickStart { 200, 100 };
-const int pastQuickStartMs = 400;
 
 void TestProductApp::startWithoutServiceSendsNothing()
 {
