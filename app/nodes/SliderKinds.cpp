@@ -1,11 +1,11 @@
-#include "SliderKinds.h"
+#include "nodes/SliderKinds.h"
 
 #include "ColorOperations.h"
-#include "ComboSlider.h"
 #include "FilterOperations.h"
-#include "NodeControls.h"
-#include "Parameters.h"
-#include "PreviewScale.h"
+#include "nodes/NodeControls.h"
+#include "nodes/Parameters.h"
+#include "photos/PreviewScale.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 
