@@ -97,6 +97,7 @@ private slots:
     void truncatedInputGivesCompletedCards();
     void largeFileReadInPieces();
     void overLongLinesAreSkipped();
+    void propertiesPastTheCapAreDropped();
 };
 
 void TestVCardReader::propertyReader_data()
@@ -511,6 +512,25 @@ void TestVCardReader::overLongLinesAreSkipped()
     QCOMPARE(describe(reader.finish()), expected);
 
     QCOMPARE(vCard::fromFile(file.fileName()).first().count(), 5);
+}
+
+void TestVCardReader::propertiesPastTheCapAreDropped()
+{
+    const int cap = vCardReader::maximumPropertiesPerCard;
+    vCardReader reader;
+    reader.addLine("BEGIN:VCARD");
+    for (int i = 0; i < cap + 5; ++i)
+        reader.addLine("NOTE:" + QByteArray::number(i));
+    reader.addLine("END:VCARD");
+    // The cap is per card: the next one starts afresh.
+    reader.addLine("BEGIN:VCARD");
+    reader.addLine("FN:Next");
+    reader.addLine("END:VCARD");
+    const QList<vCard> cards = reader.finish();
+    QCOMPARE(cards.size(), 2);
+    QCOMPARE(cards.first().count(), cap);
+    QCOMPARE(cards.first().properties().last().values(), QStringList { QString::number(cap - 1) });
+    QCOMPARE(describe(cards.mid(1)), QList<QStringList> { { "FN[]=Next" } });
 }
 
 GW_TEST_MAIN_NOAPP(TestVCardReader)

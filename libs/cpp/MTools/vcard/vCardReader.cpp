@@ -109,7 +109,7 @@ void vCardReader::readCardLine(QByteArray line)
         m_inCard = false;
         return;
     }
-    if (!m_inCard)
+    if (!m_inCard || m_card.count() >= maximumPropertiesPerCard)
         return;
     QString text = vCardText::fromUtf8UpToZero(line);
     // The bytes go before the text is cut up, so a long value is held twice

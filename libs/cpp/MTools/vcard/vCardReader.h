@@ -18,6 +18,10 @@ public:
     // it ends, and this bounds them well below the 2 GiB a byte array holds.
     static constexpr qint64 maximumFileBytes = qint64(1) << 30;
 
+    // Properties of one card past this many are dropped: a contact card
+    // holds tens, and each property costs far more memory than its line.
+    static constexpr int maximumPropertiesPerCard = 10000;
+
     explicit vCardReader(qint64 maxLineLength = defaultMaxLineLength);
 
     // One line of the text, without its line feed.
