@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     QObject::connect(
         &panel, &NodesOptionsPanel::imageChanged, [&published](const QImage& image) { published = image; });
 
-    QMap<int, BaseNode*> flow;
+    FlowMap flow;
     const QStringList names = flowNames();
     for (const QString& name : names)
         flow.insert(flow.size(), panel.createNode(name));
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         second.save(secondPath, "JPEG", 90);
     }
     NodesOptionsPanel stepPanel;
-    QMap<int, BaseNode*> stepFlow;
+    FlowMap stepFlow;
     for (const QString& name : names)
         stepFlow.insert(stepFlow.size(), stepPanel.createNode(name));
     stepPanel.slotFlowChanged(stepFlow);

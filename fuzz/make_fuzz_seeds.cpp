@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     QFile sample(QStringLiteral(":/sample.flow"));
     written &= sample.open(QIODevice::ReadOnly)
         && write(root.filePath(QStringLiteral("flowdocument/sample.flow")), sample.readAll());
-    QMap<int, BaseNode*> flow;
+    FlowMap flow;
     const QVector<NodeKind>& kinds = NodeRegistry::kinds();
     for (int i = 0; i < kinds.size(); ++i)
         flow.insert(i, NodeRegistry::create(kinds.at(i).name));

@@ -74,9 +74,8 @@ public:
     // Advances the odd or even counter.
     QString nextOutputName(const QString& path, int index);
 
-    // Long enough for a paused worker to have started a photo, were it
-    // going to: a wait for nothing to move.
-    static const int pausePollMs = 500;
+    // See ExportScheduler::pauseHolds.
+    int pauseHolds() const { return scheduler.pauseHolds(); }
 
     // The most photos in flight at once; by default one per processor the
     // process may use. 1 exports one photo at a time. Only while the batch

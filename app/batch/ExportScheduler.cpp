@@ -96,8 +96,13 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
 
         if (paused.load() && inFlight.empty()) {
             // Holding before the next photo.
-            while (paused.load() && !stop.load())
+            while (paused.load() && !stop.load()) {
+                // Counted under the mutex, which the wait gives up only
+                // once asleep: whoever sees the count grow and then ends
+                // the Pause wakes this wait.
+                ++pauseHoldCount;
                 changed.wait(&mutex);
+            }
             if (stop.load()) {
                 // A Stop while paused still lets the photo at hand end.
                 measureNext();

@@ -63,6 +63,11 @@ public:
 
     // The most photos that were in flight at once in the last run.
     int largestInFlight() const { return largest; }
+    // How often the scheduling thread went to sleep holding before the next
+    // photo because of a Pause, over the scheduler's life. Once it grew
+    // after a Pause, the scheduler is asleep with nothing in flight and
+    // starts nothing until the Pause ends or a Stop comes.
+    int pauseHolds() const { return pauseHoldCount.load(); }
 
 private:
     struct Slot {
@@ -81,6 +86,7 @@ private:
     int largest = 0;
     std::atomic<bool> stop { false };
     std::atomic<bool> paused { false };
+    std::atomic<int> pauseHoldCount { 0 };
 
     // Guards what follows; `changed` is signalled whenever a photo ends or
     // a flag changes, each of which counts in `changes`.

@@ -36,7 +36,7 @@ QString flowsLocation()
     return folder;
 }
 
-QString flowDocumentText(const QMap<int, BaseNode*>& flow)
+QString flowDocumentText(const FlowMap& flow)
 {
     // Written by a stream writer rather than by QDomDocument::toString(),
     // whose attribute order changes from run to run; the layout is the same.

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "DataUri.h"
+#include "nodes/BaseNode.h"
 
-class BaseNode;
 class QDomDocument;
 
 // The flows folder: the work folder's "Flows/", ending in "/". Every call
@@ -18,7 +18,7 @@ QString flowsLocation();
 // per position with the attributes `name` and then `index`, each holding the
 // node's "Parameters" element; one element per line, one more space of
 // indent per level, no XML declaration.
-QString flowDocumentText(const QMap<int, BaseNode*>& flow);
+QString flowDocumentText(const FlowMap& flow);
 
 // One "Operation" of a flow document: the kind's name and the node's
 // "Parameters" element (its first child).

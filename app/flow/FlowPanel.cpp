@@ -37,19 +37,38 @@ FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
 {
     setObjectName(QStringLiteral("FlowPanel"));
     setFixedHeight(165);
+    // The signals name the map by its alias, and whatever reads their
+    // arguments by type name (queued connections, signal spies) looks it up
+    // by that name.
+    qRegisterMetaType<FlowMap>("FlowMap");
 
     deleteDialog = std::make_unique<FavoritesDeleteDlg>();
 
+    buildTabBar();
+    QHBoxLayout* buttonRow = buildButtonRow();
+    layoutPanel(buttonRow);
+
+    removeButton->setEnabled(false);
+    if (saveAction)
+        saveAction->setEnabled(false);
+}
+
+void FlowPanel::buildTabBar()
+{
     tabBar = new NodesTabBar;
     tabBar->setMovable(true);
     tabBar->setUsesScrollButtons(true);
     // Tabs side by side from the left, as a flow reads, rather than spread
     // over the whole strip.
     tabBar->setExpanding(false);
+    tabBar->setMinimumHeight(70);
     connect(tabBar, &NodesTabBar::tabClicked, this, &FlowPanel::slotTabClicked);
     connect(tabBar, &NodesTabBar::countChanged, this, &FlowPanel::slotNodesCountChanged);
     connect(tabBar, &QTabBar::tabMoved, this, &FlowPanel::slotTabMoved);
+}
 
+QHBoxLayout* FlowPanel::buildButtonRow()
+{
     auto* addButton = new QPushButton(QStringLiteral("+"));
     auto* flowsButton = new QPushButton(QStringLiteral("Flows"));
     auto* runBatchButton = new QPushButton(QStringLiteral("Export Results"));
@@ -60,7 +79,6 @@ FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
     exportSettingsButton->setObjectName(QStringLiteral("ExportSettingsButton"));
     exportSettingsButton->setToolTip(tr("Export Settings"));
     exportSettingsButton->setFlat(true);
-    tabBar->setMinimumHeight(70);
 
     removeButton = new QPushButton(QStringLiteral("-"));
     connect(removeButton, &QPushButton::clicked, this, &FlowPanel::slotRemoveNode);
@@ -80,13 +98,7 @@ FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
     flowsButton->setFixedHeight(40);
     connect(addButton, &QPushButton::clicked, this, &FlowPanel::slotAddWaterMarkNode);
 
-    favoritesMenu = new QMenu(flowsButton);
-    favoritesMenu->setObjectName(QStringLiteral("FavoritesMenu"));
-    updateFavoritesMenu();
-    // Flow files arrive in the folder from outside (received from someone,
-    // copied in by hand): the menu lists the folder as it is when it opens.
-    connect(favoritesMenu, &QMenu::aboutToShow, this, &FlowPanel::updateFavoritesMenu);
-    flowsButton->setMenu(favoritesMenu);
+    buildFlowsMenu(flowsButton);
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(3);
@@ -98,7 +110,22 @@ FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
     buttonRow->addWidget(exportSettingsButton);
     buttonRow->addSpacing(3);
     buttonRow->addWidget(runBatchButton);
+    return buttonRow;
+}
 
+void FlowPanel::buildFlowsMenu(QPushButton* flowsButton)
+{
+    favoritesMenu = new QMenu(flowsButton);
+    favoritesMenu->setObjectName(QStringLiteral("FavoritesMenu"));
+    updateFavoritesMenu();
+    // Flow files arrive in the folder from outside (received from someone,
+    // copied in by hand): the menu lists the folder as it is when it opens.
+    connect(favoritesMenu, &QMenu::aboutToShow, this, &FlowPanel::updateFavoritesMenu);
+    flowsButton->setMenu(favoritesMenu);
+}
+
+void FlowPanel::layoutPanel(QHBoxLayout* buttonRow)
+{
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
     tabRow->setContentsMargins(0, 0, 0, 0);
@@ -119,10 +146,6 @@ FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
         layout->setContentsMargins(1, 1, 1, 1);
     }
     layout->addWidget(frame);
-
-    removeButton->setEnabled(false);
-    if (saveAction)
-        saveAction->setEnabled(false);
 }
 
 FlowPanel::~FlowPanel() = default;
@@ -193,7 +216,7 @@ void FlowPanel::slotRemoveNode()
         return;
 
     // The nodes behind the removed one move up by one position.
-    QMap<int, BaseNode*> remaining;
+    FlowMap remaining;
     for (int position = 0; position < removedAt; ++position)
         remaining[position] = flow.value(position);
     for (int position = removedAt; position < count - 1; ++position)

@@ -18,6 +18,7 @@
 class FavoritesDeleteDlg;
 class NodeHost;
 class NodesTabBar;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class TabLabel;
@@ -50,7 +51,7 @@ public:
     bool loadFlow(const QString& text);
     void updateFavoritesMenu();
 
-    const QMap<int, BaseNode*>& flowMap() const { return flow; }
+    const FlowMap& flowMap() const { return flow; }
     NodesTabBar* nodesTabBar() const { return tabBar; }
     TabLabel* tabLabel(BaseNode* node) const { return tabLabels.value(node); }
     QMenu* flowsMenu() const { return favoritesMenu; }
@@ -60,8 +61,8 @@ public:
 
 signals:
     void showOptions(BaseNode* node);
-    void flowChanged(QMap<int, BaseNode*> flow);
-    void nodeRemoved(QMap<int, BaseNode*> flow, BaseNode* removed, BaseNode* current);
+    void flowChanged(FlowMap flow);
+    void nodeRemoved(FlowMap flow, BaseNode* removed, BaseNode* current);
     void runBatch();
     void showSettings();
 
@@ -85,9 +86,14 @@ private slots:
     void slotNodePreviewChanged(const QImage& image);
 
 private:
+    void buildTabBar();
+    QHBoxLayout* buildButtonRow();
+    void buildFlowsMenu(QPushButton* flowsButton);
+    void layoutPanel(QHBoxLayout* buttonRow);
+
     NodeHost* optionsPanel;
     QMap<BaseNode*, TabLabel*> tabLabels;
-    QMap<int, BaseNode*> flow;
+    FlowMap flow;
     NodesTabBar* tabBar;
     QMenu* favoritesMenu;
     QPointer<QAction> saveAction;

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QFuture>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QString>
 #include <QThreadPool>
@@ -87,6 +88,10 @@ private:
     QMWidgets::Label* iconLabel;
     QString operationName;
 };
+
+// The operations flow: position 0..n−1 → node, never a null node. The flow
+// panel owns the map; everyone else gets a copy with each change.
+using FlowMap = QMap<int, BaseNode*>;
 
 // The icon of an operation name: the first row of the icon table whose text
 // the name contains; a name that contains none gives a null pixmap.

@@ -16,16 +16,27 @@
 // and the export's batch function both end in `apply`.
 namespace NodeSettings {
 
-// The export's side of a kind: the value read from the parameters text over
-// the batch defaults, applied. Text that is no XML gives a null image, which
-// the export reports as a failed photo instead of running the operation on
-// its defaults.
-template <class Settings> QImage applyText(const QImage& image, const QString& parametersXml)
+// The export's side of a kind: `readOverBatchDefaults` takes the parsed
+// parameters text to the value, `apply` applies it. Text that is no XML
+// gives a null image, which the export reports as a failed photo instead of
+// running the operation on its defaults.
+template <class Read, class Apply>
+QImage applyTextWith(
+    const QImage& image, const QString& parametersXml, Read readOverBatchDefaults, Apply apply)
 {
     Parameters parameters;
     if (!Parameters::parse(parametersXml, parameters))
         return QImage();
-    return Settings::apply(image, Settings::read(parameters, Settings::batchDefaults()));
+    return apply(image, readOverBatchDefaults(parameters));
+}
+
+// The same for a kind with a settings value of its own.
+template <class Settings> QImage applyText(const QImage& image, const QString& parametersXml)
+{
+    return applyTextWith(
+        image, parametersXml,
+        [](const Parameters& parameters) { return Settings::read(parameters, Settings::batchDefaults()); },
+        &Settings::apply);
 }
 
 // The export's forecast of a kind's step: the value read as applyText reads

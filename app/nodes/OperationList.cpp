@@ -2,7 +2,7 @@
 
 #include "nodes/BaseNode.h"
 
-OperationList activeOperations(const QMap<int, BaseNode*>& flow)
+OperationList activeOperations(const FlowMap& flow)
 {
     OperationList operations;
     // The map iterates by position.

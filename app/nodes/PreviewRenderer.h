@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodes/BaseNode.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMap>
@@ -8,8 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-class BaseNode;
 
 // What a render needs from the program around it, handed in rather than
 // read from dialogs or shared state.
@@ -43,7 +43,6 @@ public:
     // The photo as the source panel hands it over (decoded, full size or
     // already reduced by the reader); renders.
     void setSourceImage(const QImage& image);
-    QImage sourceImage() const { return source; }
     // Reads the whole photo; runs on the full-size render's worker thread,
     // so it holds everything it needs by value.
     using FullSizeReader = std::function<QImage()>;
@@ -55,8 +54,8 @@ public:
         fullSizeReader = std::move(readerOfCurrentPhoto);
     }
 
-    QMap<int, BaseNode*>& flow() { return nodes; }
-    void setFlow(const QMap<int, BaseNode*>& flow) { nodes = flow; }
+    FlowMap& flow() { return nodes; }
+    void setFlow(const FlowMap& flow) { nodes = flow; }
 
     // Asked once per render, so a changed output format or the full-size
     // view's switch counts from the next render on.
@@ -85,7 +84,7 @@ private:
     std::function<FullSizeReader()> fullSizeReader;
     QImage fullSizeSource;
     qint64 fullSizeSourceKey = 0;
-    QMap<int, BaseNode*> nodes;
+    FlowMap nodes;
     std::function<PreviewOptions()> optionsSource;
 
     // The preview-size source, kept between renders: scaling a large photo

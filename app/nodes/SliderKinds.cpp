@@ -3,6 +3,7 @@
 #include "ColorOperations.h"
 #include "FilterOperations.h"
 #include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
 #include "nodes/Parameters.h"
 #include "photos/PreviewScale.h"
 #include "widgets/ComboSlider.h"
@@ -61,32 +62,45 @@ QImage scaleRgb(const QImage& image, const QVector<int>& values)
 
 } // namespace
 
-// key, label, minimum, maximum, page default, batch default, tick interval, single step
+// key, label, minimum, maximum, page default, batch default, tick interval, single step.
+// Each row stands for a kind that would otherwise be a class of its own; the
+// comment over the row names that class. The labels are marked here so that
+// the tr() call that shows them can be extracted for translation.
 const QVector<SliderKind>& SliderNode::kinds()
 {
     static const QVector<SliderKind> table = {
-        // A missing saturation means 0 in the export, unlike the page: the
-        // export then makes the photo grey.
+        // BCSNode. A missing saturation means 0 in the export, unlike the
+        // page: the export then makes the photo grey.
         { "Brightness, Contrast, Saturation",
-            { { "Brightness", "Brightness:", -127, 128, 0, 0, 10, 1 },
-                { "Contrast", "Contrast:", -127, 128, 0, 0, 10, 1 },
-                { "Saturation", "Saturation:", 0, 100, 100, 0, 10, 1 } },
+            { { "Brightness", QT_TR_NOOP("Brightness:"), -127, 128, 0, 0, 10, 1 },
+                { "Contrast", QT_TR_NOOP("Contrast:"), -127, 128, 0, 0, 10, 1 },
+                { "Saturation", QT_TR_NOOP("Saturation:"), 0, 100, 100, 0, 10, 1 } },
             &brightnessContrastSaturation },
-        // 18 and above all give the strongest blur; the page stops at 20.
-        { "Blur", { { "Radius", "Blur:", 0, 20, 10, 2, 5, 5 } }, &blur },
+        // BLRNode. 18 and above all give the strongest blur; the page stops
+        // at 20.
+        { "Blur", { { "Radius", QT_TR_NOOP("Blur:"), 0, 20, 10, 2, 5, 5 } }, &blur },
+        // INVNode.
         { "Invert", {}, &invert },
+        // GRSNode.
         { "Grayscale", {}, &grayscale },
-        // 127 keeps a channel as it is; a missing channel is 0 in the export
-        // (the channel is removed).
+        // CBLNode. 127 keeps a channel as it is; a missing channel is 0 in
+        // the export (the channel is removed).
         { "Color Balance",
-            { { "Red", "Red:", 0, 256, 127, 0, 10, 1 }, { "Green", "Green:", 0, 256, 127, 0, 10, 1 },
-                { "Blue", "Blue:", 0, 256, 127, 0, 10, 1 } },
+            { { "Red", QT_TR_NOOP("Red:"), 0, 256, 127, 0, 10, 1 },
+                { "Green", QT_TR_NOOP("Green:"), 0, 256, 127, 0, 10, 1 },
+                { "Blue", QT_TR_NOOP("Blue:"), 0, 256, 127, 0, 10, 1 } },
             &colorBalance },
+        // HSTNode.
         { "Histogram optimizer",
-            { { "Left", "Left:", 0, 100, 0, 0, 10, 1 }, { "Right", "Right:", 0, 100, 0, 0, 10, 1 } },
+            { { "Left", QT_TR_NOOP("Left:"), 0, 100, 0, 0, 10, 1 },
+                { "Right", QT_TR_NOOP("Right:"), 0, 100, 0, 0, 10, 1 } },
             &autoLevels },
-        { "Binarization", { { "Threshold", "Threshold:", 0, 255, 127, 127, 5, 1 } }, &binarize },
-        { "Noise Cleaner", { { "Bin", "Blur:", 0, 255, 32, 32, 5, 1 } }, &scaleRgb },
+        // BINNode.
+        { "Binarization", { { "Threshold", QT_TR_NOOP("Threshold:"), 0, 255, 127, 127, 5, 1 } }, &binarize },
+        // NCLNode. The key "Bin" under the label "Blur:" is meant, though the
+        // slider scales the colour channels: flow documents carry "Bin" and
+        // the page has always shown "Blur:".
+        { "Noise Cleaner", { { "Bin", QT_TR_NOOP("Blur:"), 0, 255, 32, 32, 5, 1 } }, &scaleRgb },
     };
     return table;
 }
@@ -129,10 +143,9 @@ QImage SliderKind::apply(const QImage& image, const QVector<int>& values) const
 
 QImage SliderKind::applyText(const QImage& image, const QString& parametersXml) const
 {
-    Parameters parameters;
-    if (!Parameters::parse(parametersXml, parameters))
-        return QImage();
-    return apply(image, read(parameters, batchDefaults()));
+    return NodeSettings::applyTextWith(
+        image, parametersXml,
+        [this](const Parameters& parameters) { return read(parameters, batchDefaults()); }, operation);
 }
 
 NodeKind SliderNode::nodeKind(const char* name)

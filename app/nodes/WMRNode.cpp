@@ -116,16 +116,58 @@ WMRNode::WMRNode(QWidget* parent)
 {
     setNodeIcon(name());
 
+    // Created in the order the keyboard visits them.
     kindBox = new QComboBox(this);
     kindBox->addItem(tr("Text"), 0);
     kindBox->addItem(tr("Image"), 1);
-
-    sizeSlider = new QMWidgets::ComboSlider(QString(), this);
-    sizeSlider->setMinimumWidth(290);
-    sizeSlider->setRange(1, percentSizeMaximum);
-    sizeSlider->setTickInterval(20);
+    sizeSlider = pageSlider(1, percentSizeMaximum);
     sizeSlider->setUnit(QStringLiteral("%"));
+    buildTextField();
+    directions = new DirectionsWidget(this);
+    buildStyleButtons();
+    buildOffsetsBox();
+    percentModeBox = new QComboBox(this);
+    percentModeBox->addItem(tr("% (percentage)"), 0);
+    percentModeBox->addItem(tr("px (pixel)"), 1);
+    transparencySlider = pageSlider(0, 100);
+    buildColorFields();
+    fontBox = new QFontComboBox(this);
+    buildLogoField();
+    buildLabels();
 
+    QFormLayout* kindForm = buildKindForm();
+    QLayout* placementForm = buildPlacementForm();
+    QHBoxLayout* row = rowLayout(-1);
+    row->addStretch(1);
+    row->addLayout(kindForm);
+    row->addWidget(buildSeparator());
+    row->addLayout(placementForm);
+    row->addStretch(1);
+
+    pageLayout->addStretch(1);
+    pageLayout->addLayout(row);
+    pageLayout->addStretch(1);
+
+    connectControls();
+
+    setSettings(WMRParams::pageDefaults());
+    setSizeControlsEnabled(!expandButton->isChecked());
+    emit parametersChanged();
+    slotKindChanged(kindBox->currentIndex());
+    slotPercentModeChanged(percentModeBox->currentIndex());
+}
+
+QMWidgets::ComboSlider* WMRNode::pageSlider(int minimum, int maximum)
+{
+    auto* slider = new QMWidgets::ComboSlider(QString(), this);
+    slider->setMinimumWidth(290);
+    slider->setRange(minimum, maximum);
+    slider->setTickInterval(20);
+    return slider;
+}
+
+void WMRNode::buildTextField()
+{
     textEdit = new QLineEdit(this);
     // The text takes the field column's whole width, whatever its own
     // preference, and never less than a word's room.
@@ -142,13 +184,18 @@ WMRNode::WMRNode(QWidget* parent)
     textCutNote = new QLabel(tr("Longer text was cut"), this);
     textCutNote->setToolTip(textLimits);
     textCutNote->setWordWrap(true);
-    directions = new DirectionsWidget(this);
+}
 
+void WMRNode::buildStyleButtons()
+{
     expandButton = styleButton(QStringLiteral("WMRShrinkButton"), this);
     boldButton = styleButton(QStringLiteral("BoldButton"), this);
     italicButton = styleButton(QStringLiteral("ItalicButton"), this);
     underlinedButton = styleButton(QStringLiteral("UnderlinedButton"), this);
+}
 
+void WMRNode::buildOffsetsBox()
+{
     offsetsBox = new QGroupBox(this);
     xOffsetBox = new QSpinBox(offsetsBox);
     yOffsetBox = new QSpinBox(offsetsBox);
@@ -158,16 +205,10 @@ WMRNode::WMRNode(QWidget* parent)
     }
     xUnitLabel = new QLabel(QStringLiteral("%"), offsetsBox);
     yUnitLabel = new QLabel(QStringLiteral("%"), offsetsBox);
+}
 
-    percentModeBox = new QComboBox(this);
-    percentModeBox->addItem(tr("% (percentage)"), 0);
-    percentModeBox->addItem(tr("px (pixel)"), 1);
-
-    transparencySlider = new QMWidgets::ComboSlider(QString(), this);
-    transparencySlider->setMinimumWidth(290);
-    transparencySlider->setRange(0, 100);
-    transparencySlider->setTickInterval(20);
-
+void WMRNode::buildColorFields()
+{
     textColorWidget = new QMWidgets::ColorWidget(this);
     textColorWidget->setFixedSize(64, 28);
     textColorWidget->setColor(Qt::white);
@@ -176,35 +217,43 @@ WMRNode::WMRNode(QWidget* parent)
     backgroundColorWidget->setColor(Qt::black);
     backgroundCheck = new QCheckBox(this);
     backgroundCheck->setChecked(true);
+}
 
-    fontBox = new QFontComboBox(this);
-
+void WMRNode::buildLogoField()
+{
     logoEdit = new QLineEdit(this);
     browseButton = new QPushButton(this);
     browseButton->setObjectName(QStringLiteral("WMRBrowseButton"));
     browseButton->setFlat(true);
     browseButton->setFixedSize(24, 24);
+}
 
-    // Labels are kept so that the kind can hide or disable them with their
-    // fields; each names its field for keyboard users.
+void WMRNode::buildLabels()
+{
+    // Labels are kept so that the forms can place them and the kind can
+    // hide or disable them with their fields; each names its field for
+    // keyboard users.
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* created = new QLabel(text, this);
         created->setBuddy(buddy);
         return created;
     };
-    QLabel* kindLabel = label(tr("Kind:"), kindBox);
+    kindLabel = label(tr("Kind:"), kindBox);
     logoLabel = label(tr("Logo:"), logoEdit);
     expandLabel = label(tr("Expand:"), expandButton);
     textLabel = label(tr("Text:"), textEdit);
     fontLabel = label(tr("Font:"), fontBox);
     textColorLabel = label(tr("Text color:"), textColorWidget);
     backgroundLabel = label(tr("Background:"), backgroundColorWidget);
-    QLabel* transparencyLabel = label(tr("Transparency:"), transparencySlider);
+    transparencyLabel = label(tr("Transparency:"), transparencySlider);
     sizeLabel = label(tr("Size:"), sizeSlider);
     positionLabel = label(tr("Position:"), directions);
-    QLabel* modeLabel = label(tr("Mode:"), percentModeBox);
+    modeLabel = label(tr("Mode:"), percentModeBox);
+}
 
-    // Kind form: what is drawn.
+// What is drawn.
+QFormLayout* WMRNode::buildKindForm()
+{
     QHBoxLayout* logoRow = rowLayout();
     logoRow->addWidget(logoEdit);
     logoRow->addWidget(browseButton);
@@ -233,8 +282,12 @@ WMRNode::WMRNode(QWidget* parent)
     kindForm->addRow(fontLabel, fontBox);
     kindForm->addRow(textColorLabel, styleRow);
     kindForm->addRow(backgroundLabel, backgroundRow);
+    return kindForm;
+}
 
-    // Main form: how and where it is drawn.
+// How and where it is drawn.
+QLayout* WMRNode::buildPlacementForm()
+{
     auto* offsetsForm = new QFormLayout(offsetsBox);
     QHBoxLayout* xRow = rowLayout();
     xRow->addWidget(xOffsetBox);
@@ -267,24 +320,21 @@ WMRNode::WMRNode(QWidget* parent)
     mainColumn->addStretch(1);
     mainColumn->addLayout(mainForm);
     mainColumn->addStretch(1);
+    return mainColumn;
+}
 
+QFrame* WMRNode::buildSeparator()
+{
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Plain);
     separator->setLineWidth(2);
     separator->setFixedWidth(15);
+    return separator;
+}
 
-    QHBoxLayout* row = rowLayout(-1);
-    row->addStretch(1);
-    row->addLayout(kindForm);
-    row->addWidget(separator);
-    row->addLayout(mainColumn);
-    row->addStretch(1);
-
-    pageLayout->addStretch(1);
-    pageLayout->addLayout(row);
-    pageLayout->addStretch(1);
-
+void WMRNode::connectControls()
+{
     connect(sizeSlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
     connect(transparencySlider, &QMWidgets::ComboSlider::sliderMoved, this, &BaseNode::parametersChanged);
     connect(directions, &DirectionsWidget::directionChanged, this, &BaseNode::parametersChanged);
@@ -309,12 +359,6 @@ WMRNode::WMRNode(QWidget* parent)
     connect(percentModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &WMRNode::slotPercentModeChanged);
     connect(browseButton, &QPushButton::clicked, this, &WMRNode::slotWMRBrowse);
-
-    setSettings(WMRParams::pageDefaults());
-    setSizeControlsEnabled(!expandButton->isChecked());
-    emit parametersChanged();
-    slotKindChanged(kindBox->currentIndex());
-    slotPercentModeChanged(percentModeBox->currentIndex());
 }
 
 void WMRNode::setSizeControlsEnabled(bool enabled)

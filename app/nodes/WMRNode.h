@@ -13,8 +13,11 @@ class DirectionsWidget;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
+class QFormLayout;
+class QFrame;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -151,6 +154,18 @@ private slots:
     void slotShrinkClicked(bool checked);
 
 private:
+    QMWidgets::ComboSlider* pageSlider(int minimum, int maximum);
+    void buildTextField();
+    void buildStyleButtons();
+    void buildOffsetsBox();
+    void buildColorFields();
+    void buildLogoField();
+    void buildLabels();
+    QFormLayout* buildKindForm();
+    QLayout* buildPlacementForm();
+    QFrame* buildSeparator();
+    void connectControls();
+
     void setSizeControlsEnabled(bool enabled);
     void showTextCutNote();
 
@@ -176,14 +191,17 @@ private:
     QLineEdit* logoEdit;
     QPushButton* browseButton;
 
+    QLabel* kindLabel;
     QLabel* logoLabel;
     QLabel* expandLabel;
     QLabel* textLabel;
     QLabel* fontLabel;
     QLabel* textColorLabel;
     QLabel* backgroundLabel;
+    QLabel* transparencyLabel;
     QLabel* sizeLabel;
     QLabel* positionLabel;
+    QLabel* modeLabel;
     QLabel* textCutNote;
     // The text shown was cut from a longer one (loaded, typed or pasted);
     // the validator marks a cut before the edit that made it is reported.

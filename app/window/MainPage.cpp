@@ -31,6 +31,14 @@ MainPage::MainPage(QWidget* parent)
     setFixedSize(pageSize(QMWidgets::App::desktopSize().width(), promoted));
     setObjectName(QStringLiteral("MainPage"));
 
+    buildPanels();
+    buildFileOpening(app);
+    buildSettingsButton();
+    layoutPage(promoted);
+}
+
+void MainPage::buildPanels()
+{
     // The options panel first: the other panels are built around it.
     optionsPanel = new NodesOptionsPanel;
     creator = new Creator(optionsPanel);
@@ -47,14 +55,20 @@ MainPage::MainPage(QWidget* parent)
         representor, &Representor::realSizeRequired, optionsPanel, &NodesOptionsPanel::slotParametersChanged);
     connect(flowPanel, &FlowPanel::runBatch, representor, &Representor::slotRunBatchClicked);
     connect(flowPanel, &FlowPanel::showSettings, this, &MainPage::slotShowSettings);
+}
 
+void MainPage::buildFileOpening(const QMWidgets::App* app)
+{
     openTimer = new QTimer(this);
     openTimer->setInterval(gatheringMs);
     connect(openTimer, &QTimer::timeout, this, &MainPage::slotOpenFiles);
 
     if (app)
         connect(app, &QMWidgets::App::fileOpenRequest, this, &MainPage::slotFileOpenRequest);
+}
 
+void MainPage::buildSettingsButton()
+{
     menuBar()->hideMoreAppsButton();
 
     // The way to the settings that users see is the flow panel's export
@@ -65,7 +79,10 @@ MainPage::MainPage(QWidget* parent)
     menuBar()->addButton(settingsButton);
     settingsButton->hide();
     connect(settingsButton, &QPushButton::clicked, this, &MainPage::slotShowSettings);
+}
 
+void MainPage::layoutPage(bool promoted)
+{
     auto* middleRow = new QHBoxLayout;
     middleRow->addStretch(1);
     middleRow->addWidget(creator);

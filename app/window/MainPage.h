@@ -7,6 +7,9 @@
 #include <QUrl>
 
 class Creator;
+namespace QMWidgets {
+class App;
+}
 class FlowPanel;
 class NodesOptionsPanel;
 class QHBoxLayout;
@@ -44,6 +47,11 @@ private slots:
     void slotOpenFiles();
 
 private:
+    void buildPanels();
+    void buildFileOpening(const QMWidgets::App* app);
+    void buildSettingsButton();
+    void layoutPage(bool promoted);
+
     Creator* creator;
     Representor* representor;
     FlowPanel* flowPanel;

@@ -111,7 +111,7 @@ void NodesOptionsPanel::setSourceImage(const QImage& image)
     previewRenderer->setSourceImage(image);
 }
 
-QMap<int, BaseNode*>& NodesOptionsPanel::nodes()
+FlowMap& NodesOptionsPanel::nodes()
 {
     return previewRenderer->flow();
 }
@@ -122,13 +122,13 @@ void NodesOptionsPanel::slotShowOptions(BaseNode* node)
         stack->setCurrentWidget(node);
 }
 
-void NodesOptionsPanel::slotFlowChanged(QMap<int, BaseNode*> newFlow)
+void NodesOptionsPanel::slotFlowChanged(FlowMap newFlow)
 {
     previewRenderer->setFlow(newFlow);
     previewRenderer->render();
 }
 
-void NodesOptionsPanel::slotNodeRemoved(QMap<int, BaseNode*> newFlow, BaseNode* removed, BaseNode* next)
+void NodesOptionsPanel::slotNodeRemoved(FlowMap newFlow, BaseNode* removed, BaseNode* next)
 {
     if (removed) {
         stack->removeWidget(removed);

@@ -32,7 +32,7 @@ public:
     // full-size view: a reader of the current photo, which the render runs
     // on its worker thread.
     void setFullSizeReader(std::function<PreviewRenderer::FullSizeReader()> readerOfCurrentPhoto);
-    QMap<int, BaseNode*>& nodes();
+    FlowMap& nodes();
     PreviewRenderer* renderer() const { return previewRenderer; }
 
     // The preview's options as the program's settings give them now.
@@ -40,8 +40,8 @@ public:
 
 public slots:
     void slotShowOptions(BaseNode* node);
-    void slotFlowChanged(QMap<int, BaseNode*> flow);
-    void slotNodeRemoved(QMap<int, BaseNode*> flow, BaseNode* removed, BaseNode* next);
+    void slotFlowChanged(FlowMap flow);
+    void slotNodeRemoved(FlowMap flow, BaseNode* removed, BaseNode* next);
     void slotParametersChanged();
 
 signals:

@@ -1,10 +1,15 @@
-// Test images for the image operations and an exact comparison that names
-// the first difference.
+// Test images for the image operations, an exact comparison that names the
+// first difference, and the check of each operation against its literal
+// version at every vector width.
 #pragma once
+
+#include "VectorSupport.h"
 
 #include <QColorSpace>
 #include <QImage>
+#include <QMap>
 #include <QString>
+#include <QTest>
 #include <QVector>
 
 #include <cstring>
@@ -174,20 +179,75 @@ inline QString difference(const QImage& actual, const QImage& expected)
     return QString();
 }
 
+// The kernel widths the processor has, widest first, down to the baseline.
+inline QVector<MGraphX::VectorWidth> processorVectorWidths()
+{
+    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+    const MGraphX::VectorWidth widest = MGraphX::vectorWidth();
+    QVector<MGraphX::VectorWidth> widths;
+    for (MGraphX::VectorWidth width :
+        { MGraphX::VectorWidth::Widest, MGraphX::VectorWidth::Wide, MGraphX::VectorWidth::Baseline })
+        if (int(width) <= int(widest))
+            widths << width;
+    return widths;
+}
+
+// What `mismatch` finds with the kernels limited to each width the processor
+// has in turn: the first finding, with the width it was found at, or empty.
+// Every operation goes through here, so that a kernel of any width meets the
+// oracle however the operation picks its kernels. The limit is lifted again
+// afterwards, whatever the outcome.
+inline QString mismatchAtEveryWidth(const std::function<QString()>& mismatch)
+{
+    QString found;
+    for (MGraphX::VectorWidth width : processorVectorWidths()) {
+        MGraphX::setVectorWidthLimit(width);
+        found = mismatch();
+        if (!found.isEmpty()) {
+            found = QStringLiteral("%1-bit kernels, ").arg(int(width)) + found;
+            break;
+        }
+    }
+    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+    return found;
+}
+
 // The first fixture on which the fast operation differs from its literal
-// version, or whose source it changed; empty when they agree on every one.
+// version, or whose source it changed, at any vector width; empty when they
+// agree on every one.
 inline QString literalMismatch(
     const std::function<QImage(const QImage&)>& fast, const std::function<QImage(const QImage&)>& literal)
 {
-    for (const NamedImage& fixture : variedImages()) {
-        const QImage before = fixture.image.copy();
-        const QString diff = difference(fast(fixture.image), literal(fixture.image));
-        if (!diff.isEmpty())
-            return fixture.name + QStringLiteral(": ") + diff;
-        if (!difference(fixture.image, before).isEmpty())
-            return fixture.name + QStringLiteral(": source changed");
-    }
-    return QString();
+    const QVector<NamedImage> fixtures = variedImages();
+    return mismatchAtEveryWidth([&] {
+        for (const NamedImage& fixture : fixtures) {
+            const QImage before = fixture.image.copy();
+            const QString diff = difference(fast(fixture.image), literal(fixture.image));
+            if (!diff.isEmpty())
+                return fixture.name + QStringLiteral(": ") + diff;
+            if (!difference(fixture.image, before).isEmpty())
+                return fixture.name + QStringLiteral(": source changed");
+        }
+        return QString();
+    });
+}
+
+// An operation beside its literal version, the oracle it must match bit for
+// bit: one image in, or more for the operations that combine images.
+template <typename Signature = QImage(const QImage&)> struct OperationPair {
+    std::function<Signature> fast;
+    std::function<Signature> literal;
+};
+
+template <typename Signature = QImage(const QImage&)>
+using OperationTable = QMap<QString, OperationPair<Signature>>;
+
+// One data row per operation of the table, named after it.
+template <typename Signature> void addOperationRows(const OperationTable<Signature>& table)
+{
+    QTest::addColumn<QString>("operation");
+    for (const QString& name : table.keys())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 } // namespace Fixtures

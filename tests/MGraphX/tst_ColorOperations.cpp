@@ -2,28 +2,17 @@
 #include "OperationFixtures.h"
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
-#include "VectorSupport.h"
-
-#include <QMap>
 
 #include <climits>
-#include <functional>
 
 namespace {
 
-using Operation = std::function<QImage(const QImage&)>;
-
-struct OperationPair {
-    Operation fast;
-    Operation literal;
-};
-
 // Each colour operation with parameters that reach its edges: identities,
 // clamping at both ends, negative and out-of-range values.
-const QMap<QString, OperationPair>& operations()
+const Fixtures::OperationTable<>& operations()
 {
-    static const QMap<QString, OperationPair> table = [] {
-        QMap<QString, OperationPair> t;
+    static const Fixtures::OperationTable<> table = [] {
+        Fixtures::OperationTable<> t;
         t["grayscale"] = { MGraphX::grayscale, Reference::grayscale };
         const auto bcs = [&t](const QString& name, int b, int c, float s) {
             t[name] = { [=](const QImage& i) { return MGraphX::brightnessContrastSaturation(i, b, c, s); },
@@ -123,28 +112,15 @@ private slots:
 
 void TestColorOperations::matchesLiteralAlgorithm_data()
 {
-    QTest::addColumn<QString>("operation");
-    for (const QString& name : operations().keys())
-        QTest::newRow(qPrintable(name)) << name;
+    Fixtures::addOperationRows(operations());
 }
 
 void TestColorOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
-    const OperationPair& pair = operations()[operation];
-    // Every kernel width the processor has, down to the baseline, where an
-    // operation has kernels of several widths.
-    QVector<MGraphX::VectorWidth> widths = { MGraphX::VectorWidth::Widest };
-    if (operation.startsWith(QLatin1String("bcs")) || operation.startsWith(QLatin1String("colour balance"))
-        || operation.startsWith(QLatin1String("scale rgb")))
-        widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
-    for (MGraphX::VectorWidth width : widths) {
-        MGraphX::setVectorWidthLimit(width);
-        const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
-        QVERIFY2(diff.isEmpty(),
-            qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
-    }
-    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+    const auto& pair = operations()[operation];
+    const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestColorOperations::grayscaleOfEverySum()

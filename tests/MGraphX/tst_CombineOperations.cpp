@@ -3,24 +3,16 @@
 #include "ReferenceFurtherOperations.h"
 #include "TestSupport.h"
 
-#include <QMap>
-
 #include <climits>
-#include <functional>
 
 namespace {
 
-using Operation = std::function<QImage(const QImage&, const QImage&, const QImage&)>;
+using Operations = Fixtures::OperationTable<QImage(const QImage&, const QImage&, const QImage&)>;
 
-struct OperationPair {
-    Operation fast;
-    Operation literal;
-};
-
-const QMap<QString, OperationPair>& operations()
+const Operations& operations()
 {
-    static const QMap<QString, OperationPair> table = [] {
-        QMap<QString, OperationPair> t;
+    static const Operations table = [] {
+        Operations t;
         t["difference"] = { [](const QImage& a, const QImage& b, const QImage&) {
                                return MGraphX::difference(a, b);
                            },
@@ -99,15 +91,13 @@ private slots:
 
 void TestCombineOperations::matchesLiteralAlgorithm_data()
 {
-    QTest::addColumn<QString>("operation");
-    for (const QString& name : operations().keys())
-        QTest::newRow(qPrintable(name)) << name;
+    Fixtures::addOperationRows(operations());
 }
 
 void TestCombineOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
-    const OperationPair& pair = operations()[operation];
+    const auto& pair = operations()[operation];
     QVector<Fixtures::NamedImage> images = Fixtures::variedImages();
     // Opaque and valid premultiplied pictures, which the interlacing takes in one pass.
     for (const QSize& size : { QSize(1, 1), QSize(1, 7), QSize(9, 1), QSize(31, 17), QSize(301, 263) }) {
@@ -119,49 +109,54 @@ void TestCombineOperations::matchesLiteralAlgorithm()
         images.append({ name + "ARGB32", opaque });
         images.append({ name + "RGB32", opaque.convertToFormat(QImage::Format_RGB32) });
     }
-    quint32 seed = 500;
-    for (const Fixtures::NamedImage& fixture : images) {
-        const QSize size = fixture.image.size();
-        // Second images of the same size, narrower and taller, wider and
-        // lower, of another format, and none; masks of the same or a smaller size.
-        const QList<QPair<QString, QImage>> seconds = {
-            { "same size",
-                Fixtures::variedImage(size.width(), size.height(), QImage::Format_ARGB32, ++seed) },
-            { "narrower, taller",
-                Fixtures::variedImage(
-                    qMax(1, size.width() / 2), size.height() + 3, QImage::Format_RGB32, ++seed) },
-            { "wider, lower",
-                Fixtures::variedImage(size.width() + 5, qMax(1, size.height() - 1),
-                    QImage::Format_ARGB32_Premultiplied, ++seed) },
-            { "RGB888", Fixtures::variedImage(size.width(), size.height(), QImage::Format_RGB888, ++seed) },
-            { "opaque RGB32, wider",
-                Fixtures::variedImage(size.width() + 2, size.height(), QImage::Format_ARGB32, ++seed)
-                    .convertToFormat(QImage::Format_RGB32) },
-            { "valid premultiplied, lower",
-                Fixtures::variedImage(
-                    size.width(), qMax(1, size.height() - 2), QImage::Format_ARGB32_Premultiplied, ++seed) },
-            { "null", QImage() },
-        };
-        for (const auto& second : seconds) {
-            for (const QImage& mask : { maskLike(fixture.image, ++seed),
-                     maskLike(fixture.image.copy(0, 0, qMax(1, size.width() - 2), size.height()), ++seed),
-                     QImage() }) {
-                if (operation != "copy masked" && !mask.isNull())
-                    continue;
-                const QImage before = fixture.image.copy();
-                const QString diff = Fixtures::difference(pair.fast(fixture.image, second.second, mask),
-                    pair.literal(fixture.image, second.second, mask));
-                QVERIFY2(diff.isEmpty(),
-                    qPrintable(QStringLiteral("%1 with %2, mask %3x%4: %5")
-                                   .arg(fixture.name, second.first)
-                                   .arg(mask.width())
-                                   .arg(mask.height())
-                                   .arg(diff)));
-                QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-                    qPrintable(fixture.name + ": source changed"));
+    const QString diff = Fixtures::mismatchAtEveryWidth([&]() -> QString {
+        quint32 seed = 500;
+        for (const Fixtures::NamedImage& fixture : images) {
+            const QSize size = fixture.image.size();
+            // Second images of the same size, narrower and taller, wider and
+            // lower, of another format, and none; masks of the same or a smaller size.
+            const QList<QPair<QString, QImage>> seconds = {
+                { "same size",
+                    Fixtures::variedImage(size.width(), size.height(), QImage::Format_ARGB32, ++seed) },
+                { "narrower, taller",
+                    Fixtures::variedImage(
+                        qMax(1, size.width() / 2), size.height() + 3, QImage::Format_RGB32, ++seed) },
+                { "wider, lower",
+                    Fixtures::variedImage(size.width() + 5, qMax(1, size.height() - 1),
+                        QImage::Format_ARGB32_Premultiplied, ++seed) },
+                { "RGB888",
+                    Fixtures::variedImage(size.width(), size.height(), QImage::Format_RGB888, ++seed) },
+                { "opaque RGB32, wider",
+                    Fixtures::variedImage(size.width() + 2, size.height(), QImage::Format_ARGB32, ++seed)
+                        .convertToFormat(QImage::Format_RGB32) },
+                { "valid premultiplied, lower",
+                    Fixtures::variedImage(size.width(), qMax(1, size.height() - 2),
+                        QImage::Format_ARGB32_Premultiplied, ++seed) },
+                { "null", QImage() },
+            };
+            for (const auto& second : seconds) {
+                for (const QImage& mask : { maskLike(fixture.image, ++seed),
+                         maskLike(fixture.image.copy(0, 0, qMax(1, size.width() - 2), size.height()), ++seed),
+                         QImage() }) {
+                    if (operation != "copy masked" && !mask.isNull())
+                        continue;
+                    const QImage before = fixture.image.copy();
+                    const QString found = Fixtures::difference(pair.fast(fixture.image, second.second, mask),
+                        pair.literal(fixture.image, second.second, mask));
+                    if (!found.isEmpty())
+                        return QStringLiteral("%1 with %2, mask %3x%4: %5")
+                            .arg(fixture.name, second.first)
+                            .arg(mask.width())
+                            .arg(mask.height())
+                            .arg(found);
+                    if (!Fixtures::difference(fixture.image, before).isEmpty())
+                        return fixture.name + QStringLiteral(": source changed");
+                }
             }
         }
-    }
+        return QString();
+    });
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestCombineOperations::handComputedPixels_data()

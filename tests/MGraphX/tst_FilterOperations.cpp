@@ -2,7 +2,6 @@
 #include "OperationFixtures.h"
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
-#include "VectorSupport.h"
 
 #include <climits>
 
@@ -66,20 +65,10 @@ void TestFilterOperations::blurMatchesLiteralAlgorithm()
     QFETCH(QRect, rect);
     QFETCH(int, radius);
     QFETCH(bool, alphaOnly);
-    // Every kernel width the processor has, down to the baseline.
-    for (MGraphX::VectorWidth width : { MGraphX::VectorWidth::Widest, MGraphX::VectorWidth::Baseline }) {
-        MGraphX::setVectorWidthLimit(width);
-        const QString kernels = QStringLiteral(" (%1-bit kernels): ").arg(int(MGraphX::vectorWidth()));
-        for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-            const QImage before = fixture.image.copy();
-            const QString diff = Fixtures::difference(MGraphX::blur(fixture.image, rect, radius, alphaOnly),
-                Reference::blur(fixture.image, rect, radius, alphaOnly));
-            QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + kernels + diff));
-            QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-                qPrintable(fixture.name + ": source changed"));
-        }
-    }
-    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+    const QString diff = Fixtures::literalMismatch(
+        [=](const QImage& image) { return MGraphX::blur(image, rect, radius, alphaOnly); },
+        [=](const QImage& image) { return Reference::blur(image, rect, radius, alphaOnly); });
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestFilterOperations::blurDividesTowardZero_data()
@@ -134,14 +123,8 @@ void TestFilterOperations::blurAlphaOnlyKeepsColourBytes()
 
 void TestFilterOperations::edgeDetectMatchesLiteralAlgorithm()
 {
-    for (const Fixtures::NamedImage& fixture : Fixtures::variedImages()) {
-        const QImage before = fixture.image.copy();
-        const QString diff
-            = Fixtures::difference(MGraphX::edgeDetect(fixture.image), Reference::edgeDetect(fixture.image));
-        QVERIFY2(diff.isEmpty(), qPrintable(fixture.name + ": " + diff));
-        QVERIFY2(Fixtures::difference(fixture.image, before).isEmpty(),
-            qPrintable(fixture.name + ": source changed"));
-    }
+    const QString diff = Fixtures::literalMismatch(MGraphX::edgeDetect, Reference::edgeDetect);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestFilterOperations::edgeDetectHandComputed()

@@ -3,25 +3,16 @@
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
 
-#include <QMap>
 #include <QPainter>
 
 #include <climits>
-#include <functional>
 
 namespace {
 
-using Operation = std::function<QImage(const QImage&)>;
-
-struct OperationPair {
-    Operation fast;
-    Operation literal;
-};
-
-const QMap<QString, OperationPair>& operations()
+const Fixtures::OperationTable<>& operations()
 {
-    static const QMap<QString, OperationPair> table = [] {
-        QMap<QString, OperationPair> t;
+    static const Fixtures::OperationTable<> table = [] {
+        Fixtures::OperationTable<> t;
         for (bool h : { false, true })
             for (bool v : { false, true })
                 t[QStringLiteral("mirror %1 %2").arg(h).arg(v)]
@@ -97,15 +88,13 @@ private slots:
 
 void TestGeometryOperations::matchesLiteralAlgorithm_data()
 {
-    QTest::addColumn<QString>("operation");
-    for (const QString& name : operations().keys())
-        QTest::newRow(qPrintable(name)) << name;
+    Fixtures::addOperationRows(operations());
 }
 
 void TestGeometryOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
-    const OperationPair& pair = operations()[operation];
+    const auto& pair = operations()[operation];
     const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }

@@ -3,29 +3,18 @@
 #include "ReferenceFurtherOperations.h"
 #include "TestSupport.h"
 #include "ToneOperations.h"
-#include "VectorSupport.h"
-
-#include <QMap>
 
 #include <climits>
-#include <functional>
 #include <limits>
 
 namespace {
 
-using Operation = std::function<QImage(const QImage&)>;
-
-struct OperationPair {
-    Operation fast;
-    Operation literal;
-};
-
 // Each tone operation with parameters that reach its edges: identities,
 // clamping at both ends, bounds outside 0..255, unsorted and empty lists.
-const QMap<QString, OperationPair>& operations()
+const Fixtures::OperationTable<>& operations()
 {
-    static const QMap<QString, OperationPair> table = [] {
-        QMap<QString, OperationPair> t;
+    static const Fixtures::OperationTable<> table = [] {
+        Fixtures::OperationTable<> t;
         const auto bc = [&t](int b, int c) {
             t[QStringLiteral("brightness contrast %1 %2").arg(b).arg(c)]
                 = { [=](const QImage& i) { return MGraphX::brightnessContrast(i, b, c); },
@@ -132,25 +121,15 @@ private slots:
 
 void TestToneOperations::matchesLiteralAlgorithm_data()
 {
-    QTest::addColumn<QString>("operation");
-    for (const QString& name : operations().keys())
-        QTest::newRow(qPrintable(name)) << name;
+    Fixtures::addOperationRows(operations());
 }
 
 void TestToneOperations::matchesLiteralAlgorithm()
 {
     QFETCH(QString, operation);
-    const OperationPair& pair = operations()[operation];
-    QVector<MGraphX::VectorWidth> widths = { MGraphX::VectorWidth::Widest };
-    if (operation.startsWith(QLatin1String("saturation")))
-        widths << MGraphX::VectorWidth::Wide << MGraphX::VectorWidth::Baseline;
-    for (MGraphX::VectorWidth width : widths) {
-        MGraphX::setVectorWidthLimit(width);
-        const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
-        QVERIFY2(diff.isEmpty(),
-            qPrintable(QStringLiteral("%1-bit kernels, ").arg(int(MGraphX::vectorWidth())) + diff));
-    }
-    MGraphX::setVectorWidthLimit(MGraphX::VectorWidth::Widest);
+    const auto& pair = operations()[operation];
+    const QString diff = Fixtures::literalMismatch(pair.fast, pair.literal);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestToneOperations::posterizeSnaps_data()

@@ -126,18 +126,21 @@ void TestDialogSlots::helpOnStartFollowsSetting()
     app()->setSetting(QStringLiteral("NeverShowItAgain"), true);
     QWidget skipped;
     app()->setBlendMainWidget(&skipped);
+    const int delayMs = 50;
+    App::setHelpOnStartDelay(delayMs);
     App::showHelpOnStart();
-    QTest::qWait(700);
+    QTest::qWait(3 * delayMs);
     QVERIFY(skipped.findChildren<HelpDialog*>().isEmpty());
 
     app()->setSetting(QStringLiteral("NeverShowItAgain"), false);
     QWidget shown;
     app()->setBlendMainWidget(&shown);
     App::showHelpOnStart();
-    QVERIFY2(shown.findChildren<HelpDialog*>().isEmpty(), "it waits 500 ms");
+    QVERIFY2(shown.findChildren<HelpDialog*>().isEmpty(), "it waits");
     QTRY_COMPARE(shown.findChildren<HelpDialog*>().size(), 1);
     QVERIFY(shown.findChildren<HelpDialog*>().first()->isVisible());
     app()->setBlendMainWidget(nullptr);
+    App::setHelpOnStartDelay(App::defaultHelpOnStartDelayMs);
 }
 
 void TestDialogSlots::aboutBoxRunsOverMainWidget_data()

@@ -464,7 +464,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&ads));
         QCOMPARE(ads.currentAd(), bar.moreMenuActions().first());
 
-        QTest::qWait(600);
+        // Far enough into the interval that a restart shows.
+        QTRY_VERIFY(rotationTimer(ads)->remainingTime() < 700);
         ads.hide();
         auto* fresh = new QAction("Fresh", &bar);
         bar.moreMenu()->insertAction(bar.moreMenuActions().first(), fresh);

@@ -319,7 +319,7 @@ private slots:
         // The photo at hand is finished; the next one waits.
         gateOpen = true;
         QTRY_COMPARE_WITH_TIMEOUT(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" }, 5000);
-        QTest::qWait(2 * BatchWorker::pausePollMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
         QCOMPARE(int(slowBegun), 1);
         QCOMPARE(finished.count(), 0);
 
@@ -342,7 +342,7 @@ private slots:
         dialog.show();
         // Paused before the first photo.
         w.pause->click();
-        QTest::qWait(BatchThread::startDelayMs + BatchWorker::pausePollMs + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
         QCOMPARE(int(slowBegun), 0);
         QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
 

@@ -857,7 +857,7 @@ private slots:
         run.worker->setPaused(true);
         gateOpen = true;
         QTRY_COMPARE_WITH_TIMEOUT(run.written(), (QStringList { "p0.png", "p1.png", "p2.png" }), 5000);
-        QTest::qWait(2 * BatchWorker::pausePollMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 5000);
         QCOMPARE(int(gateBegun), 3);
         QCOMPARE(run.finished, 0);
 

@@ -198,9 +198,13 @@ private slots:
         QTRY_COMPARE(harness.startedIndexes(), range(0, 1));
         harness.scheduler.setPaused(true);
         harness.scheduler.finish(0, true);
+        QTRY_COMPARE(harness.returned(), range(0, 0));
+        // Paused with a photo in flight is no hold yet.
+        QCOMPARE(harness.scheduler.pauseHolds(), 0);
         harness.scheduler.finish(1, true);
         QTRY_COMPARE(harness.returned(), range(0, 1));
-        QCOMPARE(harness.settledStarts(), range(0, 1));
+        QTRY_VERIFY(harness.scheduler.pauseHolds() > 0);
+        QCOMPARE(harness.startedIndexes(), range(0, 1));
         QVERIFY(!harness.ended.load());
 
         harness.scheduler.setPaused(false);
@@ -249,7 +253,8 @@ private slots:
         Harness harness({ 1, 1, 1 }, 2, 100);
         harness.scheduler.setPaused(true);
         harness.run();
-        QCOMPARE(harness.settledStarts(), QVector<int>());
+        QTRY_VERIFY(harness.scheduler.pauseHolds() > 0);
+        QCOMPARE(harness.startedIndexes(), QVector<int>());
         harness.scheduler.setStop(true);
         QTRY_COMPARE(harness.startedIndexes(), QVector<int> { 0 });
         QVERIFY(harness.admissions().at(0).finishDespiteStop);

@@ -224,7 +224,7 @@ void TestFlowDocuments::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Glintwave"));
     qRegisterMetaType<BaseNode*>();
-    qRegisterMetaType<QMap<int, BaseNode*>>();
+    qRegisterMetaType<FlowMap>();
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<FixtureNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<Fixture::PlainNode>()));
 }
@@ -414,7 +414,7 @@ void TestFlowDocuments::unreadableDocumentKeepsFlow()
     Panels panels;
     addNode(panels.flow, QStringLiteral("Fixture"), { { QStringLiteral("Amount"), QStringLiteral("11") } });
     addNode(panels.flow, QStringLiteral("Grayscale"));
-    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+    const FlowMap before = panels.flow->flowMap();
     QSignalSpy changed(panels.flow, &FlowPanel::flowChanged);
     QSignalSpy removed(panels.flow, &FlowPanel::nodeRemoved);
 
@@ -436,7 +436,7 @@ void TestFlowDocuments::unreadableFavouriteKeepsFlow()
     writeFile(flowsFolder() + QStringLiteral("gone.flow"), QByteArray("<OperationsFlow/>"));
     Panels panels;
     addNode(panels.flow, QStringLiteral("Grayscale"));
-    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+    const FlowMap before = panels.flow->flowMap();
     QVERIFY(QFile::remove(flowsFolder() + QStringLiteral("gone.flow")));
 
     for (const QString& name : { QStringLiteral("broken.flow"), QStringLiteral("gone.flow") }) {
@@ -472,7 +472,7 @@ void TestFlowDocuments::favouriteBeyondAnyFlowKeepsFlow()
     }
     Panels panels;
     addNode(panels.flow, QStringLiteral("Grayscale"));
-    const QMap<int, BaseNode*> before = panels.flow->flowMap();
+    const FlowMap before = panels.flow->flowMap();
 
     QAction* entry = favouriteAction(panels.flow->flowsMenu(), QStringLiteral("outside.flow"));
     QVERIFY(entry);

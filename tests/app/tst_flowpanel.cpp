@@ -23,8 +23,6 @@ using Fixture::PlainNode;
 
 Q_DECLARE_METATYPE(BaseNode*)
 
-using FlowMap = QMap<int, BaseNode*>;
-
 namespace {
 
 // The options panel and the flow panel as the main page holds them.
@@ -50,7 +48,7 @@ struct Panels {
     FlowPanel* flow;
 };
 
-QList<BaseNode*> nodesInOrder(const QMap<int, BaseNode*>& flow)
+QList<BaseNode*> nodesInOrder(const FlowMap& flow)
 {
     return flow.values();
 }
@@ -60,7 +58,7 @@ QList<BaseNode*> nodesInOrder(const QMap<int, BaseNode*>& flow)
 // flow.
 void checkFlowInvariant(const Panels& panels)
 {
-    const QMap<int, BaseNode*>& flow = panels.flow->flowMap();
+    const FlowMap& flow = panels.flow->flowMap();
     NodesTabBar* bar = panels.flow->nodesTabBar();
     QCOMPARE(flow.size(), bar->count());
     QCOMPARE(flow.keys(), [&] {
@@ -111,7 +109,7 @@ private slots:
 void TestFlowPanel::initTestCase()
 {
     qRegisterMetaType<BaseNode*>();
-    qRegisterMetaType<QMap<int, BaseNode*>>();
+    qRegisterMetaType<FlowMap>();
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<FixtureNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<PlainNode>()));
 }

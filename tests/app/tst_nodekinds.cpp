@@ -195,13 +195,7 @@ void TestNodeKinds::addKindRows()
     QTest::addColumn<QString>("name");
     for (const NodeKind& kind : NodeRegistry::kinds())
         QTest::newRow(qPrintable(kind.name)) << kind.name;
-    if (NodeRegistry::kinds().isEmpty())
-        QTest::newRow("no kind registered") << QString();
 }
-
-#define SKIP_WITHOUT_KINDS(name)                                                                             \
-    if ((name).isEmpty())                                                                                    \
-    QSKIP("no node kind is registered yet")
 
 void TestNodeKinds::everyKindCarriesAFactoryName()
 {
@@ -213,6 +207,8 @@ void TestNodeKinds::everyKindCarriesAFactoryName()
         QVERIFY(kind.processXml);
         seen << kind.name;
     }
+    for (const Expectation& expectation : expectations())
+        QVERIFY2(seen.contains(expectation.name), qPrintable("not registered: " + expectation.name));
     // Names are compared exactly: the same text in other letters is no kind.
     QVERIFY(!NodeRegistry::find(QStringLiteral("blur")));
     QVERIFY(!NodeRegistry::find(QStringLiteral("Colorize")));
@@ -234,7 +230,6 @@ void TestNodeKinds::oneNameEverywhere_data()
 void TestNodeKinds::oneNameEverywhere()
 {
     QFETCH(QString, name);
-    SKIP_WITHOUT_KINDS(name);
 
     auto node = newNode(name);
     QVERIFY(node);
@@ -259,7 +254,6 @@ void TestNodeKinds::newNodeWritesItsKeys_data()
 void TestNodeKinds::newNodeWritesItsKeys()
 {
     QFETCH(QString, name);
-    SKIP_WITHOUT_KINDS(name);
     const Expectation* expected = expectationOf(name);
     QVERIFY2(expected, "write this kind's expectations into the table");
 
@@ -298,15 +292,12 @@ void TestNodeKinds::missingKeysUseBatchDefaults_data()
         QTest::newRow(tag + ": unknown keys")
             << kind.name << "<Parameters><Whatever>3</Whatever></Parameters>";
     }
-    if (NodeRegistry::kinds().isEmpty())
-        QTest::newRow("no kind registered") << QString() << QString();
 }
 
 void TestNodeKinds::missingKeysUseBatchDefaults()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    SKIP_WITHOUT_KINDS(name);
     const Expectation* expected = expectationOf(name);
     QVERIFY(expected);
 
@@ -347,8 +338,6 @@ void TestNodeKinds::previewEqualsExport_data()
                 << kind.name << edited.second << true << true;
         }
     }
-    if (NodeRegistry::kinds().isEmpty())
-        QTest::newRow("no kind registered") << QString() << Keys() << false << false;
 }
 
 // The strongest check of a kind: the page's preview, on an image without
@@ -360,7 +349,6 @@ void TestNodeKinds::previewEqualsExport()
     QFETCH(Keys, keys);
     QFETCH(bool, loadKeys);
     QFETCH(bool, readBack);
-    SKIP_WITHOUT_KINDS(name);
     QVERIFY(expectationOf(name));
 
     auto node = newNode(name);
@@ -411,8 +399,6 @@ void TestNodeKinds::extremeNumbersStayBounded_data()
             }
         }
     }
-    if (NodeRegistry::kinds().isEmpty())
-        QTest::newRow("no kind registered") << QString() << QString();
 }
 
 // Numbers from flow text reach the operations only within the ranges the
@@ -422,8 +408,6 @@ void TestNodeKinds::extremeNumbersStayBounded()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    SKIP_WITHOUT_KINDS(name);
-
     const QImage result = NodeRegistry::find(name)->processXml(samplePhoto(8, 6), text);
     QVERIFY(result.width() <= 15000 && result.height() <= 15000);
     QVERIFY(result.isNull() || (result.width() > 0 && result.height() > 0));

@@ -161,7 +161,7 @@ private slots:
     void fullSizeRenderNoLongerWantedPublishesNothing();
 
 private:
-    static QMap<int, BaseNode*> buildFlow(NodesOptionsPanel& panel, const QStringList& names);
+    static FlowMap buildFlow(NodesOptionsPanel& panel, const QStringList& names);
     static QImage lastImage(const QSignalSpy& spy) { return spy.last().first().value<QImage>(); }
 };
 
@@ -188,9 +188,9 @@ void TestNodesOptionsPanel::init()
     holdGate().reset();
 }
 
-QMap<int, BaseNode*> TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, const QStringList& names)
+FlowMap TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, const QStringList& names)
 {
-    QMap<int, BaseNode*> flow;
+    FlowMap flow;
     for (const QString& name : names)
         flow.insert(flow.size(), panel.createNode(name));
     panel.slotFlowChanged(flow);
@@ -249,7 +249,7 @@ void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
 {
     NodesOptionsPanel panel;
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
-    QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture" });
+    FlowMap flow = buildFlow(panel, { "Fixture" });
     QSignalSpy previews(flow.value(0), &BaseNode::previewChanged);
     panel.setSourceImage(QImage());
     QCOMPARE(previews.count(), 1);
@@ -259,7 +259,7 @@ void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
 void TestNodesOptionsPanel::everyNodeReportsOnceInOrderThenOneResult()
 {
     NodesOptionsPanel panel;
-    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Probe", "Halve" });
+    const FlowMap flow = buildFlow(panel, { "Fixture", "Probe", "Halve" });
     QDomDocument inactive;
     QVERIFY(inactive.setContent(QStringLiteral("<Parameters><Active>no</Active></Parameters>")));
     flow.value(1)->loadFromDom(inactive.documentElement());
@@ -311,7 +311,7 @@ void TestNodesOptionsPanel::createNode()
 void TestNodesOptionsPanel::editsOfANodeRender()
 {
     NodesOptionsPanel panel;
-    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture" });
+    const FlowMap flow = buildFlow(panel, { "Fixture" });
     auto* node = static_cast<FixtureNode*>(flow.value(0));
     panel.setSourceImage(photo(100, 80));
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
@@ -338,7 +338,7 @@ void TestNodesOptionsPanel::removingNodes()
     NodesOptionsPanel panel;
     auto* stack = panel.findChild<QStackedWidget*>();
     QWidget* startPage = stack->currentWidget();
-    QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Halve" });
+    FlowMap flow = buildFlow(panel, { "Fixture", "Halve" });
     QPointer<BaseNode> first = flow.value(0);
     QPointer<BaseNode> second = flow.value(1);
     panel.setSourceImage(photo(100, 80));
@@ -375,7 +375,7 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
     QFETCH(bool, queued);
 
     NodesOptionsPanel panel;
-    const QMap<int, BaseNode*> flow = buildFlow(panel, { "Fixture", "Fixture" });
+    const FlowMap flow = buildFlow(panel, { "Fixture", "Fixture" });
     auto* first = static_cast<FixtureNode*>(flow.value(0));
     auto* second = static_cast<FixtureNode*>(flow.value(1));
     second->setAmount(20);

@@ -359,7 +359,7 @@ void TestResizeNode::pixelMarginsKeepTheirProportionAfterAResize()
     const QString crop = QStringLiteral("<Left>%1</Left><PercentageMode>no</PercentageMode>").arg(left);
 
     NodesOptionsPanel panel;
-    QMap<int, BaseNode*> flow;
+    FlowMap flow;
     flow.insert(0, panel.createNode("Resize"));
     flow.insert(1, panel.createNode("Crop"));
     load(*flow[0], resize);

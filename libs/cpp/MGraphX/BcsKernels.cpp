@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "VectorIntrinsics.h"
-
 namespace MGraphX {
 
 namespace {
@@ -90,81 +88,88 @@ void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
         out[x] = bcsPixel(in[x], f);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
 
-// bcsRow with four double lanes per instruction.
-__attribute__((target("avx2"))) void bcsRowWide(
-    const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
-{
-    const __m256d wr = _mm256_set1_pd(double(0.299f)), wg = _mm256_set1_pd(double(0.587f));
-    const __m256d wb = _mm256_set1_pd(double(0.114f));
-    const __m256d sv = _mm256_set1_pd(f.saturation), bv = _mm256_set1_pd(f.brightness);
-    const __m256d kv = _mm256_set1_pd(f.contrast), top = _mm256_set1_pd(255.0);
-    const __m128i mask = _mm_set1_epi32(0xff), zero = _mm_setzero_si128();
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        const __m128i r = _mm_and_si128(_mm_srli_epi32(words, 16), mask);
-        const __m128i g = _mm_and_si128(_mm_srli_epi32(words, 8), mask);
-        const __m128i b = _mm_and_si128(words, mask);
-        const __m256d sum
-            = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(r, r)), wr),
-                                _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(g, g)), wg)),
-                _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_madd_epi16(b, b)), wb));
-        const __m256d grey = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(sum)));
-        __m128i channels[3] = { r, g, b };
-        for (__m128i& c : channels) {
-            const __m256d v = _mm256_mul_pd(
-                _mm256_add_pd(
-                    _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_cvtepi32_pd(c), grey), sv), grey), bv),
-                kv);
-            c = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(top, v)), zero);
-        }
-        const __m128i packed
-            = _mm_or_si128(_mm_or_si128(_mm_and_si128(words, _mm_set1_epi32(int(0xff000000u))),
-                               _mm_slli_epi32(channels[0], 16)),
-                _mm_or_si128(_mm_slli_epi32(channels[1], 8), channels[2]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
-    }
-    bcsRow(in + x, out + x, width - x, f);
-}
+MGRAPHX_TARGET_BEGIN("avx2")
+namespace wide {
+namespace {
 
-// bcsRow with eight double lanes per instruction.
-__attribute__((target("avx512f,avx2"))) void bcsRowWidest(
-    const uint32_t* in, uint32_t* out, int width, const BcsFactors& f)
-{
-    const __m512d wr = _mm512_set1_pd(double(0.299f)), wg = _mm512_set1_pd(double(0.587f));
-    const __m512d wb = _mm512_set1_pd(double(0.114f));
-    const __m512d sv = _mm512_set1_pd(f.saturation), bv = _mm512_set1_pd(f.brightness);
-    const __m512d kv = _mm512_set1_pd(f.contrast), top = _mm512_set1_pd(255.0);
-    const __m256i mask = _mm256_set1_epi32(0xff), zero = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(words, 16), mask);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(words, 8), mask);
-        const __m256i b = _mm256_and_si256(words, mask);
-        const __m512d sum
-            = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(r, r)), wr),
-                                _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(g, g)), wg)),
-                _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_madd_epi16(b, b)), wb));
-        const __m512d grey = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_sqrt_pd(sum)));
-        __m256i channels[3] = { r, g, b };
-        for (__m256i& c : channels) {
-            const __m512d v = _mm512_mul_pd(
-                _mm512_add_pd(
-                    _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(c), grey), sv), grey), bv),
-                kv);
-            c = _mm256_max_epi32(_mm512_cvttpd_epi32(_mm512_min_pd(top, v)), zero);
-        }
-        const __m256i packed
-            = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(words, _mm256_set1_epi32(int(0xff000000u))),
-                                  _mm256_slli_epi32(channels[0], 16)),
-                _mm256_or_si256(_mm256_slli_epi32(channels[1], 8), channels[2]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+// Four pixels: their words in 128 bits, their channels in four double lanes.
+struct Lanes {
+    using Words = __m128i;
+    using Doubles = __m256d;
+    static constexpr int count = 4;
+
+    static inline Words load(const uint32_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
-    bcsRow(in + x, out + x, width - x, f);
-}
+    static inline void store(uint32_t* p, Words v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static inline Words words(int v) { return _mm_set1_epi32(v); }
+    static inline Words bitAnd(Words a, Words b) { return _mm_and_si128(a, b); }
+    static inline Words bitOr(Words a, Words b) { return _mm_or_si128(a, b); }
+    template <int bits> static inline Words shiftLeft(Words v) { return _mm_slli_epi32(v, bits); }
+    template <int bits> static inline Words shiftRight(Words v) { return _mm_srli_epi32(v, bits); }
+    static inline Words squared(Words v) { return _mm_madd_epi16(v, v); }
+    static inline Words max(Words a, Words b) { return _mm_max_epi32(a, b); }
+    static inline Doubles toDoubles(Words v) { return _mm256_cvtepi32_pd(v); }
+    static inline Words truncated(Doubles v) { return _mm256_cvttpd_epi32(v); }
+    static inline Doubles doubles(double v) { return _mm256_set1_pd(v); }
+    static inline Doubles add(Doubles a, Doubles b) { return _mm256_add_pd(a, b); }
+    static inline Doubles sub(Doubles a, Doubles b) { return _mm256_sub_pd(a, b); }
+    static inline Doubles mul(Doubles a, Doubles b) { return _mm256_mul_pd(a, b); }
+    static inline Doubles min(Doubles a, Doubles b) { return _mm256_min_pd(a, b); }
+    static inline Doubles sqrt(Doubles v) { return _mm256_sqrt_pd(v); }
+    static inline Doubles throughSingle(Doubles v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
+};
+
+} // namespace
+
+#include "BcsKernelBody.h"
+
+} // namespace wide
+MGRAPHX_TARGET_END
+
+MGRAPHX_TARGET_BEGIN("avx512f,avx2")
+namespace widest {
+namespace {
+
+// Eight pixels: their words in 256 bits, their channels in eight double lanes.
+struct Lanes {
+    using Words = __m256i;
+    using Doubles = __m512d;
+    static constexpr int count = 8;
+
+    static inline Words load(const uint32_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static inline void store(uint32_t* p, Words v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static inline Words words(int v) { return _mm256_set1_epi32(v); }
+    static inline Words bitAnd(Words a, Words b) { return _mm256_and_si256(a, b); }
+    static inline Words bitOr(Words a, Words b) { return _mm256_or_si256(a, b); }
+    template <int bits> static inline Words shiftLeft(Words v) { return _mm256_slli_epi32(v, bits); }
+    template <int bits> static inline Words shiftRight(Words v) { return _mm256_srli_epi32(v, bits); }
+    static inline Words squared(Words v) { return _mm256_madd_epi16(v, v); }
+    static inline Words max(Words a, Words b) { return _mm256_max_epi32(a, b); }
+    static inline Doubles toDoubles(Words v) { return _mm512_cvtepi32_pd(v); }
+    static inline Words truncated(Doubles v) { return _mm512_cvttpd_epi32(v); }
+    static inline Doubles doubles(double v) { return _mm512_set1_pd(v); }
+    static inline Doubles add(Doubles a, Doubles b) { return _mm512_add_pd(a, b); }
+    static inline Doubles sub(Doubles a, Doubles b) { return _mm512_sub_pd(a, b); }
+    static inline Doubles mul(Doubles a, Doubles b) { return _mm512_mul_pd(a, b); }
+    static inline Doubles min(Doubles a, Doubles b) { return _mm512_min_pd(a, b); }
+    static inline Doubles sqrt(Doubles v) { return _mm512_sqrt_pd(v); }
+    static inline Doubles throughSingle(Doubles v) { return _mm512_cvtps_pd(_mm512_cvtpd_ps(v)); }
+};
+
+} // namespace
+
+#include "BcsKernelBody.h"
+
+} // namespace widest
+MGRAPHX_TARGET_END
+
 #endif
 
 } // namespace MGraphX

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "VectorIntrinsics.h"
+
 namespace MGraphX {
 
 struct BcsFactors {
@@ -18,13 +20,20 @@ struct BcsFactors {
 
 void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f);
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
 // bcsRow with four double lanes per instruction (AVX2 processors only).
-__attribute__((target("avx2"))) void bcsRowWide(
-    const uint32_t* in, uint32_t* out, int width, const BcsFactors& f);
+MGRAPHX_TARGET_BEGIN("avx2")
+namespace wide {
+void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f);
+} // namespace wide
+MGRAPHX_TARGET_END
+
 // bcsRow with eight double lanes per instruction (AVX-512 processors only).
-__attribute__((target("avx512f,avx2"))) void bcsRowWidest(
-    const uint32_t* in, uint32_t* out, int width, const BcsFactors& f);
+MGRAPHX_TARGET_BEGIN("avx512f,avx2")
+namespace widest {
+void bcsRow(const uint32_t* in, uint32_t* out, int width, const BcsFactors& f);
+} // namespace widest
+MGRAPHX_TARGET_END
 #endif
 
 } // namespace MGraphX

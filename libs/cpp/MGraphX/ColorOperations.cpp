@@ -107,9 +107,6 @@ IntegerScale integerScale(float factor)
 }
 
 // The vector kernels of brightnessContrastSaturation are in BcsKernels.cpp.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define MGRAPHX_WIDE_VECTOR_KERNELS 1
-#endif
 
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
 __attribute__((target("avx2"))) inline __m256i scaledChannelWide(
@@ -236,11 +233,11 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
             uint32_t* out = resultRows.row(y);
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
             if (vectors == VectorWidth::Widest) {
-                bcsRowWidest(in, out, width, factors);
+                widest::bcsRow(in, out, width, factors);
                 continue;
             }
             if (vectors == VectorWidth::Wide) {
-                bcsRowWide(in, out, width, factors);
+                wide::bcsRow(in, out, width, factors);
                 continue;
             }
 #endif

@@ -12,9 +12,6 @@
 #include <vector>
 
 #include "VectorIntrinsics.h"
-#if defined(__GNUC__) && defined(__x86_64__)
-#define MGRAPHX_WIDE_VECTOR_KERNELS 1
-#endif
 
 namespace MGraphX {
 
@@ -121,195 +118,180 @@ void premultiplyOutside(const QImage& source, const BlurArea& area, int width, i
 }
 
 #if defined(__SSE2__)
+namespace baseline {
 
-// The same step on eight 16-bit lanes. The accumulator (at most 4080) and the
-// difference (within +-4080) fit 16 bits; the product does not, so it is
-// formed as its two 16-bit halves, divided by 16 (floor) from them, and
-// moved up by one where the product is negative and not a multiple of 16.
-inline __m128i blurStepVector(__m128i accumulator, __m128i values, __m128i strengths)
-{
-    const __m128i difference = _mm_sub_epi16(_mm_slli_epi16(values, 4), accumulator);
-    const __m128i low = _mm_mullo_epi16(difference, strengths);
-    const __m128i high = _mm_mulhi_epi16(difference, strengths);
-    const __m128i floorQuotient = _mm_or_si128(_mm_slli_epi16(high, 12), _mm_srli_epi16(low, 4));
-    const __m128i exact = _mm_cmpeq_epi16(_mm_and_si128(low, _mm_set1_epi16(15)), _mm_setzero_si128());
-    const __m128i towardZero = _mm_andnot_si128(exact, _mm_srai_epi16(high, 15));
-    return _mm_add_epi16(accumulator, _mm_sub_epi16(floorQuotient, towardZero));
-}
+// Eight lanes; a vector holds two pixels.
+struct Lanes {
+    using Vector = __m128i;
+    static constexpr int count = 8;
 
-inline __m128i laneStrengthVector(const LaneStrengths& s)
-{
-    return _mm_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
-        short(s[2]), short(s[3]));
-}
+    static inline Vector load(const int16_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    static inline void store(int16_t* p, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static inline Vector lanes(int16_t v) { return _mm_set1_epi16(v); }
+    static inline Vector strengths(const LaneStrengths& s)
+    {
+        return _mm_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
+            short(s[2]), short(s[3]));
+    }
+    static inline Vector add(Vector a, Vector b) { return _mm_add_epi16(a, b); }
+    static inline Vector sub(Vector a, Vector b) { return _mm_sub_epi16(a, b); }
+    static inline Vector mulLow(Vector a, Vector b) { return _mm_mullo_epi16(a, b); }
+    static inline Vector mulHigh(Vector a, Vector b) { return _mm_mulhi_epi16(a, b); }
+    static inline Vector bitAnd(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    static inline Vector bitOr(Vector a, Vector b) { return _mm_or_si128(a, b); }
+    static inline Vector andNot(Vector a, Vector b) { return _mm_andnot_si128(a, b); }
+    static inline Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi16(a, b); }
+    template <int bits> static inline Vector shiftLeft(Vector v) { return _mm_slli_epi16(v, bits); }
+    template <int bits> static inline Vector shiftRight(Vector v) { return _mm_srli_epi16(v, bits); }
+    template <int bits> static inline Vector shiftRightSigned(Vector v) { return _mm_srai_epi16(v, bits); }
 
-inline __m128i loadPixel(const uchar* pixel)
-{
-    int32_t word;
-    std::memcpy(&word, pixel, 4);
-    return _mm_cvtsi32_si128(word);
-}
+    // Sixteen bytes as two vectors of lanes, in order.
+    static inline void loadBytes(const uchar* p, Vector& low, Vector& high)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        low = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+        high = _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
+    }
+    // Two vectors of lanes (0..255 each) back into sixteen bytes.
+    static inline void storeBytes(uchar* p, Vector low, Vector high)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
+    }
+    // The pixel at `offset` bytes in each of two rows.
+    static inline Vector loadPixels(uchar* const* rows, qsizetype offset)
+    {
+        return _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(loadWord(rows[0] + offset), loadWord(rows[1] + offset)), _mm_setzero_si128());
+    }
+    static inline void storePixels(uchar* const* rows, qsizetype offset, Vector v)
+    {
+        const __m128i packed = _mm_packus_epi16(v, _mm_setzero_si128());
+        storeWord(rows[0] + offset, packed);
+        storeWord(rows[1] + offset, _mm_srli_si128(packed, 4));
+    }
 
-inline void storePixel(uchar* pixel, __m128i packed)
-{
-    const int32_t word = _mm_cvtsi128_si32(packed);
-    std::memcpy(pixel, &word, 4);
-}
+private:
+    static inline __m128i loadWord(const uchar* pixel)
+    {
+        int32_t word;
+        std::memcpy(&word, pixel, 4);
+        return _mm_cvtsi32_si128(word);
+    }
+    static inline void storeWord(uchar* pixel, __m128i v)
+    {
+        const int32_t word = _mm_cvtsi128_si32(v);
+        std::memcpy(pixel, &word, 4);
+    }
+};
 
-// Two pixels (one from each of two rows) as eight 16-bit lanes.
-inline __m128i loadPixelPair(const uchar* first, const uchar* second)
-{
-    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(loadPixel(first), loadPixel(second)), _mm_setzero_si128());
-}
+#include "BlurKernelBody.h"
 
-inline void storePixelPair(uchar* first, uchar* second, __m128i accumulator)
-{
-    const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(accumulator, 4), _mm_setzero_si128());
-    storePixel(first, packed);
-    storePixel(second, _mm_srli_si128(packed, 4));
-}
+} // namespace baseline
+#endif
 
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+MGRAPHX_TARGET_BEGIN("avx2")
+namespace wide {
+
+// Sixteen lanes; a vector holds four pixels.
+struct Lanes {
+    using Vector = __m256i;
+    static constexpr int count = 16;
+
+    static inline Vector load(const int16_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    static inline void store(int16_t* p, Vector v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static inline Vector lanes(int16_t v) { return _mm256_set1_epi16(v); }
+    static inline Vector strengths(const LaneStrengths& s)
+    {
+        return _mm256_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
+            short(s[2]), short(s[3]), short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]),
+            short(s[1]), short(s[2]), short(s[3]));
+    }
+    static inline Vector add(Vector a, Vector b) { return _mm256_add_epi16(a, b); }
+    static inline Vector sub(Vector a, Vector b) { return _mm256_sub_epi16(a, b); }
+    static inline Vector mulLow(Vector a, Vector b) { return _mm256_mullo_epi16(a, b); }
+    static inline Vector mulHigh(Vector a, Vector b) { return _mm256_mulhi_epi16(a, b); }
+    static inline Vector bitAnd(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+    static inline Vector bitOr(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+    static inline Vector andNot(Vector a, Vector b) { return _mm256_andnot_si256(a, b); }
+    static inline Vector equal(Vector a, Vector b) { return _mm256_cmpeq_epi16(a, b); }
+    template <int bits> static inline Vector shiftLeft(Vector v) { return _mm256_slli_epi16(v, bits); }
+    template <int bits> static inline Vector shiftRight(Vector v) { return _mm256_srli_epi16(v, bits); }
+    template <int bits> static inline Vector shiftRightSigned(Vector v) { return _mm256_srai_epi16(v, bits); }
+
+    // Thirty-two bytes as two vectors of lanes, in order.
+    static inline void loadBytes(const uchar* p, Vector& low, Vector& high)
+    {
+        low = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        high = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+    }
+    // Two vectors of lanes (0..255 each) back into thirty-two bytes. packus
+    // works within 128-bit halves; the permutation puts the bytes back in order.
+    static inline void storeBytes(uchar* p, Vector low, Vector high)
+    {
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8));
+    }
+    // The pixel at `offset` bytes in each of four rows, gathered in registers
+    // (going through memory would stall on store forwarding at every step).
+    static inline Vector loadPixels(uchar* const* rows, qsizetype offset)
+    {
+        int32_t w0, w1, w2, w3;
+        std::memcpy(&w0, rows[0] + offset, 4);
+        std::memcpy(&w1, rows[1] + offset, 4);
+        std::memcpy(&w2, rows[2] + offset, 4);
+        std::memcpy(&w3, rows[3] + offset, 4);
+        __m128i words = _mm_cvtsi32_si128(w0);
+        words = _mm_insert_epi32(words, w1, 1);
+        words = _mm_insert_epi32(words, w2, 2);
+        words = _mm_insert_epi32(words, w3, 3);
+        return _mm256_cvtepu8_epi16(words);
+    }
+    static inline void storePixels(uchar* const* rows, qsizetype offset, Vector v)
+    {
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        const int32_t w0 = _mm_cvtsi128_si32(bytes), w1 = _mm_extract_epi32(bytes, 1);
+        const int32_t w2 = _mm_extract_epi32(bytes, 2), w3 = _mm_extract_epi32(bytes, 3);
+        std::memcpy(rows[0] + offset, &w0, 4);
+        std::memcpy(rows[1] + offset, &w1, 4);
+        std::memcpy(rows[2] + offset, &w2, 4);
+        std::memcpy(rows[3] + offset, &w3, 4);
+    }
+};
+
+#include "BlurKernelBody.h"
+
+} // namespace wide
+MGRAPHX_TARGET_END
 #endif
 
 // One line of a column pass: `count` bytes of a row against their
-// accumulators (the same bytes of the rows already passed).
-void blurColumnsOfRow(uchar* row, int16_t* accumulators, int count, const LaneStrengths& strengths)
+// accumulators (the same bytes of the rows already passed), the widest
+// kernel first and the narrower ones on what it leaves.
+void blurColumnsOfRow(
+    uchar* row, int16_t* accumulators, int count, const LaneStrengths& strengths, bool wideKernels)
 {
     int i = 0;
-#if defined(__SSE2__)
-    const __m128i strengthVector = laneStrengthVector(strengths);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        __m128i* acc = reinterpret_cast<__m128i*>(accumulators + i);
-        const __m128i low
-            = blurStepVector(_mm_loadu_si128(acc), _mm_unpacklo_epi8(bytes, zero), strengthVector);
-        const __m128i high
-            = blurStepVector(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(bytes, zero), strengthVector);
-        _mm_storeu_si128(acc, low);
-        _mm_storeu_si128(acc + 1, high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-            _mm_packus_epi16(_mm_srli_epi16(low, 4), _mm_srli_epi16(high, 4)));
-    }
+#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
+    if (wideKernels)
+        i = wide::blurColumnsOfRow(row, accumulators, i, count, strengths);
 #endif
+#if defined(__SSE2__)
+    i = baseline::blurColumnsOfRow(row, accumulators, i, count, strengths);
+#endif
+    Q_UNUSED(wideKernels)
     for (; i < count; ++i) {
         int acc = accumulators[i];
         row[i] = blurStep(acc, row[i], strengths[size_t(i & 3)]);
         accumulators[i] = int16_t(acc);
     }
 }
-
-#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
-
-// blurStepVector on sixteen lanes.
-__attribute__((target("avx2"))) inline __m256i blurStepWide(
-    __m256i accumulator, __m256i values, __m256i strengths)
-{
-    const __m256i difference = _mm256_sub_epi16(_mm256_slli_epi16(values, 4), accumulator);
-    const __m256i low = _mm256_mullo_epi16(difference, strengths);
-    const __m256i high = _mm256_mulhi_epi16(difference, strengths);
-    const __m256i floorQuotient = _mm256_or_si256(_mm256_slli_epi16(high, 12), _mm256_srli_epi16(low, 4));
-    const __m256i exact
-        = _mm256_cmpeq_epi16(_mm256_and_si256(low, _mm256_set1_epi16(15)), _mm256_setzero_si256());
-    const __m256i towardZero = _mm256_andnot_si256(exact, _mm256_srai_epi16(high, 15));
-    return _mm256_add_epi16(accumulator, _mm256_sub_epi16(floorQuotient, towardZero));
-}
-
-__attribute__((target("avx2"))) inline __m256i laneStrengthsWide(const LaneStrengths& s)
-{
-    return _mm256_setr_epi16(short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]), short(s[1]),
-        short(s[2]), short(s[3]), short(s[0]), short(s[1]), short(s[2]), short(s[3]), short(s[0]),
-        short(s[1]), short(s[2]), short(s[3]));
-}
-
-// blurColumnsOfRow, 32 bytes per step.
-__attribute__((target("avx2"))) void blurColumnsOfRowWide(
-    uchar* row, int16_t* accumulators, int count, const LaneStrengths& strengths)
-{
-    const __m256i strengthVector = laneStrengthsWide(strengths);
-    int i = 0;
-    for (; i + 32 <= count; i += 32) {
-        __m256i* acc = reinterpret_cast<__m256i*>(accumulators + i);
-        const __m256i low = blurStepWide(_mm256_loadu_si256(acc),
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i))), strengthVector);
-        const __m256i high = blurStepWide(_mm256_loadu_si256(acc + 1),
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16))),
-            strengthVector);
-        _mm256_storeu_si256(acc, low);
-        _mm256_storeu_si256(acc + 1, high);
-        // packus works within 128-bit halves; the permutation puts the bytes back in order.
-        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(low, 4), _mm256_srli_epi16(high, 4));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_permute4x64_epi64(packed, 0xd8));
-    }
-    blurColumnsOfRow(row + i, accumulators + i, count - i, strengths);
-}
-
-// One pixel from each of four rows as sixteen lanes, gathered in registers
-// (going through memory would stall on store forwarding at every step).
-__attribute__((target("avx2"))) inline __m256i loadPixelQuad(
-    const uchar* p0, const uchar* p1, const uchar* p2, const uchar* p3)
-{
-    int32_t w0, w1, w2, w3;
-    std::memcpy(&w0, p0, 4);
-    std::memcpy(&w1, p1, 4);
-    std::memcpy(&w2, p2, 4);
-    std::memcpy(&w3, p3, 4);
-    __m128i words = _mm_cvtsi32_si128(w0);
-    words = _mm_insert_epi32(words, w1, 1);
-    words = _mm_insert_epi32(words, w2, 2);
-    words = _mm_insert_epi32(words, w3, 3);
-    return _mm256_cvtepu8_epi16(words);
-}
-
-__attribute__((target("avx2"))) inline void storePixelQuad(
-    uchar* p0, uchar* p1, uchar* p2, uchar* p3, __m256i accumulator)
-{
-    const __m256i shifted = _mm256_srli_epi16(accumulator, 4);
-    const __m128i bytes
-        = _mm_packus_epi16(_mm256_castsi256_si128(shifted), _mm256_extracti128_si256(shifted, 1));
-    const int32_t w0 = _mm_cvtsi128_si32(bytes), w1 = _mm_extract_epi32(bytes, 1);
-    const int32_t w2 = _mm_extract_epi32(bytes, 2), w3 = _mm_extract_epi32(bytes, 3);
-    std::memcpy(p0, &w0, 4);
-    std::memcpy(p1, &w1, 4);
-    std::memcpy(p2, &w2, 4);
-    std::memcpy(p3, &w3, 4);
-}
-
-// blurEightRows with four rows per vector.
-__attribute__((target("avx2"))) void blurEightRowsWide(
-    const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
-{
-    const int length = area.right - area.left + 1;
-    const qsizetype step = rightward ? 4 : -4;
-    const int startX = rightward ? area.left : area.right;
-    uchar* p0 = area.pixelAt(startX, y);
-    uchar* p1 = area.pixelAt(startX, y + 1);
-    uchar* p2 = area.pixelAt(startX, y + 2);
-    uchar* p3 = area.pixelAt(startX, y + 3);
-    uchar* p4 = area.pixelAt(startX, y + 4);
-    uchar* p5 = area.pixelAt(startX, y + 5);
-    uchar* p6 = area.pixelAt(startX, y + 6);
-    uchar* p7 = area.pixelAt(startX, y + 7);
-    const __m256i strengthVector = laneStrengthsWide(strengths);
-    __m256i acc0 = _mm256_slli_epi16(loadPixelQuad(p0, p1, p2, p3), 4);
-    __m256i acc1 = _mm256_slli_epi16(loadPixelQuad(p4, p5, p6, p7), 4);
-    for (int k = 1; k < length; ++k) {
-        p0 += step;
-        p1 += step;
-        p2 += step;
-        p3 += step;
-        p4 += step;
-        p5 += step;
-        p6 += step;
-        p7 += step;
-        acc0 = blurStepWide(acc0, loadPixelQuad(p0, p1, p2, p3), strengthVector);
-        acc1 = blurStepWide(acc1, loadPixelQuad(p4, p5, p6, p7), strengthVector);
-        storePixelQuad(p0, p1, p2, p3, acc0);
-        storePixelQuad(p4, p5, p6, p7, acc1);
-    }
-}
-
-#endif
 
 // Every column of the area from top to bottom (or bottom to top). Run along
 // the rows with one accumulator per byte, so memory is read in row order;
@@ -321,8 +303,7 @@ void blurColumns(
     const int rowBytes = (area.right - area.left + 1) * 4;
     const int rows = area.bottom - area.top + 1;
     const int units = (rowBytes + columnUnitBytes - 1) / columnUnitBytes;
-    const bool wide = vectorWidth() >= VectorWidth::Wide;
-    Q_UNUSED(wide)
+    const bool wideKernels = vectorWidth() >= VectorWidth::Wide;
     parallelRows(units, qint64(rows) * columnUnitBytes / 4, [&](int firstUnit, int lastUnit) {
         const int begin = firstUnit * columnUnitBytes;
         const int count = std::min(rowBytes, lastUnit * columnUnitBytes) - begin;
@@ -342,15 +323,8 @@ void blurColumns(
         const uchar* first = rowAt(0);
         for (int i = 0; i < count; ++i)
             accumulators[size_t(i)] = int16_t(16 * first[i]);
-        for (int k = 1; k < rows; ++k) {
-#if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
-            if (wide) {
-                blurColumnsOfRowWide(rowAt(k), accumulators.data(), count, strengths);
-                continue;
-            }
-#endif
-            blurColumnsOfRow(rowAt(k), accumulators.data(), count, strengths);
-        }
+        for (int k = 1; k < rows; ++k)
+            blurColumnsOfRow(rowAt(k), accumulators.data(), count, strengths, wideKernels);
     });
 }
 
@@ -370,37 +344,6 @@ void blurRow(const BlurArea& area, int y, const LaneStrengths& strengths, bool r
     }
 }
 
-#if defined(__SSE2__)
-// Eight rows at once: each step of a row depends on the one before, so the
-// rows are interleaved (two per vector, four vectors) to keep the processor busy.
-void blurEightRows(const BlurArea& area, int y, const LaneStrengths& strengths, bool rightward)
-{
-    const int length = area.right - area.left + 1;
-    const qsizetype step = rightward ? 4 : -4;
-    const int startX = rightward ? area.left : area.right;
-    std::array<uchar*, 8> p;
-    for (int i = 0; i < 8; ++i)
-        p[size_t(i)] = area.pixelAt(startX, y + i);
-    const __m128i strengthVector = laneStrengthVector(strengths);
-    __m128i acc0 = _mm_slli_epi16(loadPixelPair(p[0], p[1]), 4);
-    __m128i acc1 = _mm_slli_epi16(loadPixelPair(p[2], p[3]), 4);
-    __m128i acc2 = _mm_slli_epi16(loadPixelPair(p[4], p[5]), 4);
-    __m128i acc3 = _mm_slli_epi16(loadPixelPair(p[6], p[7]), 4);
-    for (int k = 1; k < length; ++k) {
-        for (uchar*& pixel : p)
-            pixel += step;
-        acc0 = blurStepVector(acc0, loadPixelPair(p[0], p[1]), strengthVector);
-        acc1 = blurStepVector(acc1, loadPixelPair(p[2], p[3]), strengthVector);
-        acc2 = blurStepVector(acc2, loadPixelPair(p[4], p[5]), strengthVector);
-        acc3 = blurStepVector(acc3, loadPixelPair(p[6], p[7]), strengthVector);
-        storePixelPair(p[0], p[1], acc0);
-        storePixelPair(p[2], p[3], acc1);
-        storePixelPair(p[4], p[5], acc2);
-        storePixelPair(p[6], p[7], acc3);
-    }
-}
-#endif
-
 // Every row of the area from left to right (or right to left); workers take
 // bands of rows.
 void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightward)
@@ -409,20 +352,20 @@ void blurRows(const BlurArea& area, const LaneStrengths& strengths, bool rightwa
     const int length = area.right - area.left + 1;
     constexpr int rowsPerGroup = 8;
     const int groups = (rows + rowsPerGroup - 1) / rowsPerGroup;
-    const bool wide = vectorWidth() >= VectorWidth::Wide;
-    Q_UNUSED(wide)
+    const bool wideKernels = vectorWidth() >= VectorWidth::Wide;
+    Q_UNUSED(wideKernels)
     parallelRows(groups, qint64(length) * rowsPerGroup * 4, [&](int firstGroup, int lastGroup) {
         const int firstRow = area.top + firstGroup * rowsPerGroup;
         const int endRow = std::min(area.bottom + 1, area.top + lastGroup * rowsPerGroup);
         int y = firstRow;
 #if defined(MGRAPHX_WIDE_VECTOR_KERNELS)
-        if (wide)
+        if (wideKernels)
             for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
-                blurEightRowsWide(area, y, strengths, rightward);
+                wide::blurEightRows(area, y, strengths, rightward);
 #endif
 #if defined(__SSE2__)
         for (; y + rowsPerGroup <= endRow; y += rowsPerGroup)
-            blurEightRows(area, y, strengths, rightward);
+            baseline::blurEightRows(area, y, strengths, rightward);
 #endif
         for (; y < endRow; ++y)
             blurRow(area, y, strengths, rightward);

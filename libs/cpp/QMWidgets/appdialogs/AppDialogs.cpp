@@ -43,10 +43,21 @@ void App::slotHelp()
     m_helpDialog->show();
 }
 
+namespace {
+
+int helpOnStartDelayMs = App::defaultHelpOnStartDelayMs;
+
+} // namespace
+
+void App::setHelpOnStartDelay(int ms)
+{
+    helpOnStartDelayMs = ms;
+}
+
 void App::showHelpOnStart()
 {
     if (HelpDialog::isShownOnStart())
-        QTimer::singleShot(500, instance(), &App::slotHelp);
+        QTimer::singleShot(helpOnStartDelayMs, instance(), &App::slotHelp);
 }
 
 void App::slotAbout()

@@ -208,7 +208,11 @@ public:
     void setHelpImages(const QStringList& images);
     void setHelpVideoUrl(const QString& url);
     QString helpVideoUrl() const;
+    // When the user wants the help on start, it comes this long after the
+    // call; tests shorten the wait.
     static void showHelpOnStart();
+    static constexpr int defaultHelpOnStartDelayMs = 500;
+    static void setHelpOnStartDelay(int ms);
     void initStartCount();
 public slots:
     void slotHelp();

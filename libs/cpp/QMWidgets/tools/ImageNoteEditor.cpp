@@ -64,6 +64,24 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     m_dragPreview = new NoteEditDragPreview(m_toolFrame);
     m_dragPreview->setToolTip(tr("Drag&Drop this into Skype, Mail, GoogleDrive-Folder etc."));
 
+    buildToolColumn();
+    QHBoxLayout* topRow = buildTopRow();
+    buildDrawToolMenu();
+
+    auto* rightPart = new QVBoxLayout;
+    rightPart->addLayout(topRow);
+    rightPart->addWidget(m_scrollArea);
+    QHBoxLayout* window = tightRow();
+    setLayout(window);
+    window->addWidget(m_toolFrame);
+    window->addLayout(rightPart);
+
+    connect(m_workArea, &ImageNoteWorkArea::changed, this, &ImageNoteEditor::changed);
+    connect(m_workArea, &ImageNoteWorkArea::changed, this, &ImageNoteEditor::slotChanged);
+}
+
+void ImageNoteEditor::buildToolColumn()
+{
     // The tools, in the order of the column and of the button group.
     struct Tool {
         const char* objectName;
@@ -106,7 +124,11 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     newShotButton->setObjectName(QStringLiteral("NewScreenShowButton"));
     newShotButton->setFixedSize(64, 64);
     toolColumn->addWidget(newShotButton);
+    connect(newShotButton, &QPushButton::clicked, this, &ImageNoteEditor::slotNewScreenShot);
+}
 
+QWidget* ImageNoteEditor::buildColorBox()
+{
     auto* colorDecor = new QWidget(this);
     colorDecor->setObjectName(QStringLiteral("ImageNoteEditorColorDecor"));
     auto* colorRow = new QHBoxLayout(colorDecor);
@@ -115,7 +137,13 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     colorWidget->setFixedSize(22, 22);
     colorWidget->setColor(Qt::yellow);
     colorRow->addWidget(colorWidget);
+    connect(colorWidget, &ColorWidget::colorChanged, m_workArea, &ImageNoteWorkArea::slotSetColor);
+    return colorDecor;
+}
 
+QHBoxLayout* ImageNoteEditor::buildTopRow()
+{
+    QWidget* colorDecor = buildColorBox();
     QPushButton* thicknessButton = flatButton(QStringLiteral("ImageNoteEditorThikness"), QString(), this);
     QPushButton* undoButton = flatButton(QStringLiteral("ImageNoteEditorUndo"), tr("Undo"), this);
     QPushButton* redoButton = flatButton(QStringLiteral("ImageNoteEditorRedo"), tr("Redo"), this);
@@ -133,6 +161,39 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     appButton->hideIntro();
     QPushButton* quitButton = flatButton(QStringLiteral("ImageNoteEditorQuit"), tr("Quit"), this);
 
+    buildThicknessMenu(thicknessButton);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(12, 12, 12, 12);
+    topRow->setSpacing(5);
+    QHBoxLayout* styleGroup = tightRow();
+    styleGroup->addWidget(colorDecor);
+    styleGroup->addWidget(thicknessButton);
+    QHBoxLayout* historyGroup = tightRow();
+    historyGroup->addWidget(undoButton);
+    historyGroup->addWidget(redoButton);
+    QHBoxLayout* windowGroup = tightRow();
+    for (QPushButton* button : { saveButton, static_cast<QPushButton*>(moreAppsButton),
+             static_cast<QPushButton*>(appButton), quitButton })
+        windowGroup->addWidget(button);
+    topRow->addLayout(styleGroup);
+    topRow->addStretch(1);
+    topRow->addLayout(historyGroup);
+    topRow->addStretch(1);
+    topRow->addLayout(windowGroup);
+
+    connect(quitButton, &QPushButton::clicked, this, &ImageNoteEditor::slotQuitClicked);
+    connect(appButton, &AppButton::quitPressed, this, &ImageNoteEditor::slotQuitClicked);
+    connect(saveButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotSave);
+    connect(undoButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotUndo);
+    connect(redoButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotRedo);
+    connect(m_workArea, &ImageNoteWorkArea::undoAvailable, undoButton, &QPushButton::setEnabled);
+    connect(m_workArea, &ImageNoteWorkArea::redoAvailable, redoButton, &QPushButton::setEnabled);
+    return topRow;
+}
+
+void ImageNoteEditor::buildThicknessMenu(QPushButton* thicknessButton)
+{
     auto* thicknessMenu = new QMenu(thicknessButton);
     auto* thicknessGroup = new QActionGroup(thicknessMenu);
     thicknessGroup->setExclusive(true);
@@ -150,6 +211,12 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     dashAction->setCheckable(true);
     thicknessButton->setMenu(thicknessMenu);
 
+    connect(thicknessGroup, &QActionGroup::triggered, this, &ImageNoteEditor::slotSetThikness);
+    connect(dashAction, &QAction::triggered, this, &ImageNoteEditor::slotSetDashLine);
+}
+
+void ImageNoteEditor::buildDrawToolMenu()
+{
     // A second way to the tools, kept on a hidden button.
     auto* drawToolButton = new QPushButton(QStringLiteral("DRA"), this);
     drawToolButton->setFlat(true);
@@ -179,46 +246,6 @@ ImageNoteEditor::ImageNoteEditor(QWidget* parent)
     }
     drawToolButton->setMenu(drawToolMenu);
 
-    auto* topRow = new QHBoxLayout;
-    topRow->setContentsMargins(12, 12, 12, 12);
-    topRow->setSpacing(5);
-    QHBoxLayout* styleGroup = tightRow();
-    styleGroup->addWidget(colorDecor);
-    styleGroup->addWidget(thicknessButton);
-    QHBoxLayout* historyGroup = tightRow();
-    historyGroup->addWidget(undoButton);
-    historyGroup->addWidget(redoButton);
-    QHBoxLayout* windowGroup = tightRow();
-    for (QPushButton* button : { saveButton, static_cast<QPushButton*>(moreAppsButton),
-             static_cast<QPushButton*>(appButton), quitButton })
-        windowGroup->addWidget(button);
-    topRow->addLayout(styleGroup);
-    topRow->addStretch(1);
-    topRow->addLayout(historyGroup);
-    topRow->addStretch(1);
-    topRow->addLayout(windowGroup);
-
-    auto* rightPart = new QVBoxLayout;
-    rightPart->addLayout(topRow);
-    rightPart->addWidget(m_scrollArea);
-    QHBoxLayout* window = tightRow();
-    setLayout(window);
-    window->addWidget(m_toolFrame);
-    window->addLayout(rightPart);
-
-    connect(m_workArea, &ImageNoteWorkArea::changed, this, &ImageNoteEditor::changed);
-    connect(newShotButton, &QPushButton::clicked, this, &ImageNoteEditor::slotNewScreenShot);
-    connect(m_workArea, &ImageNoteWorkArea::changed, this, &ImageNoteEditor::slotChanged);
-    connect(quitButton, &QPushButton::clicked, this, &ImageNoteEditor::slotQuitClicked);
-    connect(appButton, &AppButton::quitPressed, this, &ImageNoteEditor::slotQuitClicked);
-    connect(saveButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotSave);
-    connect(undoButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotUndo);
-    connect(redoButton, &QPushButton::clicked, m_workArea, &ImageNoteWorkArea::slotRedo);
-    connect(m_workArea, &ImageNoteWorkArea::undoAvailable, undoButton, &QPushButton::setEnabled);
-    connect(m_workArea, &ImageNoteWorkArea::redoAvailable, redoButton, &QPushButton::setEnabled);
-    connect(colorWidget, &ColorWidget::colorChanged, m_workArea, &ImageNoteWorkArea::slotSetColor);
-    connect(thicknessGroup, &QActionGroup::triggered, this, &ImageNoteEditor::slotSetThikness);
-    connect(dashAction, &QAction::triggered, this, &ImageNoteEditor::slotSetDashLine);
     connect(drawToolGroup, &QActionGroup::triggered, this, &ImageNoteEditor::slotSetDrawTool);
 }
 

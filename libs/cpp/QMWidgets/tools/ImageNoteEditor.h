@@ -4,6 +4,8 @@
 #include <QPixmap>
 
 class QAction;
+class QHBoxLayout;
+class QPushButton;
 class QScrollArea;
 
 namespace QMWidgets {
@@ -62,6 +64,12 @@ private slots:
     void slotQuitClicked();
 
 private:
+    void buildToolColumn();
+    QHBoxLayout* buildTopRow();
+    QWidget* buildColorBox();
+    void buildThicknessMenu(QPushButton* thicknessButton);
+    void buildDrawToolMenu();
+
     ImageNoteWorkArea* m_workArea = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     QFrame* m_toolFrame = nullptr;
