@@ -1,5 +1,5 @@
 #include "AllocatorTuning.h"
-#include "Startup.h"
+#include "window/Startup.h"
 
 int main(int argc, char* argv[])
 {

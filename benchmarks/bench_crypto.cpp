@@ -7,7 +7,7 @@
 #include "PiHexWords.h"
 #include "Rijndael.h"
 #include "TextEncryption.h"
-#include "vCard.h"
+#include "vcard/vCard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

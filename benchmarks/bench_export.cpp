@@ -28,15 +28,15 @@
 //                                     pixels on eight 4 MP photos, or an 8192²
 //                                     logo at 100 % on six 24 MP photos
 
-#include "BenchPhotos.h"
+#include "../tests/support/BenchPhotos.h"
 
 #include "AllocatorTuning.h"
-#include "App.h"
 #include "ColorOperations.h"
 #include "DataUri.h"
 #include "batch/BatchWorker.h"
 #include "batch/PhotoWorkingSet.h"
 #include "flow/FlowDocument.h"
+#include "frame/App.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QDir>

@@ -20,14 +20,14 @@
 // Each must be refused or drawn well under 400 MB and in a fraction of a
 // second; the figures printed are the time and what came out.
 
-#include "BenchPhotos.h"
+#include "../tests/support/BenchPhotos.h"
 
-#include "ItemsModel.h"
-#include "PhotoReading.h"
 #include "flow/FlowDocument.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
+#include "photos/PhotoReading.h"
+#include "window/ItemsModel.h"
 
 #include "DataUri.h"
 

@@ -14,16 +14,16 @@
 // a thread of its own), against decoding that photo at full size. Target:
 // at most 0.15 of the full decode.
 
-#include "BenchPhotos.h"
+#include "../tests/support/BenchPhotos.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "Creator.h"
-#include "CreatorDropArea.h"
-#include "NodesOptionsPanel.h"
-#include "PhotoLoader.h"
+#include "frame/App.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
+#include "photos/PhotoLoader.h"
+#include "window/CommonData.h"
+#include "window/Creator.h"
+#include "window/CreatorDropArea.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -13,13 +13,13 @@
 //
 // Under the offscreen platform (800 pixels wide) the list is smaller.
 
-#include "BenchPhotos.h"
+#include "../tests/support/BenchPhotos.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "IconWidget.h"
-#include "ItemsModel.h"
-#include "ListView.h"
+#include "frame/App.h"
+#include "window/CommonData.h"
+#include "window/IconWidget.h"
+#include "window/ItemsModel.h"
+#include "window/ListView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

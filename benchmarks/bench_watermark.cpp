@@ -9,7 +9,7 @@
 //
 //   ./bench_watermark            (offscreen platform unless one is set)
 
-#include "BenchPhotos.h"
+#include "../tests/support/BenchPhotos.h"
 
 #include "nodes/WMRNode.h"
 

@@ -19,12 +19,21 @@ function(glintwave_precompile NAME)
   target_precompile_headers(${NAME} PRIVATE ${headers})
 endfunction()
 
-# glintwave_library(NAME [DEPS ...] [EXCLUDE_DIRS ...])
+# glintwave_library(NAME [FLOOR folder] [DEPS ...] [EXCLUDE_DIRS ...])
 # A static library made of every source file in the calling folder and its
-# subfolders (but those named in EXCLUDE_DIRS, which hold targets of their own);
-# headers are included as "Name.h" from the folder itself.
+# subfolders (but those named in EXCLUDE_DIRS, which hold targets of their own).
+#
+# A target publishes only its own root, so that an include the layering does
+# not allow fails to compile rather than waiting to be noticed in review:
+# - A maker library publishes its folder: "BoundedFile.h", "frame/App.h".
+# - A floor of the program (FLOOR photos, nodes, ...) is a folder of app/
+#   whose files are included by folder, "nodes/BaseNode.h". Publishing app/
+#   itself would open every floor to every other, so each floor gets an
+#   include root of its own in the build folder holding one symbolic link,
+#   <floor> -> app/<floor>: a target sees "nodes/..." only if it links the
+#   nodes' library, and no floor links one above it.
 function(glintwave_library NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FLOOR" "DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -37,7 +46,14 @@ function(glintwave_library NAME)
     set(sources ${placeholder})
   endif()
   add_library(${NAME} STATIC ${sources})
-  target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  if(ARG_FLOOR)
+    set(root ${CMAKE_BINARY_DIR}/include/${NAME})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${ARG_FLOOR} SYMBOLIC)
+    target_include_directories(${NAME} PUBLIC ${root})
+  else()
+    target_include_directories(${NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   target_link_libraries(${NAME} PUBLIC ${ARG_DEPS})
   glintwave_precompile(${NAME})
 endfunction()

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "PhotoReading.h"
+#include "photos/PhotoReading.h"
 
 #include <iterator>
 

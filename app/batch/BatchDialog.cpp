@@ -1,13 +1,11 @@
-#include "BatchDialog.h"
+#include "batch/BatchDialog.h"
 
-#include "App.h"
-#include "AppSettingsDialog.h"
-#include "BatchNaming.h"
-#include "BatchWorker.h"
-#include "CommonData.h"
-#include "Label.h"
-#include "MMessageBox.h"
-#include "Os.h"
+#include "batch/BatchNaming.h"
+#include "batch/BatchWorker.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "widgets/Label.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +79,8 @@ BatchDialog::~BatchDialog()
     thread.wait();
 }
 
-void BatchDialog::startBatch(const QVector<QPair<QString, QString>>& operations)
+void BatchDialog::startBatch(
+    const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings)
 {
     // A rejected run may still be writing its last photo: its values must
     // not change under it. Its end, still queued, is taken before the new
@@ -93,15 +92,15 @@ void BatchDialog::startBatch(const QVector<QPair<QString, QString>>& operations)
     }
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 
-    // Every setting is read here, on the GUI thread; the worker reads none.
-    const QString format = AppSettingsDialog::format();
-    const int quality = format == QLatin1String("JPEG") ? AppSettingsDialog::quality() : -1;
+    // The settings were read on the GUI thread; the worker reads none.
+    const int quality = settings.format == QLatin1String("JPEG") ? settings.quality : -1;
+    openLocation = settings.openLocation;
 
     outputFolder = createRunFolder(QMWidgets::App::picturesDirectory(true), QDateTime::currentDateTime());
 
-    worker->setParameters(format, quality, AppSettingsDialog::rename(), AppSettingsDialog::newName(),
-        AppSettingsDialog::numbers(), outputFolder, CommonData::instance()->urls(), operations);
-    worker->setBackground(AppSettingsDialog::background());
+    worker->setParameters(settings.format, quality, settings.rename, settings.newName, settings.numbering,
+        outputFolder, settings.photos, operations);
+    worker->setBackground(settings.background);
     thread.start();
 }
 
@@ -127,7 +126,7 @@ void BatchDialog::slotUpdateInfo(const QImage& image, int nCur, int nCount)
 void BatchDialog::slotAccept()
 {
     accept();
-    if (AppSettingsDialog::openLocation())
+    if (openLocation)
         Os::showInFolder(outputFolder);
     thread.quit();
     reportFailures();

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "BatchThread.h"
-#include "BatchWorker.h"
+#include "batch/BatchThread.h"
+#include "batch/BatchWorker.h"
+#include "batch/ExportSettings.h"
 
 #include <QDialog>
 #include <QImage>
@@ -31,7 +32,7 @@ public:
 
     // Prepares the worker and starts the thread; returns at once. A run
     // still finishing its photo after a rejection is waited for first.
-    void startBatch(const QVector<QPair<QString, QString>>& operations);
+    void startBatch(const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings);
 
     // The folder of the running or last export.
     QString outputFolderPath() const { return outputFolder; }
@@ -66,6 +67,7 @@ private:
     QMWidgets::Label* previewLabel;
     BatchThread thread;
     QString outputFolder;
+    bool openLocation = false;
 
     // Deleted once the thread has ended; it has no parent since it lives
     // on the batch thread.

@@ -1,4 +1,4 @@
-#include "BatchNaming.h"
+#include "batch/BatchNaming.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "BatchThread.h"
+#include "batch/BatchThread.h"
 
-#include "BatchWorker.h"
+#include "batch/BatchWorker.h"
 
 #include <QTimer>
 

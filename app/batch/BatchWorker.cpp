@@ -1,13 +1,13 @@
-#include "BatchWorker.h"
+#include "batch/BatchWorker.h"
 
-#include "BatchNaming.h"
 #include "ColorOperations.h"
-#include "OutputWriting.h"
 #include "ParallelRows.h"
-#include "PhotoReading.h"
-#include "PhotoWorkingSet.h"
 #include "StringUtilities.h"
+#include "batch/BatchNaming.h"
+#include "batch/OutputWriting.h"
+#include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
+#include "photos/PhotoReading.h"
 
 #include <QFileInfo>
 #include <QRunnable>

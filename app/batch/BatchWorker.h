@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVector>
 
-#include "ExportScheduler.h"
+#include "batch/ExportScheduler.h"
 
 #include <QThreadPool>
 

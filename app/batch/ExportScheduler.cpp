@@ -1,4 +1,4 @@
-#include "ExportScheduler.h"
+#include "batch/ExportScheduler.h"
 
 #include <QMutexLocker>
 #include <QVector>

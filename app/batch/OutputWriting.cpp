@@ -1,4 +1,4 @@
-#include "OutputWriting.h"
+#include "batch/OutputWriting.h"
 
 #include "BoundedFile.h"
 

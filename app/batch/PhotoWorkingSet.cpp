@@ -1,6 +1,6 @@
-#include "PhotoWorkingSet.h"
+#include "batch/PhotoWorkingSet.h"
 
-#include "BatchWorker.h"
+#include "batch/BatchWorker.h"
 #include "nodes/NodeRegistry.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "BubblePreview.h"
+#include "flow/BubblePreview.h"
 
-#include "Label.h"
+#include "widgets/Label.h"
 
 #include <QVBoxLayout>
 

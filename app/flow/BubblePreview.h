@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BubbleWindow.h"
+#include "widgets/BubbleWindow.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
-#include "FavoritesDeleteDlg.h"
+#include "flow/FavoritesDeleteDlg.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QBoxLayout>
 #include <QListWidget>

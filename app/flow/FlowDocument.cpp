@@ -1,7 +1,7 @@
-#include "FlowDocument.h"
+#include "flow/FlowDocument.h"
 
-#include "App.h"
 #include "XmlGuard.h"
+#include "frame/App.h"
 #include "nodes/BaseNode.h"
 
 #include <QDomDocument>

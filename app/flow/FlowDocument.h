@@ -64,8 +64,8 @@ constexpr int maximumFlowDocumentDepth = 16;
 // whose DTD declares entities (a flow needs none, and an entity referenced
 // many times expands to far more text than the file holds). The check reads
 // the text once with a stream reader before any DOM is built, so a refused
-// document costs no more than its size. Every flow document and every
-// node's parameters text is parsed through here.
+// document costs no more than its size. Every flow document is parsed
+// through here; a node's parameters text passes the same guard in the nodes.
 bool parseFlowDocument(const QString& text, QDomDocument& document);
 
 // A name the user may save a flow under: it must stay a file inside the

@@ -1,16 +1,16 @@
-#include "FlowPanel.h"
+#include "flow/FlowPanel.h"
 
-#include "App.h"
 #include "BoundedFile.h"
-#include "FavoritesDeleteDlg.h"
-#include "FlowDocument.h"
-#include "InputDialog.h"
-#include "MMessageBox.h"
-#include "NodesOptionsPanel.h"
-#include "NodesTabBar.h"
-#include "Os.h"
-#include "TabLabel.h"
+#include "dialogs/InputDialog.h"
+#include "dialogs/MMessageBox.h"
+#include "flow/FavoritesDeleteDlg.h"
+#include "flow/FlowDocument.h"
+#include "flow/NodesTabBar.h"
+#include "flow/TabLabel.h"
+#include "frame/App.h"
+#include "frame/Os.h"
 #include "nodes/BaseNode.h"
+#include "nodes/NodeHost.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,7 +31,7 @@ const int maxPositions = 100;
 
 } // namespace
 
-FlowPanel::FlowPanel(NodesOptionsPanel* optionsPanel, QWidget* parent)
+FlowPanel::FlowPanel(NodeHost* optionsPanel, QWidget* parent)
     : QFrame(parent)
     , optionsPanel(optionsPanel)
 {

@@ -16,7 +16,7 @@
 #include <memory>
 
 class FavoritesDeleteDlg;
-class NodesOptionsPanel;
+class NodeHost;
 class NodesTabBar;
 class QHBoxLayout;
 class QMenu;
@@ -28,11 +28,11 @@ class TabLabel;
 // remove nodes, the "Flows" menu of saved flow documents, the export
 // settings and the export. The panel owns the flow map (position → node,
 // keys exactly 0..n−1, never null) and publishes every change of it; the
-// options panel owns the nodes themselves.
+// node host (the options panel) makes and owns the nodes themselves.
 class FlowPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit FlowPanel(NodesOptionsPanel* optionsPanel, QWidget* parent = nullptr);
+    explicit FlowPanel(NodeHost* optionsPanel, QWidget* parent = nullptr);
     ~FlowPanel() override;
 
     // Appends a node of that operation; null (and nothing added) for a name
@@ -91,7 +91,7 @@ private:
     void buildFlowsMenu(QPushButton* flowsButton);
     void layoutPanel(QHBoxLayout* buttonRow);
 
-    NodesOptionsPanel* optionsPanel;
+    NodeHost* optionsPanel;
     QMap<BaseNode*, TabLabel*> tabLabels;
     FlowMap flow;
     NodesTabBar* tabBar;

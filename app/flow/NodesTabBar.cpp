@@ -1,4 +1,4 @@
-#include "NodesTabBar.h"
+#include "flow/NodesTabBar.h"
 
 #include <QMouseEvent>
 

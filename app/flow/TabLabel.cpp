@@ -1,7 +1,7 @@
-#include "TabLabel.h"
+#include "flow/TabLabel.h"
 
-#include "App.h"
-#include "BubblePreview.h"
+#include "flow/BubblePreview.h"
+#include "frame/App.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>

@@ -1,7 +1,7 @@
-#include "BaseNode.h"
+#include "nodes/BaseNode.h"
 
-#include "Label.h"
-#include "Parameters.h"
+#include "nodes/Parameters.h"
+#include "widgets/Label.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

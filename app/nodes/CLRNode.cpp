@@ -1,7 +1,7 @@
-#include "CLRNode.h"
+#include "nodes/CLRNode.h"
 
 #include "ColorOperations.h"
-#include "ColorWidget.h"
+#include "widgets/ColorWidget.h"
 
 #include <QVBoxLayout>
 

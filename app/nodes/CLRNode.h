@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseNode.h"
+#include "nodes/BaseNode.h"
 
 namespace QMWidgets {
 class ColorWidget;

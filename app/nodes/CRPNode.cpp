@@ -1,10 +1,10 @@
-#include "CRPNode.h"
+#include "nodes/CRPNode.h"
 
-#include "ComboSlider.h"
 #include "GeometryOperations.h"
-#include "NodeControls.h"
-#include "NodeSettings.h"
-#include "PreviewScale.h"
+#include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
+#include "photos/PreviewScale.h"
+#include "widgets/ComboSlider.h"
 
 #include <QComboBox>
 #include <QFormLayout>

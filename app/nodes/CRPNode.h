@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BaseNode.h"
-#include "NodeRegistry.h"
-#include "Parameters.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/Parameters.h"
 
 #include <QVector>
 

@@ -1,4 +1,4 @@
-#include "DirectionsWidget.h"
+#include "nodes/DirectionsWidget.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

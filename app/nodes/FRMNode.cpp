@@ -1,10 +1,10 @@
-#include "FRMNode.h"
+#include "nodes/FRMNode.h"
 
-#include "ColorWidget.h"
-#include "ComboSlider.h"
 #include "GeometryOperations.h"
-#include "NodeControls.h"
-#include "NodeSettings.h"
+#include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 

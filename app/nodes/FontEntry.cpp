@@ -1,4 +1,4 @@
-#include "FontEntry.h"
+#include "nodes/FontEntry.h"
 
 #include <QFontComboBox>
 #include <QSignalBlocker>

@@ -1,7 +1,7 @@
-#include "MRRNode.h"
+#include "nodes/MRRNode.h"
 
 #include "GeometryOperations.h"
-#include "NodeSettings.h"
+#include "nodes/NodeSettings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "NodeControls.h"
+#include "nodes/NodeControls.h"
 
-#include "ComboSlider.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 #include <QLabel>

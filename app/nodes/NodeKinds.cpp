@@ -11,17 +11,17 @@
 // each node file because the application is a static library: the linker
 // would drop a node file that nothing references, and its registrar with it.
 
-#include "NodeRegistry.h"
+#include "nodes/NodeRegistry.h"
 
-#include "CRPNode.h"
-#include "FRMNode.h"
-#include "MRRNode.h"
-#include "RGBNode.h"
-#include "RSZNode.h"
-#include "RTTNode.h"
-#include "SliderKinds.h"
-#include "UCSNode.h"
-#include "WMRNode.h"
+#include "nodes/CRPNode.h"
+#include "nodes/FRMNode.h"
+#include "nodes/MRRNode.h"
+#include "nodes/RGBNode.h"
+#include "nodes/RSZNode.h"
+#include "nodes/RTTNode.h"
+#include "nodes/SliderKinds.h"
+#include "nodes/UCSNode.h"
+#include "nodes/WMRNode.h"
 
 QVector<NodeKind> NodeRegistry::builtInKinds()
 {

@@ -1,6 +1,6 @@
-#include "NodeRegistry.h"
+#include "nodes/NodeRegistry.h"
 
-#include "BaseNode.h"
+#include "nodes/BaseNode.h"
 
 namespace {
 

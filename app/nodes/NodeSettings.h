@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeRegistry.h"
-#include "Parameters.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/Parameters.h"
 
 #include <QImage>
 #include <QString>

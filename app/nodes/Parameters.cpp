@@ -1,8 +1,18 @@
-#include "Parameters.h"
+#include "nodes/Parameters.h"
 
-#include "flow/FlowDocument.h"
+#include "XmlGuard.h"
 
 #include <QtGlobal>
+
+namespace {
+
+// Checked before any DOM is built: see isBoundedXml.
+bool parseBounded(const QString& text, QDomDocument& document)
+{
+    return isBoundedXml(text, maximumParametersDepth) && document.setContent(text);
+}
+
+} // namespace
 
 Parameters Parameters::read(const QDomNode& element)
 {
@@ -19,7 +29,7 @@ Parameters Parameters::read(const QDomNode& element)
 Parameters Parameters::fromXml(const QString& parametersXml)
 {
     QDomDocument document;
-    if (!parseFlowDocument(parametersXml, document))
+    if (!parseBounded(parametersXml, document))
         return Parameters();
     return read(document.documentElement());
 }
@@ -30,7 +40,7 @@ bool Parameters::parse(const QString& parametersXml, Parameters& parameters)
     if (parametersXml.trimmed().isEmpty())
         return true;
     QDomDocument document;
-    if (!parseFlowDocument(parametersXml, document))
+    if (!parseBounded(parametersXml, document))
         return false;
     parameters = read(document.documentElement());
     return true;

@@ -8,6 +8,11 @@
 
 #include <utility>
 
+// How deep elements may nest in a parameters text. Parameters are a part of
+// a flow document and allowed the same depth; a text nested thousands deep
+// never reaches the DOM parser, which recurses once per level.
+constexpr int maximumParametersDepth = 16;
+
 // A node's settings as they travel in flow documents and to the export: the
 // element "Parameters" whose children each hold one value as text.
 //
@@ -32,8 +37,8 @@ public:
     // The element children of `element`, in document order.
     static Parameters read(const QDomNode& element);
     // The children of the root element of `parametersXml`, whatever the
-    // root's name; text that is no XML document, or that the flow-document
-    // guard refuses, gives no entries, so every key keeps its default.
+    // root's name; text that is no XML document, or that the XML guard
+    // refuses, gives no entries, so every key keeps its default.
     static Parameters fromXml(const QString& parametersXml);
     // The same, telling text that is no XML document apart: it returns
     // false and leaves `parameters` empty. Empty text is no keys at all.

@@ -1,10 +1,10 @@
-#include "PreviewRenderer.h"
+#include "nodes/PreviewRenderer.h"
 
-#include "BaseNode.h"
 #include "ColorOperations.h"
-#include "NodeRegistry.h"
-#include "PreviewScale.h"
-#include "flow/OperationList.h"
+#include "nodes/BaseNode.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/OperationList.h"
+#include "photos/PreviewScale.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

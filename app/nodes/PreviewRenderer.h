@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseNode.h"
+#include "nodes/BaseNode.h"
 
 #include <QColor>
 #include <QImage>

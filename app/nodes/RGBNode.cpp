@@ -1,7 +1,7 @@
-#include "RGBNode.h"
+#include "nodes/RGBNode.h"
 
 #include "ColorOperations.h"
-#include "NodeSettings.h"
+#include "nodes/NodeSettings.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseNode.h"
-#include "Parameters.h"
+#include "nodes/BaseNode.h"
+#include "nodes/Parameters.h"
 
 class QComboBox;
 

@@ -1,9 +1,9 @@
-#include "RSZNode.h"
+#include "nodes/RSZNode.h"
 
-#include "ComboSlider.h"
-#include "NodeControls.h"
-#include "NodeSettings.h"
-#include "PreviewScale.h"
+#include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
+#include "photos/PreviewScale.h"
+#include "widgets/ComboSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "RTTNode.h"
+#include "nodes/RTTNode.h"
 
 #include "GeometryOperations.h"
-#include "NodeSettings.h"
+#include "nodes/NodeSettings.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

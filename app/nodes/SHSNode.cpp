@@ -1,8 +1,8 @@
-#include "SHSNode.h"
+#include "nodes/SHSNode.h"
 
-#include "ComboSlider.h"
 #include "FilterOperations.h"
-#include "NodeControls.h"
+#include "nodes/NodeControls.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 

@@ -1,12 +1,12 @@
-#include "SliderKinds.h"
+#include "nodes/SliderKinds.h"
 
 #include "ColorOperations.h"
-#include "ComboSlider.h"
 #include "FilterOperations.h"
-#include "NodeControls.h"
-#include "NodeSettings.h"
-#include "Parameters.h"
-#include "PreviewScale.h"
+#include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
+#include "nodes/Parameters.h"
+#include "photos/PreviewScale.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 

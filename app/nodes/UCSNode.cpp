@@ -1,9 +1,9 @@
-#include "UCSNode.h"
+#include "nodes/UCSNode.h"
 
-#include "ColorWidget.h"
-#include "ComboSlider.h"
-#include "NodeControls.h"
-#include "NodeSettings.h"
+#include "nodes/NodeControls.h"
+#include "nodes/NodeSettings.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
 
 #include <QFormLayout>
 #include <QPainter>

@@ -1,15 +1,15 @@
-#include "WMRNode.h"
+#include "nodes/WMRNode.h"
 
-#include "DirectionsWidget.h"
-#include "FontEntry.h"
-#include "NodeSettings.h"
-#include "PhotoReading.h"
+#include "nodes/DirectionsWidget.h"
+#include "nodes/FontEntry.h"
+#include "nodes/NodeSettings.h"
+#include "photos/PhotoReading.h"
 
-#include "ColorWidget.h"
-#include "ComboSlider.h"
 #include "DataUri.h"
-#include "MMessageBox.h"
-#include "Os.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/Os.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // parameter record, run on a pool thread for the preview and on the batch
 // worker for the export.
 
-#include "NodeSettings.h"
-#include "PreviewScale.h"
-#include "WMRNode.h"
+#include "nodes/NodeSettings.h"
+#include "nodes/WMRNode.h"
+#include "photos/PreviewScale.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>

@@ -3,7 +3,7 @@
 #include "ReferenceColorReducer.h"
 #include "TestSupport.h"
 
-#include "../../benchmarks/BenchPhotos.h"
+#include "BenchPhotos.h"
 
 #include <QDir>
 #include <QFileInfo>

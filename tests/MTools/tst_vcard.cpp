@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "vCard.h"
+#include "vcard/vCard.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "vCard.h"
-#include "vCardReader.h"
+#include "vcard/vCard.h"
+#include "vcard/vCardReader.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "AboutDialog.h"
-#include "App.h"
 #include "ImageCompare.h"
-#include "ServiceConfig.h"
 #include "UrlRecorder.h"
+#include "dialogs/AboutDialog.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
 
 #include <QDir>
 #include <QFontInfo>

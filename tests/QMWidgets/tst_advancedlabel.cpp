@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "AdvancedLabel.h"
+#include "widgets/AdvancedLabel.h"
 
 #include <QPainter>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "App.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
 
 #include <QDir>
 #include <QFile>

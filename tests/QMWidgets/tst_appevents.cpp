@@ -1,6 +1,6 @@
-#include "App.h"
-#include "BlenderWidget.h"
 #include "TestSupport.h"
+#include "frame/App.h"
+#include "frame/BlenderWidget.h"
 
 #include <QExposeEvent>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "App.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
-#include "WindowsVersion.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WindowsVersion.h"
 
 #include <QFile>
 #include <QSysInfo>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "BubbleWindow.h"
+#include "frame/App.h"
+#include "widgets/BubbleWindow.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ColorWidget.h"
+#include "widgets/ColorWidget.h"
 
 #include <QGridLayout>
 #include <QPushButton>

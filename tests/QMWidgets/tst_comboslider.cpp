@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ComboSlider.h"
+#include "widgets/ComboSlider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "CssDoc.h"
-#include "CssEditor.h"
-#include "CssSyntaxHighlighter.h"
-#include "MMessageBox.h"
+#include "cssedit/CssDoc.h"
+#include "cssedit/CssEditor.h"
+#include "cssedit/CssSyntaxHighlighter.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
 
 #include <QAction>
 #include <QDir>

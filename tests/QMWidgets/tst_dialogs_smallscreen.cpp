@@ -1,16 +1,16 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "HelpDialog.h"
-#include "HelpDisplay.h"
-#include "HelpViewArea.h"
-#include "JoinDialog.h"
-#include "JoinReminderDialog.h"
-#include "JoinWidget.h"
-#include "RateAppStoreDialog.h"
-#include "RateMailDialog.h"
-#include "TellDialog.h"
-#include "TellReminderDialog.h"
+#include "dialogs/HelpDialog.h"
+#include "dialogs/HelpDisplay.h"
+#include "dialogs/HelpViewArea.h"
+#include "frame/App.h"
+#include "reminders/JoinDialog.h"
+#include "reminders/JoinReminderDialog.h"
+#include "reminders/JoinWidget.h"
+#include "reminders/RateAppStoreDialog.h"
+#include "reminders/RateMailDialog.h"
+#include "reminders/TellDialog.h"
+#include "reminders/TellReminderDialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "AboutDialog.h"
-#include "App.h"
-#include "CssEditor.h"
-#include "HelpDialog.h"
-#include "HelpDisplay.h"
-#include "HelpViewArea.h"
-#include "JoinDialog.h"
-#include "TellDialog.h"
+#include "cssedit/CssEditor.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/HelpDialog.h"
+#include "dialogs/HelpDisplay.h"
+#include "dialogs/HelpViewArea.h"
+#include "frame/App.h"
+#include "reminders/JoinDialog.h"
+#include "reminders/TellDialog.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "DropWidget.h"
 #include "ModalResponder.h"
+#include "widgets/DropWidget.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "CenterFilter.h"
-#include "ComboBoxFilter.h"
-#include "CommonStyle.h"
-#include "MobileSimulator.h"
+#include "controls/CenterFilter.h"
+#include "controls/ComboBoxFilter.h"
+#include "controls/CommonStyle.h"
+#include "controls/MobileSimulator.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // needs: xvfb
-#include "App.h"
 #include "TestSupport.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
 
 #include <QScreen>
 #include <QtTest>

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "HelpDialog.h"
-#include "HelpDisplay.h"
-#include "HelpViewArea.h"
-#include "ServiceConfig.h"
+#include "dialogs/HelpDialog.h"
+#include "dialogs/HelpDisplay.h"
+#include "dialogs/HelpViewArea.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

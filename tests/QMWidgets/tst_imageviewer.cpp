@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "ImageArea.h"
-#include "ImageViewer.h"
 #include "ModalResponder.h"
-#include "Os.h"
 #include "UrlRecorder.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "widgets/ImageArea.h"
+#include "widgets/ImageViewer.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "InputDialog.h"
 #include "ModalResponder.h"
 #include "TestSupport.h"
+#include "dialogs/InputDialog.h"
 
 #include <QBoxLayout>
 #include <QLabel>

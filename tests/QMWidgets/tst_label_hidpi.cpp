@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "Label.h"
+#include "widgets/Label.h"
 
 #include <QScreen>
 

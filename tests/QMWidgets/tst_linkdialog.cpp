@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "LinkDialog.h"
-#include "ServiceConfig.h"
+#include "dialogs/LinkDialog.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "MMessageBox.h"
 #include "ModalResponder.h"
 #include "TestSupport.h"
+#include "dialogs/MMessageBox.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // A modal dialog whose parent is deleted while it is open (a timer, a
 // closing window) goes with the parent, once: the call that opened it
 // answers as if it had been cancelled.
-#include "App.h"
-#include "GuardedDialog.h"
-#include "InputDialog.h"
-#include "MMessageBox.h"
 #include "ModalResponder.h"
-#include "Os.h"
-#include "SettingsDialog.h"
 #include "TestSupport.h"
+#include "dialogs/InputDialog.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "frame/GuardedDialog.h"
+#include "frame/Os.h"
+#include "settings/SettingsDialog.h"
 
 #include <QFile>
 #include <QFileDialog>

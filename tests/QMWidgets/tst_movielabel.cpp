@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "MovieLabel.h"
+#include "widgets/MovieLabel.h"
 
 #include <QMovie>
 #include <QPointer>

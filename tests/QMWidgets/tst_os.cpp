@@ -1,7 +1,7 @@
 #include "ModalResponder.h"
-#include "Os.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
+#include "frame/Os.h"
 
 #include <QDBusConnection>
 #include <QFileDialog>

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "Clock.h"
-#include "ComboProgress.h"
-#include "CommunityButton.h"
-#include "DateWidget.h"
-#include "DirView.h"
-#include "MenuButton.h"
+#include "controls/ComboProgress.h"
+#include "controls/CommunityButton.h"
+#include "controls/DateWidget.h"
+#include "controls/DirView.h"
+#include "controls/MenuButton.h"
+#include "frame/App.h"
+#include "frame/Clock.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "AppUpdateDialog.h"
-#include "Clock.h"
 #include "HttpTestServer.h"
 #include "ModalResponder.h"
 #include "NativeWebView.h"
-#include "ProductApp.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
+#include "frame/AppUpdateDialog.h"
+#include "frame/Clock.h"
+#include "frame/ProductApp.h"
+#include "frame/ServiceConfig.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

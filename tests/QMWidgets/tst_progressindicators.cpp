@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "RoundProgress.h"
-#include "SimpleProgress.h"
-#include "UpdateIndicationDialog.h"
-#include "WaitLabel.h"
+#include "controls/RoundProgress.h"
+#include "controls/SimpleProgress.h"
+#include "controls/UpdateIndicationDialog.h"
+#include "controls/WaitLabel.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMovie>

@@ -1,11 +1,11 @@
-#include "App.h"
-#include "PromoAdsBar.h"
-#include "PromoCatalogue.h"
-#include "PromoMainPage.h"
-#include "PromoMenuBar.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "promotion/PromoAdsBar.h"
+#include "promotion/PromoCatalogue.h"
+#include "promotion/PromoMainPage.h"
+#include "promotion/PromoMenuBar.h"
 
 #include <QAction>
 #include <QHBoxLayout>

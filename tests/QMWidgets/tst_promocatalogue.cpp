@@ -1,9 +1,9 @@
-#include "App.h"
-#include "PromoCatalogue.h"
-#include "PromoMenuBar.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "promotion/PromoCatalogue.h"
+#include "promotion/PromoMenuBar.h"
 
 #include <QAction>
 #include <QMenu>

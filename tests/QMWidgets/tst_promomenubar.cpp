@@ -1,13 +1,13 @@
-#include "App.h"
-#include "AppButton.h"
-#include "AppMenu.h"
 #include "ModalResponder.h"
-#include "MoreAppsButton.h"
-#include "PromoMainPage.h"
-#include "PromoMenuBar.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "promotion/AppButton.h"
+#include "promotion/AppMenu.h"
+#include "promotion/MoreAppsButton.h"
+#include "promotion/PromoMainPage.h"
+#include "promotion/PromoMenuBar.h"
 
 #include <QAction>
 #include <QDialog>

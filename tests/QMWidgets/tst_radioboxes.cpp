@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "RadioBox.h"
-#include "UltraRadioBox.h"
+#include "controls/RadioBox.h"
+#include "controls/UltraRadioBox.h"
+#include "frame/App.h"
 
 #include <QPushButton>
 #include <QSettings>

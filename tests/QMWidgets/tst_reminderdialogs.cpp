@@ -1,13 +1,13 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "JoinReminderDialog.h"
-#include "JoinWidget.h"
-#include "RateAppStoreDialog.h"
-#include "RateMailDialog.h"
-#include "TellReminderDialog.h"
-#include "TellWidget.h"
+#include "frame/App.h"
+#include "reminders/JoinReminderDialog.h"
+#include "reminders/JoinWidget.h"
+#include "reminders/RateAppStoreDialog.h"
+#include "reminders/RateMailDialog.h"
+#include "reminders/TellReminderDialog.h"
+#include "reminders/TellWidget.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "ServiceConfig.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
 
 #include <QPushButton>
 #include <QSettings>

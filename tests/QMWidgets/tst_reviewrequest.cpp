@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "Clock.h"
-#include "Os.h"
-#include "ServiceConfig.h"
+#include "frame/App.h"
+#include "frame/Clock.h"
+#include "frame/Os.h"
+#include "frame/ServiceConfig.h"
 
 #include <QSettings>
 

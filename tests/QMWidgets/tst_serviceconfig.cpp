@@ -1,5 +1,5 @@
-#include "ServiceConfig.h"
 #include "TestSupport.h"
+#include "frame/ServiceConfig.h"
 
 #include <QtTest>
 

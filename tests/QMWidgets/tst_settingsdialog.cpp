@@ -1,9 +1,9 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "SettingsDialog.h"
-#include "SettingsWidget.h"
+#include "frame/App.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsWidget.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

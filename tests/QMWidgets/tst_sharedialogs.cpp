@@ -2,13 +2,13 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "App.h"
-#include "JoinDialog.h"
-#include "JoinWidget.h"
-#include "MMessageBox.h"
-#include "ServiceConfig.h"
-#include "TellDialog.h"
-#include "TellWidget.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "reminders/JoinDialog.h"
+#include "reminders/JoinWidget.h"
+#include "reminders/TellDialog.h"
+#include "reminders/TellWidget.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "AniSwitch.h"
-#include "CheckButton.h"
-#include "EmailEdit.h"
-#include "ListWidgetItem.h"
-#include "SearchFilter.h"
+#include "controls/AniSwitch.h"
+#include "controls/CheckButton.h"
+#include "controls/EmailEdit.h"
+#include "controls/ListWidgetItem.h"
+#include "controls/SearchFilter.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "IconLabel.h"
-#include "TitleLabel.h"
-#include "TopWidget.h"
+#include "frame/App.h"
+#include "window/IconLabel.h"
+#include "window/TitleLabel.h"
+#include "window/TopWidget.h"
 
 #include <QAction>
 #include <QHBoxLayout>

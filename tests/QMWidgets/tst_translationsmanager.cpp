@@ -1,6 +1,6 @@
-#include "App.h"
 #include "TestSupport.h"
-#include "TranslationsManager.h"
+#include "frame/App.h"
+#include "frame/TranslationsManager.h"
 
 #include <QLocale>
 #include <QTranslator>

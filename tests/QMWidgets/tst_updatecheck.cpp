@@ -1,13 +1,13 @@
-#include "AppUpdateDialog.h"
-#include "Clock.h"
 #include "HttpTestServer.h"
 #include "ModalResponder.h"
-#include "ProductApp.h"
-#include "ServiceConfig.h"
 #include "TestSupport.h"
-#include "UpdateCheck.h"
 #include "UrlRecorder.h"
-#include "WindowsVersion.h"
+#include "frame/AppUpdateDialog.h"
+#include "frame/Clock.h"
+#include "frame/ProductApp.h"
+#include "frame/ServiceConfig.h"
+#include "frame/UpdateCheck.h"
+#include "frame/WindowsVersion.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -353,7 +353,8 @@ void TestUpdateCheck::checkOnStart()
 
     QCOMPARE(m_server->requests().size(), requested ? 1 : 0);
     QCOMPARE(seen.shown, noticeShown);
-    const QString expected = storedAfter == "today" ? QMWidgets::Clock::today().toString("yyyy-MM-dd") : stamp;
+    const QString expected
+        = storedAfter == "today" ? QMWidgets::Clock::today().toString("yyyy-MM-dd") : stamp;
     QCOMPARE(lastUpdateCheckDate(), expected);
     QSettings store("Tarnvel", "Glintwave");
     QCOMPARE(store.value("Glintwave/Stamp5").toString(), expected);

@@ -1,6 +1,6 @@
-#include "App.h"
 #include "TestSupport.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 
-#include "WindowTitle.h"
+#include "window/WindowTitle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "App.h"
-#include "ImageNoteEditor.h"
-#include "ImageNoteWorkArea.h"
-#include "MMessageBox.h"
 #include "ModalResponder.h"
-#include "NoteEditDragPreview.h"
 #include "TestSupport.h"
 #include "ToolsTestSupport.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "tools/ImageNoteEditor.h"
+#include "tools/ImageNoteWorkArea.h"
+#include "tools/NoteEditDragPreview.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,11 +1,11 @@
-#include "App.h"
 #include "ColorOperations.h"
 #include "FilterOperations.h"
-#include "ImageNoteWorkArea.h"
 #include "ModalResponder.h"
-#include "NoteEditWidget.h"
 #include "TestSupport.h"
 #include "ToolsTestSupport.h"
+#include "frame/App.h"
+#include "tools/ImageNoteWorkArea.h"
+#include "tools/NoteEditWidget.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
-#include "App.h"
-#include "Os.h"
-#include "ScreenCropper.h"
-#include "ScreenMeasurer.h"
 #include "TestSupport.h"
 #include "ToolsTestSupport.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "frame/WidgetStyle.h"
+#include "tools/ScreenCropper.h"
+#include "tools/ScreenMeasurer.h"
 
 #include <QDir>
 #include <QFontMetrics>

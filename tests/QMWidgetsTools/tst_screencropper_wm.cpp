@@ -2,11 +2,11 @@
 // The cropper under a window manager, which gives a hidden window back its
 // normal size and sizes it to the full screen only after it shows: every
 // grab, not only the first, must show on the whole screen.
-#include "App.h"
-#include "ScreenCropper.h"
 #include "TestSupport.h"
 #include "ToolsTestSupport.h"
-#include "demo/DemoStyle.h"
+#include "frame/App.h"
+#include "tools/ScreenCropper.h"
+#include "tools/demo/DemoStyle.h"
 
 #include <QProcess>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "NoScreenShotWidget.h"
-#include "ScreenLocker.h"
 #include "TestSupport.h"
+#include "tools/NoScreenShotWidget.h"
+#include "tools/ScreenLocker.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

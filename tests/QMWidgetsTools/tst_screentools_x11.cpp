@@ -2,14 +2,14 @@
 // The tools on a real X server: a real screen grab through the cropper, and
 // the note editor with a note of every kind (its picture is written to
 // $GW_SCREENSHOT_DIR when that is set, for looking at by eye).
-#include "App.h"
-#include "ImageNoteEditor.h"
-#include "ImageNoteWorkArea.h"
-#include "NoteEditWidget.h"
-#include "ScreenCropper.h"
 #include "TestSupport.h"
 #include "ToolsTestSupport.h"
-#include "demo/DemoStyle.h"
+#include "frame/App.h"
+#include "tools/ImageNoteEditor.h"
+#include "tools/ImageNoteWorkArea.h"
+#include "tools/NoteEditWidget.h"
+#include "tools/ScreenCropper.h"
+#include "tools/demo/DemoStyle.h"
 
 #include <QPushButton>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "HybridWidget.h"
-#include "ResolutionSetupWidget.h"
 #include "TestSupport.h"
-#include "VirtualResolutionDialog.h"
-#include "VirtualResolutionWidget.h"
+#include "tools/HybridWidget.h"
+#include "tools/ResolutionSetupWidget.h"
+#include "tools/VirtualResolutionDialog.h"
+#include "tools/VirtualResolutionWidget.h"
 
 #include <QComboBox>
 #include <QGraphicsProxyWidget>

@@ -1,11 +1,11 @@
-#include "AppSettingsDialog.h"
 #include "TestSupport.h"
+#include "window/AppSettingsDialog.h"
 
 #include "ModalResponder.h"
 
-#include "App.h"
-#include "ColorWidget.h"
-#include "ComboSlider.h"
+#include "frame/App.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
 
 #include <QCheckBox>
 #include <QComboBox>

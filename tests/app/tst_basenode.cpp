@@ -2,7 +2,7 @@
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
-#include "Label.h"
+#include "widgets/Label.h"
 
 #include <QDomDocument>
 #include <QGroupBox>

@@ -2,17 +2,17 @@
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "ItemsModel.h"
-#include "Label.h"
-#include "NodesOptionsPanel.h"
-#include "Os.h"
-#include "Representor.h"
 #include "batch/BatchDialog.h"
 #include "batch/BatchWorker.h"
+#include "frame/App.h"
+#include "frame/Os.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
+#include "widgets/Label.h"
+#include "window/CommonData.h"
+#include "window/ItemsModel.h"
+#include "window/NodesOptionsPanel.h"
+#include "window/Representor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,7 +228,7 @@ private slots:
             lines << w.info->text();
         });
         QSignalSpy accepted(&dialog, &QDialog::accepted);
-        dialog.startBatch(Operations());
+        dialog.startBatch(Operations(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(bars, (QList<int> { 0, 33, 66 }));
@@ -260,7 +260,7 @@ private slots:
 
         BatchDialog dialog;
         GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
-        dialog.startBatch(Operations());
+        dialog.startBatch(Operations(), Representor::exportSettings());
         // Settings changed once the run has started do not reach it.
         setSetting("KeyFormat", "PNG");
         setSetting("KeyBackground", "#ff0000");
@@ -309,7 +309,7 @@ private slots:
         Widgets w(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         gateOpen = false;
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
         w.pause->click();
@@ -338,7 +338,7 @@ private slots:
         BatchDialog dialog;
         Widgets w(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
         // Paused before the first photo.
         w.pause->click();
@@ -371,7 +371,7 @@ private slots:
         Widgets w(dialog);
         // Should the end never come, this ends the test instead of hanging.
         QTimer::singleShot(10000, &dialog, &QDialog::reject);
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         if (beforeTheWindowShows)
             w.stop->click();
         else
@@ -404,7 +404,7 @@ private slots:
             }
         });
         escape.start();
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(finished.count(), 0);
@@ -424,7 +424,7 @@ private slots:
         auto* dialog = new BatchDialog;
         onePhotoAtATime(*dialog);
         gateOpen = false;
-        dialog->startBatch(slowFlow());
+        dialog->startBatch(slowFlow(), Representor::exportSettings());
         dialog->show();
         QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
         const QString folder = dialog->outputFolderPath();
@@ -446,7 +446,7 @@ private slots:
         auto* dialog = new BatchDialog;
         dialog->batchWorker()->setMaximumPhotosInFlight(3);
         gateOpen = false;
-        dialog->startBatch(slowFlow());
+        dialog->startBatch(slowFlow(), Representor::exportSettings());
         dialog->show();
         QTRY_COMPARE_WITH_TIMEOUT(int(slowBegun), 3, 5000);
         const QString folder = dialog->outputFolderPath();
@@ -475,7 +475,7 @@ private slots:
             }
         });
         escape.start();
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(finished.count(), 0);
 
@@ -493,7 +493,7 @@ private slots:
         onePhotoAtATime(dialog);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         gateOpen = false;
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
         dialog.reject();
@@ -502,7 +502,7 @@ private slots:
         // Within the same second, while the old run's photo is still being
         // made.
         openGateLater(150);
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         const QString secondFolder = dialog.outputFolderPath();
         QVERIFY(secondFolder != firstFolder);
         QCOMPARE(filesIn(firstFolder), QStringList { "p0.png" });
@@ -522,7 +522,7 @@ private slots:
         load({});
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
-        dialog.startBatch(slowFlow());
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(QFileInfo(dialog.outputFolderPath()).isDir());
         QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());

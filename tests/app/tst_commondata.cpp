@@ -1,6 +1,6 @@
-#include "CommonData.h"
-#include "ItemsModel.h"
 #include "TestSupport.h"
+#include "window/CommonData.h"
+#include "window/ItemsModel.h"
 
 #include <QScreen>
 #include <QtTest>

@@ -2,9 +2,9 @@
 #include "NodeFixtures.h"
 #include "TestSupport.h"
 
-#include "ComboSlider.h"
 #include "nodes/CRPNode.h"
 #include "nodes/Parameters.h"
+#include "widgets/ComboSlider.h"
 
 #include <QComboBox>
 #include <QDomDocument>

@@ -5,8 +5,6 @@
 #include "TestSupport.h"
 
 #include "ColorOperations.h"
-#include "ColorWidget.h"
-#include "ComboSlider.h"
 #include "FilterOperations.h"
 #include "nodes/CLRNode.h"
 #include "nodes/FRMNode.h"
@@ -17,6 +15,8 @@
 #include "nodes/RTTNode.h"
 #include "nodes/SHSNode.h"
 #include "nodes/SliderKinds.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
 
 #include <QComboBox>
 #include <QDomDocument>

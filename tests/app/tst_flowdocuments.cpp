@@ -2,13 +2,13 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "InputDialog.h"
-#include "NodesOptionsPanel.h"
-#include "Os.h"
+#include "dialogs/InputDialog.h"
 #include "flow/FavoritesDeleteDlg.h"
 #include "flow/FlowDocument.h"
 #include "flow/FlowPanel.h"
+#include "frame/Os.h"
 #include "nodes/NodeRegistry.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QDir>
 #include <QFile>

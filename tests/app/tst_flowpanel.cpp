@@ -1,12 +1,12 @@
 #include "FixtureNodes.h"
 #include "TestSupport.h"
 
-#include "NodesOptionsPanel.h"
 #include "flow/FlowPanel.h"
 #include "flow/NodesTabBar.h"
-#include "flow/OperationList.h"
 #include "flow/TabLabel.h"
 #include "nodes/NodeRegistry.h"
+#include "nodes/OperationList.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -4,8 +4,8 @@
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
-#include "App.h"
 #include "DataUri.h"
+#include "frame/App.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"

@@ -2,12 +2,12 @@
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "Label.h"
-#include "NodesOptionsPanel.h"
+#include "frame/App.h"
 #include "nodes/NodeRegistry.h"
-#include "nodes/PreviewScale.h"
+#include "photos/PreviewScale.h"
+#include "widgets/Label.h"
+#include "window/CommonData.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QPainter>
 #include <QPointer>

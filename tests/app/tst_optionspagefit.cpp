@@ -5,18 +5,18 @@
 #include "PreviewBoxFixtures.h"
 #include "TestSupport.h"
 
-#include "AppStyleSheet.h"
-#include "CommonData.h"
-#include "Creator.h"
-#include "CreatorDropArea.h"
-#include "ImagePreview.h"
-#include "MainPage.h"
-#include "NodesOptionsPanel.h"
-#include "ProductApp.h"
-#include "Representor.h"
 #include "flow/FlowPanel.h"
+#include "frame/ProductApp.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
+#include "window/AppStyleSheet.h"
+#include "window/CommonData.h"
+#include "window/Creator.h"
+#include "window/CreatorDropArea.h"
+#include "window/ImagePreview.h"
+#include "window/MainPage.h"
+#include "window/NodesOptionsPanel.h"
+#include "window/Representor.h"
 
 #include <QDomDocument>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
-#include "CommonData.h"
-#include "IconWidget.h"
-#include "ItemsModel.h"
-#include "ListView.h"
-#include "PhotoReading.h"
-#include "ThumbnailLoader.h"
+#include "photos/PhotoReading.h"
+#include "photos/ThumbnailLoader.h"
+#include "window/CommonData.h"
+#include "window/IconWidget.h"
+#include "window/ItemsModel.h"
+#include "window/ListView.h"
 
 #include <QDir>
 #include <QMutex>

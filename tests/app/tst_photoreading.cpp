@@ -1,9 +1,9 @@
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
-#include "ItemsModel.h"
-#include "PhotoReading.h"
 #include "nodes/WMRNode.h"
+#include "photos/PhotoReading.h"
+#include "window/ItemsModel.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -4,11 +4,11 @@
 #include "ImageCompare.h"
 #include "TestSupport.h"
 
-#include "App.h"
+#include "frame/App.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/PreviewRenderer.h"
-#include "nodes/PreviewScale.h"
+#include "photos/PreviewScale.h"
 
 #include <QDomDocument>
 #include <QtTest>

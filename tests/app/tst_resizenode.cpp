@@ -2,13 +2,13 @@
 #include "NodeFixtures.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "ComboSlider.h"
-#include "CommonData.h"
-#include "NodesOptionsPanel.h"
+#include "frame/App.h"
 #include "nodes/CRPNode.h"
 #include "nodes/Parameters.h"
 #include "nodes/RSZNode.h"
+#include "widgets/ComboSlider.h"
+#include "window/CommonData.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "ImageArea.h"
-#include "ImagePreview.h"
-#include "ImageViewDialog.h"
-#include "ImageViewer.h"
-#include "NodesOptionsPanel.h"
-#include "Representor.h"
+#include "frame/App.h"
 #include "nodes/NodeRegistry.h"
+#include "widgets/ImageArea.h"
+#include "widgets/ImageViewer.h"
+#include "window/CommonData.h"
+#include "window/ImagePreview.h"
+#include "window/ImageViewDialog.h"
+#include "window/NodesOptionsPanel.h"
+#include "window/Representor.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

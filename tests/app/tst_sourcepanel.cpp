@@ -3,16 +3,16 @@
 #include "PreviewBoxFixtures.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "CommonData.h"
-#include "Creator.h"
-#include "CreatorDropArea.h"
-#include "IconWidget.h"
-#include "ItemsModel.h"
-#include "ListView.h"
-#include "NodesOptionsPanel.h"
-#include "PhotoLoader.h"
-#include "PhotoReading.h"
+#include "frame/App.h"
+#include "photos/PhotoLoader.h"
+#include "photos/PhotoReading.h"
+#include "window/CommonData.h"
+#include "window/Creator.h"
+#include "window/CreatorDropArea.h"
+#include "window/IconWidget.h"
+#include "window/ItemsModel.h"
+#include "window/ListView.h"
+#include "window/NodesOptionsPanel.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
-#include "CommonData.h"
-#include "DropWidget.h"
-#include "ProductApp.h"
-#include "ProductMainPage.h"
-#include "Startup.h"
 #include "flow/FlowDocument.h"
 #include "flow/FlowPanel.h"
+#include "frame/ProductApp.h"
+#include "widgets/DropWidget.h"
+#include "window/CommonData.h"
+#include "window/ProductMainPage.h"
+#include "window/Startup.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -1,15 +1,15 @@
-#include "AppStyleSheet.h"
-#include "DropWidget.h"
 #include "ImageCompare.h"
-#include "MainPage.h"
-#include "ProductMainPage.h"
-#include "PromoMenuBar.h"
-#include "Startup.h"
 #include "TestSupport.h"
 #include "flow/FlowPanel.h"
 #include "flow/NodesTabBar.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
+#include "promotion/PromoMenuBar.h"
+#include "widgets/DropWidget.h"
+#include "window/AppStyleSheet.h"
+#include "window/MainPage.h"
+#include "window/ProductMainPage.h"
+#include "window/Startup.h"
 
 #include <QDirIterator>
 #include <QFrame>

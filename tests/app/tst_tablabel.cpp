@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "App.h"
-#include "Label.h"
 #include "flow/BubblePreview.h"
 #include "flow/TabLabel.h"
+#include "frame/App.h"
+#include "widgets/Label.h"
 
 #include <QLayout>
 #include <QPropertyAnimation>

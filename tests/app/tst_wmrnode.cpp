@@ -5,16 +5,16 @@
 #include "ModalResponder.h"
 #include "TestSupport.h"
 
-#include "App.h"
-#include "AppStyleSheet.h"
-#include "ColorWidget.h"
-#include "ComboSlider.h"
 #include "DataUri.h"
-#include "MainPage.h"
 #include "flow/FlowPanel.h"
+#include "frame/App.h"
 #include "nodes/DirectionsWidget.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
+#include "widgets/ColorWidget.h"
+#include "widgets/ComboSlider.h"
+#include "window/AppStyleSheet.h"
+#include "window/MainPage.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

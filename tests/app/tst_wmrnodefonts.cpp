@@ -3,7 +3,7 @@
 // "Monospace") included, comes back as the same entry.
 #include "TestSupport.h"
 
-#include "App.h"
+#include "frame/App.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
 

@@ -1,4 +1,4 @@
-#include "vCard.h"
+#include "vcard/vCard.h"
 
 #include "BoundedFile.h"
 

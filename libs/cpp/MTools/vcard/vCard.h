@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vCardProperty.h"
+#include "vcard/vCardProperty.h"
 
 // A contact card: properties in insertion order (the same property may occur
 // more than once). The writer produces vCard 2.1 or 3.0 text; the reader takes

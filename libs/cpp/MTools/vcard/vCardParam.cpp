@@ -1,4 +1,4 @@
-#include "vCardParam.h"
+#include "vcard/vCardParam.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "vCardProperty.h"
+#include "vcard/vCardProperty.h"
 
 #include <QLocale>
 

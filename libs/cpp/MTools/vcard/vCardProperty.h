@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vCardParam.h"
+#include "vcard/vCardParam.h"
 
 #include <QDate>
 #include <QDateTime>

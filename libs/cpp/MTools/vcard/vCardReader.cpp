@@ -1,4 +1,4 @@
-#include "vCardReader.h"
+#include "vcard/vCardReader.h"
 
 #include "BoundedFile.h"
 

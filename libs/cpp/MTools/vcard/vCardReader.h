@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vCard.h"
+#include "vcard/vCard.h"
 
 // The card reader behind vCard::fromByteArray and vCard::fromFile, fed one
 // line at a time so that a file is never held whole in memory. Three passes

@@ -1,6 +1,6 @@
-#include "AniSwitch.h"
+#include "controls/AniSwitch.h"
 
-#include "CheckButton.h"
+#include "controls/CheckButton.h"
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>

@@ -1,4 +1,4 @@
-#include "CenterFilter.h"
+#include "controls/CenterFilter.h"
 
 #include <QEvent>
 #include <QGuiApplication>

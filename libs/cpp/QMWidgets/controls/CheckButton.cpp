@@ -1,4 +1,4 @@
-#include "CheckButton.h"
+#include "controls/CheckButton.h"
 
 namespace QMWidgets {
 

@@ -1,4 +1,4 @@
-#include "ComboBoxFilter.h"
+#include "controls/ComboBoxFilter.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "ComboProgress.h"
+#include "controls/ComboProgress.h"
 
-#include "WidgetStyle.h"
+#include "frame/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

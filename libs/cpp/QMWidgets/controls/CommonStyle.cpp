@@ -1,4 +1,4 @@
-#include "CommonStyle.h"
+#include "controls/CommonStyle.h"
 
 namespace QMWidgets {
 

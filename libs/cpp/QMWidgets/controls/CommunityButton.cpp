@@ -1,6 +1,6 @@
-#include "CommunityButton.h"
+#include "controls/CommunityButton.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QDesktopServices>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "DateWidget.h"
+#include "controls/DateWidget.h"
 
-#include "Clock.h"
 #include "Dates.h"
+#include "frame/Clock.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

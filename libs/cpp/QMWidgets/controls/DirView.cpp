@@ -1,4 +1,4 @@
-#include "DirView.h"
+#include "controls/DirView.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>

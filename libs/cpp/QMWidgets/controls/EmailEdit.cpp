@@ -1,4 +1,4 @@
-#include "EmailEdit.h"
+#include "controls/EmailEdit.h"
 
 #include "StringUtilities.h"
 

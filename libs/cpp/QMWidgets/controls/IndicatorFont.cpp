@@ -1,4 +1,4 @@
-#include "IndicatorFont.h"
+#include "controls/IndicatorFont.h"
 
 #include <QFontDatabase>
 

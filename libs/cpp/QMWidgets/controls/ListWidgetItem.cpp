@@ -1,4 +1,4 @@
-#include "ListWidgetItem.h"
+#include "controls/ListWidgetItem.h"
 
 namespace QMWidgets {
 

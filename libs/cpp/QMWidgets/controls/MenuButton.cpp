@@ -1,4 +1,4 @@
-#include "MenuButton.h"
+#include "controls/MenuButton.h"
 
 #include <QPainter>
 

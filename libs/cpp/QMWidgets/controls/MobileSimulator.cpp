@@ -1,4 +1,4 @@
-#include "MobileSimulator.h"
+#include "controls/MobileSimulator.h"
 
 #include <QHBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "RadioBox.h"
+#include "controls/RadioBox.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
-#include "RoundProgress.h"
+#include "controls/RoundProgress.h"
 
-#include "IndicatorFont.h"
+#include "controls/IndicatorFont.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "SearchFilter.h"
+#include "controls/SearchFilter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "SimpleProgress.h"
+#include "controls/SimpleProgress.h"
 
-#include "IndicatorFont.h"
+#include "controls/IndicatorFont.h"
 
 #include <QPainter>
 #include <QTimerEvent>

@@ -1,6 +1,6 @@
-#include "UltraRadioBox.h"
+#include "controls/UltraRadioBox.h"
 
-#include "WidgetStyle.h"
+#include "frame/WidgetStyle.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "UpdateIndicationDialog.h"
+#include "controls/UpdateIndicationDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

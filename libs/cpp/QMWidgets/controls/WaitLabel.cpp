@@ -1,4 +1,4 @@
-#include "WaitLabel.h"
+#include "controls/WaitLabel.h"
 
 #include <QMovie>
 #include <QVBoxLayout>

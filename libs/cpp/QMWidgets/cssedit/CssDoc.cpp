@@ -1,8 +1,8 @@
-#include "CssDoc.h"
+#include "cssedit/CssDoc.h"
 
-#include "CssSyntaxHighlighter.h"
-#include "MMessageBox.h"
-#include "Os.h"
+#include "cssedit/CssSyntaxHighlighter.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/Os.h"
 
 #include <QFile>
 #include <QFileDialog>

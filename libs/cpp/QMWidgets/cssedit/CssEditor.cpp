@@ -1,7 +1,7 @@
-#include "CssEditor.h"
+#include "cssedit/CssEditor.h"
 
-#include "App.h"
-#include "CssDoc.h"
+#include "cssedit/CssDoc.h"
+#include "frame/App.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "CssSyntaxHighlighter.h"
+#include "cssedit/CssSyntaxHighlighter.h"
 
 namespace QMWidgets {
 

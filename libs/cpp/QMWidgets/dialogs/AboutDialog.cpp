@@ -1,8 +1,8 @@
-#include "AboutDialog.h"
+#include "dialogs/AboutDialog.h"
 
-#include "App.h"
-#include "ServiceConfig.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WidgetStyle.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "HelpDialog.h"
+#include "dialogs/HelpDialog.h"
 
-#include "App.h"
-#include "HelpViewArea.h"
-#include "ServiceConfig.h"
-#include "WidgetStyle.h"
+#include "dialogs/HelpViewArea.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

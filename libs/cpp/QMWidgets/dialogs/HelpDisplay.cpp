@@ -1,6 +1,6 @@
-#include "HelpDisplay.h"
+#include "dialogs/HelpDisplay.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "HelpViewArea.h"
+#include "dialogs/HelpViewArea.h"
 
-#include "App.h"
-#include "HelpDisplay.h"
+#include "dialogs/HelpDisplay.h"
+#include "frame/App.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
-#include "InputDialog.h"
+#include "dialogs/InputDialog.h"
 
-#include "App.h"
-#include "GuardedDialog.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/GuardedDialog.h"
+#include "frame/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "LinkDialog.h"
+#include "dialogs/LinkDialog.h"
 
-#include "App.h"
-#include "ServiceConfig.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WidgetStyle.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
-#include "MMessageBox.h"
+#include "dialogs/MMessageBox.h"
 
-#include "App.h"
-#include "GuardedDialog.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/GuardedDialog.h"
+#include "frame/WidgetStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
-#include "App.h"
+#include "frame/App.h"
 
-#include "BlenderWidget.h"
-#include "ServiceConfig.h"
-#include "TranslationsManager.h"
+#include "frame/BlenderWidget.h"
+#include "frame/ServiceConfig.h"
+#include "frame/TranslationsManager.h"
 
 #include <QDateTime>
 #include <QDebug>

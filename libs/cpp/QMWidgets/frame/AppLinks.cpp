@@ -1,9 +1,9 @@
 // Web links, editions and the web actions of the application object.
 
-#include "App.h"
+#include "frame/App.h"
 
-#include "ServiceConfig.h"
-#include "WindowsVersion.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WindowsVersion.h"
 
 #include <QDesktopServices>
 #include <QFile>

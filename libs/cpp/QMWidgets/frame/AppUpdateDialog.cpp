@@ -1,7 +1,7 @@
-#include "AppUpdateDialog.h"
+#include "frame/AppUpdateDialog.h"
 
-#include "UpdateCheck.h"
-#include "WidgetStyle.h"
+#include "frame/UpdateCheck.h"
+#include "frame/WidgetStyle.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

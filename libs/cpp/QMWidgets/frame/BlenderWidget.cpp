@@ -1,4 +1,4 @@
-#include "BlenderWidget.h"
+#include "frame/BlenderWidget.h"
 
 namespace QMWidgets {
 

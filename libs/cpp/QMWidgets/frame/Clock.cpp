@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "frame/Clock.h"
 
 namespace QMWidgets {
 

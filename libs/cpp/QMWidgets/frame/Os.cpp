@@ -1,7 +1,6 @@
-#include "Os.h"
+#include "frame/Os.h"
 
-#include "GuardedDialog.h"
-#include "MMessageBox.h"
+#include "frame/GuardedDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -22,8 +20,6 @@ Os* theInstance = nullptr;
 
 // A file manager that is started by the request may take a moment to answer.
 const int showItemsTimeoutMs = 5000;
-
-const int pathMessageMinimumWidth = 480;
 
 Os::ShowItemsCall& showItemsCall()
 {
@@ -175,18 +171,6 @@ bool Os::openUrl(const QUrl& url)
 void Os::setOpenUrlCall(const OpenUrlCall& call)
 {
     openUrlCall() = call;
-}
-
-void Os::showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path)
-{
-    QMWidgets::GuardedDialog<QMWidgets::MMessageBox> box(QMWidgets::MMessageBox::Information, title,
-        QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p><p>")
-            + QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</p>"),
-        QMessageBox::Ok, parent);
-    box->setTextSelectable();
-    // Wide enough that a usual path is not broken over many short lines.
-    box->setMinimumWidth(pathMessageMinimumWidth);
-    box.exec();
 }
 
 // ---- File dialogs ----------------------------------------------------------

@@ -1,9 +1,9 @@
-#include "ProductApp.h"
+#include "frame/ProductApp.h"
 
-#include "Clock.h"
 #include "NativeWebView.h"
-#include "ServiceConfig.h"
-#include "UpdateCheck.h"
+#include "frame/Clock.h"
+#include "frame/ServiceConfig.h"
+#include "frame/UpdateCheck.h"
 
 #include <QDate>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QPointer>
 

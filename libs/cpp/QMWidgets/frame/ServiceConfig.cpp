@@ -1,4 +1,4 @@
-#include "ServiceConfig.h"
+#include "frame/ServiceConfig.h"
 
 #include "GlintwaveServiceConfig.h"
 

@@ -1,4 +1,4 @@
-#include "SocialLinks.h"
+#include "frame/SocialLinks.h"
 
 #include <QDesktopServices>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "TranslationsManager.h"
+#include "frame/TranslationsManager.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

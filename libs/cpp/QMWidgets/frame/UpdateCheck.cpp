@@ -1,10 +1,10 @@
-#include "UpdateCheck.h"
+#include "frame/UpdateCheck.h"
 
-#include "App.h"
-#include "AppUpdateDialog.h"
 #include "Downloader.h"
-#include "ServiceConfig.h"
-#include "WindowsVersion.h"
+#include "frame/App.h"
+#include "frame/AppUpdateDialog.h"
+#include "frame/ServiceConfig.h"
+#include "frame/WindowsVersion.h"
 
 #include <QCoreApplication>
 #include <QDate>

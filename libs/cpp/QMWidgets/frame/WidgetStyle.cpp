@@ -1,7 +1,7 @@
-#include "WidgetStyle.h"
+#include "frame/WidgetStyle.h"
 
-#include "App.h"
-#include "Os.h"
+#include "frame/App.h"
+#include "frame/Os.h"
 
 #include <QMenu>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "WindowsVersion.h"
+#include "frame/WindowsVersion.h"
 
 #include <QSysInfo>
 

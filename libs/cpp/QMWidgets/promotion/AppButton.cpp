@@ -1,6 +1,6 @@
-#include "AppButton.h"
+#include "promotion/AppButton.h"
 
-#include "AppMenu.h"
+#include "promotion/AppMenu.h"
 
 namespace QMWidgets {
 

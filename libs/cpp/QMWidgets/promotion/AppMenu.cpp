@@ -1,6 +1,6 @@
-#include "AppMenu.h"
+#include "promotion/AppMenu.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QAction>
 #include <QIcon>

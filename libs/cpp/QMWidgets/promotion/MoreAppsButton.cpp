@@ -1,6 +1,6 @@
-#include "MoreAppsButton.h"
+#include "promotion/MoreAppsButton.h"
 
-#include "ServiceConfig.h"
+#include "frame/ServiceConfig.h"
 
 #include <QAction>
 #include <QDesktopServices>

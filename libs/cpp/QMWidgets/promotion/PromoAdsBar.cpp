@@ -1,7 +1,7 @@
-#include "PromoAdsBar.h"
+#include "promotion/PromoAdsBar.h"
 
-#include "App.h"
-#include "PromoMenuBar.h"
+#include "frame/App.h"
+#include "promotion/PromoMenuBar.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "PromoCatalogue.h"
+#include "promotion/PromoCatalogue.h"
 
-#include "ServiceConfig.h"
+#include "frame/ServiceConfig.h"
 
 namespace QMWidgets {
 

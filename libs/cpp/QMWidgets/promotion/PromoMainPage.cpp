@@ -1,7 +1,7 @@
-#include "PromoMainPage.h"
+#include "promotion/PromoMainPage.h"
 
-#include "PromoAdsBar.h"
-#include "PromoMenuBar.h"
+#include "promotion/PromoAdsBar.h"
+#include "promotion/PromoMenuBar.h"
 
 namespace QMWidgets {
 

@@ -1,8 +1,8 @@
-#include "PromoMenuBar.h"
+#include "promotion/PromoMenuBar.h"
 
-#include "App.h"
-#include "AppButton.h"
-#include "ServiceConfig.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "promotion/AppButton.h"
 
 #include <QAction>
 #include <QDesktopServices>

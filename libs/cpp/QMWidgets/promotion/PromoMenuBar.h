@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PromoCatalogue.h"
+#include "promotion/PromoCatalogue.h"
 
 #include <QFrame>
 #include <QList>

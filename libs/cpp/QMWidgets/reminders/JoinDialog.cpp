@@ -1,8 +1,8 @@
-#include "JoinDialog.h"
+#include "reminders/JoinDialog.h"
 
-#include "App.h"
-#include "JoinWidget.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
+#include "reminders/JoinWidget.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "JoinReminderDialog.h"
+#include "reminders/JoinReminderDialog.h"
 
-#include "JoinWidget.h"
+#include "reminders/JoinWidget.h"
 
 #include <QBoxLayout>
 #include <QLabel>

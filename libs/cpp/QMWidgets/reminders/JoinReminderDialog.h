@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReminderDialog.h"
+#include "reminders/ReminderDialog.h"
 
 namespace QMWidgets {
 

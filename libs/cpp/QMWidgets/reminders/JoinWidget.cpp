@@ -1,9 +1,9 @@
-#include "JoinWidget.h"
+#include "reminders/JoinWidget.h"
 
-#include "App.h"
-#include "MMessageBox.h"
-#include "ServiceConfig.h"
-#include "SocialLinks.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/SocialLinks.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "RateAppStoreDialog.h"
+#include "reminders/RateAppStoreDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

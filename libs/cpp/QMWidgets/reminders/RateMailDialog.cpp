@@ -1,4 +1,4 @@
-#include "RateMailDialog.h"
+#include "reminders/RateMailDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ReminderDialog.h"
+#include "reminders/ReminderDialog.h"
 
-#include "App.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

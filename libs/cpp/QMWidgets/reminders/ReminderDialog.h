@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReminderStateDialog.h"
+#include "reminders/ReminderStateDialog.h"
 
 class QHBoxLayout;
 class QLabel;

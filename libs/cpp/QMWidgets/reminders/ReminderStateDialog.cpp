@@ -1,4 +1,4 @@
-#include "ReminderStateDialog.h"
+#include "reminders/ReminderStateDialog.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "TellDialog.h"
+#include "reminders/TellDialog.h"
 
-#include "App.h"
-#include "TellWidget.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
+#include "reminders/TellWidget.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "TellReminderDialog.h"
+#include "reminders/TellReminderDialog.h"
 
-#include "TellWidget.h"
+#include "reminders/TellWidget.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "TellWidget.h"
+#include "reminders/TellWidget.h"
 
-#include "App.h"
-#include "ServiceConfig.h"
-#include "SocialLinks.h"
+#include "frame/App.h"
+#include "frame/ServiceConfig.h"
+#include "frame/SocialLinks.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

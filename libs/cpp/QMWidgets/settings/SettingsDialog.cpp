@@ -1,12 +1,12 @@
-#include "SettingsDialog.h"
+#include "settings/SettingsDialog.h"
 
-#include "App.h"
 #include "BoundedFile.h"
-#include "GuardedDialog.h"
-#include "Os.h"
-#include "SettingsWidget.h"
-#include "WidgetStyle.h"
 #include "XmlGuard.h"
+#include "frame/App.h"
+#include "frame/GuardedDialog.h"
+#include "frame/Os.h"
+#include "frame/WidgetStyle.h"
+#include "settings/SettingsWidget.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>

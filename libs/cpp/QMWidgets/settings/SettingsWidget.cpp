@@ -1,4 +1,4 @@
-#include "SettingsWidget.h"
+#include "settings/SettingsWidget.h"
 
 namespace QMWidgets {
 

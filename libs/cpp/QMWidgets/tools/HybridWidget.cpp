@@ -1,6 +1,6 @@
-#include "HybridWidget.h"
+#include "tools/HybridWidget.h"
 
-#include "VirtualResolutionWidget.h"
+#include "tools/VirtualResolutionWidget.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VirtualResolutionDialog.h"
+#include "tools/VirtualResolutionDialog.h"
 
 #include <QPointer>
 #include <QRect>

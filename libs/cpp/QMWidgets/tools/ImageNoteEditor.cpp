@@ -1,12 +1,12 @@
-#include "ImageNoteEditor.h"
+#include "tools/ImageNoteEditor.h"
 
-#include "AppButton.h"
-#include "ColorWidget.h"
-#include "ImageNoteWorkArea.h"
-#include "MMessageBox.h"
-#include "MoreAppsButton.h"
-#include "NoteEditDragPreview.h"
-#include "Os.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/Os.h"
+#include "promotion/AppButton.h"
+#include "promotion/MoreAppsButton.h"
+#include "tools/ImageNoteWorkArea.h"
+#include "tools/NoteEditDragPreview.h"
+#include "widgets/ColorWidget.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
-#include "ImageNoteWorkArea.h"
+#include "tools/ImageNoteWorkArea.h"
 
-#include "App.h"
 #include "ColorOperations.h"
 #include "FilterOperations.h"
-#include "NoteEditWidget.h"
-#include "Os.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "tools/NoteEditWidget.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "ToolCursor.h"
+#include "tools/ToolCursor.h"
 
 class QPainter;
 class QPen;

@@ -1,4 +1,4 @@
-#include "NoScreenShotWidget.h"
+#include "tools/NoScreenShotWidget.h"
 
 #include <QApplication>
 #include <QEvent>

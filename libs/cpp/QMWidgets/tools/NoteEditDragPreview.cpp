@@ -1,6 +1,6 @@
-#include "NoteEditDragPreview.h"
+#include "tools/NoteEditDragPreview.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,7 +1,7 @@
-#include "NoteEditWidget.h"
+#include "tools/NoteEditWidget.h"
 
-#include "App.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

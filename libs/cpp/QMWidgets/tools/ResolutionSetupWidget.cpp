@@ -1,4 +1,4 @@
-#include "ResolutionSetupWidget.h"
+#include "tools/ResolutionSetupWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

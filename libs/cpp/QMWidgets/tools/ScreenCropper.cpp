@@ -1,8 +1,8 @@
-#include "ScreenCropper.h"
+#include "tools/ScreenCropper.h"
 
-#include "App.h"
-#include "Os.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "frame/WidgetStyle.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QString>
 
-#include "ToolCursor.h"
+#include "tools/ToolCursor.h"
 
 class QAction;
 

@@ -1,4 +1,4 @@
-#include "ScreenLocker.h"
+#include "tools/ScreenLocker.h"
 
 #include <QPushButton>
 #include <QTimer>

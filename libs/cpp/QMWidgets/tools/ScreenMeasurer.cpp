@@ -1,7 +1,7 @@
-#include "ScreenMeasurer.h"
+#include "tools/ScreenMeasurer.h"
 
-#include "Os.h"
-#include "WidgetStyle.h"
+#include "frame/Os.h"
+#include "frame/WidgetStyle.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenCropper.h"
+#include "tools/ScreenCropper.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
-#include "VirtualResolutionDialog.h"
+#include "tools/VirtualResolutionDialog.h"
 
-#include "ResolutionSetupWidget.h"
-#include "WidgetStyle.h"
+#include "frame/WidgetStyle.h"
+#include "tools/ResolutionSetupWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "VirtualResolutionWidget.h"
+#include "tools/VirtualResolutionWidget.h"
 
 #include <QDebug>
 #include <QGraphicsProxyWidget>

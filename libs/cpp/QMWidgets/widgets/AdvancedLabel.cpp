@@ -1,4 +1,4 @@
-#include "AdvancedLabel.h"
+#include "widgets/AdvancedLabel.h"
 
 #include "ImageProcess.h"
 

@@ -1,6 +1,6 @@
-#include "BubbleWindow.h"
+#include "widgets/BubbleWindow.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QAbstractAnimation>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ColorWidget.h"
+#include "widgets/ColorWidget.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ComboSlider.h"
+#include "widgets/ComboSlider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "DropWidget.h"
+#include "widgets/DropWidget.h"
 
-#include "Os.h"
+#include "frame/Os.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

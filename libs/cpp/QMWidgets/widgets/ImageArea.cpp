@@ -1,4 +1,4 @@
-#include "ImageArea.h"
+#include "widgets/ImageArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "ImageViewer.h"
+#include "widgets/ImageViewer.h"
 
-#include "App.h"
-#include "ImageArea.h"
-#include "MMessageBox.h"
-#include "Os.h"
+#include "dialogs/MMessageBox.h"
+#include "frame/App.h"
+#include "frame/Os.h"
+#include "widgets/ImageArea.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "Label.h"
+#include "widgets/Label.h"
 
-#include "App.h"
+#include "frame/App.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "MovieLabel.h"
+#include "widgets/MovieLabel.h"
 
 #include <QMovie>
 #include <QResizeEvent>

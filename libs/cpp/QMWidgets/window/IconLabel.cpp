@@ -1,4 +1,4 @@
-#include "IconLabel.h"
+#include "window/IconLabel.h"
 
 namespace QMWidgets {
 

@@ -1,4 +1,4 @@
-#include "TitleLabel.h"
+#include "window/TitleLabel.h"
 
 #include <QMouseEvent>
 

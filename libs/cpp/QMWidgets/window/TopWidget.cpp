@@ -1,9 +1,9 @@
-#include "TopWidget.h"
+#include "window/TopWidget.h"
 
-#include "App.h"
-#include "IconLabel.h"
-#include "TitleLabel.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
+#include "window/IconLabel.h"
+#include "window/TitleLabel.h"
 
 #include <QAction>
 #include <QBitmap>

@@ -1,4 +1,4 @@
-#include "WindowTitle.h"
+#include "window/WindowTitle.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // A small window that starts each screen tool, for trying them by hand:
 //     ScreenToolsDemo
-#include "App.h"
 #include "DemoStyle.h"
-#include "HybridWidget.h"
-#include "ImageNoteEditor.h"
-#include "ScreenCropper.h"
-#include "ScreenMeasurer.h"
-#include "WidgetStyle.h"
+#include "frame/App.h"
+#include "frame/WidgetStyle.h"
+#include "tools/HybridWidget.h"
+#include "tools/ImageNoteEditor.h"
+#include "tools/ScreenCropper.h"
+#include "tools/ScreenMeasurer.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,0 +1,584 @@
+#include "photos/PhotoReading.h"
+
+#include "BoundedFile.h"
+#include "photos/PreviewScale.h"
+
+#include <QAtomicInteger>
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+#include <QtGlobal>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QAtomicInteger<quint64> readCount;
+
+void prepare(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+}
+
+void report(PhotoProblem* problem, PhotoProblem value)
+{
+    if (problem)
+        *problem = value;
+}
+
+// The photo as it leaves the reader: the preview's size text is the
+// preview's own, never the file's.
+QImage cleaned(const QImage& image)
+{
+    return withoutText(image, PreviewScale::OrigSizeKey);
+}
+
+// Raster formats whose header states the size their decoder allocates,
+// among them every format the export writes. SVG is sized only by inflating
+// and parsing the whole document; MNG and ICNS wrap pictures in other
+// formats; XBM and WBMP are no photo formats.
+bool isPhotoFormat(const QByteArray& format)
+{
+    static const QByteArrayList formats { "jpeg", "png", "bmp", "gif", "tiff", "webp", "ppm", "pgm", "pbm",
+        "xpm", "ico" };
+    return formats.contains(format);
+}
+
+quint32 littleEndian32(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+quint16 littleEndian16(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+// The size at which an icon file's reader decodes its first picture. The
+// reader states the directory's size (a byte a side, 0 meaning 256), but it
+// decodes a PNG inside at the size the PNG's own header gives, however
+// large: only that size can be held to the pixel limit.
+QSize iconDecodedSize(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    QSize size;
+    if (device.seek(0)) {
+        const QByteArray directory = device.read(6 + 16);
+        if (directory.size() == 6 + 16 && littleEndian16(directory, 4) > 0) {
+            const int width = quint8(directory.at(6)) ? quint8(directory.at(6)) : 256;
+            const int height = quint8(directory.at(7)) ? quint8(directory.at(7)) : 256;
+            size = QSize(width, height);
+            const QByteArray picture
+                = device.seek(littleEndian32(directory, 6 + 12)) ? device.read(24) : QByteArray();
+            if (picture.startsWith("\x89PNG\r\n\x1a\n") && picture.size() == 24) {
+                const quint32 pngWidth = qFromBigEndian<quint32>(picture.constData() + 16);
+                const quint32 pngHeight = qFromBigEndian<quint32>(picture.constData() + 20);
+                // Past the largest int it is beyond any limit anyway.
+                const quint32 largest = quint32(std::numeric_limits<int>::max());
+                size = QSize(int(qMin(pngWidth, largest)), int(qMin(pngHeight, largest)));
+            }
+        }
+    }
+    device.seek(start);
+    return size;
+}
+
+// The size the reader will decode the photo at, in the file's own
+// orientation; invalid when it cannot tell or the format is not a photo's.
+QSize decodedSize(QImageReader& reader)
+{
+    const QByteArray format = reader.format();
+    if (!isPhotoFormat(format))
+        return QSize();
+    if (format == "ico")
+        return iconDecodedSize(*reader.device());
+    return reader.size();
+}
+
+// False when a BMP's pixel data, as its header declares it, runs past the
+// end of the file: the reader fills what is missing with black. Uncompressed
+// rows have a known length; compressed data is held to the sizes the header
+// states, where it states them.
+bool isWholeBmp(const QByteArray& data)
+{
+    if (data.size() < 14 + 12)
+        return false;
+    const qint64 fileSize = data.size();
+    const qint64 declaredFileSize = littleEndian32(data, 2);
+    const qint64 pixelsAt = littleEndian32(data, 10);
+    const quint32 headerSize = littleEndian32(data, 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    qint64 declaredPixelBytes = 0;
+    if (headerSize == 12) {
+        width = littleEndian16(data, 18);
+        height = littleEndian16(data, 20);
+        bitsPerPixel = littleEndian16(data, 24);
+    } else {
+        if (headerSize < 40 || data.size() < 14 + 40)
+            return false;
+        width = qint32(littleEndian32(data, 18));
+        height = qint32(littleEndian32(data, 22));
+        bitsPerPixel = littleEndian16(data, 28);
+        compression = littleEndian32(data, 30);
+        declaredPixelBytes = littleEndian32(data, 34);
+    }
+    // Within these the sums below cannot overflow; no picture comes near.
+    if (qAbs(width) > (1 << 28) || qAbs(height) > (1 << 28) || bitsPerPixel > 64)
+        return false;
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
+    if (uncompressed) {
+        const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
+        return pixelsAt + rowBytes * qAbs(height) <= fileSize;
+    }
+    if (declaredPixelBytes > 0)
+        return pixelsAt + declaredPixelBytes <= fileSize;
+    return declaredFileSize <= fileSize;
+}
+
+// Skips the data sub-blocks starting at `at`, up to and with the empty one
+// that ends them; false when the file ends first.
+bool skipGifSubBlocks(const QByteArray& data, qint64& at)
+{
+    for (;;) {
+        if (at >= data.size())
+            return false;
+        const int length = quint8(data.at(int(at++)));
+        if (length == 0)
+            return true;
+        at += length;
+    }
+}
+
+qint64 gifColourTableBytes(quint8 flags)
+{
+    return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
+}
+
+// False when a GIF ends before its trailer: the reader shows the pixels
+// that did not arrive in the background colour. The blocks are walked, so a
+// trailer byte appended to a cut file is read as what it is, data.
+bool isWholeGif(const QByteArray& data)
+{
+    if (data.size() < 13)
+        return false;
+    qint64 at = 13 + gifColourTableBytes(quint8(data.at(10)));
+    for (;;) {
+        if (at >= data.size())
+            return false;
+        switch (quint8(data.at(int(at++)))) {
+        case 0x3B: // trailer
+            return true;
+        case 0x21: // extension: a label, then sub-blocks
+            ++at;
+            if (!skipGifSubBlocks(data, at))
+                return false;
+            break;
+        case 0x2C: // image: a descriptor, a colour table, the code size, sub-blocks
+            if (at + 9 > data.size())
+                return false;
+            at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8)))) + 1;
+            if (!skipGifSubBlocks(data, at))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+// False when the picture in an icon file runs past the end of the file.
+bool isWholeIcon(const QByteArray& data)
+{
+    if (data.size() < 6 + 16)
+        return false;
+    return qint64(littleEndian32(data, 6 + 12)) + littleEndian32(data, 6 + 8) <= data.size();
+}
+
+// False when the data of a photo in `format` ends before its pixels do,
+// as far as the file's own structure tells. A reader that meets the end of
+// the data fails by itself for the other formats.
+bool isWholePhoto(const QByteArray& data, const QByteArray& format)
+{
+    if (format == "jpeg")
+        return isCompleteJpeg(data);
+    if (format == "bmp")
+        return isWholeBmp(data);
+    if (format == "gif")
+        return isWholeGif(data);
+    if (format == "ico")
+        return isWholeIcon(data);
+    return true;
+}
+
+// The JPEG decoder meets data that ends early (a cut file with an end
+// marker appended, say) by painting the rest grey, and says so only in a
+// warning. The warning is caught on the decoding thread: other threads'
+// messages pass through untouched, and every message goes on to the handler
+// that was installed before.
+thread_local bool* cutShortWarned = nullptr;
+thread_local int passingDepth = 0;
+// The handler found in place the first time, and the latest one found.
+std::atomic<QtMessageHandler> firstNextHandler { nullptr };
+std::atomic<QtMessageHandler> latestNextHandler { nullptr };
+
+bool isCutShortWarning(const QString& message)
+{
+    return message.contains(QLatin1String("Premature end of JPEG file"))
+        || message.contains(QLatin1String("premature end of data segment"));
+}
+
+void watchingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (cutShortWarned && type == QtWarningMsg && isCutShortWarning(message))
+        *cutShortWarned = true;
+    // A handler installed after this one may pass its messages back here:
+    // they then go on to the one this handler found first, and no further,
+    // rather than round for ever.
+    const QtMessageHandler latest = latestNextHandler.load();
+    QtMessageHandler next = nullptr;
+    if (passingDepth == 0)
+        next = latest;
+    else if (passingDepth == 1 && firstNextHandler.load() != latest)
+        next = firstNextHandler.load();
+    if (!next || next == watchingHandler)
+        return;
+    ++passingDepth;
+    next(type, context, message);
+    --passingDepth;
+}
+
+class CutShortWatch {
+public:
+    CutShortWatch()
+    {
+        // Put back in front on every decode, in case another handler was
+        // installed since.
+        const QtMessageHandler previous = qInstallMessageHandler(watchingHandler);
+        if (previous != watchingHandler) {
+            QtMessageHandler none = nullptr;
+            firstNextHandler.compare_exchange_strong(none, previous);
+            latestNextHandler.store(previous);
+        }
+        cutShortWarned = &warned;
+    }
+    ~CutShortWatch() { cutShortWarned = nullptr; }
+    CutShortWatch(const CutShortWatch&) = delete;
+    CutShortWatch& operator=(const CutShortWatch&) = delete;
+    bool warned = false;
+};
+
+} // namespace
+
+quint64 photoReadCount()
+{
+    return readCount.loadRelaxed();
+}
+
+bool exceedsPixelLimit(const QSize& size)
+{
+    return qint64(qMax(0, size.width())) * qMax(0, size.height()) > MGraphX::maximumImagePixels;
+}
+
+QSize photoStoredSize(const QString& path)
+{
+    // Only the header is read: the export measures every photo before it
+    // decodes any. Opened without blocking, so that a FIFO put in place of
+    // a checked file cannot hold the caller either; a regular file ignores
+    // the flag.
+    if (!isRegularFile(path))
+        return QSize();
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return QSize();
+    QFile file;
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return QSize();
+    }
+    QImageReader reader(&file);
+    prepare(reader);
+    return decodedSize(reader);
+}
+
+bool isCompleteJpeg(const QByteArray& data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qint64 size = data.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    // The coefficients that scans have brought to full precision, a bit for
+    // each of the 64 per component. A file cut between two scans of a
+    // progressive frame, an end marker put after it, decodes without a
+    // word: only the missing scans tell.
+    std::array<quint64, 256> finished {};
+    std::array<bool, 256> inFrame {};
+    qint64 at = 2;
+    for (;;) {
+        // Bytes between segments are not expected; the decoder skips them.
+        while (at < size && bytes[at] != 0xFF)
+            ++at;
+        while (at < size && bytes[at] == 0xFF)
+            ++at; // fill bytes
+        if (at >= size)
+            return false;
+        const uchar marker = bytes[at++];
+        if (marker == 0xD9) {
+            for (int component = 0; component < 256; ++component)
+                if (inFrame[size_t(component)] && finished[size_t(component)] != ~quint64(0))
+                    return false;
+            return true;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (at + 2 > size)
+            return false;
+        const int length = (bytes[at] << 8) | bytes[at + 1];
+        if (length < 2 || at + length > size)
+            return false;
+        const uchar* segment = bytes + at + 2;
+        const int segmentLength = length - 2;
+        at += length;
+        // Frame headers of the DCT kinds: C0 to CF but C4 (Huffman
+        // tables), C8 (reserved), CC (arithmetic conditioning) and the
+        // lossless C3, C7, CB and CF, whose scans code no coefficients.
+        const bool lossless = (marker & 0x03) == 0x03;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC
+            && !lossless) {
+            const int components = segmentLength >= 6 ? segment[5] : 0;
+            if (segmentLength < 6 + 3 * components)
+                return false;
+            for (int i = 0; i < components; ++i)
+                inFrame[segment[6 + 3 * i]] = true;
+            continue;
+        }
+        if (marker != 0xDA)
+            continue;
+        // A scan header: its components, then the first and last
+        // coefficient it codes and, in its low half-byte, the bits it
+        // leaves out (0 once a coefficient is whole).
+        const int components = segmentLength >= 1 ? segment[0] : 0;
+        if (segmentLength < 1 + 2 * components + 3)
+            return false;
+        const int first = segment[1 + 2 * components];
+        const int last = qMin(63, int(segment[2 + 2 * components]));
+        const bool whole = (segment[3 + 2 * components] & 0x0F) == 0;
+        if (whole)
+            for (int i = 0; i < components; ++i)
+                for (int k = first; k <= last; ++k)
+                    finished[segment[1 + 2 * i]] |= quint64(1) << k;
+        // Entropy-coded data follows a scan header; in it 0xFF is followed
+        // by 0 (a stuffed byte) or a restart marker, anything else ends it.
+        for (;;) {
+            const void* found = std::memchr(bytes + at, 0xFF, size_t(size - at));
+            if (!found)
+                return false;
+            at = static_cast<const uchar*>(found) - bytes;
+            if (at + 1 >= size)
+                return false;
+            const uchar next = bytes[at + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                at += 2;
+                continue;
+            }
+            break;
+        }
+    }
+}
+
+QImage withoutText(const QImage& image, const QString& key)
+{
+    if (!image.textKeys().contains(key))
+        return image;
+    // QImage can set a text but not remove one: the pixels go into a new
+    // image that takes every other property along.
+    QImage clean(image.size(), image.format());
+    if (clean.isNull())
+        return QImage();
+    std::memcpy(clean.bits(), image.constBits(), size_t(qMin(clean.sizeInBytes(), image.sizeInBytes())));
+    clean.setColorTable(image.colorTable());
+    clean.setDotsPerMeterX(image.dotsPerMeterX());
+    clean.setDotsPerMeterY(image.dotsPerMeterY());
+    clean.setOffset(image.offset());
+    clean.setDevicePixelRatio(image.devicePixelRatio());
+    clean.setColorSpace(image.colorSpace());
+    for (const QString& other : image.textKeys())
+        if (other != key)
+            clean.setText(other, image.text(other));
+    return clean;
+}
+
+namespace {
+
+// The largest JPEG scale-down (1/8, 1/4 or 1/2, which the decoder does
+// while decoding) whose result still has a longer side of `longSide`: the
+// denominator, or 1 for none.
+int jpegScaleDenominator(const QSize& stored, int longSide)
+{
+    const int longer = qMax(stored.width(), stored.height());
+    if (longSide <= 0 || longer <= 0)
+        return 1;
+    for (const int denominator : { 8, 4, 2 })
+        if ((longer + denominator - 1) / denominator >= longSide)
+            return denominator;
+    return 1;
+}
+
+// `image` smoothed down to `target`. A picture far larger is first thinned
+// out in its own format: smoothing works in 32 bits, which for a 1-bit
+// picture is 32 times its own size.
+QImage thinnedTo(QImage image, const QSize& target)
+{
+    if (!target.isValid())
+        return image;
+    if (image.width() > 4 * target.width() && image.height() > 4 * target.height())
+        image = image.scaled(4 * target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+enum class Way {
+    Whole, // at full size
+    Preview, // for a view `longSide` long, stating the full size
+    Reduced, // at `longSide` exactly
+};
+
+// The photo at `path` read the one way every photo is read (see the header).
+QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* problem)
+{
+    report(problem, PhotoProblem::Unreadable);
+    if (way != Way::Reduced)
+        readCount.fetchAndAddRelaxed(1);
+    QByteArray data;
+    if (readRegularFile(path, maximumPhotoFileBytes, data) != FileReadStatus::Ok)
+        return QImage();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    prepare(reader);
+    const QByteArray format = reader.format();
+    const QSize stored = decodedSize(reader);
+    if (stored.isEmpty())
+        return QImage();
+    if (exceedsPixelLimit(stored)) {
+        report(problem, PhotoProblem::TooLarge);
+        return QImage();
+    }
+    if (!isWholePhoto(data, format)) {
+        report(problem, PhotoProblem::Incomplete);
+        return QImage();
+    }
+
+    // Only JPEG scales while decoding; other readers decode the whole
+    // picture, which is then thinned out here.
+    const bool jpeg = format == "jpeg";
+    QSize decodeSize = stored;
+    if (jpeg && way == Way::Preview) {
+        const int denominator = jpegScaleDenominator(stored, longSide);
+        decodeSize = QSize((stored.width() + denominator - 1) / denominator,
+            (stored.height() + denominator - 1) / denominator);
+    } else if (jpeg && way == Way::Reduced && reducedDecodeSize(stored, longSide).isValid()) {
+        decodeSize = reducedDecodeSize(stored, longSide);
+    }
+    if (decodeSize != stored)
+        reader.setScaledSize(decodeSize);
+
+    QImage image;
+    bool cutShort = false;
+    if (jpeg) {
+        const CutShortWatch watch;
+        image = reader.read();
+        cutShort = watch.warned;
+    } else {
+        image = reader.read();
+    }
+    if (image.isNull())
+        return QImage();
+    if (cutShort) {
+        report(problem, PhotoProblem::Incomplete);
+        return QImage();
+    }
+    // What the header said is what came out, or the limit above held
+    // against something else.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (image.size() != (turned ? decodeSize.transposed() : decodeSize))
+        return QImage();
+    report(problem, PhotoProblem::None);
+    image = cleaned(image);
+
+    if (way == Way::Reduced) {
+        if (!jpeg && reducedDecodeSize(image.size(), longSide).isValid())
+            image = thinnedTo(image, reducedDecodeSize(image.size(), longSide));
+        return image;
+    }
+    QSize full;
+    if (decodeSize != stored) {
+        full = turned ? stored.transposed() : stored;
+    } else if (way == Way::Preview && qMax(image.width(), image.height()) >= 2 * longSide) {
+        // Scaled down here, the view and the preview never hold a full-size
+        // 32-bit copy of a large photo.
+        full = image.size();
+        image = thinnedTo(image, reducedDecodeSize(full, longSide));
+    }
+    if (full.isValid())
+        PreviewScale::setFullSize(image, full);
+    return image;
+}
+
+} // namespace
+
+QImage readPhoto(const QString& path, PhotoProblem* problem)
+{
+    return decodePhoto(path, Way::Whole, 0, problem);
+}
+
+QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem)
+{
+    return decodePhoto(path, Way::Preview, longSide, problem);
+}
+
+QSize reducedDecodeSize(const QSize& stored, int longSide)
+{
+    // A reader that cannot tell the size reports -1 × -1: scaling by it
+    // would give a negative factor and a distorted square.
+    if (stored.width() <= 0 || stored.height() <= 0 || longSide <= 0)
+        return QSize();
+    const double factor = double(longSide) / qMax(stored.width(), stored.height());
+    return QSize(qMax(1, qRound(stored.width() * factor)), qMax(1, qRound(stored.height() * factor)));
+}
+
+QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem)
+{
+    return decodePhoto(path, Way::Reduced, longSide, problem);
+}
+
+QString photoProblemText(PhotoProblem problem)
+{
+    switch (problem) {
+    case PhotoProblem::None:
+        return QString();
+    case PhotoProblem::Unreadable:
+        return QCoreApplication::translate("PhotoReading", "This photo could not be read.");
+    case PhotoProblem::TooLarge:
+        return QCoreApplication::translate(
+            "PhotoReading", "This photo could not be read: it has more pixels than can be opened.");
+    case PhotoProblem::Incomplete:
+        return QCoreApplication::translate(
+            "PhotoReading", "This photo could not be read: the file is cut off.");
+    }
+    return QString();
+}

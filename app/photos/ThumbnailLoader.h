@@ -1,0 +1,73 @@
+#pragma once
+
+#include "photos/PhotoReading.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+// The photo list's thumbnails are decoded here, on worker threads of a pool
+// of their own, so neither the list nor the preview's operations ever wait
+// behind a decode. The newest request runs first: the rows the user looks at
+// now are the ones the list asked for last.
+class ThumbnailLoader : public QObject {
+    Q_OBJECT
+public:
+    using Reader = std::function<QImage(const QString& path, PhotoProblem* problem)>;
+
+    explicit ThumbnailLoader(Reader reader, QObject* parent = nullptr);
+    // Drops what is still queued and never reports again; decodes already
+    // running end on their own, the GUI thread does not wait for them.
+    ~ThumbnailLoader() override;
+
+    // Queues the photo of `row`, or moves it to the front when it is queued
+    // already. `token` comes back with the thumbnail, so the requester can
+    // tell a result for a row whose photo has changed since.
+    void request(int row, quint64 token, const QString& path);
+    // Forgets every queued request (running decodes still report).
+    void clear();
+    void setReader(Reader reader);
+
+    // The pool every loader shares: as many threads as processors.
+    static int threadCount();
+
+signals:
+    // Always on the loader's own thread.
+    void decoded(int row, quint64 token, QImage thumbnail, PhotoProblem problem);
+
+public:
+    // What the loader and its workers share (defined with the workers).
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared;
+};
+
+// The order the loader takes requests in, kept apart from the threads: the
+// newest first, a repeated row moved to the front instead of queued twice,
+// and a photo already being decoded not queued again.
+class ThumbnailQueue {
+public:
+    struct Job {
+        int row = -1;
+        quint64 token = 0;
+        QString path;
+    };
+
+    void push(const Job& job);
+    // False when nothing is queued. The job taken counts as being decoded
+    // until finished() is called with its token.
+    bool takeNewest(Job* job);
+    void finished(quint64 token) { running.remove(token); }
+    void clear() { jobs.clear(); }
+    int size() const { return jobs.size(); }
+
+private:
+    QVector<Job> jobs; // the newest last
+    QSet<quint64> running;
+};
