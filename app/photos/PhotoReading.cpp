@@ -15,10 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -295,22 +292,11 @@ bool exceedsPixelLimit(const QSize& size)
 QSize photoStoredSize(const QString& path)
 {
     // Only the header is read: the export measures every photo before it
-    // decodes any. Opened without blocking, so that a FIFO put in place of
-    // a checked file cannot hold the caller either; a regular file ignores
-    // the flag.
-    if (!isRegularFile(path))
-        return QSize();
-    const int descriptor
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0)
-        return QSize();
+    // decodes any. Opened on the same terms as the whole read, so a FIFO
+    // cannot hold the caller here either.
     QFile file;
-    struct stat status { };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
         return QSize();
-    }
     QImageReader reader(&file);
     prepare(reader);
     return decodedSize(reader);
