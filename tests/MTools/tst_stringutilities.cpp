@@ -9,6 +9,8 @@ private slots:
     void emailPattern_data();
     void emailPattern();
     void copySharesText();
+    void fittingGraphemes_data();
+    void fittingGraphemes();
 };
 
 void TestStringUtilities::fileNameWithoutSuffix_data()
@@ -78,6 +80,47 @@ void TestStringUtilities::copySharesText()
     QVERIFY(copy.isSharedWith(text));
     copy[0] = QLatin1Char('g');
     QCOMPARE(text, QStringLiteral("Glintwave"));
+}
+
+// Cuts measured in UTF-16 units and in UTF-8 bytes: every cut ends between
+// two whole characters as a reader sees them.
+void TestStringUtilities::fittingGraphemes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bytes");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("expected");
+
+    const QString thumbsUp = QString::fromUtf8("\xF0\x9F\x91\x8D"); // U+1F44D, a surrogate pair
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                             "\xF0\x9F\x91\xA7"); // man ZWJ woman ZWJ girl, 8 units
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"); // two regional indicators
+    const QString accented = QStringLiteral("e") + QChar(0x0301) + QChar(0x0323); // e, two marks
+    QTest::newRow("ascii within") << QStringLiteral("abc") << false << 5 << 3;
+    QTest::newRow("ascii cut") << QStringLiteral("abcdef") << false << 4 << 4;
+    QTest::newRow("nothing fits") << QStringLiteral("abc") << false << 0 << 0;
+    QTest::newRow("empty") << QString() << false << 3 << 0;
+    QTest::newRow("pair across the limit") << QStringLiteral("ab") + thumbsUp << false << 3 << 2;
+    QTest::newRow("pair within the limit") << QStringLiteral("ab") + thumbsUp << false << 4 << 4;
+    QTest::newRow("marks stay with their letter") << QStringLiteral("ab") + accented << false << 4 << 2;
+    QTest::newRow("emoji sequence is one") << QStringLiteral("a") + family << false << 8 << 1;
+    QTest::newRow("flag is one") << QStringLiteral("a") + flag + flag << false << 7 << 5;
+    QTest::newRow("two-byte letters") << QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9") << true << 5 << 2;
+    QTest::newRow("three-byte letters") << QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC") << true << 5 << 1;
+    QTest::newRow("four-byte letter") << QStringLiteral("a") + thumbsUp << true << 4 << 1;
+    QTest::newRow("letter and marks in bytes") << QStringLiteral("a") + accented << true << 5 << 1;
+}
+
+void TestStringUtilities::fittingGraphemes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bytes);
+    QFETCH(int, limit);
+    QFETCH(int, expected);
+    const auto units = [](QStringView piece) { return qint64(piece.size()); };
+    const auto utf8 = [](QStringView piece) { return qint64(piece.toUtf8().size()); };
+    QCOMPARE(MTools::fittingGraphemes(text, limit, bytes ? std::function<qint64(QStringView)>(utf8) : units),
+        expected);
 }
 
 GW_TEST_MAIN_NOAPP(TestStringUtilities)

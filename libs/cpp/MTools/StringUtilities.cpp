@@ -1,5 +1,7 @@
 #include "StringUtilities.h"
 
+#include <QTextBoundaryFinder>
+
 namespace MTools {
 
 QString fileNameWithoutSuffix(const QFileInfo& info)
@@ -14,6 +16,20 @@ QString fileNameWithoutSuffix(const QFileInfo& info)
 QString copyString(const QString& text)
 {
     return text;
+}
+
+int fittingGraphemes(const QString& text, qint64 limit, const std::function<qint64(QStringView)>& sizeOf)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int end = 0;
+    qint64 size = 0;
+    for (int next = graphemes.toNextBoundary(); next > end; next = graphemes.toNextBoundary()) {
+        size += sizeOf(QStringView(text).mid(end, next - end));
+        if (size > limit)
+            break;
+        end = next;
+    }
+    return end;
 }
 
 QRegExp emailRegExp()
