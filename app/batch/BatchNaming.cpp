@@ -1,5 +1,7 @@
 #include "batch/BatchNaming.h"
 
+#include "StringUtilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,12 +25,45 @@ QString withoutPathSeparators(const QString& name)
     return QFile::decodeName(QFile::encodeName(safe));
 }
 
-QString uniqueFileName(const QString& name, const QString& extension, const QSet<QString>& taken)
+namespace {
+
+// "...trip" and ".trip" would be hidden in file managers and listings; "_"
+// is what a path separator in the name already becomes.
+QString withoutLeadingDots(const QString& name)
 {
+    QString visible = name;
+    for (int i = 0; i < visible.size() && visible.at(i) == QLatin1Char('.'); ++i)
+        visible[i] = QLatin1Char('_');
+    // Nothing before the extension would leave the dot of the extension
+    // first.
+    return visible.isEmpty() ? QStringLiteral("_") : visible;
+}
+
+qint64 storedBytes(QStringView text)
+{
+    return QFile::encodeName(text.toString()).size();
+}
+
+// The stem, as much of it as fits in front of `tail`.
+QString fittedFileName(const QString& stem, const QString& tail)
+{
+    const qint64 room = maximumFileNameBytes - storedBytes(tail);
+    return stem.left(MTools::fittingGraphemes(stem, room, storedBytes)) + tail;
+}
+
+} // namespace
+
+QString uniqueFileName(const OutputName& name, const QString& extension, const QSet<QString>& taken)
+{
+    // The whole name decides whether it starts with a dot: a new name made
+    // only of dots still has its number after it.
+    const QString visible = withoutLeadingDots(name.stem + name.number);
+    const QString stem = visible.left(visible.size() - name.number.size());
+    const QString number = visible.right(name.number.size());
     const QString suffix = QLatin1Char('.') + extension;
-    QString candidate = name + suffix;
-    for (int number = 2; taken.contains(candidate); ++number)
-        candidate = name + QLatin1Char('_') + QString::number(number) + suffix;
+    QString candidate = fittedFileName(stem, number + suffix);
+    for (int copy = 2; taken.contains(candidate); ++copy)
+        candidate = fittedFileName(stem, number + QLatin1Char('_') + QString::number(copy) + suffix);
     return candidate;
 }
 

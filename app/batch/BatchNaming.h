@@ -16,10 +16,24 @@ QString outputExtension(const QString& format);
 // the name of another photo's output.
 QString withoutPathSeparators(const QString& name);
 
-// "name.extension", or, when that file name is already in `taken`,
-// "name_2.extension", "name_3.extension" … (the first one not taken): two
-// photos of one run never overwrite each other.
-QString uniqueFileName(const QString& name, const QString& extension, const QSet<QString>& taken);
+// The longest file name the file systems a photo is written to take, in
+// bytes as the name is stored (NAME_MAX).
+constexpr int maximumFileNameBytes = 255;
+
+// What an output file is called before its extension: the photo's own
+// name, or the user's new name followed by the photo's number.
+struct OutputName {
+    QString stem;
+    QString number;
+};
+
+// "stem number.extension", or, when that file name is already in `taken`,
+// "stem number_2.extension", "stem number_3.extension" … (the first one not
+// taken): two photos of one run never overwrite each other. Only the stem
+// gives way to the rest: it is shortened, between two whole characters, so
+// that each name fits in maximumFileNameBytes. Dots that start the name
+// become "_", so that no output is a hidden file.
+QString uniqueFileName(const OutputName& name, const QString& extension, const QSet<QString>& taken);
 
 // The folder of a run started at `start` inside `parent` (which ends in
 // "/"): the start time as "yyyy-MM-dd_hh-mm-ss", with "-2", "-3" … appended

@@ -71,28 +71,28 @@ void BatchWorker::setBackground(const QColor& background)
     this->background = background;
 }
 
-QString BatchWorker::nextOutputName(const QString& path, int index)
+OutputName BatchWorker::nextOutputName(const QString& path, int index)
 {
     if (rename) {
         const QString stem = withoutPathSeparators(newName);
         switch (numbering) {
         case All:
-            return stem + QString::number(index);
+            return { stem, QString::number(index) };
         case Odd: {
             const int number = oddCounter;
             oddCounter += 2;
-            return stem + QString::number(number);
+            return { stem, QString::number(number) };
         }
         case Even: {
             const int number = evenCounter;
             evenCounter += 2;
-            return stem + QString::number(number);
+            return { stem, QString::number(number) };
         }
         default:
             break;
         }
     }
-    return MTools::fileNameWithoutSuffix(QFileInfo(path));
+    return { MTools::fileNameWithoutSuffix(QFileInfo(path)), QString() };
 }
 
 qint64 BatchWorker::measure(const QString& path) const
@@ -152,7 +152,7 @@ void BatchWorker::handBack(ExportJob& job, int count)
     job.shown = QImage();
 
     // An unreadable photo still takes its number.
-    const QString name = nextOutputName(job.path, job.index);
+    const OutputName name = nextOutputName(job.path, job.index);
     if (!job.readable) {
         failureList.append({ job.path, Failure::Unreadable });
         return;

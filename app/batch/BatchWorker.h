@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVector>
 
+#include "batch/BatchNaming.h"
 #include "batch/ExportScheduler.h"
 
 #include <QThreadPool>
@@ -72,7 +73,7 @@ public:
     // The name without extension of the photo at `path`, the run's
     // `index`-th: its base name, or the new name and a number when renaming.
     // Advances the odd or even counter.
-    QString nextOutputName(const QString& path, int index);
+    OutputName nextOutputName(const QString& path, int index);
 
     // See ExportScheduler::pauseHolds.
     int pauseHolds() const { return scheduler.pauseHolds(); }

@@ -324,7 +324,33 @@ private slots:
         QTest::newRow("unreadable photo leaves its name free") << QStringList { "broken.jpg",
             "x/broken.png" } << false << "" << 0 << QStringList { "broken.png" };
         QTest::newRow("path separators in the new name stay in the folder")
-            << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { ".._up_x_y0.png" };
+            << QStringList { "a.png" } << true << "../up/x\\y" << 0 << QStringList { "___up_x_y0.png" };
+        QTest::newRow("new name of dots makes no hidden file")
+            << QStringList { "a.png", "b.png" } << true << "../evil/trip" << 0
+            << QStringList { "___evil_trip0.png", "___evil_trip1.png" };
+        QTest::newRow("hidden photo gives a visible file") << QStringList { ".hidden.png",
+            "x/.hidden.png" } << false << "" << 0 << QStringList { "_hidden.png", "_hidden_2.png" };
+        QTest::newRow("photo named only by its suffix")
+            << QStringList { ".png" } << false << "" << 0 << QStringList { "_.png" };
+        // Names at the file system's limit of 255 bytes, written for real.
+        const QString longest(251, QLatin1Char('L'));
+        const QString shorter(249, QLatin1Char('L'));
+        QTest::newRow("255-byte name from three folders")
+            << QStringList { longest + ".png", "x/" + longest + ".png", "y/" + longest + ".png" } << false
+            << "" << 0 << QStringList { longest + ".png", shorter + "_2.png", shorter + "_3.png" };
+        const QString wide = QStringLiteral("a") + QString(83, QChar(0x65E5)); // 250 bytes in UTF-8
+        QTest::newRow("multibyte name from two folders")
+            << QStringList { wide + ".png", "x/" + wide + ".png" } << false << "" << 0
+            << QStringList { wide.chopped(1) + "_2.png", wide + ".png" };
+        QStringList twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        const QString newName(250, QLatin1Char('N'));
+        QStringList numbered;
+        for (int i = 0; i < 12; ++i)
+            numbered << (i < 10 ? newName : newName.chopped(1)) + QString::number(i) + ".png";
+        numbered.sort();
+        QTest::newRow("250-character new name, twelve photos") << twelve << true << newName << 0 << numbered;
         // The system would read both names up to the NUL: one file "a".
         QTest::newRow("NUL in the new name keeps every photo")
             << QStringList { "a.png", "b.png" } << true << QString::fromLatin1("a\0b", 3) << 0
@@ -1036,6 +1062,83 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, extension);
         QCOMPARE(outputExtension(format), extension);
+    }
+
+    // Only the stem gives way: the number, the copy's "_N" and the
+    // extension stay whole, and the stem is cut between whole characters.
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+
+        const QString longest(251, QLatin1Char('L'));
+        QTest::newRow("short name") << "trip"
+                                    << "" << QStringList() << "trip.jpg";
+        QTest::newRow("short name taken twice")
+            << "trip"
+            << "" << QStringList { "trip.jpg", "trip_2.jpg" } << "trip_3.jpg";
+        QTest::newRow("255 bytes fit") << longest << "" << QStringList() << longest + ".jpg";
+        QTest::newRow("255 bytes taken")
+            << longest << "" << QStringList { longest + ".jpg" } << QString(249, QLatin1Char('L')) + "_2.jpg";
+        QTest::newRow("255 bytes taken eleven times") << longest << "" << [&] {
+            QStringList names { longest + ".jpg" };
+            for (int copy = 2; copy <= 10; ++copy)
+                names << QString(copy < 10 ? 249 : 248, QLatin1Char('L')) + "_" + QString::number(copy)
+                        + ".jpg";
+            return names;
+        }() << QString(248, QLatin1Char('L')) + "_11.jpg";
+        QTest::newRow("stem longer than any name") << QString(400, QLatin1Char('L')) << "" << QStringList()
+                                                   << QString(251, QLatin1Char('L')) + ".jpg";
+        QTest::newRow("number stays whole") << QString(250, QLatin1Char('N')) << "10" << QStringList()
+                                            << QString(249, QLatin1Char('N')) + "10.jpg";
+        QTest::newRow("number and copy stay whole")
+            << QString(250, QLatin1Char('N')) << "10"
+            << QStringList { QString(249, QLatin1Char('N')) + "10.jpg" }
+            << QString(247, QLatin1Char('N')) + "10_2.jpg";
+        // 2, 3 and 4 bytes a character: a cut by bytes would split one.
+        QTest::newRow("two-byte letters")
+            << QString(126, QChar(0x00E9)) << "" << QStringList() << QString(125, QChar(0x00E9)) + ".jpg";
+        QTest::newRow("three-byte letters taken")
+            << QStringLiteral("a") + QString(83, QChar(0x65E5)) << ""
+            << QStringList { QStringLiteral("a") + QString(83, QChar(0x65E5)) + ".jpg" }
+            << QStringLiteral("a") + QString(82, QChar(0x65E5)) + "_2.jpg";
+        const QString thumbsUp = QString::fromUtf8("\xF0\x9F\x91\x8D");
+        QTest::newRow("four-byte letters")
+            << thumbsUp.repeated(63) << "" << QStringList() << thumbsUp.repeated(62) + ".jpg";
+        // A letter and its accent are one character on screen.
+        const QString accented = QStringLiteral("e") + QChar(0x0301);
+        QTest::newRow("accent stays with its letter")
+            << QStringLiteral("a") + accented.repeated(84) << "" << QStringList()
+            << QStringLiteral("a") + accented.repeated(83) + ".jpg";
+        QTest::newRow("leading dots") << ".._evil_trip"
+                                      << "0" << QStringList() << "___evil_trip0.jpg";
+        QTest::newRow("only dots") << "..."
+                                   << "" << QStringList() << "___.jpg";
+        QTest::newRow("dots and a number") << "."
+                                           << "7" << QStringList() << "_7.jpg";
+        QTest::newRow("inner dots stay") << "a.b..c"
+                                         << "" << QStringList() << "a.b..c.jpg";
+        QTest::newRow("nothing before the extension") << ""
+                                                      << "" << QStringList() << "_.jpg";
+        QTest::newRow("number alone") << ""
+                                      << "3" << QStringList() << "3.jpg";
+        QTest::newRow("dotted name collides with its visible form")
+            << ".a"
+            << "" << QStringList { "_a.jpg" } << "_a_2.jpg";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, number);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QSet<QString> names(taken.cbegin(), taken.cend());
+        const QString name = uniqueFileName({ stem, number }, QStringLiteral("jpg"), names);
+        QCOMPARE(name, expected);
+        QVERIFY(QFile::encodeName(name).size() <= maximumFileNameBytes);
+        QVERIFY(!name.startsWith(QLatin1Char('.')));
     }
 
     void runFolders()
