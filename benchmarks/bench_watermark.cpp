@@ -172,6 +172,16 @@ int main(int argc, char** argv)
         return text;
     };
     const QString piled = QStringLiteral("a") + QString(marks, QChar(0x0301));
+    // Marks piled on a letter stack above it: at the size that makes the
+    // letters the photo's width, the pile reaches over most of the photo,
+    // as large letters alone do. The piles are measured against their
+    // letters without marks, at the same size.
+    const QString bare(filled(piled).size() / piled.size(), QLatin1Char('a'));
+    // Real scripts with many marks on a letter: Biblical Hebrew (a shin with
+    // six marks) and Tibetan stacks (six marks).
+    const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x81\xD6\xBC\xD6\xB8\xD6\x91\xD6\xA3\xD6\xBD");
+    const QString tibetan = QString::fromUtf8("\xE0\xBD\x80\xE0\xBE\xB5\xE0\xBE\xA8\xE0\xBE\xB1\xE0\xBD\xB1"
+                                              "\xE0\xBD\xB4\xE0\xBD\xBE");
     struct Case {
         const char* name;
         QString text;
@@ -182,7 +192,10 @@ int main(int argc, char** argv)
         { "usual: Watermark at 60 %", QStringLiteral("Watermark"), 60, 0 },
         { "one letter", QStringLiteral("a"), 100, 1 },
         { "W to the length limit", filled(QStringLiteral("W")), 100, 0 },
-        { "piled accents to the limit", filled(piled), 100, 0 },
+        { "letters of the piles, bare", bare, 100, 1 },
+        { "piled accents to the limit", filled(piled), 100, 3 },
+        { "Hebrew to the limit", filled(hebrew), 100, 0 },
+        { "Tibetan to the limit", filled(tibetan), 100, 0 },
         { "enclosing circles", filled(QStringLiteral("W") + QString(marks, QChar(0x20DD))), 100, 0 },
         { "zero-width spaces", filled(QString(QChar(0x200B))), 100, 0 },
         { "one letter a line", filled(QStringLiteral("W\n")), 100, 0 },

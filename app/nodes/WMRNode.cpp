@@ -81,9 +81,14 @@ int currentValue(const QComboBox* box)
     return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
 }
 
-// Cuts typed or pasted text to what a watermark keeps; the field's maximum
-// length already stops it growing longer, this drops the marks piled on a
-// letter past the limit.
+// The field takes a character (at most a surrogate pair) past the length
+// a watermark keeps, so that the validator sees whether the length falls
+// inside a letter, and cuts there: the field's own cut would split it.
+constexpr int textFieldLength = WMRNode::maximumTextLength + 2;
+
+// Cuts typed or pasted text to what a watermark keeps. Typing and pasting
+// put their text in front of the cursor: what does not fit is cut from the
+// end of what came in, so the text that was there stays whole.
 class BoundedTextValidator : public QValidator {
 public:
     BoundedTextValidator(std::function<void()> cut, QObject* parent)
@@ -94,17 +99,32 @@ public:
 
     State validate(QString& input, int& position) const override
     {
-        const QString bounded = WMRNode::boundedText(input);
+        QString bounded = WMRNode::boundedText(input);
         if (bounded.size() != input.size()) {
-            position = std::max(0, position - int(input.size() - bounded.size()));
+            const QStringRef after = input.midRef(position);
+            // Where the new text starts: the end of what it shares with the
+            // text before it, up to the part after the cursor.
+            const int shared = qMin(position, previous.size() - after.size());
+            int start = 0;
+            while (start < shared && previous.at(start) == input.at(start))
+                ++start;
+            QString head
+                = WMRNode::boundedText(input.left(position), WMRNode::maximumTextLength - after.size());
+            if (head.size() < start)
+                head = input.left(start);
+            bounded = WMRNode::boundedText(head + after);
+            position = qMin(int(head.size()), int(bounded.size()));
             input = bounded;
             onCut();
         }
+        previous = input;
         return Acceptable;
     }
 
 private:
     std::function<void()> onCut;
+    // The text as last accepted: what an edit started from.
+    mutable QString previous;
 };
 
 } // namespace
@@ -173,7 +193,7 @@ void WMRNode::buildTextField()
     // preference, and never less than a word's room.
     textEdit->setSizePolicy(QSizePolicy::Ignored, textEdit->sizePolicy().verticalPolicy());
     textEdit->setMinimumWidth(100);
-    textEdit->setMaxLength(maximumTextLength);
+    textEdit->setMaxLength(textFieldLength);
     textEdit->setValidator(new BoundedTextValidator([this] { textCutPending = true; }, textEdit));
     const QString textLimits
         = tr("At most %1 characters, and at most %2 accents on a letter; longer text is cut.")

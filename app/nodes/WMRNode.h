@@ -118,14 +118,18 @@ public:
 
     // A watermark is a line or a few words. Longer text, however it comes
     // (typed, pasted, from a flow document), is cut to this many UTF-16
-    // units, and a letter keeps at most this many combining marks after it
-    // (real scripts stack two or three; a pile of hundreds on one letter
-    // costs as much to draw as a page of text).
+    // units, and a letter keeps at most this many combining marks after it:
+    // as many as any text in a real script carries (the stream-safe format
+    // of Unicode allows thirty; Biblical Hebrew and Tibetan stacks carry
+    // five and more), while a pile of thousands on one letter would cost as
+    // much to draw as a page of text.
     static constexpr int maximumTextLength = 200;
-    static constexpr int maximumMarksPerLetter = 4;
-    // The text as it is drawn and kept: `text` cut to the limits above,
-    // never in the middle of a surrogate pair.
-    static QString boundedText(const QString& text);
+    static constexpr int maximumMarksPerLetter = 30;
+    // The text as it is drawn and kept: `text` with the marks past the limit
+    // on a letter left out, cut to `length` UTF-16 units between two
+    // characters as a reader sees them (never inside a surrogate pair, nor
+    // between a letter and its marks or inside an emoji sequence).
+    static QString boundedText(const QString& text, int length = maximumTextLength);
 
     // The pixel size of a percent-mode text: the first size at which the
     // text (in `font`, styles already applied) is wider than targetWidth,

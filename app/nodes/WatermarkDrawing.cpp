@@ -6,6 +6,8 @@
 #include "nodes/WMRNode.h"
 #include "photos/PreviewScale.h"
 
+#include "StringUtilities.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -532,17 +534,18 @@ int WMRNode::searchPixelSizeUncached(const QFont& font, const QString& text, int
     return wider;
 }
 
-QString WMRNode::boundedText(const QString& text)
+QString WMRNode::boundedText(const QString& text, int length)
 {
+    // Read only as far as one character past the length: a flow may carry
+    // millions of marks on one letter, and only what is kept is looked at
+    // again.
     QString bounded;
     int marks = 0;
     int i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && bounded.size() <= length) {
         const bool pair
             = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const int units = pair ? 2 : 1;
-        if (bounded.size() + units > maximumTextLength)
-            break;
         const uint code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
         // Joiners and other invisible format characters between marks do
         // not end the pile the marks stack on.
@@ -554,6 +557,11 @@ QString WMRNode::boundedText(const QString& text)
             bounded.append(text.midRef(i, units));
         i += units;
     }
+    // A letter with its marks, or an emoji sequence, that the length would
+    // cut goes whole.
+    if (bounded.size() > length)
+        bounded.truncate(MTools::fittingGraphemes(
+            bounded, qMax(0, length), [](QStringView piece) { return qint64(piece.size()); }));
     // Text within the limits is kept as it is, shared.
     return bounded.size() == text.size() ? text : bounded;
 }

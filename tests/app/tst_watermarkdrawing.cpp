@@ -599,20 +599,36 @@ void TestWatermarkDrawing::boundedText_data()
         << x199 + QStringLiteral("\U0001F600") << x199;
     QTest::newRow("a pair that ends at the limit is kept")
         << x199.left(198) + QStringLiteral("\U0001F600y") << x199.left(198) + QStringLiteral("\U0001F600");
-    QTest::newRow("four accents on a letter are kept") << "a" + acute.repeated(4) << "a" + acute.repeated(4);
-    QTest::newRow("the fifth accent is left out") << "a" + acute.repeated(5) + "b"
-                                                  << "a" + acute.repeated(4) + "b";
-    QTest::newRow("each letter has its own four") << "a" + acute.repeated(6) + "b" + acute.repeated(6)
-                                                  << "a" + acute.repeated(4) + "b" + acute.repeated(4);
-    QTest::newRow("a joiner does not end the pile") << "a" + acute.repeated(3) + QChar(0x200D)
-            + acute.repeated(3) << "a" + acute.repeated(3) + QChar(0x200D) + acute;
+    QTest::newRow("thirty accents on a letter are kept")
+        << "a" + acute.repeated(30) << "a" + acute.repeated(30);
+    QTest::newRow("the thirty-first accent is left out") << "a" + acute.repeated(31) + "b"
+                                                         << "a" + acute.repeated(30) + "b";
+    QTest::newRow("each letter has its own thirty") << "a" + acute.repeated(32) + "b" + acute.repeated(32)
+                                                    << "a" + acute.repeated(30) + "b" + acute.repeated(30);
+    // Real scripts that stack five and more marks on one letter.
+    const QString shin = QString::fromUtf8("\xD7\xA9\xD7\x81\xD6\xBC\xD6\xB8\xD6\x91\xD6\xA3\xD6\xBD");
+    QTest::newRow("Biblical Hebrew: shin with six marks") << shin + shin << shin + shin;
+    const QString stack = QString::fromUtf8("\xE0\xBD\x80\xE0\xBE\xB5\xE0\xBE\xA8\xE0\xBE\xB1\xE0\xBD\xB1"
+                                            "\xE0\xBD\xB4\xE0\xBD\xBE");
+    QTest::newRow("Tibetan: a stack of six marks") << stack + stack << stack + stack;
+    // Cut at the length: what the cut would split goes whole.
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                             "\xF0\x9F\x91\xA7");
+    QTest::newRow("an emoji sequence across the length goes whole")
+        << x199.left(195) + family << x199.left(195);
+    QTest::newRow("a letter and its marks across the length go whole")
+        << x199.left(197) + shin << x199.left(197);
+    QTest::newRow("a letter whose marks end at the length is kept")
+        << x199.left(193) + shin + "z" << x199.left(193) + shin;
+    QTest::newRow("a joiner does not end the pile") << "a" + acute.repeated(20) + QChar(0x200D)
+            + acute.repeated(20) << "a" + acute.repeated(20) + QChar(0x200D) + acute.repeated(10);
     QTest::newRow("a space does") << "a" + acute.repeated(3) + " " + acute.repeated(3)
                                   << "a" + acute.repeated(3) + " " + acute.repeated(3);
     QTest::newRow("marks beyond the first plane count")
-        << "a" + QStringLiteral("\U0001D167").repeated(6) << "a" + QStringLiteral("\U0001D167").repeated(4);
-    QTest::newRow("marks with no letter before them") << acute.repeated(9) << acute.repeated(4);
+        << "a" + QStringLiteral("\U0001D167").repeated(32) << "a" + QStringLiteral("\U0001D167").repeated(30);
+    QTest::newRow("marks with no letter before them") << acute.repeated(40) << acute.repeated(30);
     QTest::newRow("left-out marks take no room") << "a" + acute.repeated(100000)
-            + QString(300, QLatin1Char('z')) << "a" + acute.repeated(4) + QString(195, QLatin1Char('z'));
+            + QString(300, QLatin1Char('z')) << "a" + acute.repeated(30) + QString(169, QLatin1Char('z'));
 }
 
 void TestWatermarkDrawing::boundedText()
@@ -630,7 +646,7 @@ void TestWatermarkDrawing::textPastTheBoundsIsDrawnCut_data()
     QTest::newRow("a megabyte of letters")
         << QString(500000, QLatin1Char('W')) << QString(WMRNode::maximumTextLength, QLatin1Char('W'));
     QTest::newRow("ten thousand accents on a letter") << QStringLiteral("a") + QString(10000, QChar(0x0301))
-                                                      << QStringLiteral("a") + QString(4, QChar(0x0301));
+                                                      << QStringLiteral("a") + QString(30, QChar(0x0301));
 }
 
 // However the record was filled, a text past the bounds is drawn as its cut

@@ -273,6 +273,8 @@ private slots:
     void batchLogoSources();
     void longTextIsCutWhereverItComesFrom_data();
     void longTextIsCutWhereverItComesFrom();
+    void editInsideTheTextKeepsWhatWasThere_data();
+    void editInsideTheTextKeepsWhatWasThere();
 
 private:
     QTemporaryDir files;
@@ -1189,6 +1191,25 @@ void TestWMRNode::longTextIsCutWhereverItComesFrom_data()
     QTest::newRow("loaded past the length") << "loaded" << full + full << full << true;
     QTest::newRow("loaded accents past the limit")
         << "loaded" << acute + piled + acute.repeated(3000) + "b" << acute + piled + "b" << true;
+    // Biblical Hebrew (a shin with six marks) and a Tibetan stack of six.
+    const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x81\xD6\xBC\xD6\xB8\xD6\x91\xD6\xA3\xD6\xBD"
+                                             "\xD7\x9C\xD6\xB9");
+    const QString tibetan = QString::fromUtf8("\xE0\xBD\x80\xE0\xBE\xB5\xE0\xBE\xA8\xE0\xBE\xB1\xE0\xBD\xB1"
+                                              "\xE0\xBD\xB4\xE0\xBD\xBE");
+    for (const char* how : { "typed", "pasted", "loaded" }) {
+        QTest::addRow("%s Hebrew", how) << how << hebrew << hebrew << false;
+        QTest::addRow("%s Tibetan", how) << how << tibetan << tibetan << false;
+    }
+    // An emoji (a surrogate pair) and an emoji sequence across the length.
+    const QString thumbsUp = QString::fromUtf8("\xF0\x9F\x91\x8D");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
+                                             "\xF0\x9F\x91\xA7");
+    QTest::newRow("pasted emoji across the length")
+        << "pasted" << full.left(199) + thumbsUp << full.left(199) << true;
+    QTest::newRow("pasted emoji sequence across the length")
+        << "pasted" << full.left(195) + family + "tail" << full.left(195) << true;
+    QTest::newRow("loaded emoji across the length")
+        << "loaded" << full.left(199) + thumbsUp << full.left(199) << true;
 }
 
 // The page keeps, shows and saves the cut text, says that it was cut, and
@@ -1240,6 +1261,53 @@ void TestWMRNode::longTextIsCutWhereverItComesFrom()
     node.process(preview);
     const QString diff = GwTest::exactImageCompare(preview, WMRNode::processXml(photo, node.toXmlString()));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestWMRNode::editInsideTheTextKeepsWhatWasThere_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("kept");
+
+    const QString thumbsUp = QString::fromUtf8("\xF0\x9F\x91\x8D");
+    QTest::newRow("typed into a full text") << 200 << true << "x" << QString();
+    QTest::newRow("typed accent into a full text") << 200 << true << QString(QChar(0x0301)) << QString();
+    QTest::newRow("typed where there is room") << 199 << true << "x"
+                                               << "x";
+    QTest::newRow("pasted, cut at the room left") << 190 << false << "abcdefghijkl"
+                                                  << "abcdefghij";
+    QTest::newRow("pasted, the emoji the room would split goes")
+        << 190 << false << "abcdefghi" + thumbsUp + "z"
+        << "abcdefghi";
+    QTest::newRow("pasted into a full text") << 200 << false << "abc" << QString();
+}
+
+// Typing or pasting inside the text cuts what comes in, never the text that
+// was there, and never inside a character.
+void TestWMRNode::editInsideTheTextKeepsWhatWasThere()
+{
+    QFETCH(int, length);
+    QFETCH(bool, typed);
+    QFETCH(QString, inserted);
+    QFETCH(QString, kept);
+
+    WMRNode node;
+    Page page(node);
+    const QString before(5, QLatin1Char('a'));
+    const QString after(length - 5, QLatin1Char('w'));
+    page.text->setText(before + after);
+    page.text->setFocus();
+    page.text->setCursorPosition(5);
+    if (typed) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, inserted);
+        QCoreApplication::sendEvent(page.text, &press);
+    } else {
+        QGuiApplication::clipboard()->setText(inserted);
+        page.text->paste();
+    }
+    QCOMPARE(page.text->text(), before + kept + after);
+    QCOMPARE(page.text->cursorPosition(), 5 + kept.size());
 }
 
 GW_TEST_MAIN_APP(TestWMRNode, QMWidgets::App)
