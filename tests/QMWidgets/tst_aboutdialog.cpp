@@ -6,6 +6,7 @@
 #include "frame/App.h"
 #include "frame/ServiceConfig.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -402,6 +405,67 @@ private slots:
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
         clickLink(legal(dialog), QStringLiteral("(more)"));
         QCOMPARE(legal(dialog)->toPlainText(), QString::fromUtf8(text));
+    }
+
+    // The licence is read as the plain text it is, in the page's own
+    // colour, and its lines as its authors broke them: the page widens as
+    // far as the screen lets it, and turns back to its size afterwards.
+    void licenceIsPlainTextAtItsOwnWidth_data()
+    {
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("shipped licence") << true;
+        QTest::newRow("a line wider than the screen") << false;
+    }
+    void licenceIsPlainTextAtItsOwnWidth()
+    {
+        QFETCH(bool, shipped);
+        QByteArray text;
+        if (shipped) {
+            QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/LICENSE.LGPL"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = file.readAll();
+        } else {
+            text = "LICENCE\n" + QByteArray("word ").repeated(400) + "\nend\n";
+        }
+        writeLicence(text);
+        AboutDialog dialog;
+        showDialog(dialog);
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        const QSize pages = dialog.size();
+        QTextBrowser* page = legal(dialog);
+        clickLink(page, QStringLiteral("(more)"));
+        QCOMPARE(page->toPlainText(), QString::fromUtf8(text));
+
+        for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                QVERIFY2(!format.isAnchor() && !format.fontUnderline(), qPrintable(it.fragment().text()));
+                QCOMPARE(format.foreground().style(), Qt::NoBrush);
+            }
+        }
+
+        const QRect screen = dialog.screen()->availableGeometry();
+        QVERIFY2(screen.contains(dialog.frameGeometry()),
+            qPrintable(QStringLiteral("%1 wide at %2").arg(dialog.frameGeometry().width()).arg(dialog.x())));
+        QCOMPARE(dialog.height(), pages.height());
+        page->document()->documentLayout()->documentSize();
+        int wrapped = 0;
+        for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next())
+            if (block.layout()->lineCount() > 1)
+                ++wrapped;
+        if (shipped) {
+            QCOMPARE(wrapped, 0);
+            // Wider than 80 of the font's letters.
+            QVERIFY(page->viewport()->width() >= 80 * page->fontMetrics().averageCharWidth());
+        } else {
+            QCOMPARE(wrapped, 1);
+            QVERIFY(dialog.frameGeometry().width() >= screen.width() - 1);
+        }
+
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QCOMPARE(dialog.size(), pages);
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QCOMPARE(dialog.size(), pages);
     }
 
     void missingLicenceKeepsTheCredits()

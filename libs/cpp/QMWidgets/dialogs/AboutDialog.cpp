@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -29,6 +31,8 @@ const int infoStripFontPixels = 15;
 const char* const infoColour = "#00A0E0";
 const char* const pageText = "#FFFFFF";
 const char* const pageBackground = "#000000";
+
+const int licenceColumns = 80;
 
 App* frameApp()
 {
@@ -151,7 +155,8 @@ void AboutDialog::addCredits(const QString& text)
 void AboutDialog::showInfoPage(bool show)
 {
     // Both pages keep the size the first page had.
-    const QSize pageSize = size();
+    if (!m_pageSize.isValid())
+        m_pageSize = size();
     m_infoLabel->setVisible(show);
     m_logoLabel->setVisible(show);
     m_legalView->setVisible(!show);
@@ -163,7 +168,7 @@ void AboutDialog::showInfoPage(bool show)
         m_legalView->setHtml(
             QStringLiteral("<BODY><CENTER>") + credits + s_extraCredits + QStringLiteral("</CENTER></BODY>"));
     }
-    setFixedSize(pageSize);
+    setFixedSize(m_pageSize);
 }
 
 void AboutDialog::slotLegalNoticesClicked()
@@ -193,8 +198,37 @@ void AboutDialog::slotAnchorClicked(const QUrl& url)
         bytes.truncate(end);
     // The licence is a plain text file: as HTML its line breaks and anything
     // in angle brackets (the addresses) would be lost.
-    m_legalView->setPlainText(QString::fromUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    // The click left the cursor on the link, and plain text takes the
+    // cursor's format: the whole licence would read as one link.
+    m_legalView->setCurrentCharFormat(QTextCharFormat());
+    m_legalView->setPlainText(text);
     licence.close();
+    fitLicence(text);
+}
+
+void AboutDialog::fitLicence(const QString& text)
+{
+    const QFontMetrics metrics(m_legalView->font());
+    // Licences are written for lines of 80 characters at most.
+    int widest = licenceColumns * metrics.averageCharWidth();
+    for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line.toString()));
+    // The text, the document's margins, the view's frame and its scroll bar.
+    const int viewWidth = widest + metrics.averageCharWidth()
+        + 2 * int(m_legalView->document()->documentMargin()) + 2 * m_legalView->frameWidth()
+        + m_legalView->verticalScrollBar()->sizeHint().width();
+    int wanted = qMax(m_pageSize.width(), width() - m_legalView->width() + viewWidth);
+    QRect available;
+    if (QScreen* shown = screen())
+        available = shown->availableGeometry();
+    if (!available.isEmpty())
+        wanted
+            = qMin(wanted, qMax(m_pageSize.width(), available.width() - (frameGeometry().width() - width())));
+    setFixedSize(wanted, m_pageSize.height());
+    // Grown to the right, it would reach past the screen's edge.
+    if (!available.isEmpty() && frameGeometry().right() > available.right())
+        move(qMax(available.left(), pos().x() - (frameGeometry().right() - available.right())), pos().y());
 }
 
 } // namespace QMWidgets

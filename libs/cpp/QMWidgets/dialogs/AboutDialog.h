@@ -33,6 +33,13 @@ private:
     QTextBrowser* m_legalView;
     QLabel* m_infoLabel;
     QPushButton* m_legalButton;
+    // Both pages' size: the first page's, taken when the dialog first turns
+    // a page.
+    QSize m_pageSize;
+
+    // Widens the legal page so that the licence's lines are read as its
+    // authors broke them, as far as the screen allows.
+    void fitLicence(const QString& text);
 
     static QString s_extraCredits;
 };
