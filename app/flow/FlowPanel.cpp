@@ -377,21 +377,28 @@ void FlowPanel::slotLoadFavorite()
 
 void FlowPanel::slotSaveFlow()
 {
-    bool ok = false;
-    QString name = QMWidgets::InputDialog::getText(
-        this, tr("Save Flow"), tr("Flow's Name:"), QLineEdit::Normal, QString(), &ok);
-    if (!ok)
-        return;
-    if (name.isEmpty()) {
-        QMWidgets::MMessageBox::warning(
-            this, tr("Warning"), tr("Can not create the flow without name"), QMessageBox::Ok);
-        return;
-    }
-    // The name becomes a file in the flows folder and nowhere else.
-    if (!isAllowedFlowName(name)) {
+    QString name;
+    for (;;) {
+        bool ok = false;
+        name = QMWidgets::InputDialog::getText(
+            this, tr("Save Flow"), tr("Flow's Name:"), QLineEdit::Normal, name, &ok);
+        if (!ok)
+            return;
+        if (name.isEmpty()) {
+            QMWidgets::MMessageBox::warning(
+                this, tr("Warning"), tr("Can not create the flow without name"), QMessageBox::Ok);
+            return;
+        }
+        // The name becomes a file in the flows folder and nowhere else.
+        if (isAllowedFlowName(name))
+            break;
+        // Asked again with the name as typed, to be mended rather than
+        // typed anew.
         QMWidgets::MMessageBox::warning(this, tr("Warning"),
-            tr("Can not create the flow with the name \"%1\"").arg(name), QMessageBox::Ok);
-        return;
+            tr("Can not create the flow with the name \"%1\".\nA flow's name can not contain \"/\", \"\\\" "
+               "or the NUL character, nor start with \".\".")
+                .arg(name),
+            QMessageBox::Ok);
     }
     if (!name.endsWith(flowSuffix))
         name += flowSuffix;

@@ -158,10 +158,14 @@ QString fixtureOperation(const QString& index, int amount)
 }
 
 // Answers "Save Flow" with the name (or cancels it) and then, when a message
-// box follows, answers that with `boxAction`; returns the box's text.
-QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, ModalResponder::Action boxAction)
+// box follows, answers that with `boxAction`; returns the box's text. A name
+// asked for again after the box is cancelled, and the text the dialog then
+// held is put into `askedAgainWith`.
+QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, ModalResponder::Action boxAction,
+    QString* askedAgainWith = nullptr)
 {
     std::unique_ptr<ModalResponder> box;
+    std::unique_ptr<ModalResponder> again;
     ModalResponder input([&](QWidget* dialog) {
         auto* inputDialog = qobject_cast<QMWidgets::InputDialog*>(dialog);
         if (!inputDialog) {
@@ -170,7 +174,20 @@ QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, Modal
         }
         inputDialog->lineEdit()->setText(name);
         if (boxAction)
-            box = std::make_unique<ModalResponder>(boxAction, 3000);
+            box = std::make_unique<ModalResponder>(
+                [&](QWidget* shown) {
+                    again = std::make_unique<ModalResponder>(
+                        [&](QWidget* reopened) {
+                            auto* asked = qobject_cast<QMWidgets::InputDialog*>(reopened);
+                            if (askedAgainWith)
+                                *askedAgainWith = asked->lineEdit()->text();
+                            QMetaObject::invokeMethod(asked, "reject");
+                        },
+                        3000);
+                    again->setFilter(ModalResponder::ofType<QMWidgets::InputDialog>());
+                    boxAction(shown);
+                },
+                3000);
         QMetaObject::invokeMethod(inputDialog, cancel ? "reject" : "accept");
     });
     flow->saveFlowAction()->trigger();
@@ -579,7 +596,10 @@ void TestFlowDocuments::saveNames_data()
     QTest::addColumn<QString>("savedAs");
 
     const QString noName = QStringLiteral("Can not create the flow without name");
-    const QString refused = QStringLiteral("Can not create the flow with the name");
+    // Says why, and asks again with the name as typed.
+    const QString refused
+        = QStringLiteral("A flow's name can not contain \"/\", \"\\\" or the NUL character, "
+                         "nor start with \".\".");
     QTest::newRow("plain name") << "B" << false << QString() << "B.flow";
     QTest::newRow("suffix kept") << "C.flow" << false << QString() << "C.flow";
     QTest::newRow("upper-case suffix is no suffix") << "X.FLOW" << false << QString() << "X.FLOW.flow";
@@ -609,8 +629,16 @@ void TestFlowDocuments::saveNames()
     addNode(panels.flow, QStringLiteral("Fixture"));
     const ModalResponder::Action ok
         = message.isEmpty() ? ModalResponder::Action() : ModalResponder::clickButton(QMessageBox::Ok);
-    const QString seen = saveThroughMenu(panels.flow, name, cancel, ok);
+    QString askedAgainWith;
+    const QString seen = saveThroughMenu(panels.flow, name, cancel, ok, &askedAgainWith);
     QVERIFY2(seen.contains(message), qPrintable(seen));
+    if (message.contains(QLatin1String("can not contain"))) {
+        QVERIFY2(seen.contains(QStringLiteral("Can not create the flow with the name \"%1\"").arg(name)),
+            qPrintable(seen));
+        QCOMPARE(askedAgainWith, name);
+    } else {
+        QCOMPARE(askedAgainWith, QString());
+    }
 
     const QStringList files = QDir(flowsFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(files, savedAs.isEmpty() ? QStringList() : QStringList { savedAs });
