@@ -2,9 +2,11 @@
 
 #include "batch/BatchNaming.h"
 #include "batch/BatchWorker.h"
+#include "batch/OutputWriting.h"
 #include "dialogs/MMessageBox.h"
 #include "frame/App.h"
 #include "frame/Os.h"
+#include "photos/PhotoReading.h"
 #include "widgets/Label.h"
 
 #include <QCoreApplication>
@@ -159,6 +161,33 @@ void BatchDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+QString BatchDialog::failureCause(const BatchWorker::Failure& failure)
+{
+    if (failure.reason == BatchWorker::Failure::Unreadable) {
+        const QString reason = photoProblemReason(failure.problem);
+        return reason.isEmpty() ? tr("could not be read") : tr("could not be read: %1").arg(reason);
+    }
+    QString cause;
+    switch (saveProblem(failure.error)) {
+    case SaveProblem::NotEncoded:
+        cause = tr("the picture could not be encoded");
+        break;
+    case SaveProblem::DiskFull:
+        cause = tr("the disk is full");
+        break;
+    case SaveProblem::NoPermission:
+        cause = tr("no permission to write in the folder");
+        break;
+    case SaveProblem::FolderGone:
+        cause = tr("the folder is gone");
+        break;
+    case SaveProblem::Other:
+        cause = qt_error_string(failure.error);
+        break;
+    }
+    return tr("could not be saved: %1").arg(cause);
+}
+
 QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures, int count)
 {
     if (failures.isEmpty())
@@ -167,20 +196,47 @@ QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures
     const int listed = qMin(failures.size(), maximumNamesReported);
     for (int i = 0; i < listed; ++i) {
         const BatchWorker::Failure& failure = failures.at(i);
-        const QString reason = failure.reason == BatchWorker::Failure::Unreadable ? tr("could not be read")
-                                                                                  : tr("could not be saved");
         text += QStringLiteral("<br>") + QDir::toNativeSeparators(failure.path).toHtmlEscaped()
-            + QStringLiteral(": ") + reason;
+            + QStringLiteral(": ") + failureCause(failure).toHtmlEscaped();
     }
     if (failures.size() > listed)
         text += QStringLiteral("<br>") + tr("and %1 more").arg(failures.size() - listed);
     return text;
 }
 
+QString BatchDialog::endReport(BatchWorker::Ending ending, int written, int handled, int count,
+    const QVector<BatchWorker::Failure>& failures)
+{
+    QString ended;
+    switch (ending) {
+    case BatchWorker::Ending::Finished:
+        return failureReport(failures, count);
+    case BatchWorker::Ending::Stopped:
+        ended = tr("The export was stopped. %1 of %2 photos were written.");
+        break;
+    case BatchWorker::Ending::DiskFull:
+        ended = tr("The export was stopped because the disk is full. %1 of %2 photos were written.");
+        break;
+    }
+    ended = ended.arg(written).arg(count);
+    // Those it stopped before are not failures: only the ones it went
+    // through are counted.
+    const QString failed = failureReport(failures, handled);
+    return failed.isEmpty() ? ended : ended + QStringLiteral("<br><br>") + failed;
+}
+
 void BatchDialog::reportFailures()
 {
-    const QString report = failureReport(worker->failures(), worker->fileCount());
-    if (!report.isEmpty())
+    const BatchWorker::Ending ending = worker->ending();
+    const QVector<BatchWorker::Failure> failures = worker->failures();
+    const QString report
+        = endReport(ending, worker->writtenCount(), worker->handledCount(), worker->fileCount(), failures);
+    if (report.isEmpty())
+        return;
+    if (ending == BatchWorker::Ending::Stopped && failures.isEmpty())
+        QMWidgets::MMessageBox::information(
+            nullptr, QCoreApplication::applicationName(), report, QMessageBox::Ok);
+    else
         QMWidgets::MMessageBox::warning(
             nullptr, QCoreApplication::applicationName(), report, QMessageBox::Ok);
 }

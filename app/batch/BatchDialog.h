@@ -45,8 +45,17 @@ public:
     // The info line for the nCur-th (0-based) of nCount photos.
     static QString infoText(int nCur, int nCount);
     // What the end of a run says about the photos it could not write, for
-    // a run of `count` photos; empty when every photo was written.
+    // a run of `count` photos; empty when every photo was written. Each
+    // line names the photo and why.
     static QString failureReport(const QVector<BatchWorker::Failure>& failures, int count);
+    // Why one photo was not written.
+    static QString failureCause(const BatchWorker::Failure& failure);
+    // What the end of the run says: a run that did not go through all of
+    // its `count` photos says why it ended and how many it wrote, before
+    // the photos it could not write; empty for a finished run that wrote
+    // every photo.
+    static QString endReport(BatchWorker::Ending ending, int written, int handled, int count,
+        const QVector<BatchWorker::Failure>& failures);
 
 public slots:
     void slotUpdateInfo(const QImage& image, int nCur, int nCount);

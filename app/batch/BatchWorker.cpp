@@ -21,12 +21,14 @@ struct ExportJob {
     bool finishDespiteStop = false;
 
     bool readable = false;
+    PhotoProblem problem = PhotoProblem::None;
     QImage shown;
     QByteArray encoded;
 };
 
 BatchWorker::BatchWorker(QObject* parent)
     : QObject(parent)
+    , saver(saveWhole)
 {
     scheduler.setLimits(qMax(1, MGraphX::parallelRowsThreadCount()), defaultMemoryBudget);
 }
@@ -63,6 +65,8 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     evenCounter = 2;
     writtenNames.clear();
     failureList.clear();
+    runEnding = Ending::Finished;
+    handled = 0;
     scheduler.resetFlags();
 }
 
@@ -110,7 +114,8 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
     pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
-        QImage image = readPhoto(job->path);
+        PhotoProblem problem = PhotoProblem::None;
+        QImage image = readPhoto(job->path, &problem);
         bool readable = !image.isNull();
         bool dropped = false;
         if (readable) {
@@ -140,6 +145,7 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
             image = image.scaled(progressSide, progressSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
         job->readable = readable;
+        job->problem = problem;
         job->shown = std::move(image);
         job->encoded = std::move(encoded);
         scheduler.finish(job->index, !dropped);
@@ -148,20 +154,33 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
 
 void BatchWorker::handBack(ExportJob& job, int count)
 {
+    // Photos that had ended before a full disk stopped the run would only
+    // fail the same way.
+    if (runEnding == Ending::DiskFull)
+        return;
+    ++handled;
     emit updateInfo(job.shown, job.index, count);
     job.shown = QImage();
 
     // An unreadable photo still takes its number.
     const OutputName name = nextOutputName(job.path, job.index);
     if (!job.readable) {
-        failureList.append({ job.path, Failure::Unreadable });
+        failureList.append({ job.path, Failure::Unreadable, job.problem });
         return;
     }
     const QString fileName = uniqueFileName(name, outputExtension(format), writtenNames);
-    if (saveWhole(outputFolder + fileName, job.encoded))
+    int error = 0;
+    if (saver(outputFolder + fileName, job.encoded, &error)) {
         writtenNames.insert(fileName);
-    else
-        failureList.append({ job.path, Failure::NotSaved });
+    } else {
+        failureList.append({ job.path, Failure::NotSaved, PhotoProblem::None, error });
+        // Every photo after this one would fail the same way, after all
+        // the work of reading and processing it.
+        if (saveProblem(error) == SaveProblem::DiskFull) {
+            runEnding = Ending::DiskFull;
+            scheduler.setStop(true);
+        }
+    }
     job.encoded = QByteArray();
 }
 
@@ -193,5 +212,7 @@ void BatchWorker::slotDoWork()
     };
     scheduler.run(count, measurePhoto, start, handBackPhoto);
     jobs.clear();
+    if (runEnding != Ending::DiskFull && handled < count)
+        runEnding = Ending::Stopped;
     emit finished();
 }

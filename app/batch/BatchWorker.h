@@ -12,9 +12,11 @@
 
 #include "batch/BatchNaming.h"
 #include "batch/ExportScheduler.h"
+#include "photos/PhotoReading.h"
 
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +46,23 @@ public:
         enum Reason { Unreadable, NotSaved };
         QString path;
         Reason reason = Unreadable;
+        // Why: what the reader found in an unreadable photo, and the
+        // system's error number of the save that failed (0 when the
+        // picture could not be encoded).
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        int error = 0;
     };
+
+    // How the last run ended.
+    enum class Ending {
+        Finished, // every photo was handed back
+        Stopped, // a Stop came before every photo was
+        DiskFull, // a save found the disk full, which ended the run at once
+    };
+
+    // How an output file is saved; saveWhole, unless a test puts a disk of
+    // its own in its place.
+    using Saver = std::function<bool(const QString& path, const QByteArray& bytes, int* error)>;
 
     explicit BatchWorker(QObject* parent = nullptr);
     ~BatchWorker() override;
@@ -69,6 +87,14 @@ public:
     // read once finished() has been emitted.
     QVector<Failure> failures() const { return failureList; }
     int fileCount() const { return files.size(); }
+    // Also read once finished() has been emitted.
+    Ending ending() const { return runEnding; }
+    // The photos of the last run handed back, written or not.
+    int handledCount() const { return handled; }
+    int writtenCount() const { return writtenNames.size(); }
+
+    // Only while the batch thread is not running.
+    void setSaver(const Saver& saver) { this->saver = saver; }
 
     // The name without extension of the photo at `path`, the run's
     // `index`-th: its base name, or the new name and a number when renaming.
@@ -125,6 +151,9 @@ private:
     // File names written in this run, so that no output replaces another.
     QSet<QString> writtenNames;
     QVector<Failure> failureList;
+    Ending runEnding = Ending::Finished;
+    int handled = 0;
+    Saver saver;
 
     ExportScheduler scheduler;
     // The photos of the run by index, from their start until they went back.

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -78,10 +79,32 @@ QByteArray encodeImage(const QImage& image, const QByteArray& format, int qualit
     return bytes;
 }
 
-bool saveWhole(const QString& path, const QByteArray& bytes)
+bool writeWhole(QFileDevice& file, const QByteArray& bytes, int* error)
 {
-    if (bytes.isEmpty() || !mayReplaceWithFile(path))
+    // errno is read right after the call that failed: the file's later
+    // steps (closing, removing the temporary file) may set it again.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = errno != 0 ? errno : EIO;
         return false;
+    }
+    return true;
+}
+
+bool saveWhole(const QString& path, const QByteArray& bytes, int* error)
+{
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
+    if (bytes.isEmpty())
+        return false;
+    errno = 0;
+    if (!mayReplaceWithFile(path)) {
+        // Something that is not a file has the name, or the name cannot
+        // be looked at.
+        failure = errno != 0 ? errno : EEXIST;
+        return false;
+    }
     // Written beside the output under a hidden name, renamed once it is all
     // on disk. Unlike QSaveFile this does not wait for the disk to confirm
     // every file, which cost more than encoding small outputs; a full disk
@@ -99,20 +122,54 @@ bool saveWhole(const QString& path, const QByteArray& bytes)
             + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 16)
                   .rightJustified(12, QLatin1Char('0'))
             + QStringLiteral(".part"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
-            return false;
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const int openError = errno;
+            if (!file.exists()) {
+                failure = openError != 0 ? openError : EIO;
+                return false;
+            }
+        }
     }
-    if (!file.isOpen())
+    if (!file.isOpen()) {
+        failure = EEXIST;
         return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    }
+    bool written = writeWhole(file, bytes, &failure);
     file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        failure = EIO;
+        written = false;
+    }
     // rename() replaces a file of that name in one step; the file stays
     // whole or as it was.
-    if (!written || file.error() != QFileDevice::NoError
-        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
+    if (written
+        && std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
             != 0) {
-        file.remove();
-        return false;
+        failure = errno;
+        written = false;
     }
-    return true;
+    if (!written)
+        file.remove();
+    return written;
+}
+
+SaveProblem saveProblem(int error)
+{
+    switch (error) {
+    case 0:
+        return SaveProblem::NotEncoded;
+    case ENOSPC:
+    case EDQUOT:
+        return SaveProblem::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SaveProblem::NoPermission;
+    case ENOENT:
+    case ENOTDIR:
+        return SaveProblem::FolderGone;
+    default:
+        return SaveProblem::Other;
+    }
 }

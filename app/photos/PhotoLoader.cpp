@@ -51,7 +51,7 @@ void PhotoLoader::request(const QString& path, int longSide)
     QImage image;
     if (findDecoded(path, longSide, image)) {
         wantedPath.clear();
-        emit loaded(path, image);
+        emit loaded(path, image, QString());
         return;
     }
     wantedPath = path;
@@ -91,9 +91,14 @@ void PhotoLoader::startDecoding()
 
     decoding = true;
     decodingPath = path;
-    auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, path, longSide] {
-        const QImage image = watcher->result();
+    struct Decoding {
+        QImage image;
+        PhotoProblem problem = PhotoProblem::None;
+    };
+    auto* watcher = new QFutureWatcher<Decoding>(this);
+    connect(watcher, &QFutureWatcher<Decoding>::finished, this, [this, watcher, path, longSide] {
+        const Decoding result = watcher->result();
+        const QImage& image = result.image;
         watcher->deleteLater();
         decoding = false;
         decodingPath.clear();
@@ -103,10 +108,13 @@ void PhotoLoader::startDecoding()
         // decoded on request or ahead.
         if (path == wantedPath && longSide == wantedLongSide) {
             wantedPath.clear();
-            emit loaded(path, image);
+            emit loaded(path, image, photoProblemText(result.problem));
         }
         startDecoding();
     });
-    watcher->setFuture(
-        QtConcurrent::run(&pool, [path, longSide] { return readPhotoForPreview(path, longSide); }));
+    watcher->setFuture(QtConcurrent::run(&pool, [path, longSide] {
+        Decoding result;
+        result.image = readPhotoForPreview(path, longSide, &result.problem);
+        return result;
+    }));
 }

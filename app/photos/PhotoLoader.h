@@ -42,7 +42,9 @@ public:
     static const int keptPhotos = 4;
 
 signals:
-    void loaded(const QString& path, const QImage& image);
+    // `problem` says why a photo gave no image (photoProblemText); empty
+    // when it was read.
+    void loaded(const QString& path, const QImage& image, const QString& problem);
 
 private:
     struct Decoded {

@@ -552,19 +552,26 @@ QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem
     return decodePhoto(path, Way::Reduced, longSide, problem);
 }
 
-QString photoProblemText(PhotoProblem problem)
+QString photoProblemReason(PhotoProblem problem)
 {
     switch (problem) {
     case PhotoProblem::None:
-        return QString();
     case PhotoProblem::Unreadable:
-        return QCoreApplication::translate("PhotoReading", "This photo could not be read.");
+        return QString();
     case PhotoProblem::TooLarge:
-        return QCoreApplication::translate(
-            "PhotoReading", "This photo could not be read: it has more pixels than can be opened.");
+        return QCoreApplication::translate("PhotoReading", "it has more pixels than can be opened");
     case PhotoProblem::Incomplete:
-        return QCoreApplication::translate(
-            "PhotoReading", "This photo could not be read: the file is cut off.");
+        return QCoreApplication::translate("PhotoReading", "the file is cut off");
     }
     return QString();
+}
+
+QString photoProblemText(PhotoProblem problem)
+{
+    if (problem == PhotoProblem::None)
+        return QString();
+    const QString reason = photoProblemReason(problem);
+    const QString unreadable = QCoreApplication::translate("PhotoReading", "This photo could not be read");
+    return reason.isEmpty() ? unreadable + QLatin1Char('.')
+                            : unreadable + QStringLiteral(": ") + reason + QLatin1Char('.');
 }

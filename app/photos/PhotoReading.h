@@ -89,6 +89,9 @@ QImage withoutText(const QImage& image, const QString& key);
 
 // A line for the photo list saying why a photo shows no thumbnail.
 QString photoProblemText(PhotoProblem problem);
+// Why a photo could not be read, as the end of that line; empty when the
+// reader can tell no more than that it could not.
+QString photoProblemReason(PhotoProblem problem);
 
 // How many photos readPhoto and readPhotoForPreview have read since the
 // program started; lets a test see that one step through the photos reads

@@ -3,6 +3,12 @@
 #include "frame/App.h"
 #include "window/ItemsModel.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <limits>
+
 CommonData* CommonData::instance()
 {
     static CommonData* const data = new CommonData;
@@ -20,18 +26,74 @@ QList<QUrl> CommonData::urls() const
     return m_model->urls();
 }
 
-int previewSizeForWidth(int desktopWidth)
+namespace {
+
+// The steps, smallest first: the widest work area each is for, the side of
+// the preview boxes and the page's size without and with a promoted program.
+struct PageStep {
+    int widestWorkArea;
+    int previewSide;
+    int width;
+    int height;
+    int promotedHeight;
+};
+const PageStep pageSteps[] = {
+    { 1024, 145, 620, 573, 601 },
+    { 1280, 240, 690, 673, 711 },
+    { std::numeric_limits<int>::max(), 360, 735, 795, 826 },
+};
+const int stepCount = int(sizeof(pageSteps) / sizeof(pageSteps[0]));
+
+} // namespace
+
+int pageStep(const QSize& workArea, bool promotedApp)
 {
-    if (desktopWidth <= 1024)
-        return 145;
-    if (desktopWidth <= 1280)
-        return 240;
-    return 360;
+    int step = 0;
+    while (step + 1 < stepCount && workArea.width() > pageSteps[step].widestWorkArea)
+        ++step;
+    while (step > 0 && pageStepSize(step, promotedApp).height() > workArea.height())
+        --step;
+    return step;
+}
+
+QSize pageStepSize(int step, bool promotedApp)
+{
+    const PageStep& size = pageSteps[qBound(0, step, stepCount - 1)];
+    return QSize(size.width, promotedApp ? size.promotedHeight : size.height);
+}
+
+int previewSizeAtStep(int step)
+{
+    return pageSteps[qBound(0, step, stepCount - 1)].previewSide;
+}
+
+QSize workAreaSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+bool pageHasPromotedApp()
+{
+    // Some tests run the panels under a plain application object.
+    const auto* app = qobject_cast<const QMWidgets::App*>(QCoreApplication::instance());
+    return app && app->hasPromotedApp();
 }
 
 int previewSize()
 {
-    // Asked anew each time, so widgets made after a change of the desktop
+    // Asked anew each time, so widgets made after a change of the screen
     // follow it.
-    return previewSizeForWidth(QMWidgets::App::desktopSize().width());
+    return previewSizeAtStep(pageStep(workAreaSize(), pageHasPromotedApp()));
+}
+
+QString unreadablePhotoText(const QString& problem)
+{
+    return QStringLiteral("<H3><CENTER>") + problem.toHtmlEscaped() + QStringLiteral("</CENTER></H3>");
+}
+
+void showPhotoProblem(QLabel* box, const QString& problem)
+{
+    box->setWordWrap(!problem.isEmpty());
+    box->setText(problem.isEmpty() ? QString() : unreadablePhotoText(problem));
 }

@@ -2,9 +2,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
+#include <QString>
 #include <QUrl>
 
 class ItemsModel;
+class QLabel;
 
 // The few facts the main page's panels all need, kept in one process-wide
 // object so that the panels hold no references to one another: the photo
@@ -37,6 +40,26 @@ private:
     ItemsModel* m_model;
 };
 
-// Side of the square preview boxes of the main page, by the desktop width.
+// The main page and its preview boxes grow in three steps with the screen:
+// by the width of its work area (the screen less the task bars), and a
+// step smaller while the page would be taller than the work area. Only
+// below the smallest step does the page not fit, and scrolls.
+int pageStep(const QSize& workArea, bool promotedApp);
+// The page's size at `step`, taller when another program is promoted.
+QSize pageStepSize(int step, bool promotedApp);
+// Side of the square preview boxes at `step`.
+int previewSizeAtStep(int step);
+
+// The primary screen's work area; empty without a screen.
+QSize workAreaSize();
+// Whether the page has the advertisement bar of a promoted program.
+bool pageHasPromotedApp();
+// Side of the square preview boxes of the main page on this screen.
 int previewSize();
-int previewSizeForWidth(int desktopWidth);
+
+// What the source and result boxes show in place of a photo that could not
+// be read: `problem`, the line the photo list shows for it.
+QString unreadablePhotoText(const QString& problem);
+// Shows `problem` in `box` as unreadablePhotoText, word-wrapped to the
+// box; an empty `problem` clears the box's text.
+void showPhotoProblem(QLabel* box, const QString& problem);

@@ -83,6 +83,7 @@ void Creator::slotDropped(bool)
     // the render would double the wait of every step.
     QImage image = dropArea->currentPhoto();
     image.setDevicePixelRatio(1.0);
+    emit photoProblemChanged(dropArea->currentPhotoProblem());
     if (optionsPanel)
         optionsPanel->setSourceImage(image);
 }

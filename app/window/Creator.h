@@ -26,6 +26,9 @@ public:
 
 signals:
     void imageChanged(QImage image);
+    // The photo handed to the render could not be read, for this reason
+    // (empty when it was read): the result of its render is empty.
+    void photoProblemChanged(const QString& problem);
 
 public slots:
     void slotDropped(bool render);

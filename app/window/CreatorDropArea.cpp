@@ -145,11 +145,12 @@ void CreatorDropArea::prefetchNeighbours()
     loader->prefetch(neighbours, decodeLongSide());
 }
 
-void CreatorDropArea::slotPhotoLoaded(const QString& path, const QImage& image)
+void CreatorDropArea::slotPhotoLoaded(const QString& path, const QImage& image, const QString& problem)
 {
     if (path != currentPath)
         return;
     currentImage = image;
+    currentProblem = problem;
     currentImage.setDevicePixelRatio(1.0);
     currentImagePath = path;
     showDecodedPhoto();
@@ -161,6 +162,8 @@ void CreatorDropArea::slotPhotoLoaded(const QString& path, const QImage& image)
 
 void CreatorDropArea::showDecodedPhoto()
 {
+    // A photo that could not be read says why, where it would show.
+    showPhotoProblem(this, currentImage.isNull() ? currentProblem : QString());
     if (currentImage.isNull()) {
         setScaledPixmap(QPixmap());
         return;

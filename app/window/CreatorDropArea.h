@@ -30,6 +30,9 @@ public:
     // time. Photos are decoded away from the GUI thread: after a step the
     // new photo arrives a moment later, and dropped() follows it.
     QImage currentPhoto() const { return currentImage; }
+    // Why the current photo could not be read (the photo list's line for
+    // it); empty when it was read or is still being decoded.
+    QString currentPhotoProblem() const { return currentProblem; }
     // True while the current photo is still being decoded.
     bool isLoading() const;
     // The decoder, which also reads the neighbouring photos ahead.
@@ -66,7 +69,7 @@ private:
     static int decodeLongSide();
     void showDecodedPhoto();
     void render();
-    void slotPhotoLoaded(const QString& path, const QImage& image);
+    void slotPhotoLoaded(const QString& path, const QImage& image, const QString& problem);
     void updateInfo();
 
     QString currentPath;
@@ -78,6 +81,7 @@ private:
     QPushButton* openButton;
 
     QImage currentImage;
+    QString currentProblem;
     QString currentImagePath;
     PhotoLoader* loader;
     // A render was asked for while the photo was on its way: it follows

@@ -61,6 +61,7 @@ void ImagePreview::updateInfo()
 void ImagePreview::slotSetImage(QImage img)
 {
     updateInfo();
+    showPhotoProblem(this, img.isNull() ? photoProblem : QString());
     const QImage scaled = scaledForBox(img, size(), QMWidgets::App::devicePixelRatio());
     setScaledPixmap(QPixmap::fromImage(scaled));
 }

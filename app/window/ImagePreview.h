@@ -19,6 +19,10 @@ public:
     // pixel ratio, keeping its aspect ratio.
     static QImage scaledForBox(const QImage& image, const QSize& box, qreal ratio);
 
+    // Why the photo being rendered could not be read; shown in place of
+    // its empty result. Empty when it was read.
+    void setPhotoProblem(const QString& problem) { photoProblem = problem; }
+
 signals:
     void next();
     void previous();
@@ -36,4 +40,5 @@ private:
     QPushButton* nextButton;
     QPushButton* previousButton;
     QLabel* infoLabel;
+    QString photoProblem;
 };

@@ -6,14 +6,18 @@
 #include "promotion/PromoAdsBar.h"
 #include "promotion/PromoMenuBar.h"
 #include "window/AppSettingsDialog.h"
+#include "window/CommonData.h"
 #include "window/Creator.h"
 #include "window/NodesOptionsPanel.h"
 #include "window/Representor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -27,8 +31,9 @@ MainPage::MainPage(QWidget* parent)
     : QMWidgets::PromoMainPage(parent, false)
 {
     const QMWidgets::App* app = QMWidgets::App::instance();
-    const bool promoted = app && app->hasPromotedApp();
-    setFixedSize(pageSize(QMWidgets::App::desktopSize().width(), promoted));
+    const bool promoted = pageHasPromotedApp();
+    chosenSize = pageSize(workAreaSize(), promoted);
+    setFixedSize(chosenSize);
     setObjectName(QStringLiteral("MainPage"));
 
     buildPanels();
@@ -48,6 +53,7 @@ void MainPage::buildPanels()
     connect(representor, &Representor::next, creator, &Creator::slotNext);
     connect(representor, &Representor::previous, creator, &Creator::slotPrevious);
     connect(creator, &Creator::imageChanged, representor, &Representor::slotSetImage);
+    connect(creator, &Creator::photoProblemChanged, representor, &Representor::slotSetPhotoProblem);
     connect(flowPanel, &FlowPanel::showOptions, optionsPanel, &NodesOptionsPanel::slotShowOptions);
     connect(flowPanel, &FlowPanel::flowChanged, optionsPanel, &NodesOptionsPanel::slotFlowChanged);
     connect(flowPanel, &FlowPanel::nodeRemoved, optionsPanel, &NodesOptionsPanel::slotNodeRemoved);
@@ -112,16 +118,83 @@ void MainPage::layoutPage(bool promoted)
     }
 
     setLayout(layout);
+    if (size() != pageStepSize(pageStep(workAreaSize(), promoted), promoted))
+        scrollBelowMenuBar();
 }
 
-QSize MainPage::pageSize(int desktopWidth, bool promotedApp)
+void MainPage::scrollBelowMenuBar()
 {
-    // The same steps as the preview boxes', which the page has to hold.
-    if (desktopWidth <= 1024)
-        return QSize(620, promotedApp ? 601 : 573);
-    if (desktopWidth <= 1280)
-        return QSize(690, promotedApp ? 711 : 673);
-    return QSize(735, promotedApp ? 826 : 795);
+    if (scroller)
+        return;
+    // A page of its step's size is laid out as it always was, its panels
+    // filling it to its border. A smaller one holds the panels below the
+    // menu bar in a scroll area: what does not fit is a scroll away.
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("PageBody"));
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(layout->spacing());
+    // The photo panels' row, the options row and the flow panel, in order.
+    for (int taken = 0; taken < 3; ++taken) {
+        QLayoutItem* item = layout->takeAt(1);
+        if (QLayout* row = item->layout()) {
+            row->setParent(nullptr);
+            bodyLayout->addLayout(row);
+        } else {
+            bodyLayout->addWidget(item->widget());
+            delete item;
+        }
+    }
+    scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("PageScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(body);
+    // The page's own background shows through, as it does where nothing
+    // scrolls (setWidget turned the body's filling on).
+    scroller->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    layout->insertWidget(1, scroller);
+}
+
+QSize MainPage::pageSize(const QSize& workArea, bool promotedApp)
+{
+    const QSize page = pageStepSize(pageStep(workArea, promotedApp), promotedApp);
+    // Without a screen to go by, the smallest step.
+    return workArea.isEmpty() ? page : page.boundedTo(workArea);
+}
+
+QSize MainPage::fittedSize(const QSize& page, const QSize& workArea, const QMargins& frame)
+{
+    const QSize room = workArea.shrunkBy(frame);
+    return workArea.isEmpty() ? page : page.boundedTo(room.expandedTo(QSize(1, 1)));
+}
+
+void MainPage::fitIntoWorkArea()
+{
+    // The window manager's frame is known only some time after the window
+    // is shown; a page that fits with it is left as it is. Once it was
+    // fitted to its frame, the window goes wherever the user moves it.
+    const QWindow* window = windowHandle();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!framePending || !isWindow() || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = window->frameMargins();
+    if (!frame.isNull())
+        framePending = false;
+    const QSize fitted = fittedSize(chosenSize, area.size(), frame);
+    if (fitted != size()) {
+        setFixedSize(fitted);
+        scrollBelowMenuBar();
+    }
+    // The whole window, frame and all, inside the work area.
+    const QSize outer = fitted.grownBy(frame);
+    const QPoint inside(qBound(area.left(), pos().x(), qMax(area.left(), area.right() + 1 - outer.width())),
+        qBound(area.top(), pos().y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
+    if (inside != pos())
+        move(inside);
 }
 
 void MainPage::openFiles(const QList<QUrl>& urls)
@@ -137,6 +210,20 @@ void MainPage::openFiles(const QList<QUrl>& urls)
 void MainPage::resizeEvent(QResizeEvent* event)
 {
     QMWidgets::PromoMainPage::resizeEvent(event);
+}
+
+void MainPage::showEvent(QShowEvent* event)
+{
+    QMWidgets::PromoMainPage::showEvent(event);
+    framePending = true;
+    fitIntoWorkArea();
+}
+
+void MainPage::moveEvent(QMoveEvent* event)
+{
+    QMWidgets::PromoMainPage::moveEvent(event);
+    // Also when the window manager has framed the window.
+    fitIntoWorkArea();
 }
 
 void MainPage::slotShowSettings()

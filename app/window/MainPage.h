@@ -3,6 +3,7 @@
 #include "promotion/PromoMainPage.h"
 
 #include <QList>
+#include <QMargins>
 #include <QSize>
 #include <QUrl>
 
@@ -14,6 +15,7 @@ class FlowPanel;
 class NodesOptionsPanel;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class Representor;
 
@@ -21,7 +23,8 @@ class Representor;
 // panels side by side, the node options under them and the flow panel at
 // the bottom, plus the advertisement bar when another application is
 // promoted. It wires the panels together and takes photos from the system's
-// file-open requests. Its size is fixed by the desktop width.
+// file-open requests. Its size is fixed by the screen's work area; where
+// the work area is too small for it, what lies below the menu bar scrolls.
 class MainPage : public QMWidgets::PromoMainPage {
     Q_OBJECT
 public:
@@ -30,8 +33,13 @@ public:
     // Hands a non-empty list to the source panel and shows the page.
     virtual void openFiles(const QList<QUrl>& urls);
 
-    // The page's size on a desktop of that width.
-    static QSize pageSize(int desktopWidth, bool promotedApp);
+    // The page's size in a work area of `workArea` (the screen less its
+    // task bars): the largest step that fits, and no larger than the work
+    // area.
+    static QSize pageSize(const QSize& workArea, bool promotedApp);
+    // The page's size once the window's frame is known: `page` made no
+    // larger than the room the work area leaves inside the frame.
+    static QSize fittedSize(const QSize& page, const QSize& workArea, const QMargins& frame);
 
     Creator* sourcePanel() const { return creator; }
     Representor* resultPanel() const { return representor; }
@@ -40,6 +48,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private slots:
     void slotShowSettings();
@@ -51,6 +61,8 @@ private:
     void buildFileOpening(const QMWidgets::App* app);
     void buildSettingsButton();
     void layoutPage(bool promoted);
+    void fitIntoWorkArea();
+    void scrollBelowMenuBar();
 
     Creator* creator;
     Representor* representor;
@@ -58,6 +70,12 @@ private:
     NodesOptionsPanel* optionsPanel;
     QPushButton* settingsButton;
     QHBoxLayout* optionsLayout;
+    // Only once the page is smaller than its step's size.
+    QScrollArea* scroller = nullptr;
+    // The size chosen for the screen, before the window's frame was known.
+    QSize chosenSize;
+    // Shown, and not yet fitted to the window manager's frame.
+    bool framePending = false;
     QList<QUrl> pendingUrls;
     QTimer* openTimer;
 };

@@ -74,6 +74,11 @@ void Representor::slotSetImage(QImage image)
     viewDialog->slotLoad(image);
 }
 
+void Representor::slotSetPhotoProblem(const QString& problem)
+{
+    preview->setPhotoProblem(problem);
+}
+
 void Representor::slotPreview()
 {
     CommonData::instance()->setPreviewMode(false);

@@ -39,6 +39,7 @@ signals:
 
 public slots:
     void slotSetImage(QImage image);
+    void slotSetPhotoProblem(const QString& problem);
     // Public so that the page can connect the flow panel's request to it.
     void slotRunBatchClicked();
 

@@ -4,6 +4,8 @@
 
 #include "batch/BatchDialog.h"
 #include "batch/BatchWorker.h"
+#include "batch/OutputWriting.h"
+#include "dialogs/MMessageBox.h"
 #include "frame/App.h"
 #include "frame/Os.h"
 #include "nodes/BaseNode.h"
@@ -26,6 +28,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -93,6 +96,13 @@ struct Widgets {
 void onePhotoAtATime(BatchDialog& dialog)
 {
     dialog.batchWorker()->setMaximumPhotosInFlight(1);
+}
+
+// Answers the box that says how a stopped run ended, and nothing else (not
+// the progress window, which is modal while it runs by exec()).
+void answerTheEnd(GwTest::ModalResponder& responder)
+{
+    responder.setFilter(GwTest::ModalResponder::ofType<QMWidgets::MMessageBox>());
 }
 
 QStringList filesIn(const QString& folder)
@@ -301,6 +311,147 @@ private slots:
         QVERIFY(report.endsWith("and 3 more"));
     }
 
+    // Every line says why its photo was not written.
+    void failureLinesSayWhy_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("line");
+        const int unreadable = BatchWorker::Failure::Unreadable;
+        const int notSaved = BatchWorker::Failure::NotSaved;
+        QTest::newRow("unreadable photo")
+            << unreadable << int(PhotoProblem::Unreadable) << 0 << "/in/a.jpg: could not be read";
+        QTest::newRow("cut-off photo") << unreadable << int(PhotoProblem::Incomplete) << 0
+                                       << "/in/a.jpg: could not be read: the file is cut off";
+        QTest::newRow("photo too large")
+            << unreadable << int(PhotoProblem::TooLarge) << 0
+            << "/in/a.jpg: could not be read: it has more pixels than can be opened";
+        QTest::newRow("disk full") << notSaved << 0 << ENOSPC
+                                   << "/in/a.jpg: could not be saved: the disk is full";
+        QTest::newRow("quota used up")
+            << notSaved << 0 << EDQUOT << "/in/a.jpg: could not be saved: the disk is full";
+        QTest::newRow("read-only folder")
+            << notSaved << 0 << EACCES
+            << "/in/a.jpg: could not be saved: no permission to write in the folder";
+        QTest::newRow("removed run folder")
+            << notSaved << 0 << ENOENT << "/in/a.jpg: could not be saved: the folder is gone";
+        QTest::newRow("not encoded") << notSaved << 0 << 0
+                                     << "/in/a.jpg: could not be saved: the picture could not be encoded";
+        QTest::newRow("anything else")
+            << notSaved << 0 << EIO << "/in/a.jpg: could not be saved: " + qt_error_string(EIO);
+    }
+    void failureLinesSayWhy()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, problem);
+        QFETCH(int, error);
+        QFETCH(QString, line);
+        const BatchWorker::Failure failure { "/in/a.jpg", BatchWorker::Failure::Reason(reason),
+            PhotoProblem(problem), error };
+        QCOMPARE(
+            BatchDialog::failureReport({ failure }, 5), "1 of 5 photos could not be exported:<br>" + line);
+    }
+
+    // A run that ended early says how, and how many photos it wrote; those
+    // it stopped before are not counted as failures.
+    void endOfTheRun_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("handled");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("report");
+        const int finished = int(BatchWorker::Ending::Finished);
+        const int stopped = int(BatchWorker::Ending::Stopped);
+        const int diskFull = int(BatchWorker::Ending::DiskFull);
+        const QString failure = "<br><br>1 of %1 photos could not be exported:<br>/in/a.jpg: could not be "
+                                "saved: the disk is full";
+        QTest::newRow("finished") << finished << 1000 << 1000 << false << QString();
+        QTest::newRow("finished with a failure")
+            << finished << 999 << 1000 << true
+            << "1 of 1000 photos could not be exported:<br>/in/a.jpg: could not be saved: the disk is full";
+        QTest::newRow("stopped") << stopped << 88 << 88 << false
+                                 << "The export was stopped. 88 of 1000 photos were written.";
+        QTest::newRow("stopped with a failure")
+            << stopped << 87 << 88 << true
+            << "The export was stopped. 87 of 1000 photos were written." + failure.arg(88);
+        QTest::newRow("stopped before the first")
+            << stopped << 0 << 0 << false << "The export was stopped. 0 of 1000 photos were written.";
+        QTest::newRow("disk full")
+            << diskFull << 20 << 21 << true
+            << "The export was stopped because the disk is full. 20 of 1000 photos were written."
+                + failure.arg(21);
+    }
+    void endOfTheRun()
+    {
+        QFETCH(int, ending);
+        QFETCH(int, written);
+        QFETCH(int, handled);
+        QFETCH(bool, failed);
+        QFETCH(QString, report);
+        QVector<BatchWorker::Failure> failures;
+        if (failed)
+            failures.append({ "/in/a.jpg", BatchWorker::Failure::NotSaved, PhotoProblem::None, ENOSPC });
+        QCOMPARE(
+            BatchDialog::endReport(BatchWorker::Ending(ending), written, handled, 1000, failures), report);
+    }
+
+    // Through the window: a Stop part of the way says so at the end, with
+    // the number of photos written.
+    void stoppedRunSaysHowManyWereWritten()
+    {
+        load(photos(4));
+        BatchDialog dialog;
+        onePhotoAtATime(dialog);
+        Widgets w(dialog);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        answerTheEnd(responder);
+        gateOpen = false;
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
+        dialog.show();
+        // Paused inside the first photo, which then ends; the Stop lets the
+        // photo at hand end too.
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        w.pause->click();
+        gateOpen = true;
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
+        w.stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QCOMPARE(filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png" }));
+        QCOMPARE(responder.seenText(), QString("The export was stopped. 2 of 4 photos were written."));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    // Through the window: a disk found full ends the run at once and says
+    // so, naming the photo it could not save.
+    void fullDiskEndsTheRunAndSaysSo()
+    {
+        load(photos(5));
+        BatchDialog dialog;
+        int saves = 0;
+        dialog.batchWorker()->setSaver([&saves](const QString& path, const QByteArray& bytes, int* error) {
+            if (++saves == 2) {
+                *error = ENOSPC;
+                return false;
+            }
+            return saveWhole(path, bytes, error);
+        });
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        answerTheEnd(responder);
+        dialog.startBatch(Operations(), Representor::exportSettings());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QCOMPARE(saves, 2);
+        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
+        const QString text = responder.seenText();
+        QVERIFY2(
+            text.startsWith("The export was stopped because the disk is full. 1 of 5 photos were written."),
+            qPrintable(text));
+        QVERIFY2(text.contains("p1.png: could not be saved: the disk is full"), qPrintable(text));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
     void pauseHoldsBeforeTheNextPhoto()
     {
         load(photos(4));
@@ -336,6 +487,8 @@ private slots:
     {
         load(photos(3));
         BatchDialog dialog;
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
         Widgets w(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         dialog.startBatch(slowFlow(), Representor::exportSettings());
@@ -354,6 +507,8 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QVERIFY(end.answered());
+        QCOMPARE(end.seenText(), QString("The export was stopped. 1 of 3 photos were written."));
     }
 
     void stopAtOnceAfterTheStart_data()
@@ -368,6 +523,8 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
         Widgets w(dialog);
         // Should the end never come, this ends the test instead of hanging.
         QTimer::singleShot(10000, &dialog, &QDialog::reject);
@@ -391,6 +548,8 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
         onePhotoAtATime(dialog);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         // Escape once the worker is inside its first photo.
@@ -463,6 +622,8 @@ private slots:
     {
         load(photos(6));
         BatchDialog dialog;
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
         dialog.batchWorker()->setMaximumPhotosInFlight(3);
         QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
         gateOpen = false;
@@ -490,6 +651,8 @@ private slots:
     {
         load(photos(3));
         BatchDialog dialog;
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
         onePhotoAtATime(dialog);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         gateOpen = false;

@@ -5,6 +5,7 @@
 
 #include "batch/BatchNaming.h"
 #include "batch/BatchWorker.h"
+#include "batch/OutputWriting.h"
 #include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
 
@@ -19,6 +20,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -727,6 +729,7 @@ private slots:
         QCOMPARE(run.worker.failures().size(), 1);
         QCOMPARE(run.worker.failures().at(0).path, cut);
         QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+        QCOMPARE(run.worker.failures().at(0).problem, PhotoProblem::Incomplete);
     }
 
     // The export obeyed an "OrigSize" the photo file carried, scaling pixel
@@ -756,6 +759,7 @@ private slots:
         QCOMPARE(run.written(), QStringList());
         QCOMPARE(run.worker.failures().size(), 1);
         QCOMPARE(run.worker.failures().at(0).reason, BatchWorker::Failure::Unreadable);
+        QCOMPARE(run.worker.failures().at(0).problem, PhotoProblem::TooLarge);
     }
 
     // Measuring a FIFO named like a photo waited for a writer, on the batch
@@ -871,6 +875,30 @@ private slots:
         QCOMPARE(int(gateBegun), 3);
         QCOMPARE(run.written(), QStringList());
         QVERIFY(run.progress.isEmpty());
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QCOMPARE(run.worker->writtenCount(), 0);
+    }
+
+    // A run stopped part of the way knows it was, and how many photos it
+    // wrote before.
+    void stoppedRunCountsWhatItWrote()
+    {
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(3);
+        gateOpen = false;
+        run.start(run.inputs(6), { qMakePair(gateName, QString()) });
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        run.worker->setPaused(true);
+        gateOpen = true;
+        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 5000);
+        QCOMPARE(run.written().size(), 3);
+        run.worker->setStop(true);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QCOMPARE(run.worker->writtenCount(), run.written().size());
+        QCOMPARE(run.worker->handledCount(), run.written().size());
+        QVERIFY(run.worker->writtenCount() < 6);
+        QVERIFY(run.worker->failures().isEmpty());
     }
 
     void pauseLetsThePhotosInFlightEnd()
@@ -978,6 +1006,89 @@ private slots:
         QCOMPARE(failures.at(0).reason, BatchWorker::Failure::Unreadable);
         QCOMPARE(failures.at(1).path, missing);
         QCOMPARE(failures.at(1).reason, BatchWorker::Failure::Unreadable);
+        QCOMPARE(run.worker.ending(), BatchWorker::Ending::Finished);
+        QCOMPARE(run.worker.writtenCount(), 1);
+        QCOMPARE(run.worker.handledCount(), 3);
+    }
+
+    // A save that fails keeps the system's reason with the photo: the end
+    // of the run can then say why for each one.
+    void unsavedPhotosKeepTheReason_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("error");
+        QTest::newRow("read-only run folder") << "read-only" << EACCES;
+        QTest::newRow("run folder removed") << "removed" << ENOENT;
+    }
+    void unsavedPhotosKeepTheReason()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, error);
+        Run run;
+        const QString photo = run.input("a.png", halves());
+        const QString other = run.input("b.png", halves());
+        QVERIFY(QFile::setPermissions(run.root.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        if (place == "read-only")
+            QVERIFY(QFile::setPermissions(
+                run.folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        else
+            QVERIFY(QDir(run.folder).removeRecursively());
+        {
+            // The files are saved on this thread, the photos read on others.
+            const GwTest::OrdinaryUserFiles ordinaryUser;
+            run.start({ photo, other });
+        }
+        const QVector<BatchWorker::Failure> failures = run.worker.failures();
+        QCOMPARE(failures.size(), 2);
+        for (const BatchWorker::Failure& failure : failures) {
+            QCOMPARE(failure.reason, BatchWorker::Failure::NotSaved);
+            QCOMPARE(failure.error, error);
+        }
+        QCOMPARE(run.worker.ending(), BatchWorker::Ending::Finished);
+        QCOMPARE(run.worker.writtenCount(), 0);
+    }
+
+    // A full disk ends the run at the photo that found it: no photo after
+    // it is saved or even tried, whatever was in flight beside it.
+    void fullDiskStopsTheRunAtOnce_data()
+    {
+        QTest::addColumn<int>("inFlight");
+        QTest::addColumn<int>("fullError");
+        QTest::newRow("one photo at a time") << 1 << ENOSPC;
+        QTest::newRow("four at once") << 4 << ENOSPC;
+        QTest::newRow("quota used up") << 4 << EDQUOT;
+    }
+    void fullDiskStopsTheRunAtOnce()
+    {
+        QFETCH(int, inFlight);
+        QFETCH(int, fullError);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), halves());
+        int saves = 0;
+        run.worker.setSaver([&saves, fullError](const QString& path, const QByteArray& bytes, int* error) {
+            if (++saves == 3) {
+                *error = fullError;
+                return false;
+            }
+            return saveWhole(path, bytes, error);
+        });
+        run.worker.setMaximumPhotosInFlight(inFlight);
+        QSignalSpy progress(&run.worker, &BatchWorker::updateInfo);
+        run.start(paths);
+        QCOMPARE(saves, 3);
+        QCOMPARE(run.written(), (QStringList { "p00.png", "p01.png" }));
+        QCOMPARE(progress.count(), 3);
+        QCOMPARE(run.worker.ending(), BatchWorker::Ending::DiskFull);
+        QCOMPARE(run.worker.writtenCount(), 2);
+        QCOMPARE(run.worker.handledCount(), 3);
+        const QVector<BatchWorker::Failure> failures = run.worker.failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.at(0).path, paths.at(2));
+        QCOMPARE(failures.at(0).reason, BatchWorker::Failure::NotSaved);
+        QCOMPARE(failures.at(0).error, fullError);
     }
 
     void unsavedPhotosAreFailuresAndLeaveNoFile_data()

@@ -66,12 +66,14 @@ void TestCommonData::previewSizeByDesktopWidth()
 {
     QFETCH(int, width);
     QFETCH(int, side);
-    QCOMPARE(previewSizeForWidth(width), side);
+    // A work area tall enough for every step.
+    QCOMPARE(previewSizeAtStep(pageStep(QSize(width, width ? 1200 : 0), false)), side);
 }
 
 void TestCommonData::previewSizeOfThisDesktop()
 {
-    QCOMPARE(previewSize(), previewSizeForWidth(QGuiApplication::primaryScreen()->virtualGeometry().width()));
+    QCOMPARE(previewSize(),
+        previewSizeAtStep(pageStep(QGuiApplication::primaryScreen()->availableGeometry().size(), false)));
 }
 
 void TestCommonData::urlsCopyThePhotoList()

@@ -9,6 +9,7 @@
 #include "window/CommonData.h"
 #include "window/Creator.h"
 #include "window/CreatorDropArea.h"
+#include "window/ImagePreview.h"
 #include "window/ItemsModel.h"
 #include "window/MainPage.h"
 #include "window/NodesOptionsPanel.h"
@@ -20,12 +21,16 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using GwTest::ModalResponder;
+
+Q_DECLARE_METATYPE(QMargins)
 
 namespace {
 
@@ -88,8 +93,10 @@ class TestMainPage : public QObject {
 private slots:
     void cleanup();
 
-    void pageSizeByDesktop_data();
-    void pageSizeByDesktop();
+    void pageSizeByWorkArea_data();
+    void pageSizeByWorkArea();
+    void fittedToTheFrame_data();
+    void fittedToTheFrame();
     void layoutAndHiddenStart();
     void promotedAppAddsAdsBar();
     void fileOpenRequestsAreGathered();
@@ -99,6 +106,8 @@ private slots:
     void settingsRenderOnlyWhenAccepted();
     void pageGoesWhileSettingsAreOpen();
     void panelsAreWired();
+    void unreadablePhotoSaysWhyInBothPanes_data();
+    void unreadablePhotoSaysWhyInBothPanes();
 };
 
 void TestMainPage::cleanup()
@@ -106,29 +115,78 @@ void TestMainPage::cleanup()
     probeApp()->promoted = false;
 }
 
-void TestMainPage::pageSizeByDesktop_data()
+void TestMainPage::pageSizeByWorkArea_data()
 {
-    QTest::addColumn<int>("desktopWidth");
+    QTest::addColumn<QSize>("workArea");
     QTest::addColumn<bool>("promoted");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("preview");
 
-    QTest::newRow("800, the test screen") << 800 << false << QSize(620, 573);
-    QTest::newRow("1024 without promotion") << 1024 << false << QSize(620, 573);
-    QTest::newRow("1024 with promotion") << 1024 << true << QSize(620, 601);
-    QTest::newRow("1025 without promotion") << 1025 << false << QSize(690, 673);
-    QTest::newRow("1280 with promotion") << 1280 << true << QSize(690, 711);
-    QTest::newRow("1280 without promotion") << 1280 << false << QSize(690, 673);
-    QTest::newRow("1281 without promotion") << 1281 << false << QSize(735, 795);
-    QTest::newRow("1920 with promotion") << 1920 << true << QSize(735, 826);
-    QTest::newRow("3840 without promotion") << 3840 << false << QSize(735, 795);
+    // The steps by width, where they fit: as they always were.
+    QTest::newRow("800 x 600, the test screen") << QSize(800, 600) << false << QSize(620, 573) << 145;
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << false << QSize(620, 573) << 145;
+    QTest::newRow("1024 x 768 with promotion") << QSize(1024, 768) << true << QSize(620, 601) << 145;
+    QTest::newRow("1025 x 768") << QSize(1025, 768) << false << QSize(690, 673) << 240;
+    QTest::newRow("1280 x 1024 with promotion") << QSize(1280, 1024) << true << QSize(690, 711) << 240;
+    QTest::newRow("1280 x 1024") << QSize(1280, 1024) << false << QSize(690, 673) << 240;
+    QTest::newRow("1281 x 1024") << QSize(1281, 1024) << false << QSize(735, 795) << 360;
+    QTest::newRow("1920 x 1080 with promotion") << QSize(1920, 1080) << true << QSize(735, 826) << 360;
+    QTest::newRow("1920 x 1040, a task bar below") << QSize(1920, 1040) << false << QSize(735, 795) << 360;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2160) << false << QSize(735, 795) << 360;
+    QTest::newRow("1366 x 795, just tall enough") << QSize(1366, 795) << false << QSize(735, 795) << 360;
+
+    // A step smaller where the page would be taller than the work area.
+    QTest::newRow("1366 x 794") << QSize(1366, 794) << false << QSize(690, 673) << 240;
+    QTest::newRow("1366 x 768, a laptop") << QSize(1366, 768) << false << QSize(690, 673) << 240;
+    QTest::newRow("1366 x 728, a laptop with a task bar")
+        << QSize(1366, 728) << false << QSize(690, 673) << 240;
+    QTest::newRow("1366 x 768 with promotion") << QSize(1366, 768) << true << QSize(690, 711) << 240;
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << false << QSize(690, 673) << 240;
+    QTest::newRow("1280 x 672, a task bar") << QSize(1280, 672) << false << QSize(620, 573) << 145;
+    QTest::newRow("1280 x 720 with promotion") << QSize(1280, 720) << true << QSize(690, 711) << 240;
+    QTest::newRow("1280 x 700 with promotion") << QSize(1280, 700) << true << QSize(620, 601) << 145;
+    QTest::newRow("1920 x 700") << QSize(1920, 700) << false << QSize(690, 673) << 240;
+
+    // Below the smallest step the page takes the work area and scrolls.
+    QTest::newRow("800 x 560") << QSize(800, 560) << false << QSize(620, 560) << 145;
+    QTest::newRow("600 x 400") << QSize(600, 400) << false << QSize(600, 400) << 145;
+    QTest::newRow("no screen") << QSize() << false << QSize(620, 573) << 145;
 }
 
-void TestMainPage::pageSizeByDesktop()
+void TestMainPage::pageSizeByWorkArea()
 {
-    QFETCH(int, desktopWidth);
+    QFETCH(QSize, workArea);
     QFETCH(bool, promoted);
     QFETCH(QSize, size);
-    QCOMPARE(MainPage::pageSize(desktopWidth, promoted), size);
+    QFETCH(int, preview);
+    QCOMPARE(MainPage::pageSize(workArea, promoted), size);
+    QCOMPARE(previewSizeAtStep(pageStep(workArea, promoted)), preview);
+}
+
+void TestMainPage::fittedToTheFrame_data()
+{
+    QTest::addColumn<QSize>("page");
+    QTest::addColumn<QSize>("workArea");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("no frame") << QSize(690, 673) << QSize(1280, 720) << QMargins() << QSize(690, 673);
+    QTest::newRow("fits with its frame")
+        << QSize(690, 673) << QSize(1280, 720) << QMargins(1, 24, 1, 5) << QSize(690, 673);
+    QTest::newRow("a tall frame and a task bar")
+        << QSize(690, 673) << QSize(1280, 680) << QMargins(1, 37, 1, 1) << QSize(690, 642);
+    QTest::newRow("a narrow work area")
+        << QSize(620, 573) << QSize(600, 600) << QMargins(4, 20, 4, 4) << QSize(592, 573);
+    QTest::newRow("no screen") << QSize(620, 573) << QSize() << QMargins(1, 24, 1, 5) << QSize(620, 573);
+}
+
+void TestMainPage::fittedToTheFrame()
+{
+    QFETCH(QSize, page);
+    QFETCH(QSize, workArea);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, size);
+    QCOMPARE(MainPage::fittedSize(page, workArea, frame), size);
 }
 
 void TestMainPage::layoutAndHiddenStart()
@@ -140,7 +198,8 @@ void TestMainPage::layoutAndHiddenStart()
     QVERIFY(!page.isVisible());
 
     // Menu bar, the two photo panels between stretches, the options row,
-    // the flow panel; no advertisement bar.
+    // the flow panel; no advertisement bar. The page fits the screen: no
+    // scroll area.
     QLayout* layout = page.layout();
     QCOMPARE(layout->count(), 4);
     QCOMPARE(layout->itemAt(0)->widget(), page.menuBar());
@@ -153,6 +212,7 @@ void TestMainPage::layoutAndHiddenStart()
     QVERIFY(middle->itemAt(3)->spacerItem());
     QCOMPARE(layout->itemAt(2)->layout()->itemAt(0)->widget(), page.nodesOptions());
     QCOMPARE(layout->itemAt(3)->widget(), page.flowEditor());
+    QVERIFY(!page.findChild<QScrollArea*>(QStringLiteral("PageScroller")));
     QVERIFY(!page.findChild<QMWidgets::PromoAdsBar*>());
 
     auto* settings = page.menuBar()->findChild<QPushButton*>(QStringLiteral("SettingsButton"));
@@ -164,9 +224,26 @@ void TestMainPage::promotedAppAddsAdsBar()
 {
     probeApp()->promoted = true;
     MainPage page;
-    QCOMPARE(page.minimumSize(), QSize(620, 601));
-    QCOMPARE(page.layout()->count(), 5);
-    auto* bar = qobject_cast<QMWidgets::PromoAdsBar*>(page.layout()->itemAt(4)->widget());
+    // The smallest step is a pixel taller than the test screen: the page
+    // takes the screen's height, and below the menu bar the photo panels,
+    // the options and the flow panel scroll; the bar stays below them.
+    QCOMPARE(page.minimumSize(), QSize(620, 600));
+    QCOMPARE(page.layout()->count(), 3);
+    QCOMPARE(page.layout()->itemAt(0)->widget(), page.menuBar());
+    auto* scroller = qobject_cast<QScrollArea*>(page.layout()->itemAt(1)->widget());
+    QVERIFY(scroller);
+    QLayout* body = scroller->widget()->layout();
+    QCOMPARE(body->count(), 3);
+    QCOMPARE(body->itemAt(0)->layout()->itemAt(1)->widget(), page.sourcePanel());
+    QCOMPARE(body->itemAt(1)->layout()->itemAt(0)->widget(), page.nodesOptions());
+    QCOMPARE(body->itemAt(2)->widget(), page.flowEditor());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    scroller->ensureWidgetVisible(page.flowEditor());
+    QCOMPARE(page.flowEditor()->mapTo(scroller->viewport(), QPoint(0, page.flowEditor()->height())).y(),
+        scroller->viewport()->height());
+    auto* bar = qobject_cast<QMWidgets::PromoAdsBar*>(page.layout()->itemAt(2)->widget());
     QVERIFY(bar);
     QCOMPARE(bar, page.adsBar());
     QCOMPARE(bar->minimumHeight(), 35);
@@ -308,6 +385,44 @@ void TestMainPage::panelsAreWired()
     QTest::mouseClick(
         page.flowEditor()->findChild<QPushButton*>(QStringLiteral("PushButtonRemove")), Qt::LeftButton);
     QVERIFY(page.nodesOptions()->nodes().isEmpty());
+}
+
+void TestMainPage::unreadablePhotoSaysWhyInBothPanes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    const QByteArray jpeg
+        = PhotoFixtures::encoded(PhotoFixtures::twoColours(640, 480, Qt::red, Qt::blue), "JPEG");
+    // Cut in the middle of its picture data.
+    const int scan = jpeg.indexOf(QByteArray("\xff\xda", 2));
+    QTest::newRow("not a picture") << QByteArray("no picture here") << "This photo could not be read.";
+    QTest::newRow("cut off") << jpeg.left(scan + (jpeg.size() - scan) / 2)
+                             << "This photo could not be read: the file is cut off.";
+}
+
+// The boxes were blank for a photo that could not be read: each now says
+// so, as the photo list's tooltip does, until a photo that reads is shown.
+void TestMainPage::unreadablePhotoSaysWhyInBothPanes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    Photos photos(1);
+    const QString bad = photos.folder.filePath(QStringLiteral("bad.jpg"));
+    QVERIFY(PhotoFixtures::writeFile(bad, bytes));
+    MainPage page;
+    page.openFiles({ QUrl::fromLocalFile(bad), photos.urls.first() });
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    CreatorDropArea* source = page.sourcePanel()->view();
+    QLabel* result = page.resultPanel()->previewBox();
+    const QString shown = unreadablePhotoText(problem);
+    QTRY_COMPARE_WITH_TIMEOUT(source->text(), shown, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), shown, 5000);
+    QVERIFY(shown.contains(problem));
+    QVERIFY(source->wordWrap() && result->wordWrap());
+
+    emit page.resultPanel()->next();
+    QTRY_COMPARE_WITH_TIMEOUT(source->text(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString(), 5000);
 }
 
 GW_TEST_MAIN_APP(TestMainPage, ProbeApp)

@@ -1,6 +1,7 @@
-// The main page's size follows the desktop's width, so this program checks
-// the size of the desktop it runs on; CTest runs it on one desktop of each
-// size step (tests/CMakeLists.txt).
+// The main page's size follows the screen's work area, so this program
+// checks the size of the screen it runs on; CTest runs it on one screen of
+// each size step and on laptop screens, some with a window manager
+// (tests/CMakeLists.txt).
 #include "PhotoFixtures.h"
 #include "PreviewBoxFixtures.h"
 #include "TestSupport.h"
@@ -20,10 +21,14 @@
 
 #include <QDomDocument>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -74,6 +79,7 @@ private slots:
     void previewsStayWholeBesideEveryPage_data();
     void previewsStayWholeBesideEveryPage();
     void aPageThatDoesNotFitScrolls();
+    void wholeWindowFitsTheWorkArea();
 
 private:
     QTemporaryDir photos;
@@ -181,6 +187,56 @@ void TestOptionsPageFit::aPageThatDoesNotFitScrolls()
         QVERIFY2((scroller->horizontalScrollBar()->maximum() > 0) == (needed.width() > room.width()),
             qPrintable(sizes));
     }
+}
+
+// The whole window, its frame too where a window manager draws one, lies in
+// the screen's work area, and in it the flow's node tabs and their scroll
+// arrows: at 1366 × 768 the bottom of the window was off the screen.
+void TestOptionsPageFit::wholeWindowFitsTheWorkArea()
+{
+    MainPage page;
+    page.openFiles(urls);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // More nodes than the tab row shows, so that its arrows appear.
+    const QVector<NodeKind> kinds = NodeRegistry::kinds();
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(page.flowEditor()->addNode(kinds.at(i % kinds.size()).name));
+    // The window manager frames the window some time after it shows.
+    if (qEnvironmentVariableIsSet("GW_WINDOW_MANAGER"))
+        QTRY_VERIFY_WITH_TIMEOUT(!page.windowHandle()->frameMargins().isNull(), 5000);
+    QCoreApplication::processEvents();
+
+    const QRect area = page.windowHandle()->screen()->availableGeometry();
+    const auto where = [&] {
+        const QRect frame = page.frameGeometry();
+        return QStringLiteral("window %1,%2 %3x%4 (page %5x%6), work area %7,%8 %9x%10")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(page.width())
+            .arg(page.height())
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(page.frameGeometry()), qPrintable(where()), 5000);
+    qInfo("%s", qPrintable(where()));
+
+    auto* tabs = page.flowEditor()->findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QVERIFY2(isWhole(tabs), qPrintable(placeOf(tabs, &page)));
+    int arrows = 0;
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>()) {
+        if (!arrow->isVisible())
+            continue;
+        ++arrows;
+        QVERIFY2(isWhole(arrow), qPrintable(placeOf(arrow, &page)));
+        const QRect onScreen(arrow->mapToGlobal(QPoint()), arrow->size());
+        QVERIFY2(area.contains(onScreen), qPrintable(placeOf(arrow, &page)));
+    }
+    QCOMPARE(arrows, 2);
 }
 
 // The program's own application object, which promotes no other program:

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(SaveProblem)
 
 namespace {
 
@@ -150,6 +153,93 @@ private slots:
         QFile replaced(folder.filePath("old.png"));
         QVERIFY(replaced.open(QIODevice::ReadOnly));
         QCOMPARE(replaced.readAll(), QByteArray("new"));
+    }
+
+    // The kernel's /dev/full answers every write as a full disk does: the
+    // failure carries its reason, from a write too large for the file's
+    // buffer as from one that fails only when the buffer goes out.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("written at once") << (1 << 20);
+        QTest::newRow("written at the flush") << 10;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(int, bytes);
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full on this system");
+        int error = 0;
+        QVERIFY(!writeWhole(full, QByteArray(bytes, 'x'), &error));
+        QCOMPARE(error, ENOSPC);
+        QCOMPARE(saveProblem(error), SaveProblem::DiskFull);
+    }
+
+    // Every save that fails says why, in the system's own error number.
+    void failedSaveSaysWhy_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<SaveProblem>("problem");
+        QTest::newRow("read-only folder") << "read-only" << EACCES << SaveProblem::NoPermission;
+        QTest::newRow("removed folder") << "removed" << ENOENT << SaveProblem::FolderGone;
+        QTest::newRow("nothing to write") << "nothing" << 0 << SaveProblem::NotEncoded;
+        QTest::newRow("a folder has the name") << "folder" << EEXIST << SaveProblem::Other;
+    }
+    void failedSaveSaysWhy()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, error);
+        QFETCH(SaveProblem, problem);
+        QTemporaryDir root;
+        QVERIFY(QFile::setPermissions(root.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const QString folder = root.filePath("out");
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray bytes("bytes");
+        if (place == "read-only")
+            QVERIFY(QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        else if (place == "removed")
+            QVERIFY(QDir(folder).removeRecursively());
+        else if (place == "nothing")
+            bytes.clear();
+        else
+            QVERIFY(QDir(folder).mkdir("a.png"));
+        int found = -1;
+        bool saved = true;
+        {
+            const GwTest::OrdinaryUserFiles ordinaryUser;
+            saved = saveWhole(folder + "/a.png", bytes, &found);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(found, error);
+        QCOMPARE(saveProblem(found), problem);
+        // A failure leaves nothing behind.
+        if (QFileInfo(folder).isDir())
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void problemByErrorNumber_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<SaveProblem>("problem");
+        QTest::newRow("no space left") << ENOSPC << SaveProblem::DiskFull;
+        QTest::newRow("quota used up") << EDQUOT << SaveProblem::DiskFull;
+        QTest::newRow("no permission") << EACCES << SaveProblem::NoPermission;
+        QTest::newRow("not permitted") << EPERM << SaveProblem::NoPermission;
+        QTest::newRow("read-only file system") << EROFS << SaveProblem::NoPermission;
+        QTest::newRow("no such folder") << ENOENT << SaveProblem::FolderGone;
+        QTest::newRow("not a folder") << ENOTDIR << SaveProblem::FolderGone;
+        QTest::newRow("input/output error") << EIO << SaveProblem::Other;
+        QTest::newRow("nothing to write") << 0 << SaveProblem::NotEncoded;
+    }
+    void problemByErrorNumber()
+    {
+        QFETCH(int, error);
+        QFETCH(SaveProblem, problem);
+        QCOMPARE(saveProblem(error), problem);
     }
 
     void nothingToEncode()

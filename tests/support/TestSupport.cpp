@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace GwTest {
 namespace {
@@ -162,6 +164,26 @@ void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& sa
     const QString fresh = dir.filePath(QStringLiteral("fresh"));
     QVERIFY2(save(fresh), "new file");
     QVERIFY2(fileType(fresh, false) == S_IFREG, "new file");
+}
+
+OrdinaryUserFiles::OrdinaryUserFiles()
+{
+    if (::geteuid() != 0)
+        return;
+    // The identity of "nobody" on Debian; only the file checks of this
+    // thread change, and root's capabilities over files go with it.
+    const unsigned nobody = 65534;
+    ::setfsgid(nobody);
+    ::setfsuid(nobody);
+    changed = true;
+}
+
+OrdinaryUserFiles::~OrdinaryUserFiles()
+{
+    if (!changed)
+        return;
+    ::setfsuid(0);
+    ::setfsgid(0);
 }
 
 } // namespace GwTest

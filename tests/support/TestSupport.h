@@ -34,6 +34,21 @@ int runTests(QObject* testObject, int argc, char** argv);
 // calling test, each naming its case.
 void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers = true);
 
+// While it lives, the calling thread meets file permissions as an ordinary
+// user does: a test run as root, whom no folder's permissions stop, takes
+// the file-system identity of "nobody" on this thread alone. For anyone
+// else it changes nothing.
+class OrdinaryUserFiles {
+public:
+    OrdinaryUserFiles();
+    ~OrdinaryUserFiles();
+    OrdinaryUserFiles(const OrdinaryUserFiles&) = delete;
+    OrdinaryUserFiles& operator=(const OrdinaryUserFiles&) = delete;
+
+private:
+    bool changed = false;
+};
+
 } // namespace GwTest
 
 // A test whose application object is a plain QApplication.
