@@ -753,6 +753,8 @@ private slots:
         QFuture<void> exported = QtConcurrent::run([&run, fifo, good] { run.start({ fifo, good }); });
         const bool finished = PhotoFixtures::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
         QVERIFY(finished);
+        // isFinished() orders nothing; the wait hands the run's results over.
+        exported.waitForFinished();
         QCOMPARE(run.written(), QStringList { "good.png" });
         QCOMPARE(run.worker.failures().size(), 1);
         QCOMPARE(run.worker.failures().at(0).path, fifo);
