@@ -53,8 +53,8 @@ struct Harness {
     }
 
     // A copy that shares its data with `started`, which the run's thread
-    // appends to: read it only through a const view, since a non-const one
-    // detaches it, outside the lock.
+    // goes on appending to: callers read it through a const view only, since
+    // a non-const one would detach it outside the lock.
     QVector<ExportScheduler::Admission> admissions()
     {
         const QMutexLocker locker(&lock);
