@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRunnable>
 
+#include <utility>
+
 // One photo of a run, from its start to its encoded output. A pool thread
 // fills in the results and then reports the photo's end to the scheduler,
 // after which the batch thread reads them.
@@ -120,7 +122,10 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         bool dropped = false;
         if (readable) {
             image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-            for (const QPair<QString, QString>& operation : operations) {
+            // A const view: the caller keeps its flow during the run, so the
+            // member is shared, and a non-const walk would detach it from
+            // several photos' threads at once.
+            for (const QPair<QString, QString>& operation : std::as_const(operations)) {
                 // Stop drops the photo between two steps, so that a run of
                 // large photos ends without waiting for their flows.
                 if (cutShort()) {

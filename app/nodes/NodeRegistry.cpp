@@ -21,7 +21,9 @@ const QVector<NodeKind>& kinds()
 
 const NodeKind* find(const QString& name)
 {
-    for (const NodeKind& kind : table()) {
+    // Through the const view: the export's threads look kinds up at once,
+    // and a non-const walk would detach the table while a copy of it lives.
+    for (const NodeKind& kind : kinds()) {
         if (kind.name == name)
             return &kind;
     }

@@ -18,7 +18,10 @@ private slots:
 void TestDelay::waitZeroRunsPendingEvents()
 {
     bool ran = false;
-    QTimer::singleShot(0, this, [&ran] { ran = true; });
+    // The timer's context dies with `ran`: a wait that missed it leaves
+    // nothing to fire after the test.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&ran] { ran = true; });
     MTools::wait(0);
     QVERIFY(ran);
 }
@@ -54,7 +57,8 @@ void TestDelay::nestedWaitOnOneDelayKeepsTheOuterTime()
 {
     MTools::Delay delay;
     bool innerReturned = false;
-    QTimer::singleShot(10, this, [&] {
+    QObject scope;
+    QTimer::singleShot(10, &scope, [&] {
         delay.wait(40);
         innerReturned = true;
     });

@@ -110,22 +110,24 @@ void TestAppEvents::mousePressSignalBeforeWidget()
 {
     QStringList log;
     PressRecorder widget(&log);
-    const auto connection
-        = connect(App::instance(), &App::mouseButtonPress, this, [&log] { log << QStringLiteral("signal"); });
+    // The application outlives the test: the connection ends with `log`,
+    // also when a check returns early.
+    QObject scope;
+    connect(App::instance(), &App::mouseButtonPress, &scope, [&log] { log << QStringLiteral("signal"); });
 
     App::postMousePress(&widget, 5, 6, Qt::LeftButton, Qt::LeftButton);
     QTRY_COMPARE(log, (QStringList { "signal", "widget" }));
     QCOMPARE(widget.pressPoints, QList<QPoint> { QPoint(5, 6) });
-    disconnect(connection);
 }
 
 void TestAppEvents::activationSignalsAndInactiveFlag()
 {
     App* app = App::instance();
     QStringList log;
-    connect(app, &App::applicationDeactivated, this,
+    QObject scope;
+    connect(app, &App::applicationDeactivated, &scope,
         [&] { log << QStringLiteral("deactivated") + (app->isInactive() ? "/inactive" : "/active"); });
-    connect(app, &App::applicationActivated, this,
+    connect(app, &App::applicationActivated, &scope,
         [&] { log << QStringLiteral("activated") + (app->isInactive() ? "/inactive" : "/active"); });
 
     QCoreApplication::postEvent(app, new QEvent(QEvent::ApplicationDeactivate));
@@ -135,7 +137,6 @@ void TestAppEvents::activationSignalsAndInactiveFlag()
     QTRY_COMPARE(log.size(), 2);
     QVERIFY(!app->isInactive());
     QCOMPARE(log, (QStringList { "deactivated/inactive", "activated/active" }));
-    disconnect(app, nullptr, this, nullptr);
 }
 
 void TestAppEvents::exposeEmitsSignal()

@@ -21,6 +21,8 @@
 #include <QTextLayout>
 #include <QToolBar>
 
+#include <memory>
+
 using GwTest::ModalResponder;
 using QMWidgets::CssDoc;
 using QMWidgets::CssEditor;
@@ -373,18 +375,18 @@ void TestCssEditor::failedSaveAsKeepsFileName()
     QCOMPARE(editor.textArea()->fileName(), good);
 
     bool warned = false;
+    // The failure is reported by a second modal box. Its responder lives no
+    // longer than `warned`: one left polling past the test would answer a
+    // later test's dialog.
+    std::unique_ptr<ModalResponder> next;
     ModalResponder responder([&](QWidget* w) {
         chooseFile(bad)(w);
         // The folder vanishes between the choice and the write.
         QDir(folder).removeRecursively();
-        // The failure is reported by a second modal box.
-        auto* next = new ModalResponder(
-            [&](QWidget* box) {
-                warned = qobject_cast<QMWidgets::MMessageBox*>(box) != nullptr;
-                ModalResponder::closeWindow()(box);
-            },
-            5000, this);
-        Q_UNUSED(next)
+        next = std::make_unique<ModalResponder>([&](QWidget* box) {
+            warned = qobject_cast<QMWidgets::MMessageBox*>(box) != nullptr;
+            ModalResponder::closeWindow()(box);
+        });
     });
     editor.textArea()->slotSaveAs();
     QVERIFY(responder.answered());

@@ -91,6 +91,20 @@ struct Widgets {
     QLabel* info = nullptr;
 };
 
+// What the worker tells from the export's thread, counted on the test's
+// thread: the counts reach the test through its event queue, in order with
+// the dialog's own handling of the same signals. A spy on the worker itself
+// is filled on the export's thread while the test reads it.
+struct WorkerEvents : QObject {
+    explicit WorkerEvents(BatchWorker* worker)
+    {
+        connect(worker, &BatchWorker::updateInfo, this, [this] { ++progress; });
+        connect(worker, &BatchWorker::finished, this, [this] { ++finished; });
+    }
+    int progress = 0;
+    int finished = 0;
+};
+
 // The tests that hold one photo at the gate follow the photo at hand: one
 // photo at a time. The photos in flight together are tested with the worker.
 void onePhotoAtATime(BatchDialog& dialog)
@@ -458,7 +472,7 @@ private slots:
         BatchDialog dialog;
         onePhotoAtATime(dialog);
         Widgets w(dialog);
-        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        WorkerEvents events(dialog.batchWorker());
         gateOpen = false;
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
@@ -472,12 +486,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" }, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
         QCOMPARE(int(slowBegun), 1);
-        QCOMPARE(finished.count(), 0);
+        QCOMPARE(events.finished, 0);
 
         w.pause->click();
         QCOMPARE(w.pause->text(), QString("Pause"));
         QVERIFY(!dialog.batchWorker()->isPaused());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(
             filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png", "p3.png" }));
@@ -490,7 +504,7 @@ private slots:
         GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
         answerTheEnd(end);
         Widgets w(dialog);
-        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        WorkerEvents events(dialog.batchWorker());
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
         // Paused before the first photo.
@@ -502,7 +516,7 @@ private slots:
         w.stop->click();
         // Stop leaves the window open until the worker has ended.
         QVERIFY(dialog.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
@@ -551,7 +565,7 @@ private slots:
         GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
         answerTheEnd(end);
         onePhotoAtATime(dialog);
-        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        WorkerEvents events(dialog.batchWorker());
         // Escape once the worker is inside its first photo.
         gateOpen = false;
         QTimer escape;
@@ -566,11 +580,11 @@ private slots:
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(finished.count(), 0);
+        QCOMPARE(events.finished, 0);
         QVERIFY(shownFolders.isEmpty());
 
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
         QCOMPARE(int(slowBegun), 1);
         QTRY_COMPARE(shownFolders.size(), 1);
@@ -625,7 +639,7 @@ private slots:
         GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
         answerTheEnd(end);
         dialog.batchWorker()->setMaximumPhotosInFlight(3);
-        QSignalSpy finished(dialog.batchWorker(), &BatchWorker::finished);
+        WorkerEvents events(dialog.batchWorker());
         gateOpen = false;
         QTimer escape;
         escape.setInterval(5);
@@ -638,10 +652,10 @@ private slots:
         escape.start();
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-        QCOMPARE(finished.count(), 0);
+        QCOMPARE(events.finished, 0);
 
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
         QCOMPARE(filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png" }));
         QCOMPARE(int(slowBegun), 3);
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
@@ -717,9 +731,9 @@ private slots:
         Representor representor(&panel);
         Os::setReviewAskedInThisRun(false);
         const int reviewCalls = Os::requestedReviewsCalls();
-        QSignalSpy progress(representor.exportDialog()->batchWorker(), &BatchWorker::updateInfo);
+        WorkerEvents events(representor.exportDialog()->batchWorker());
         representor.slotRunBatchClicked();
-        QCOMPARE(progress.count(), 1);
+        QCOMPARE(events.progress, 1);
         QCOMPARE(Os::requestedReviewsCalls(), reviewCalls + 1);
 
         const QString folder = representor.exportDialog()->outputFolderPath();

@@ -197,6 +197,16 @@ void exportNoisePhotos(Run& run, int most, qint64 budget, const Operations& oper
     run.start(paths, operations);
 }
 
+// Two Crop steps: each photo's thread reads the steps' names and parameter
+// texts from the flow the run shares with its caller.
+Operations twoCrops()
+{
+    const QString margins = key("Left", "10") + key("Right", "10") + key("Top", "10") + key("Bottom", "10")
+        + key("PercentageMode", "yes");
+    return { qMakePair(QStringLiteral("Crop"), parameters(margins)),
+        qMakePair(QStringLiteral("Crop"), parameters(margins)) };
+}
+
 // An export run on a batch thread of its own, as the dialog runs it, while
 // the test's thread watches its progress.
 struct ThreadedRun {
@@ -773,6 +783,8 @@ private slots:
         QFuture<void> exported = QtConcurrent::run([&run, fifo, good] { run.start({ fifo, good }); });
         const bool finished = PhotoFixtures::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
         QVERIFY(finished);
+        // isFinished() orders nothing; the wait hands the run's results over.
+        exported.waitForFinished();
         QCOMPARE(run.written(), QStringList { "good.png" });
         QCOMPARE(run.worker.failures().size(), 1);
         QCOMPARE(run.worker.failures().at(0).path, fifo);
@@ -990,6 +1002,41 @@ private slots:
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
+    }
+
+    // The photos' threads walked the flow through a non-const view: each
+    // detached the vector the worker shares with its caller, several at
+    // once, releasing the shared block twice. The caller keeps its flow
+    // during the run, as the window does.
+    void photosLeaveTheCallersFlowShared()
+    {
+        const Operations operations = twoCrops();
+        Run run;
+        exportNoisePhotos(run, 6, BatchWorker::defaultMemoryBudget, operations);
+        QCOMPARE(run.written().size(), 8);
+        // Still shared with the worker's copy: no thread wrote to it.
+        QVERIFY2(!operations.isDetached(), "a photo's thread detached the flow");
+    }
+
+    // Many short runs with several photos in flight and the flow held by
+    // the caller: the shape that crashed the export now and then (freed
+    // parameter texts, heap corruption). Meant for the sanitizer builds.
+    void manyShortRunsWithTheFlowHeld()
+    {
+        const Operations operations = twoCrops();
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 8; ++i)
+            paths << run.input(QStringLiteral("s%1.png").arg(i), noise(40, 30, quint32(i)));
+        run.worker.setMaximumPhotosInFlight(6);
+        const QString outputs = run.folder;
+        for (int i = 0; i < 100; ++i) {
+            run.folder = outputs + QString::number(i) + QLatin1Char('/');
+            QVERIFY(QDir().mkpath(run.folder));
+            run.start(paths, operations);
+            QCOMPARE(run.written().size(), 8);
+            QVERIFY(run.worker.failures().isEmpty());
+        }
     }
 
     void failuresNamePhotosAndReasons()

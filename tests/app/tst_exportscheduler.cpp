@@ -23,7 +23,8 @@ struct Harness {
     ~Harness()
     {
         scheduler.setStop(true);
-        for (const ExportScheduler::Admission& admission : admissions())
+        const QVector<ExportScheduler::Admission> admitted = admissions();
+        for (const ExportScheduler::Admission& admission : admitted)
             scheduler.finish(admission.index, false);
         if (runner.joinable())
             runner.join();
@@ -51,6 +52,9 @@ struct Harness {
         });
     }
 
+    // A copy that shares its data with `started`, which the run's thread
+    // goes on appending to: callers read it through a const view only, since
+    // a non-const one would detach it outside the lock.
     QVector<ExportScheduler::Admission> admissions()
     {
         const QMutexLocker locker(&lock);
@@ -58,8 +62,9 @@ struct Harness {
     }
     QVector<int> startedIndexes()
     {
+        const QVector<ExportScheduler::Admission> admitted = admissions();
         QVector<int> indexes;
-        for (const ExportScheduler::Admission& admission : admissions())
+        for (const ExportScheduler::Admission& admission : admitted)
             indexes << admission.index;
         return indexes;
     }

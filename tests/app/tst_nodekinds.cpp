@@ -173,6 +173,7 @@ class TestNodeKinds : public QObject {
     Q_OBJECT
 private slots:
     void everyKindCarriesAFactoryName();
+    void lookupLeavesTheTableShared();
     void oneNameEverywhere_data();
     void oneNameEverywhere();
     void newNodeWritesItsKeys_data();
@@ -220,6 +221,17 @@ void TestNodeKinds::everyKindCarriesAFactoryName()
     const QImage result = NodeRegistry::processXml(QStringLiteral("Sharpen"), photo, QString(), &known);
     QVERIFY(!known);
     QCOMPARE(result.cacheKey(), photo.cacheKey()); // an unknown operation leaves the image as it is
+}
+
+// The export's photo threads look kinds up all at once: a lookup through a
+// non-const view detached the table while a copy of it was alive, each
+// thread replacing it under the others.
+void TestNodeKinds::lookupLeavesTheTableShared()
+{
+    const QVector<NodeKind> copy = NodeRegistry::kinds();
+    const QString name = copy.last().name;
+    QVERIFY(NodeRegistry::find(name) == &NodeRegistry::kinds().last());
+    QVERIFY2(copy.isSharedWith(NodeRegistry::kinds()), "the lookup detached the table");
 }
 
 void TestNodeKinds::oneNameEverywhere_data()

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using Fixture::FixtureNode;
 using Fixture::holdGate;
@@ -482,10 +483,12 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 {
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
-    std::atomic<int> fullReads { 0 };
-    panel.setFullSizeReader([&fullReads]() -> PreviewRenderer::FullSizeReader {
-        return [&fullReads] {
-            ++fullReads;
+    // Shared with the reader: a render still running when a failed check
+    // ends the test calls it on its own thread afterwards.
+    const auto fullReads = std::make_shared<std::atomic<int>>(0);
+    panel.setFullSizeReader([fullReads]() -> PreviewRenderer::FullSizeReader {
+        return [fullReads] {
+            ++*fullReads;
             return photo(2000, 1000);
         };
     });
@@ -496,7 +499,7 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     QCOMPARE(lastProbe.size, QSize(145, 72));
     QCOMPARE(lastProbe.origSize, QStringLiteral("2000x1000"));
     QCOMPARE(lastImage(images).text(OrigSize), QStringLiteral("2000x1000"));
-    QCOMPARE(fullReads, 0);
+    QCOMPARE(fullReads->load(), 0);
 
     // Smaller than the preview box, it is used as it is, still stating the
     // full size.
@@ -511,14 +514,14 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     int rendered = images.count();
     panel.slotParametersChanged();
     QTRY_COMPARE(images.count(), rendered + 1);
-    QCOMPARE(fullReads.load(), 1);
+    QCOMPARE(fullReads->load(), 1);
     QCOMPARE(lastProbe.size, QSize(2000, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(images).size(), QSize(2000, 1000));
     rendered = images.count();
     panel.slotParametersChanged();
     QTRY_COMPARE(images.count(), rendered + 1);
-    QCOMPARE(fullReads.load(), 1); // kept while the source stays
+    QCOMPARE(fullReads->load(), 1); // kept while the source stays
 }
 
 void TestNodesOptionsPanel::fullSizeRenderRunsOffTheGuiThread()
@@ -561,7 +564,10 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     buildFlow(*panel, { "Hold", "Probe" });
     panel->setSourceImage(photo(300, 200));
     QList<QSize> published;
-    connect(panel, &NodesOptionsPanel::imageChanged, this,
+    // A failed check returns with the panel alive and its render held: the
+    // connection ends with `published` all the same.
+    QObject scope;
+    connect(panel, &NodesOptionsPanel::imageChanged, &scope,
         [&published](const QImage& image) { published << image.size(); });
 
     CommonData::instance()->setPreviewMode(false);

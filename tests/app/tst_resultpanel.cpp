@@ -12,7 +12,6 @@
 #include "window/NodesOptionsPanel.h"
 #include "window/Representor.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -260,15 +259,19 @@ private slots:
 
         // The render arrives on its own time: the dialog is answered once
         // it shows the result, the test's waiting never nested inside the
-        // dialog's own loading.
+        // dialog's own loading. The poll runs after the responder's action
+        // has returned, so its state lives out here: a count, touched here
+        // on every poll, where the sanitizer build checks it (a timer's
+        // state is read inside Qt, which it does not check).
         QSize shownPicture;
+        int polls = 0;
         QTimer poll;
         GwTest::ModalResponder close([&](QWidget* w) {
             auto* area = w->findChild<QMWidgets::ImageArea*>();
-            QElapsedTimer waited;
-            waited.start();
             connect(&poll, &QTimer::timeout, w, [&, area, w] {
-                if (area->pixmap().size() != QSize(1000, 800) && !waited.hasExpired(5000))
+                // 500 polls: 5 s on a machine at rest, longer under load.
+                ++polls;
+                if (area->pixmap().size() != QSize(1000, 800) && polls < 500)
                     return;
                 poll.stop();
                 shownPicture = area->pixmap().size();
