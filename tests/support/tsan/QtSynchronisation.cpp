@@ -1,0 +1,390 @@
+// Tells ThreadSanitizer about Qt's synchronisation.
+//
+// Qt is not built with ThreadSanitizer, so it sees neither Qt's locks (a
+// futex under an atomic word) nor the hand-over of a task to a pool thread:
+// without help every mutex-guarded member and every captured value of a
+// QtConcurrent or QThreadPool task is reported as a race. Linked into each
+// test program of a GLINTWAVE_TSAN build, the functions below take the place
+// of Qt's own (the program's definition of a symbol comes before the shared
+// library's), mark the happens-before edge with __tsan_release/__tsan_acquire
+// and forward to Qt's function, found with dlsym(RTLD_NEXT).
+//
+// Only calls from our code pass through here: Qt binds its calls to itself
+// directly, and what it does inside (its own members under its own locks)
+// is not instrumented, so there is nothing to tell about it. Each edge is
+// the one Qt documents, no wider: QFuture::isFinished(), a relaxed load,
+// gets none, as it orders nothing.
+//
+// The functions are declared under their mangled names (asm labels), as a
+// destructor cannot be replaced by defining a member.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QFutureInterfaceBase>
+#include <QMutex>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// Qt's function of that mangled name, as a plain function taking `this` first.
+template<typename Function>
+Function real(const char* symbol)
+{
+    void* found = dlsym(RTLD_NEXT, symbol);
+    if (!found) {
+        std::fprintf(stderr, "QtSynchronisation: %s not found in Qt\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+#define GW_REAL(Type, symbol) static const auto forward = real<Type>(symbol)
+
+void* futureSync(const QFutureInterfaceBase* future)
+{
+    // Every copy of a QFutureInterface shares one private part, and with it
+    // one mutex: the task's copy and the caller's QFuture meet there.
+    return future->mutex();
+}
+
+// Queued signals, QMetaObject::invokeMethod() and posted events reach the
+// receiving thread through Qt's event queues, under Qt's own locks. Their
+// posting happens inside Qt, out of our reach, so one address stands for
+// all the queues: what a thread did before it emitted, invoked or posted
+// comes before every queued call or posted event delivered after that. This
+// orders a little more than Qt does (the queues of other threads too): it
+// may hide a race between threads that only ever meet through the event
+// queues of a third, but never reports one that Qt rules out.
+char eventQueues;
+
+bool deliveringEvent(void** data)
+{
+    const QEvent::Type type = static_cast<const QEvent*>(data[1])->type();
+    if (type == QEvent::MetaCall || type == QEvent::FutureCallOut || type >= QEvent::User)
+        __tsan_acquire(&eventQueues);
+    return false; // Qt delivers the event as usual
+}
+
+// Qt calls this hook in the receiving thread before it delivers each event.
+[[maybe_unused]] const bool deliveryHooked = QInternal::registerCallback(QInternal::EventNotifyCallback, deliveringEvent);
+
+// A task handed to a pool thread, wrapped so that the thread that runs it
+// first acquires what the starting thread released: the pool's queue is
+// guarded by Qt's own lock, which ThreadSanitizer does not see.
+class HandedOver final : public QRunnable {
+public:
+    HandedOver(QRunnable* task, QThreadPool* pool)
+        : task(task)
+        , pool(pool)
+    {
+        __tsan_release(this);
+    }
+
+    ~HandedOver() override
+    {
+        if (task->autoDelete())
+            delete task;
+        // The task's end, its destruction included, comes before waitForDone() returns.
+        __tsan_release(pool);
+    }
+
+    void run() override
+    {
+        __tsan_acquire(this);
+        task->run();
+    }
+
+private:
+    QRunnable* task;
+    QThreadPool* pool;
+};
+
+// QThreadPool::start(std::function) makes its QRunnable inside Qt, out of
+// our reach: it is made here instead.
+class FunctionTask final : public QRunnable {
+public:
+    explicit FunctionTask(std::function<void()> function)
+        : function(std::move(function))
+    {
+    }
+    void run() override { function(); }
+
+private:
+    std::function<void()> function;
+};
+
+} // namespace
+
+extern "C" {
+
+// QMutex: lock() and unlock() are what QMutexLocker calls; QBasicMutex's
+// inline fast path is an atomic compiled into our code, which the sanitizer
+// sees, and its slow path is lockInternal()/unlockInternal().
+void gwMutexLock(QMutex* mutex) __asm__("_ZN6QMutex4lockEv");
+void gwMutexLock(QMutex* mutex)
+{
+    GW_REAL(void (*)(QMutex*), "_ZN6QMutex4lockEv");
+    forward(mutex);
+    __tsan_acquire(mutex);
+}
+
+bool gwMutexTryLock(QMutex* mutex, int timeout) __asm__("_ZN6QMutex7tryLockEi");
+bool gwMutexTryLock(QMutex* mutex, int timeout)
+{
+    GW_REAL(bool (*)(QMutex*, int), "_ZN6QMutex7tryLockEi");
+    const bool locked = forward(mutex, timeout);
+    if (locked)
+        __tsan_acquire(mutex);
+    return locked;
+}
+
+void gwMutexUnlock(QMutex* mutex) __asm__("_ZN6QMutex6unlockEv");
+void gwMutexUnlock(QMutex* mutex)
+{
+    GW_REAL(void (*)(QMutex*), "_ZN6QMutex6unlockEv");
+    __tsan_release(mutex);
+    forward(mutex);
+}
+
+void gwBasicMutexLock(QBasicMutex* mutex) __asm__("_ZN11QBasicMutex12lockInternalEv");
+void gwBasicMutexLock(QBasicMutex* mutex)
+{
+    GW_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex12lockInternalEv");
+    forward(mutex);
+    __tsan_acquire(mutex);
+}
+
+bool gwBasicMutexLockFor(QBasicMutex* mutex, int timeout) __asm__("_ZN11QBasicMutex12lockInternalEi");
+bool gwBasicMutexLockFor(QBasicMutex* mutex, int timeout)
+{
+    GW_REAL(bool (*)(QBasicMutex*, int), "_ZN11QBasicMutex12lockInternalEi");
+    const bool locked = forward(mutex, timeout);
+    if (locked)
+        __tsan_acquire(mutex);
+    return locked;
+}
+
+void gwBasicMutexUnlock(QBasicMutex* mutex) __asm__("_ZN11QBasicMutex14unlockInternalEv");
+void gwBasicMutexUnlock(QBasicMutex* mutex)
+{
+    GW_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex14unlockInternalEv");
+    __tsan_release(mutex);
+    forward(mutex);
+}
+
+// QWaitCondition::wait() gives the mutex up and takes it again inside Qt;
+// a wake orders what the waker did before it before what the woken does after.
+bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline)
+    __asm__("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline)
+{
+    GW_REAL(bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer), "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    __tsan_release(mutex);
+    const bool woken = forward(condition, mutex, deadline);
+    __tsan_acquire(mutex);
+    __tsan_acquire(condition);
+    return woken;
+}
+
+bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time)
+    __asm__("_ZN14QWaitCondition4waitEP6QMutexm");
+bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time)
+{
+    GW_REAL(bool (*)(QWaitCondition*, QMutex*, unsigned long), "_ZN14QWaitCondition4waitEP6QMutexm");
+    __tsan_release(mutex);
+    const bool woken = forward(condition, mutex, time);
+    __tsan_acquire(mutex);
+    __tsan_acquire(condition);
+    return woken;
+}
+
+void gwConditionWakeOne(QWaitCondition* condition) __asm__("_ZN14QWaitCondition7wakeOneEv");
+void gwConditionWakeOne(QWaitCondition* condition)
+{
+    GW_REAL(void (*)(QWaitCondition*), "_ZN14QWaitCondition7wakeOneEv");
+    __tsan_release(condition);
+    forward(condition);
+}
+
+void gwConditionWakeAll(QWaitCondition* condition) __asm__("_ZN14QWaitCondition7wakeAllEv");
+void gwConditionWakeAll(QWaitCondition* condition)
+{
+    GW_REAL(void (*)(QWaitCondition*), "_ZN14QWaitCondition7wakeAllEv");
+    __tsan_release(condition);
+    forward(condition);
+}
+
+// QSemaphore: a release orders what came before it before the acquire that takes it.
+void gwSemaphoreAcquire(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore7acquireEi");
+void gwSemaphoreAcquire(QSemaphore* semaphore, int n)
+{
+    GW_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7acquireEi");
+    forward(semaphore, n);
+    __tsan_acquire(semaphore);
+}
+
+bool gwSemaphoreTryAcquire(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore10tryAcquireEi");
+bool gwSemaphoreTryAcquire(QSemaphore* semaphore, int n)
+{
+    GW_REAL(bool (*)(QSemaphore*, int), "_ZN10QSemaphore10tryAcquireEi");
+    const bool taken = forward(semaphore, n);
+    if (taken)
+        __tsan_acquire(semaphore);
+    return taken;
+}
+
+bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout) __asm__("_ZN10QSemaphore10tryAcquireEii");
+bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout)
+{
+    GW_REAL(bool (*)(QSemaphore*, int, int), "_ZN10QSemaphore10tryAcquireEii");
+    const bool taken = forward(semaphore, n, timeout);
+    if (taken)
+        __tsan_acquire(semaphore);
+    return taken;
+}
+
+void gwSemaphoreRelease(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore7releaseEi");
+void gwSemaphoreRelease(QSemaphore* semaphore, int n)
+{
+    GW_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7releaseEi");
+    __tsan_release(semaphore);
+    forward(semaphore, n);
+}
+
+// QThreadPool: what the starting thread did comes before the task's run;
+// the task's end comes before waitForDone() (and the pool's destructor,
+// which waits) returns.
+void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority) __asm__("_ZN11QThreadPool5startEP9QRunnablei");
+void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority)
+{
+    GW_REAL(void (*)(QThreadPool*, QRunnable*, int), "_ZN11QThreadPool5startEP9QRunnablei");
+    forward(pool, task ? new HandedOver(task, pool) : nullptr, priority);
+}
+
+bool gwPoolTryStart(QThreadPool* pool, QRunnable* task) __asm__("_ZN11QThreadPool8tryStartEP9QRunnable");
+bool gwPoolTryStart(QThreadPool* pool, QRunnable* task)
+{
+    GW_REAL(bool (*)(QThreadPool*, QRunnable*), "_ZN11QThreadPool8tryStartEP9QRunnable");
+    if (!task)
+        return forward(pool, nullptr);
+    auto* wrapped = new HandedOver(task, pool);
+    if (forward(pool, wrapped))
+        return true;
+    // Not taken: the caller keeps its task, as with Qt's own tryStart().
+    const bool owned = task->autoDelete();
+    task->setAutoDelete(false);
+    delete wrapped;
+    task->setAutoDelete(owned);
+    return false;
+}
+
+void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int priority)
+    __asm__("_ZN11QThreadPool5startESt8functionIFvvEEi");
+void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int priority)
+{
+    gwPoolStart(pool, new FunctionTask(std::move(function)), priority);
+}
+
+bool gwPoolWaitForDone(QThreadPool* pool, int timeout) __asm__("_ZN11QThreadPool11waitForDoneEi");
+bool gwPoolWaitForDone(QThreadPool* pool, int timeout)
+{
+    GW_REAL(bool (*)(QThreadPool*, int), "_ZN11QThreadPool11waitForDoneEi");
+    const bool done = forward(pool, timeout);
+    if (done)
+        __tsan_acquire(pool);
+    return done;
+}
+
+void gwPoolDestroy(QThreadPool* pool) __asm__("_ZN11QThreadPoolD1Ev");
+void gwPoolDestroy(QThreadPool* pool)
+{
+    GW_REAL(void (*)(QThreadPool*), "_ZN11QThreadPoolD1Ev");
+    gwPoolWaitForDone(pool, -1);
+    forward(pool);
+}
+
+// Where an emitted signal, an invoked method or a posted event enters Qt's queues.
+void gwActivate(QObject* sender, int signal, void** arguments) __asm__("_ZN11QMetaObject8activateEP7QObjectiPPv");
+void gwActivate(QObject* sender, int signal, void** arguments)
+{
+    GW_REAL(void (*)(QObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectiPPv");
+    __tsan_release(&eventQueues);
+    forward(sender, signal, arguments);
+}
+
+void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
+    __asm__("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
+{
+    GW_REAL(void (*)(QObject*, const QMetaObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_release(&eventQueues);
+    forward(sender, meta, signal, arguments);
+}
+
+void gwActivateAt(QObject* sender, int offset, int signal, void** arguments) __asm__("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+void gwActivateAt(QObject* sender, int offset, int signal, void** arguments)
+{
+    GW_REAL(void (*)(QObject*, int, int, void**), "_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    __tsan_release(&eventQueues);
+    forward(sender, offset, signal, arguments);
+}
+
+bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
+    __asm__("_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
+{
+    GW_REAL(bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*),
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(&eventQueues);
+    return forward(receiver, call, type, result);
+}
+
+void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+void gwPostEvent(QObject* receiver, QEvent* event, int priority)
+{
+    GW_REAL(void (*)(QObject*, QEvent*, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(&eventQueues);
+    forward(receiver, event, priority);
+}
+
+// QFuture: the task's reportFinished() comes before waitForFinished() and
+// waitForResult() return in another thread.
+void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__("_ZN20QFutureInterfaceBase14reportFinishedEv");
+void gwFutureReportFinished(QFutureInterfaceBase* future)
+{
+    GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase14reportFinishedEv");
+    __tsan_release(futureSync(future));
+    // It also posts the finish to the future's watchers.
+    __tsan_release(&eventQueues);
+    forward(future);
+}
+
+void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__("_ZN20QFutureInterfaceBase15waitForFinishedEv");
+void gwFutureWaitForFinished(QFutureInterfaceBase* future)
+{
+    GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase15waitForFinishedEv");
+    forward(future);
+    __tsan_acquire(futureSync(future));
+}
+
+void gwFutureWaitForResult(QFutureInterfaceBase* future, int index) __asm__("_ZN20QFutureInterfaceBase13waitForResultEi");
+void gwFutureWaitForResult(QFutureInterfaceBase* future, int index)
+{
+    GW_REAL(void (*)(QFutureInterfaceBase*, int), "_ZN20QFutureInterfaceBase13waitForResultEi");
+    forward(future, index);
+    __tsan_acquire(futureSync(future));
+}
+
+} // extern "C"
