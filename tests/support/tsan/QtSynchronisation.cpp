@@ -27,6 +27,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QVariant>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -313,6 +314,42 @@ void gwPoolDestroy(QThreadPool* pool)
     GW_REAL(void (*)(QThreadPool*), "_ZN11QThreadPoolD1Ev");
     gwPoolWaitForDone(pool, -1);
     forward(pool);
+}
+
+// QThread: what the thread did comes before wait() returns. A thread that has
+// already ended when wait() is called meets its waiter only under Qt's lock,
+// so the thread's end is marked by a direct connection to its finished().
+void gwThreadStart(QThread* thread, QThread::Priority priority) __asm__("_ZN7QThread5startENS_8PriorityE");
+void gwThreadStart(QThread* thread, QThread::Priority priority)
+{
+    GW_REAL(void (*)(QThread*, QThread::Priority), "_ZN7QThread5startENS_8PriorityE");
+    static const char noted[] = "_gw_tsan_finish_noted";
+    if (!thread->property(noted).toBool()) {
+        thread->setProperty(noted, true);
+        QObject::connect(
+            thread, &QThread::finished, thread, [thread] { __tsan_release(thread); }, Qt::DirectConnection);
+    }
+    forward(thread, priority);
+}
+
+bool gwThreadWait(QThread* thread, QDeadlineTimer deadline) __asm__("_ZN7QThread4waitE14QDeadlineTimer");
+bool gwThreadWait(QThread* thread, QDeadlineTimer deadline)
+{
+    GW_REAL(bool (*)(QThread*, QDeadlineTimer), "_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = forward(thread, deadline);
+    if (ended)
+        __tsan_acquire(thread);
+    return ended;
+}
+
+bool gwThreadWaitMs(QThread* thread, unsigned long time) __asm__("_ZN7QThread4waitEm");
+bool gwThreadWaitMs(QThread* thread, unsigned long time)
+{
+    GW_REAL(bool (*)(QThread*, unsigned long), "_ZN7QThread4waitEm");
+    const bool ended = forward(thread, time);
+    if (ended)
+        __tsan_acquire(thread);
+    return ended;
 }
 
 // Where an emitted signal, an invoked method or a posted event enters Qt's queues.
