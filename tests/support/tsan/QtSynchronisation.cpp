@@ -40,8 +40,7 @@
 namespace {
 
 // Qt's function of that mangled name, as a plain function taking `this` first.
-template<typename Function>
-Function real(const char* symbol)
+template <typename Function> Function real(const char* symbol)
 {
     void* found = dlsym(RTLD_NEXT, symbol);
     if (!found) {
@@ -79,7 +78,8 @@ bool deliveringEvent(void** data)
 }
 
 // Qt calls this hook in the receiving thread before it delivers each event.
-[[maybe_unused]] const bool deliveryHooked = QInternal::registerCallback(QInternal::EventNotifyCallback, deliveringEvent);
+[[maybe_unused]] const bool deliveryHooked
+    = QInternal::registerCallback(QInternal::EventNotifyCallback, deliveringEvent);
 
 // A task handed to a pool thread, wrapped so that the thread that runs it
 // first acquires what the starting thread released: the pool's queue is
@@ -125,6 +125,18 @@ public:
 private:
     std::function<void()> function;
 };
+
+QRunnable* handOver(QRunnable* task, QThreadPool* pool)
+{
+    auto* wrapped = new HandedOver(task, pool);
+    // A QtConcurrent task names itself as its future's runnable, so that a
+    // thread waiting for the future runs it at once if it is still queued
+    // (a pool thread waiting for a task of its own pool must not wait for a
+    // free thread): the queue now holds the wrapper, so the future names it.
+    if (auto* future = dynamic_cast<QFutureInterfaceBase*>(task))
+        future->setRunnable(wrapped);
+    return wrapped;
+}
 
 } // namespace
 
@@ -187,11 +199,12 @@ void gwBasicMutexUnlock(QBasicMutex* mutex)
 
 // QWaitCondition::wait() gives the mutex up and takes it again inside Qt;
 // a wake orders what the waker did before it before what the woken does after.
-bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline)
-    __asm__("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline) __asm__(
+    "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
 bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline)
 {
-    GW_REAL(bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer), "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    GW_REAL(bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer),
+        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     __tsan_release(mutex);
     const bool woken = forward(condition, mutex, deadline);
     __tsan_acquire(mutex);
@@ -199,8 +212,8 @@ bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer de
     return woken;
 }
 
-bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time)
-    __asm__("_ZN14QWaitCondition4waitEP6QMutexm");
+bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time) __asm__(
+    "_ZN14QWaitCondition4waitEP6QMutexm");
 bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time)
 {
     GW_REAL(bool (*)(QWaitCondition*, QMutex*, unsigned long), "_ZN14QWaitCondition4waitEP6QMutexm");
@@ -246,7 +259,8 @@ bool gwSemaphoreTryAcquire(QSemaphore* semaphore, int n)
     return taken;
 }
 
-bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout) __asm__("_ZN10QSemaphore10tryAcquireEii");
+bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout) __asm__(
+    "_ZN10QSemaphore10tryAcquireEii");
 bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout)
 {
     GW_REAL(bool (*)(QSemaphore*, int, int), "_ZN10QSemaphore10tryAcquireEii");
@@ -267,11 +281,12 @@ void gwSemaphoreRelease(QSemaphore* semaphore, int n)
 // QThreadPool: what the starting thread did comes before the task's run;
 // the task's end comes before waitForDone() (and the pool's destructor,
 // which waits) returns.
-void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority) __asm__("_ZN11QThreadPool5startEP9QRunnablei");
+void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority) __asm__(
+    "_ZN11QThreadPool5startEP9QRunnablei");
 void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority)
 {
     GW_REAL(void (*)(QThreadPool*, QRunnable*, int), "_ZN11QThreadPool5startEP9QRunnablei");
-    forward(pool, task ? new HandedOver(task, pool) : nullptr, priority);
+    forward(pool, task ? handOver(task, pool) : nullptr, priority);
 }
 
 bool gwPoolTryStart(QThreadPool* pool, QRunnable* task) __asm__("_ZN11QThreadPool8tryStartEP9QRunnable");
@@ -280,10 +295,12 @@ bool gwPoolTryStart(QThreadPool* pool, QRunnable* task)
     GW_REAL(bool (*)(QThreadPool*, QRunnable*), "_ZN11QThreadPool8tryStartEP9QRunnable");
     if (!task)
         return forward(pool, nullptr);
-    auto* wrapped = new HandedOver(task, pool);
+    QRunnable* wrapped = handOver(task, pool);
     if (forward(pool, wrapped))
         return true;
     // Not taken: the caller keeps its task, as with Qt's own tryStart().
+    if (auto* future = dynamic_cast<QFutureInterfaceBase*>(task))
+        future->setRunnable(task);
     const bool owned = task->autoDelete();
     task->setAutoDelete(false);
     delete wrapped;
@@ -291,8 +308,8 @@ bool gwPoolTryStart(QThreadPool* pool, QRunnable* task)
     return false;
 }
 
-void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int priority)
-    __asm__("_ZN11QThreadPool5startESt8functionIFvvEEi");
+void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int priority) __asm__(
+    "_ZN11QThreadPool5startESt8functionIFvvEEi");
 void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int priority)
 {
     gwPoolStart(pool, new FunctionTask(std::move(function)), priority);
@@ -353,7 +370,8 @@ bool gwThreadWaitMs(QThread* thread, unsigned long time)
 }
 
 // Where an emitted signal, an invoked method or a posted event enters Qt's queues.
-void gwActivate(QObject* sender, int signal, void** arguments) __asm__("_ZN11QMetaObject8activateEP7QObjectiPPv");
+void gwActivate(QObject* sender, int signal, void** arguments) __asm__(
+    "_ZN11QMetaObject8activateEP7QObjectiPPv");
 void gwActivate(QObject* sender, int signal, void** arguments)
 {
     GW_REAL(void (*)(QObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectiPPv");
@@ -361,16 +379,18 @@ void gwActivate(QObject* sender, int signal, void** arguments)
     forward(sender, signal, arguments);
 }
 
-void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
-    __asm__("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments) __asm__(
+    "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
 void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
 {
-    GW_REAL(void (*)(QObject*, const QMetaObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    GW_REAL(
+        void (*)(QObject*, const QMetaObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
     __tsan_release(&eventQueues);
     forward(sender, meta, signal, arguments);
 }
 
-void gwActivateAt(QObject* sender, int offset, int signal, void** arguments) __asm__("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+void gwActivateAt(QObject* sender, int offset, int signal, void** arguments) __asm__(
+    "_ZN11QMetaObject8activateEP7QObjectiiPPv");
 void gwActivateAt(QObject* sender, int offset, int signal, void** arguments)
 {
     GW_REAL(void (*)(QObject*, int, int, void**), "_ZN11QMetaObject8activateEP7QObjectiiPPv");
@@ -378,9 +398,11 @@ void gwActivateAt(QObject* sender, int offset, int signal, void** arguments)
     forward(sender, offset, signal, arguments);
 }
 
-bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
-    __asm__("_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
+bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type,
+    void* result) __asm__("_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14Co"
+                          "nnectionTypeEPv");
+bool gwInvokeMethod(
+    QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
 {
     GW_REAL(bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*),
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
@@ -388,7 +410,8 @@ bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::Con
     return forward(receiver, call, type, result);
 }
 
-void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__(
+    "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
 void gwPostEvent(QObject* receiver, QEvent* event, int priority)
 {
     GW_REAL(void (*)(QObject*, QEvent*, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
@@ -398,7 +421,8 @@ void gwPostEvent(QObject* receiver, QEvent* event, int priority)
 
 // QFuture: the task's reportFinished() comes before waitForFinished() and
 // waitForResult() return in another thread.
-void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__("_ZN20QFutureInterfaceBase14reportFinishedEv");
+void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__(
+    "_ZN20QFutureInterfaceBase14reportFinishedEv");
 void gwFutureReportFinished(QFutureInterfaceBase* future)
 {
     GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase14reportFinishedEv");
@@ -408,7 +432,8 @@ void gwFutureReportFinished(QFutureInterfaceBase* future)
     forward(future);
 }
 
-void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__("_ZN20QFutureInterfaceBase15waitForFinishedEv");
+void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__(
+    "_ZN20QFutureInterfaceBase15waitForFinishedEv");
 void gwFutureWaitForFinished(QFutureInterfaceBase* future)
 {
     GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase15waitForFinishedEv");
@@ -416,7 +441,8 @@ void gwFutureWaitForFinished(QFutureInterfaceBase* future)
     __tsan_acquire(futureSync(future));
 }
 
-void gwFutureWaitForResult(QFutureInterfaceBase* future, int index) __asm__("_ZN20QFutureInterfaceBase13waitForResultEi");
+void gwFutureWaitForResult(QFutureInterfaceBase* future, int index) __asm__(
+    "_ZN20QFutureInterfaceBase13waitForResultEi");
 void gwFutureWaitForResult(QFutureInterfaceBase* future, int index)
 {
     GW_REAL(void (*)(QFutureInterfaceBase*, int), "_ZN20QFutureInterfaceBase13waitForResultEi");
