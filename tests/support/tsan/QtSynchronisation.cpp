@@ -50,7 +50,25 @@ template <typename Function> Function real(const char* symbol)
     return reinterpret_cast<Function>(found);
 }
 
-#define GW_REAL(Type, symbol) static const auto forward = real<Type>(symbol)
+// Inside a replacement: `forward` is Qt's function of the same mangled name
+// and type.
+#define GW_REAL(replacement, symbol) static const auto forward = real<decltype(&replacement)>(symbol)
+
+// After a call that may or may not take its lock or semaphore.
+bool acquiredIf(bool taken, void* sync)
+{
+    if (taken)
+        __tsan_acquire(sync);
+    return taken;
+}
+
+// After QWaitCondition::wait(): the mutex is held again, the wake came first.
+bool afterWait(bool woken, QWaitCondition* condition, QMutex* mutex)
+{
+    __tsan_acquire(mutex);
+    __tsan_acquire(condition);
+    return woken;
+}
 
 void* futureSync(const QFutureInterfaceBase* future)
 {
@@ -148,7 +166,7 @@ extern "C" {
 void gwMutexLock(QMutex* mutex) __asm__("_ZN6QMutex4lockEv");
 void gwMutexLock(QMutex* mutex)
 {
-    GW_REAL(void (*)(QMutex*), "_ZN6QMutex4lockEv");
+    GW_REAL(gwMutexLock, "_ZN6QMutex4lockEv");
     forward(mutex);
     __tsan_acquire(mutex);
 }
@@ -156,17 +174,14 @@ void gwMutexLock(QMutex* mutex)
 bool gwMutexTryLock(QMutex* mutex, int timeout) __asm__("_ZN6QMutex7tryLockEi");
 bool gwMutexTryLock(QMutex* mutex, int timeout)
 {
-    GW_REAL(bool (*)(QMutex*, int), "_ZN6QMutex7tryLockEi");
-    const bool locked = forward(mutex, timeout);
-    if (locked)
-        __tsan_acquire(mutex);
-    return locked;
+    GW_REAL(gwMutexTryLock, "_ZN6QMutex7tryLockEi");
+    return acquiredIf(forward(mutex, timeout), mutex);
 }
 
 void gwMutexUnlock(QMutex* mutex) __asm__("_ZN6QMutex6unlockEv");
 void gwMutexUnlock(QMutex* mutex)
 {
-    GW_REAL(void (*)(QMutex*), "_ZN6QMutex6unlockEv");
+    GW_REAL(gwMutexUnlock, "_ZN6QMutex6unlockEv");
     __tsan_release(mutex);
     forward(mutex);
 }
@@ -174,7 +189,7 @@ void gwMutexUnlock(QMutex* mutex)
 void gwBasicMutexLock(QBasicMutex* mutex) __asm__("_ZN11QBasicMutex12lockInternalEv");
 void gwBasicMutexLock(QBasicMutex* mutex)
 {
-    GW_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex12lockInternalEv");
+    GW_REAL(gwBasicMutexLock, "_ZN11QBasicMutex12lockInternalEv");
     forward(mutex);
     __tsan_acquire(mutex);
 }
@@ -182,17 +197,14 @@ void gwBasicMutexLock(QBasicMutex* mutex)
 bool gwBasicMutexLockFor(QBasicMutex* mutex, int timeout) __asm__("_ZN11QBasicMutex12lockInternalEi");
 bool gwBasicMutexLockFor(QBasicMutex* mutex, int timeout)
 {
-    GW_REAL(bool (*)(QBasicMutex*, int), "_ZN11QBasicMutex12lockInternalEi");
-    const bool locked = forward(mutex, timeout);
-    if (locked)
-        __tsan_acquire(mutex);
-    return locked;
+    GW_REAL(gwBasicMutexLockFor, "_ZN11QBasicMutex12lockInternalEi");
+    return acquiredIf(forward(mutex, timeout), mutex);
 }
 
 void gwBasicMutexUnlock(QBasicMutex* mutex) __asm__("_ZN11QBasicMutex14unlockInternalEv");
 void gwBasicMutexUnlock(QBasicMutex* mutex)
 {
-    GW_REAL(void (*)(QBasicMutex*), "_ZN11QBasicMutex14unlockInternalEv");
+    GW_REAL(gwBasicMutexUnlock, "_ZN11QBasicMutex14unlockInternalEv");
     __tsan_release(mutex);
     forward(mutex);
 }
@@ -203,31 +215,24 @@ bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer de
     "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
 bool gwConditionWait(QWaitCondition* condition, QMutex* mutex, QDeadlineTimer deadline)
 {
-    GW_REAL(bool (*)(QWaitCondition*, QMutex*, QDeadlineTimer),
-        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    GW_REAL(gwConditionWait, "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
     __tsan_release(mutex);
-    const bool woken = forward(condition, mutex, deadline);
-    __tsan_acquire(mutex);
-    __tsan_acquire(condition);
-    return woken;
+    return afterWait(forward(condition, mutex, deadline), condition, mutex);
 }
 
 bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time) __asm__(
     "_ZN14QWaitCondition4waitEP6QMutexm");
 bool gwConditionWaitMs(QWaitCondition* condition, QMutex* mutex, unsigned long time)
 {
-    GW_REAL(bool (*)(QWaitCondition*, QMutex*, unsigned long), "_ZN14QWaitCondition4waitEP6QMutexm");
+    GW_REAL(gwConditionWaitMs, "_ZN14QWaitCondition4waitEP6QMutexm");
     __tsan_release(mutex);
-    const bool woken = forward(condition, mutex, time);
-    __tsan_acquire(mutex);
-    __tsan_acquire(condition);
-    return woken;
+    return afterWait(forward(condition, mutex, time), condition, mutex);
 }
 
 void gwConditionWakeOne(QWaitCondition* condition) __asm__("_ZN14QWaitCondition7wakeOneEv");
 void gwConditionWakeOne(QWaitCondition* condition)
 {
-    GW_REAL(void (*)(QWaitCondition*), "_ZN14QWaitCondition7wakeOneEv");
+    GW_REAL(gwConditionWakeOne, "_ZN14QWaitCondition7wakeOneEv");
     __tsan_release(condition);
     forward(condition);
 }
@@ -235,7 +240,7 @@ void gwConditionWakeOne(QWaitCondition* condition)
 void gwConditionWakeAll(QWaitCondition* condition) __asm__("_ZN14QWaitCondition7wakeAllEv");
 void gwConditionWakeAll(QWaitCondition* condition)
 {
-    GW_REAL(void (*)(QWaitCondition*), "_ZN14QWaitCondition7wakeAllEv");
+    GW_REAL(gwConditionWakeAll, "_ZN14QWaitCondition7wakeAllEv");
     __tsan_release(condition);
     forward(condition);
 }
@@ -244,7 +249,7 @@ void gwConditionWakeAll(QWaitCondition* condition)
 void gwSemaphoreAcquire(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore7acquireEi");
 void gwSemaphoreAcquire(QSemaphore* semaphore, int n)
 {
-    GW_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7acquireEi");
+    GW_REAL(gwSemaphoreAcquire, "_ZN10QSemaphore7acquireEi");
     forward(semaphore, n);
     __tsan_acquire(semaphore);
 }
@@ -252,28 +257,22 @@ void gwSemaphoreAcquire(QSemaphore* semaphore, int n)
 bool gwSemaphoreTryAcquire(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore10tryAcquireEi");
 bool gwSemaphoreTryAcquire(QSemaphore* semaphore, int n)
 {
-    GW_REAL(bool (*)(QSemaphore*, int), "_ZN10QSemaphore10tryAcquireEi");
-    const bool taken = forward(semaphore, n);
-    if (taken)
-        __tsan_acquire(semaphore);
-    return taken;
+    GW_REAL(gwSemaphoreTryAcquire, "_ZN10QSemaphore10tryAcquireEi");
+    return acquiredIf(forward(semaphore, n), semaphore);
 }
 
 bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout) __asm__(
     "_ZN10QSemaphore10tryAcquireEii");
 bool gwSemaphoreTryAcquireFor(QSemaphore* semaphore, int n, int timeout)
 {
-    GW_REAL(bool (*)(QSemaphore*, int, int), "_ZN10QSemaphore10tryAcquireEii");
-    const bool taken = forward(semaphore, n, timeout);
-    if (taken)
-        __tsan_acquire(semaphore);
-    return taken;
+    GW_REAL(gwSemaphoreTryAcquireFor, "_ZN10QSemaphore10tryAcquireEii");
+    return acquiredIf(forward(semaphore, n, timeout), semaphore);
 }
 
 void gwSemaphoreRelease(QSemaphore* semaphore, int n) __asm__("_ZN10QSemaphore7releaseEi");
 void gwSemaphoreRelease(QSemaphore* semaphore, int n)
 {
-    GW_REAL(void (*)(QSemaphore*, int), "_ZN10QSemaphore7releaseEi");
+    GW_REAL(gwSemaphoreRelease, "_ZN10QSemaphore7releaseEi");
     __tsan_release(semaphore);
     forward(semaphore, n);
 }
@@ -285,14 +284,14 @@ void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority) __asm__(
     "_ZN11QThreadPool5startEP9QRunnablei");
 void gwPoolStart(QThreadPool* pool, QRunnable* task, int priority)
 {
-    GW_REAL(void (*)(QThreadPool*, QRunnable*, int), "_ZN11QThreadPool5startEP9QRunnablei");
+    GW_REAL(gwPoolStart, "_ZN11QThreadPool5startEP9QRunnablei");
     forward(pool, task ? handOver(task, pool) : nullptr, priority);
 }
 
 bool gwPoolTryStart(QThreadPool* pool, QRunnable* task) __asm__("_ZN11QThreadPool8tryStartEP9QRunnable");
 bool gwPoolTryStart(QThreadPool* pool, QRunnable* task)
 {
-    GW_REAL(bool (*)(QThreadPool*, QRunnable*), "_ZN11QThreadPool8tryStartEP9QRunnable");
+    GW_REAL(gwPoolTryStart, "_ZN11QThreadPool8tryStartEP9QRunnable");
     if (!task)
         return forward(pool, nullptr);
     QRunnable* wrapped = handOver(task, pool);
@@ -318,17 +317,14 @@ void gwPoolStartFunction(QThreadPool* pool, std::function<void()> function, int 
 bool gwPoolWaitForDone(QThreadPool* pool, int timeout) __asm__("_ZN11QThreadPool11waitForDoneEi");
 bool gwPoolWaitForDone(QThreadPool* pool, int timeout)
 {
-    GW_REAL(bool (*)(QThreadPool*, int), "_ZN11QThreadPool11waitForDoneEi");
-    const bool done = forward(pool, timeout);
-    if (done)
-        __tsan_acquire(pool);
-    return done;
+    GW_REAL(gwPoolWaitForDone, "_ZN11QThreadPool11waitForDoneEi");
+    return acquiredIf(forward(pool, timeout), pool);
 }
 
 void gwPoolDestroy(QThreadPool* pool) __asm__("_ZN11QThreadPoolD1Ev");
 void gwPoolDestroy(QThreadPool* pool)
 {
-    GW_REAL(void (*)(QThreadPool*), "_ZN11QThreadPoolD1Ev");
+    GW_REAL(gwPoolDestroy, "_ZN11QThreadPoolD1Ev");
     gwPoolWaitForDone(pool, -1);
     forward(pool);
 }
@@ -339,7 +335,7 @@ void gwPoolDestroy(QThreadPool* pool)
 void gwThreadStart(QThread* thread, QThread::Priority priority) __asm__("_ZN7QThread5startENS_8PriorityE");
 void gwThreadStart(QThread* thread, QThread::Priority priority)
 {
-    GW_REAL(void (*)(QThread*, QThread::Priority), "_ZN7QThread5startENS_8PriorityE");
+    GW_REAL(gwThreadStart, "_ZN7QThread5startENS_8PriorityE");
     static const char noted[] = "_gw_tsan_finish_noted";
     if (!thread->property(noted).toBool()) {
         thread->setProperty(noted, true);
@@ -352,21 +348,15 @@ void gwThreadStart(QThread* thread, QThread::Priority priority)
 bool gwThreadWait(QThread* thread, QDeadlineTimer deadline) __asm__("_ZN7QThread4waitE14QDeadlineTimer");
 bool gwThreadWait(QThread* thread, QDeadlineTimer deadline)
 {
-    GW_REAL(bool (*)(QThread*, QDeadlineTimer), "_ZN7QThread4waitE14QDeadlineTimer");
-    const bool ended = forward(thread, deadline);
-    if (ended)
-        __tsan_acquire(thread);
-    return ended;
+    GW_REAL(gwThreadWait, "_ZN7QThread4waitE14QDeadlineTimer");
+    return acquiredIf(forward(thread, deadline), thread);
 }
 
 bool gwThreadWaitMs(QThread* thread, unsigned long time) __asm__("_ZN7QThread4waitEm");
 bool gwThreadWaitMs(QThread* thread, unsigned long time)
 {
-    GW_REAL(bool (*)(QThread*, unsigned long), "_ZN7QThread4waitEm");
-    const bool ended = forward(thread, time);
-    if (ended)
-        __tsan_acquire(thread);
-    return ended;
+    GW_REAL(gwThreadWaitMs, "_ZN7QThread4waitEm");
+    return acquiredIf(forward(thread, time), thread);
 }
 
 // Where an emitted signal, an invoked method or a posted event enters Qt's queues.
@@ -374,7 +364,7 @@ void gwActivate(QObject* sender, int signal, void** arguments) __asm__(
     "_ZN11QMetaObject8activateEP7QObjectiPPv");
 void gwActivate(QObject* sender, int signal, void** arguments)
 {
-    GW_REAL(void (*)(QObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectiPPv");
+    GW_REAL(gwActivate, "_ZN11QMetaObject8activateEP7QObjectiPPv");
     __tsan_release(&eventQueues);
     forward(sender, signal, arguments);
 }
@@ -383,8 +373,7 @@ void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** a
     "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
 void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
 {
-    GW_REAL(
-        void (*)(QObject*, const QMetaObject*, int, void**), "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    GW_REAL(gwActivateOf, "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
     __tsan_release(&eventQueues);
     forward(sender, meta, signal, arguments);
 }
@@ -393,7 +382,7 @@ void gwActivateAt(QObject* sender, int offset, int signal, void** arguments) __a
     "_ZN11QMetaObject8activateEP7QObjectiiPPv");
 void gwActivateAt(QObject* sender, int offset, int signal, void** arguments)
 {
-    GW_REAL(void (*)(QObject*, int, int, void**), "_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    GW_REAL(gwActivateAt, "_ZN11QMetaObject8activateEP7QObjectiiPPv");
     __tsan_release(&eventQueues);
     forward(sender, offset, signal, arguments);
 }
@@ -404,7 +393,7 @@ bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::Con
 bool gwInvokeMethod(
     QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* result)
 {
-    GW_REAL(bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*),
+    GW_REAL(gwInvokeMethod,
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(&eventQueues);
     return forward(receiver, call, type, result);
@@ -414,7 +403,7 @@ void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__(
     "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
 void gwPostEvent(QObject* receiver, QEvent* event, int priority)
 {
-    GW_REAL(void (*)(QObject*, QEvent*, int), "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    GW_REAL(gwPostEvent, "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
     __tsan_release(&eventQueues);
     forward(receiver, event, priority);
 }
@@ -425,7 +414,7 @@ void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__(
     "_ZN20QFutureInterfaceBase14reportFinishedEv");
 void gwFutureReportFinished(QFutureInterfaceBase* future)
 {
-    GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase14reportFinishedEv");
+    GW_REAL(gwFutureReportFinished, "_ZN20QFutureInterfaceBase14reportFinishedEv");
     __tsan_release(futureSync(future));
     // It also posts the finish to the future's watchers.
     __tsan_release(&eventQueues);
@@ -436,7 +425,7 @@ void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__(
     "_ZN20QFutureInterfaceBase15waitForFinishedEv");
 void gwFutureWaitForFinished(QFutureInterfaceBase* future)
 {
-    GW_REAL(void (*)(QFutureInterfaceBase*), "_ZN20QFutureInterfaceBase15waitForFinishedEv");
+    GW_REAL(gwFutureWaitForFinished, "_ZN20QFutureInterfaceBase15waitForFinishedEv");
     forward(future);
     __tsan_acquire(futureSync(future));
 }
@@ -445,7 +434,7 @@ void gwFutureWaitForResult(QFutureInterfaceBase* future, int index) __asm__(
     "_ZN20QFutureInterfaceBase13waitForResultEi");
 void gwFutureWaitForResult(QFutureInterfaceBase* future, int index)
 {
-    GW_REAL(void (*)(QFutureInterfaceBase*, int), "_ZN20QFutureInterfaceBase13waitForResultEi");
+    GW_REAL(gwFutureWaitForResult, "_ZN20QFutureInterfaceBase13waitForResultEi");
     forward(future, index);
     __tsan_acquire(futureSync(future));
 }
