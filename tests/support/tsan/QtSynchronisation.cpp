@@ -9,11 +9,13 @@
 // library's), mark the happens-before edge with __tsan_release/__tsan_acquire
 // and forward to Qt's function, found with dlsym(RTLD_NEXT).
 //
-// Only calls from our code pass through here: Qt binds its calls to itself
-// directly, and what it does inside (its own members under its own locks)
-// is not instrumented, so there is nothing to tell about it. Each edge is
-// the one Qt documents, no wider: QFuture::isFinished(), a relaxed load,
-// gets none, as it orders nothing.
+// Only calls into QtCore from our code (and from Qt's other libraries) pass
+// through here: QtCore binds its calls to itself directly. What Qt does
+// inside, its own members under its own locks, is not instrumented; the
+// memory its code touches through malloc, free or memcpy is left out too
+// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Each edge is
+// one that Qt guarantees; only the event queues' is drawn wider (below).
+// QFuture::isFinished(), a relaxed load, gets none: it orders nothing.
 //
 // The functions are declared under their mangled names (asm labels), as a
 // destructor cannot be replaced by defining a member.
