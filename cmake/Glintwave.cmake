@@ -64,6 +64,11 @@ function(glintwave_add_test NAME)
   cmake_parse_arguments(ARG "XVFB;WINDOW_MANAGER" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${ARG_SOURCES})
   target_link_libraries(${NAME} PRIVATE GlintwaveTestSupport ${ARG_LIBS} Qt5::Test)
+  if(GLINTWAVE_TSAN)
+    # Linked into each program itself (an object library), so that its
+    # definitions of Qt's locking calls take the place of Qt's own.
+    target_link_libraries(${NAME} PRIVATE GlintwaveTsanQt)
+  endif()
   if(GLINTWAVE_PCH)
     target_precompile_headers(${NAME} REUSE_FROM GlintwaveTestSupport)
   endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Glintwave into build/ (or $BUILD_DIR) with g++ (or the
-# compiler $GLINTWAVE_CXX names). Arguments go to CMake.
+# compiler $GLINTWAVE_CXX names); only the target $GLINTWAVE_TARGET where that
+# is set. Arguments go to CMake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -15,4 +16,4 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 compiler="$(command -v "${GLINTWAVE_CXX:-g++}")"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" "${launcher[@]}" "$@"
-cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${GLINTWAVE_TARGET:+--target "$GLINTWAVE_TARGET"}

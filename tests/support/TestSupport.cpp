@@ -10,6 +10,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef GW_ADDRESS_SANITIZER
+// A lambda that a timer, a signal or a queued call runs after the scope
+// whose locals it captured by reference has ended reads a dead stack frame.
+// AddressSanitizer reuses frames in place by default and sees nothing; with
+// its fake stack a returned frame stays poisoned, and the read stops the
+// test. ASAN_OPTIONS adds to these and overrides them flag by flag.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=1";
+}
+#endif
+
 namespace GwTest {
 namespace {
 
