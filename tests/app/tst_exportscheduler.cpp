@@ -52,14 +52,16 @@ struct Harness {
         });
     }
 
-    // A copy that shares its data with `started`, which the run's thread
-    // goes on appending to: callers read it through a const view only, since
-    // a non-const one would detach it outside the lock.
-    QVector<ExportScheduler::Admission> admissions()
+    // Copies of their own, taken under the lock: a copy that shared the run
+    // thread's block would be released outside the lock while that thread
+    // appends to it in place.
+    template <typename T>
+    QVector<T> copied(const QVector<T>& list)
     {
         const QMutexLocker locker(&lock);
-        return started;
+        return QVector<T>(list.cbegin(), list.cend());
     }
+    QVector<ExportScheduler::Admission> admissions() { return copied(started); }
     QVector<int> startedIndexes()
     {
         const QVector<ExportScheduler::Admission> admitted = admissions();
@@ -68,16 +70,8 @@ struct Harness {
             indexes << admission.index;
         return indexes;
     }
-    QVector<int> returned()
-    {
-        const QMutexLocker locker(&lock);
-        return handedBack;
-    }
-    QVector<int> measuredIndexes()
-    {
-        const QMutexLocker locker(&lock);
-        return measured;
-    }
+    QVector<int> returned() { return copied(handedBack); }
+    QVector<int> measuredIndexes() { return copied(measured); }
     // What has started once the scheduler had time to start more.
     QVector<int> settledStarts()
     {
