@@ -101,6 +101,8 @@ private slots:
     void grayscaleOfEverySum();
     void handComputedPixels_data();
     void handComputedPixels();
+    void premultipliedPixelsChangeTheirStraightColours_data();
+    void premultipliedPixelsChangeTheirStraightColours();
     void autoLevelsStretchesRedRange();
     void autoLevelsThresholdsSingleRedValue();
     void autoLevelsClipsHalfAtHundred();
@@ -177,6 +179,35 @@ void TestColorOperations::handComputedPixels()
     QCOMPARE(QString::number(wordAt(result, 0, 0), 16), QString::number(expected, 16));
     QCOMPARE(QString::number(wordAt(operations()[operation].literal(onePixel(input)), 0, 0), 16),
         QString::number(expected, 16));
+}
+
+void TestColorOperations::premultipliedPixelsChangeTheirStraightColours_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<uint>("input"); // straight; handed over premultiplied
+    QTest::addColumn<uint>("expected"); // straight
+
+    // The half-transparent red of a photo with transparency: on its
+    // premultiplied words red would grow past alpha.
+    QTest::newRow("balance on half-transparent white")
+        << "colour balance 1 254 60" << 0x80ffffffu << 0x8002ff78u;
+    QTest::newRow("scale 32 of half-transparent") << "scale rgb 32" << 0x80ffff00u << 0x80515100u;
+    QTest::newRow("brightness and contrast")
+        << "bcs brightness and contrast only" << 0x80ff0000u << 0x80ff0000u;
+    QTest::newRow("grey of half-transparent red") << "grayscale" << 0x80ff0000u << 0x80555555u;
+    QTest::newRow("threshold on straight values") << "binarize 128" << 0x40ff00ffu << 0x40ff00ffu;
+}
+
+void TestColorOperations::premultipliedPixelsChangeTheirStraightColours()
+{
+    QFETCH(QString, operation);
+    QFETCH(uint, input);
+    QFETCH(uint, expected);
+    QVERIFY(operations().contains(operation));
+    const QImage result
+        = operations()[operation].fast(onePixel(qPremultiply(input), QImage::Format_ARGB32_Premultiplied));
+    QCOMPARE(result.format(), QImage::Format_ARGB32);
+    QCOMPARE(QString::number(wordAt(result, 0, 0), 16), QString::number(expected, 16));
 }
 
 void TestColorOperations::autoLevelsStretchesRedRange()
@@ -267,13 +298,15 @@ void TestColorOperations::replaceHueWindow()
 void TestColorOperations::resultFormats()
 {
     const QImage source = Fixtures::variedImage(5, 3, QImage::Format_RGB888);
-    // Formats without 32-bit words are worked on as Format_ARGB32.
+    // Formats without 32-bit words are worked on as Format_ARGB32, and so
+    // are premultiplied ones, whose colours are made straight first.
     QCOMPARE(MGraphX::grayscale(source).format(), QImage::Format_ARGB32);
     for (QImage::Format format :
         { QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied }) {
         const QImage image = Fixtures::variedImage(5, 3, format);
         QCOMPARE(MGraphX::invert(image).format(), format);
-        QCOMPARE(MGraphX::scaleRgb(image, 50).format(), format);
+        QCOMPARE(MGraphX::scaleRgb(image, 50).format(),
+            format == QImage::Format_RGB32 ? format : QImage::Format_ARGB32);
         QCOMPARE(MGraphX::grayscale(image).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
     }
 }
