@@ -309,6 +309,22 @@ void TestPreviewScale::previewLooksLikeTheScaledExport_data()
                { "Rotate", "<Angle>90</Angle>" }, { "Frame", "<Width>3</Width><Color>#ff0000</Color>" },
                { "Blur", "<Radius>4</Radius>" }, bcs }
         << whole;
+
+    // Text laid out for the photo's size: the preview's glyphs stand where
+    // the export's do, in proportion, and keep their shape on a small photo
+    // that the flow enlarges.
+    const QString watermark
+        = QStringLiteral("<Mode>0</Mode><Text>Glintwave 2026</Text><Size>40</Size>"
+                         "<Position>BottomRight</Position><Transparency>0</Transparency>"
+                         "<Color>#ffffff</Color><BackgroundEnabled>no</BackgroundEnabled>");
+    const QRectF lowerRight(0.5, 0.75, 0.5, 0.25);
+    QTest::newRow("3000 x 2000, text watermark")
+        << photo(3000, 2000) << Steps { { "Watermark", watermark } } << lowerRight;
+    QTest::newRow("100 x 60 enlarged by maximum pixels, text watermark")
+        << photo(100, 60)
+        << Steps { { "Resize", "<Mode>1</Mode><Width>2000</Width><Height>2000</Height>" },
+               { "Watermark", watermark } }
+        << lowerRight;
 }
 
 // Settings in pixels of the photo, colours and text seen on the preview's
@@ -321,7 +337,8 @@ void TestPreviewScale::previewLooksLikeTheScaledExport()
     QFETCH(QRectF, focus);
     // Mean difference per colour channel, in levels of 255. Blurring and
     // scaling in the other order, and a blur strength the preview can only
-    // come near, leave a few; an unscaled radius leaves 13 to 60 here.
+    // come near, leave a few; an unscaled radius leaves 13 to 60 here, and
+    // text laid out at the preview's size about 9.5 around the text.
     const double tolerance = 8.0;
 
     std::vector<std::unique_ptr<BaseNode>> nodes;
