@@ -364,6 +364,10 @@ void TestPreviewScale::previewLooksLikeTheScaledExport()
     QImage exported = full;
     for (int i = 0; i < steps.size(); ++i)
         exported = NodeRegistry::processXml(steps.at(i).first, exported, nodes.at(size_t(i))->toXmlString());
+    // The same picture: the preview has the export's proportions.
+    QVERIFY(!exported.isNull());
+    const double exportedHeight = double(exported.height()) * shown.width() / exported.width();
+    QVERIFY2(qAbs(shown.height() - exportedHeight) <= 1.0, qPrintable(QString::number(exportedHeight)));
     exported = MGraphX::flattened(exported, Qt::white)
                    .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRect area(qRound(focus.x() * shown.width()), qRound(focus.y() * shown.height()),
