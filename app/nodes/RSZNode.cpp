@@ -1,5 +1,6 @@
 #include "nodes/RSZNode.h"
 
+#include "PixelWords.h"
 #include "nodes/NodeControls.h"
 #include "nodes/NodeSettings.h"
 #include "photos/PreviewScale.h"
@@ -284,8 +285,11 @@ QImage RSZNode::resizeImage(QImage& image, const QVector<int>& values, bool keep
 
     const Scaling scaling = scalingOf(image.size(), width, height, mode, keepAspect, preview);
     const QSize fullSize = preview ? PreviewScale::fullSize(image) : QSize();
+    // The toolkit's smooth scaling premultiplies; the steps after this one
+    // get the photo's own format.
     if (scaling.resizes)
-        image = image.scaled(scaling.size, scaling.aspect, Qt::SmoothTransformation);
+        image = MGraphX::inFormatGiven(
+            image.scaled(scaling.size, scaling.aspect, Qt::SmoothTransformation), image.format());
 
     // Nodes after this one that take pixels of the full-size photo (crop,
     // watermark) scale them by this image's width over the "OrigSize" width:

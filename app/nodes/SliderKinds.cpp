@@ -2,6 +2,7 @@
 
 #include "ColorOperations.h"
 #include "FilterOperations.h"
+#include "PixelWords.h"
 #include "nodes/NodeControls.h"
 #include "nodes/NodeSettings.h"
 #include "nodes/Parameters.h"
@@ -22,10 +23,13 @@ QImage brightnessContrastSaturation(const QImage& image, const QVector<int>& val
 
 // The radius is in pixels of the photo: a preview, being a reduced copy,
 // takes the radius that spreads as far on it, so it shows the export's blur.
+// The blur works on premultiplied pixels; the steps after it get the
+// photo's own format.
 QImage blur(const QImage& image, const QVector<int>& values)
 {
     const int radius = MGraphX::blurRadiusAtScale(values.at(0), PreviewScale::factor(image));
-    return MGraphX::blur(image, QRect(0, 0, image.width(), image.height()), radius, false);
+    return MGraphX::inFormatGiven(
+        MGraphX::blur(image, QRect(0, 0, image.width(), image.height()), radius, false), image.format());
 }
 
 QImage invert(const QImage& image, const QVector<int>&)

@@ -113,7 +113,9 @@ public:
     // Paints the watermark on `image` in place and returns it, or returns a
     // null image when the watermark could not be drawn. What it keeps
     // between calls (found text sizes, the painted text of an export) never
-    // changes a result, so any thread may call it.
+    // changes a result, so any thread may call it. On a preview whose
+    // "OrigSize" states the photo's size the text is laid out for that size
+    // and drawn scaled, so it stands where the export's does.
     static QImage drawWatermark(QImage& image, const WMRParams& params);
 
     // A watermark is a line or a few words. Longer text, however it comes

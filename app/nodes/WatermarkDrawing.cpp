@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,45 @@ constexpr qint64 wholeLogoScalePixelLimit = 4 * 1024 * 1024;
 // Width of the strips in which large text is painted (see textStamp).
 constexpr int textStripWidth = 512;
 
+// Where the text is laid out and how that lands on the image. A preview is
+// a reduced copy of the photo whose "OrigSize" states the photo's size: its
+// text is laid out for that size, as the export lays it out, and drawn
+// scaled. Laid out at the small size, hinted advances that do not shrink
+// in step with the size would make it wider than the export's, and a
+// photo that the flow enlarges would get a few pixels' smear of a text.
+struct TextFrame {
+    // The size of the image the text is laid out on.
+    QSize size;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    bool scaled = false;
+
+    // Layout pixels onto a device whose top left lies at `origin` of the image.
+    QTransform toDevice(const QPoint& origin) const
+    {
+        return QTransform(xScale, 0, 0, yScale, -origin.x(), -origin.y());
+    }
+    // The image's pixels that cover a rectangle of the layout.
+    QRect onImage(const QRect& rect) const
+    {
+        return scaled ? toDevice(QPoint()).mapRect(QRectF(rect)).toAlignedRect() : rect;
+    }
+};
+
+TextFrame textFrame(const QImage& image)
+{
+    TextFrame frame;
+    frame.size = image.size();
+    const QSize full = PreviewScale::fullSize(image);
+    if (full.isValid() && full != image.size()) {
+        frame.size = full;
+        frame.xScale = double(image.width()) / full.width();
+        frame.yScale = double(image.height()) / full.height();
+        frame.scaled = true;
+    }
+    return frame;
+}
+
 // The text as QPainter::drawText(box, Qt::AlignCenter, text) lays it out
 // and places it, laid out once: the strips a large text is painted in only
 // draw its lines, where each drawText would shape the whole text again.
@@ -125,9 +165,21 @@ public:
         clipped = !QRectF(box).contains(bounds);
     }
 
-    // Draws the text as if `origin` were the device's top left.
-    void draw(QPainter& painter, const QPoint& origin) const
+    // Draws the text as if `origin` of the image were the device's top left.
+    void draw(QPainter& painter, const TextFrame& frame, const QPoint& origin) const
     {
+        if (frame.scaled) {
+            painter.save();
+            painter.setTransform(frame.toDevice(origin));
+            if (clipped)
+                painter.setClipRect(box, Qt::IntersectClip);
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                line.draw(&painter, lineOrigin(line));
+            }
+            painter.restore();
+            return;
+        }
         if (clipped) {
             painter.save();
             painter.setClipRect(box.translated(-origin), Qt::IntersectClip);
@@ -188,16 +240,32 @@ private:
     bool clipped = false;
 };
 
+// The background box of the layout on the image, as if `origin` of the
+// image were the device's top left.
+void fillTextBackground(
+    QPainter& painter, const QRect& box, const TextFrame& frame, const QPoint& origin, const QColor& color)
+{
+    if (!frame.scaled) {
+        painter.fillRect(box.translated(-origin), color);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(frame.toDevice(origin));
+    painter.fillRect(box, color);
+    painter.restore();
+}
+
 // The background box, then the text centred in it.
 void paintTextBox(QPainter& painter, const QRect& box, const CentredText& text,
-    const WMRNode::WMRParams& params, qreal opacity, const QPoint& origin)
+    const WMRNode::WMRParams& params, qreal opacity, const TextFrame& frame, const QPoint& origin)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setOpacity(opacity);
     if (params.backgroundEnabled)
-        painter.fillRect(box.translated(-origin), params.backgroundColor);
+        fillTextBackground(painter, box, frame, origin, params.backgroundColor);
     painter.setPen(params.textColor);
-    text.draw(painter, origin);
+    text.draw(painter, frame, origin);
 }
 
 bool isOpaque(const QImage& image, const QRect& area)
@@ -265,15 +333,27 @@ struct TextStampCache {
     QImage stamp;
 };
 
+// `stampArea` is the part of the image the stamp covers: the text's ink
+// area (relative to the box) on the image.
 QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRParams& params, qreal opacity,
-    const QRect& box, const QRect& inkArea)
+    const QRect& box, const TextFrame& frame, const QRect& stampArea)
 {
-    if (qint64(inkArea.width()) * inkArea.height() > textStampPixelLimit)
+    if (qint64(stampArea.width()) * stampArea.height() > textStampPixelLimit)
         return QImage();
-    const QString key = font.toString() + QLatin1Char('\n') + QString::number(params.textColor.rgba64(), 16)
+    QString key = font.toString() + QLatin1Char('\n') + QString::number(params.textColor.rgba64(), 16)
         + QLatin1Char(' ') + QString::number(opacity, 'g', 17) + QLatin1Char(' ')
         + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) + QLatin1Char('\n')
         + text.text();
+    // Scaled, the glyphs also depend on the scale and on where the box
+    // falls between the image's pixels.
+    if (frame.scaled)
+        key += QStringLiteral("\n%1 %2 %3 %4 %5 %6")
+                   .arg(frame.xScale, 0, 'g', 17)
+                   .arg(frame.yScale, 0, 'g', 17)
+                   .arg(box.x())
+                   .arg(box.y())
+                   .arg(stampArea.x())
+                   .arg(stampArea.y());
 
     static TextStampCache cache;
     {
@@ -282,13 +362,13 @@ QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRP
             return cache.stamp;
     }
 
-    QImage stamp(inkArea.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage stamp(stampArea.size(), QImage::Format_ARGB32_Premultiplied);
     if (stamp.isNull())
         return stamp;
     stamp.fill(Qt::transparent);
     uchar* const bits = stamp.bits();
     const qsizetype stride = stamp.bytesPerLine();
-    const QPoint stampOrigin = box.topLeft() + inkArea.topLeft();
+    const QPoint stampOrigin = stampArea.topLeft();
     for (int x = 0; x < stamp.width(); x += textStripWidth) {
         QImage strip(bits + qsizetype(x) * 4, std::min(textStripWidth, stamp.width() - x), stamp.height(),
             int(stride), QImage::Format_ARGB32_Premultiplied);
@@ -296,7 +376,7 @@ QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRP
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setOpacity(opacity);
         painter.setPen(params.textColor);
-        text.draw(painter, stampOrigin + QPoint(x, 0));
+        text.draw(painter, frame, stampOrigin + QPoint(x, 0));
     }
 
     const QMutexLocker locker(&cache.mutex);
@@ -310,8 +390,12 @@ QImage textStamp(const QFont& font, const CentredText& text, const WMRNode::WMRP
 bool drawText(
     QImage& image, const WMRNode::WMRParams& params, const QString& text, qreal opacity, double scale)
 {
-    const int width = image.width();
-    const int height = image.height();
+    const TextFrame frame = textFrame(image);
+    // Laid out for the photo's size, the text takes the photo's pixels.
+    if (frame.scaled)
+        scale = 1.0;
+    const int width = frame.size.width();
+    const int height = frame.size.height();
 
     QFont font(params.font);
     font.setWeight(params.bold ? 75 : 50);
@@ -347,11 +431,11 @@ bool drawText(
         QPainter painter(&image);
         if (!painter.isActive())
             return false;
-        paintTextBox(painter, box, centred, params, opacity, QPoint());
+        paintTextBox(painter, box, centred, params, opacity, frame, QPoint());
         return true;
     }
     const QRect inkArea = textInkArea(centred, box, pixelSize);
-    const QRect area = (box | inkArea.translated(box.topLeft())).intersected(image.rect());
+    const QRect area = frame.onImage(box | inkArea.translated(box.topLeft())).intersected(image.rect());
     if (area.isEmpty())
         return true;
 
@@ -362,17 +446,18 @@ bool drawText(
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
         || (image.format() == QImage::Format_ARGB32 && isOpaque(image, area));
     if (premultiplied) {
-        const QImage stamp = textStamp(font, centred, params, opacity, box, inkArea);
+        const QRect stampArea = frame.onImage(inkArea.translated(box.topLeft()));
+        const QImage stamp = textStamp(font, centred, params, opacity, box, frame, stampArea);
         if (!stamp.isNull()) {
-            QImage view(
-                image.bits(), width, height, image.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+            QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&view);
             if (params.backgroundEnabled) {
                 painter.setOpacity(opacity);
-                painter.fillRect(box, params.backgroundColor);
+                fillTextBackground(painter, box, frame, QPoint(), params.backgroundColor);
                 painter.setOpacity(1.0);
             }
-            painter.drawImage(box.topLeft() + inkArea.topLeft(), stamp);
+            painter.drawImage(stampArea.topLeft(), stamp);
             return true;
         }
     }
@@ -386,7 +471,7 @@ bool drawText(
         QImage strip(bits + area.top() * stride + qsizetype(x) * 4,
             std::min(textStripWidth, area.right() + 1 - x), area.height(), int(stride), viewFormat);
         QPainter painter(&strip);
-        paintTextBox(painter, box, centred, params, opacity, QPoint(x, area.top()));
+        paintTextBox(painter, box, centred, params, opacity, frame, QPoint(x, area.top()));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "photos/PreviewScale.h"
 
+#include "PixelWords.h"
+
 #include <cmath>
 
 namespace PreviewScale {
@@ -62,9 +64,12 @@ QImage previewOf(const QImage& source, int edge)
     const QSize stated = fullSize(source);
     const QSize full = stated.isValid() ? stated : source.size();
     // Only the width is compared: a narrow but tall photo stays as it is.
+    // Smooth scaling hands back premultiplied pixels; the nodes get the
+    // photo's own format, as the export hands them the photo itself.
     QImage preview = edge >= source.width()
         ? source.copy()
-        : source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        : MGraphX::inFormatGiven(
+            source.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation), source.format());
     setFullSize(preview, full);
     return preview;
 }

@@ -31,7 +31,7 @@ double factor(const QImage& image);
 // is wider than the edge, always carrying the full size as "OrigSize" (the
 // source's own, or the one a source decoded at reduced size states), so the
 // nodes after a resize scale their pixels right also for photos that fit
-// the box.
+// the box. The preview has the source's format.
 QImage previewOf(const QImage& source, int edge);
 
 // Keeps "OrigSize" in step with the image as the nodes change its size: an

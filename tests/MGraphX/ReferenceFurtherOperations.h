@@ -18,7 +18,7 @@ namespace Reference {
 inline QImage brightnessContrast(const QImage& image, int brightness, int contrast)
 {
     const float k = float((double(contrast) + 127) / 127.0);
-    return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [&](int& r, int& g, int& b, int&) {
         const auto channel = [&](int c) { return truncatedClamped((double(c) + brightness) * double(k)); };
         r = channel(r);
         g = channel(g);
@@ -28,7 +28,7 @@ inline QImage brightnessContrast(const QImage& image, int brightness, int contra
 
 inline QImage saturation(const QImage& image, float factor)
 {
-    return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [&](int& r, int& g, int& b, int&) {
         const float grey
             = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
         const auto channel = [&](int c) {
@@ -56,7 +56,7 @@ inline QImage posterize(const QImage& image, const QVector<int>& levels)
         }
         return int(std::clamp<long long>(v, 0, 255));
     };
-    return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [&](int& r, int& g, int& b, int&) {
         r = walk(r);
         g = walk(g);
         b = walk(b);

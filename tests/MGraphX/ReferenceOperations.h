@@ -33,6 +33,15 @@ inline QImage asWords(const QImage& image)
     }
 }
 
+// The colour operations work on straight colours: a premultiplied image is
+// converted to Format_ARGB32 first, like formats without 32-bit words.
+inline QImage asStraightWords(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image.convertToFormat(QImage::Format_ARGB32)
+        : asWords(image);
+}
+
 // Truncated toward zero, then clamped to 0..255.
 inline int truncatedClamped(long double value)
 {
@@ -63,7 +72,7 @@ template <typename Change> QImage rewriteWords(const QImage& image, Change chang
 
 inline QImage grayscale(const QImage& image)
 {
-    return rewriteWords(image, [](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [](int& r, int& g, int& b, int&) {
         const float mean = float(r + g + b) / 3.0f;
         r = g = b = truncatedClamped(mean);
     });
@@ -73,7 +82,7 @@ inline QImage brightnessContrastSaturation(
     const QImage& image, int brightness, int contrast, float saturation)
 {
     const float k = float((double(contrast) + 127) / 127.0);
-    return rewriteWords(image, [&](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [&](int& r, int& g, int& b, int&) {
         const float grey
             = float(std::sqrt(double(0.299f) * r * r + double(0.587f) * g * g + double(0.114f) * b * b));
         const auto channel = [&](int c) {
@@ -95,7 +104,7 @@ inline QImage invert(const QImage& image)
 
 inline QImage binarize(const QImage& image, int threshold)
 {
-    return rewriteWords(image, [threshold](int& r, int& g, int& b, int&) {
+    return rewriteWords(asStraightWords(image), [threshold](int& r, int& g, int& b, int&) {
         r = r >= threshold ? 255 : 0;
         g = g >= threshold ? 255 : 0;
         b = b >= threshold ? 255 : 0;
@@ -104,17 +113,17 @@ inline QImage binarize(const QImage& image, int threshold)
 
 inline QImage swapRedBlue(const QImage& image)
 {
-    return rewriteWords(image, [](int& r, int&, int& b, int&) { std::swap(r, b); });
+    return rewriteWords(asStraightWords(image), [](int& r, int&, int& b, int&) { std::swap(r, b); });
 }
 
 inline QImage swapRedGreen(const QImage& image)
 {
-    return rewriteWords(image, [](int& r, int& g, int&, int&) { std::swap(r, g); });
+    return rewriteWords(asStraightWords(image), [](int& r, int& g, int&, int&) { std::swap(r, g); });
 }
 
 inline QImage swapGreenBlue(const QImage& image)
 {
-    return rewriteWords(image, [](int&, int& g, int& b, int&) { std::swap(g, b); });
+    return rewriteWords(asStraightWords(image), [](int&, int& g, int& b, int&) { std::swap(g, b); });
 }
 
 // The colour matrix: four outputs from four inputs, single-precision
@@ -141,14 +150,14 @@ inline QImage colorBalance(const QImage& image, int red, int green, int blue)
     m[0][0] = float(red / 127.0);
     m[1][1] = float(green / 127.0);
     m[2][2] = float(blue / 127.0);
-    return applyColorMatrix(image, m);
+    return applyColorMatrix(asStraightWords(image), m);
 }
 
 inline QImage scaleRgb(const QImage& image, int percent)
 {
     float m[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
     m[0][0] = m[1][1] = m[2][2] = float(percent / 100.0);
-    return applyColorMatrix(image, m);
+    return applyColorMatrix(asStraightWords(image), m);
 }
 
 inline QImage mirror(const QImage& image, bool horizontal, bool vertical)

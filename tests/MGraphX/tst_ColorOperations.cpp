@@ -140,31 +140,43 @@ void TestColorOperations::handComputedPixels_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<uint>("input");
     QTest::addColumn<uint>("expected");
+    // Input handed over premultiplied; the result then has straight colours.
+    QTest::addColumn<bool>("premultiplied");
 
-    QTest::newRow("grey mean truncates") << "grayscale" << 0x4d0a141fu << 0x4d141414u;
-    QTest::newRow("neutral bcs keeps pixel") << "bcs neutral" << 0x80c86432u << 0x80c86432u;
+    QTest::newRow("grey mean truncates") << "grayscale" << 0x4d0a141fu << 0x4d141414u << false;
+    QTest::newRow("neutral bcs keeps pixel") << "bcs neutral" << 0x80c86432u << 0x80c86432u << false;
     QTest::newRow("contrast 127 doubles, clamps")
-        << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu;
+        << "bcs contrast 127, saturation 2" << 0xff000000u << 0xffffffffu << false;
     // The factor (contrast + 127) / 127 at the ends of int: far above 1 at
     // the top (every lit channel saturates), far below 0 at the bottom.
     QTest::newRow("largest contrast whitens lit channels")
-        << "bcs largest contrast" << 0xff102000u << 0xffffff00u;
+        << "bcs largest contrast" << 0xff102000u << 0xffffff00u << false;
     QTest::newRow("largest contrast, saturated")
-        << "bcs largest contrast, saturated" << 0x80ff0000u << 0x80ff0000u;
-    QTest::newRow("smallest contrast blackens") << "bcs smallest contrast" << 0xff102030u << 0xff000000u;
-    QTest::newRow("invert keeps alpha") << "invert" << 0xff0a141eu << 0xfff5ebe1u;
-    QTest::newRow("threshold 0 whitens") << "binarize 0" << 0x40000000u << 0x40ffffffu;
-    QTest::newRow("threshold 256 blackens") << "binarize 256" << 0x40ffffffu << 0x40000000u;
-    QTest::newRow("threshold inclusive") << "binarize 128" << 0xff807f80u << 0xffff00ffu;
-    QTest::newRow("swap red blue") << "swap red blue" << 0x11223344u << 0x11443322u;
-    QTest::newRow("swap red green") << "swap red green" << 0x11223344u << 0x11332244u;
-    QTest::newRow("swap green blue") << "swap green blue" << 0x11223344u << 0x11224433u;
+        << "bcs largest contrast, saturated" << 0x80ff0000u << 0x80ff0000u << false;
+    QTest::newRow("smallest contrast blackens")
+        << "bcs smallest contrast" << 0xff102030u << 0xff000000u << false;
+    QTest::newRow("invert keeps alpha") << "invert" << 0xff0a141eu << 0xfff5ebe1u << false;
+    QTest::newRow("threshold 0 whitens") << "binarize 0" << 0x40000000u << 0x40ffffffu << false;
+    QTest::newRow("threshold 256 blackens") << "binarize 256" << 0x40ffffffu << 0x40000000u << false;
+    QTest::newRow("threshold inclusive") << "binarize 128" << 0xff807f80u << 0xffff00ffu << false;
+    QTest::newRow("swap red blue") << "swap red blue" << 0x11223344u << 0x11443322u << false;
+    QTest::newRow("swap red green") << "swap red green" << 0x11223344u << 0x11332244u << false;
+    QTest::newRow("swap green blue") << "swap green blue" << 0x11223344u << 0x11224433u << false;
     // The single-precision factor 0.32 is slightly below 0.32: 25 becomes 7, not 8.
-    QTest::newRow("noise cleaner 32 on 25") << "scale rgb 32" << 0xff191919u << 0xff070707u;
-    QTest::newRow("scale 250 clamps") << "scale rgb 250" << 0x7f016566u << 0x7f02fcffu;
+    QTest::newRow("noise cleaner 32 on 25") << "scale rgb 32" << 0xff191919u << 0xff070707u << false;
+    QTest::newRow("scale 250 clamps") << "scale rgb 250" << 0x7f016566u << 0x7f02fcffu << false;
     // 1 / 127 in single precision is slightly below it: 127 x it is 0.99999...
-    QTest::newRow("balance 1 on 127") << "colour balance 1 254 60" << 0xff7f7f7fu << 0xff00fe3cu;
-    QTest::newRow("balance 127 keeps") << "colour balance 127 127 127" << 0x12345678u << 0x12345678u;
+    QTest::newRow("balance 1 on 127") << "colour balance 1 254 60" << 0xff7f7f7fu << 0xff00fe3cu << false;
+    QTest::newRow("balance 127 keeps") << "colour balance 127 127 127" << 0x12345678u << 0x12345678u << false;
+    // The half-transparent red of a photo with transparency: on its
+    // premultiplied words red would grow past alpha.
+    QTest::newRow("balance on half-transparent white")
+        << "colour balance 1 254 60" << 0x80ffffffu << 0x8002ff78u << true;
+    QTest::newRow("scale 32 of half-transparent") << "scale rgb 32" << 0x80ffff00u << 0x80515100u << true;
+    QTest::newRow("brightness and contrast")
+        << "bcs brightness and contrast only" << 0x80ff0000u << 0x80ff0000u << true;
+    QTest::newRow("grey of half-transparent red") << "grayscale" << 0x80ff0000u << 0x80555555u << true;
+    QTest::newRow("threshold on straight values") << "binarize 128" << 0x40ff00ffu << 0x40ff00ffu << true;
 }
 
 void TestColorOperations::handComputedPixels()
@@ -172,10 +184,15 @@ void TestColorOperations::handComputedPixels()
     QFETCH(QString, operation);
     QFETCH(uint, input);
     QFETCH(uint, expected);
+    QFETCH(bool, premultiplied);
     QVERIFY(operations().contains(operation));
-    const QImage result = operations()[operation].fast(onePixel(input));
+    const QImage source = premultiplied ? onePixel(qPremultiply(input), QImage::Format_ARGB32_Premultiplied)
+                                        : onePixel(input);
+    const QImage result = operations()[operation].fast(source);
+    if (premultiplied)
+        QCOMPARE(result.format(), QImage::Format_ARGB32);
     QCOMPARE(QString::number(wordAt(result, 0, 0), 16), QString::number(expected, 16));
-    QCOMPARE(QString::number(wordAt(operations()[operation].literal(onePixel(input)), 0, 0), 16),
+    QCOMPARE(QString::number(wordAt(operations()[operation].literal(source), 0, 0), 16),
         QString::number(expected, 16));
 }
 
@@ -267,13 +284,15 @@ void TestColorOperations::replaceHueWindow()
 void TestColorOperations::resultFormats()
 {
     const QImage source = Fixtures::variedImage(5, 3, QImage::Format_RGB888);
-    // Formats without 32-bit words are worked on as Format_ARGB32.
+    // Formats without 32-bit words are worked on as Format_ARGB32, and so
+    // are premultiplied ones, whose colours are made straight first.
     QCOMPARE(MGraphX::grayscale(source).format(), QImage::Format_ARGB32);
     for (QImage::Format format :
         { QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied }) {
         const QImage image = Fixtures::variedImage(5, 3, format);
         QCOMPARE(MGraphX::invert(image).format(), format);
-        QCOMPARE(MGraphX::scaleRgb(image, 50).format(), format);
+        QCOMPARE(MGraphX::scaleRgb(image, 50).format(),
+            format == QImage::Format_RGB32 ? format : QImage::Format_ARGB32);
         QCOMPARE(MGraphX::grayscale(image).text(QStringLiteral("OrigSize")), QStringLiteral("4000x3000"));
     }
 }

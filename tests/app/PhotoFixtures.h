@@ -27,6 +27,25 @@ inline QImage twoColours(int width, int height, const QColor& left, const QColor
     return image;
 }
 
+// A picture with transparency as a PNG brings it: a fully transparent
+// background, an opaque blue ellipse on the left and a half-transparent red
+// square (255, 0, 0, 128) on the right, their edges smoothed, so opaque,
+// half-transparent and fully transparent pixels lie side by side.
+inline QImage transparentPhoto(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 255));
+    painter.drawEllipse(QRectF(width * 0.05, height * 0.15, width * 0.4, height * 0.7));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(width / 2, height / 6, width * 2 / 5, height * 2 / 3), QColor(255, 0, 0, 128));
+    painter.end();
+    return image;
+}
+
 inline QByteArray encoded(const QImage& image, const char* format, int quality = 95)
 {
     QByteArray bytes;

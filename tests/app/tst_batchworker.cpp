@@ -726,6 +726,39 @@ private slots:
         }
     }
 
+    // A photo with transparency through geometry, a frame, a blur and a
+    // colour step to JPEG: the colour step works on the blurred photo's
+    // straight colours, so the frame stays red and the half-transparent
+    // red square comes out pink on the white background.
+    void transparentPhotoKeepsItsColoursToJpeg()
+    {
+        Run run;
+        const Operations flow {
+            { "Resize", parameters(key("Mode", "0") + key("Width", "50") + key("Height", "50")) },
+            { "Crop", parameters(key("Left", "2") + key("Top", "2") + key("PercentageMode", "yes")) },
+            { "Rotate", parameters(key("Angle", "90")) },
+            { "Frame", parameters(key("Width", "3") + key("Color", "#ff0000")) },
+            { "Blur", parameters(key("Radius", "4")) },
+            { "Brightness, Contrast, Saturation",
+                parameters(key("Brightness", "20") + key("Contrast", "15") + key("Saturation", "60")) },
+        };
+        run.start({ run.input("a.png", PhotoFixtures::transparentPhoto(1200, 800)) }, flow, "JPEG", 95);
+        const QImage out = run.output("a.jpg");
+        // 600 x 400 less 12 and 8, turned, and framed by 11 on each side.
+        QCOMPARE(out.size(), QSize(414, 610));
+        // The frame, the square (turned a quarter: now in the lower half)
+        // and a transparent corner.
+        const QPoint frame(3, 305);
+        const QPoint square(207, 430);
+        const QPoint corner(390, 25);
+        QVERIFY2(PhotoFixtures::sameColour(out.pixel(frame), QColor(255, 0, 0), 8),
+            qPrintable(QColor(out.pixel(frame)).name()));
+        QVERIFY2(PhotoFixtures::sameColour(out.pixel(square), QColor(255, 127, 127), 8),
+            qPrintable(QColor(out.pixel(square)).name()));
+        QVERIFY2(PhotoFixtures::sameColour(out.pixel(corner), QColor(255, 255, 255), 8),
+            qPrintable(QColor(out.pixel(corner)).name()));
+    }
+
     // Cut off, a JPEG decodes with a grey lower part and only a warning: it
     // was written as a success.
     void cutOffJpegIsAFailure()

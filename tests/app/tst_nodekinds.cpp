@@ -2,6 +2,7 @@
 // kind added to the registry is covered here without a new test, and a kind
 // without its expectations below fails until they are written.
 #include "ImageCompare.h"
+#include "PhotoFixtures.h"
 #include "TestSupport.h"
 
 #include "DataUri.h"
@@ -182,6 +183,8 @@ private slots:
     void missingKeysUseBatchDefaults();
     void previewEqualsExport_data();
     void previewEqualsExport();
+    void kindsWorkOnStraightColours_data();
+    void kindsWorkOnStraightColours();
     void extremeNumbersStayBounded_data();
     void extremeNumbersStayBounded();
     void footprintTellsTheResultSize_data();
@@ -389,6 +392,70 @@ void TestNodeKinds::previewEqualsExport()
     const QImage exported = NodeRegistry::find(name)->processXml(photo, node->toXmlString());
     const QString diff = GwTest::exactImageCompare(preview, exported);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestNodeKinds::kindsWorkOnStraightColours_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("beforeKeys");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Keys>("keys");
+    // Steps that hand on premultiplied pixels: the blur works on them, and
+    // the toolkit's smooth scaling gives them.
+    const QVector<QPair<QString, QString>> before = {
+        { "Blur", parametersXml({ { "Radius", "4" } }, true) },
+        { "Resize", parametersXml({ { "Mode", "0" }, { "Width", "75" }, { "Height", "75" } }, true) },
+    };
+    for (const auto& first : before) {
+        for (const NodeKind& kind : NodeRegistry::kinds()) {
+            const QByteArray tag = first.first.toUtf8() + ", then " + kind.name.toUtf8();
+            const Expectation* expected = expectationOf(kind.name);
+            QTest::newRow(tag + ": batch defaults")
+                << first.first << first.second << kind.name << (expected ? expected->batchDefaults : Keys());
+            int row = 0;
+            for (const auto& edited : editedSettings()) {
+                if (edited.first == kind.name)
+                    QTest::newRow(tag + ": edited " + QByteArray::number(++row))
+                        << first.first << first.second << kind.name << edited.second;
+            }
+        }
+    }
+}
+
+// Each kind after a step that hands on premultiplied pixels, on a photo
+// with transparency: the preview and the export give what the kind gives
+// on the same colours unpremultiplied, alpha kept. Compared as they show,
+// as premultiplied words: a fully transparent pixel has no colour to keep.
+void TestNodeKinds::kindsWorkOnStraightColours()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, beforeKeys);
+    QFETCH(QString, name);
+    QFETCH(Keys, keys);
+
+    const QImage photo = PhotoFixtures::transparentPhoto(96, 64);
+    const QImage handed = NodeRegistry::processXml(before, photo, beforeKeys);
+    QVERIFY(!handed.isNull());
+    // The step hands on the photo's format, whatever it works on.
+    QCOMPARE(handed.format(), photo.format());
+    const QString xml = parametersXml(keys, true);
+    const auto shown
+        = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    const QImage expected
+        = shown(NodeRegistry::processXml(name, handed.convertToFormat(QImage::Format_ARGB32), xml));
+
+    const QImage exported = shown(NodeRegistry::processXml(name, handed, xml));
+    QString diff = GwTest::exactImageCompare(exported, expected);
+    QVERIFY2(diff.isEmpty(), qPrintable("export: " + diff));
+
+    auto node = newNode(name);
+    QDomDocument document;
+    QVERIFY(document.setContent(xml));
+    node->loadFromDom(document.documentElement());
+    QImage preview = handed;
+    node->process(preview);
+    diff = GwTest::exactImageCompare(shown(preview), expected);
+    QVERIFY2(diff.isEmpty(), qPrintable("preview: " + diff));
 }
 
 void TestNodeKinds::extremeNumbersStayBounded_data()

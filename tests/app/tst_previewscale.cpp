@@ -2,7 +2,10 @@
 // factor pixel settings are scaled by, and the renderer that keeps both in
 // step from the photo to the published result.
 #include "ImageCompare.h"
+#include "PhotoFixtures.h"
 #include "TestSupport.h"
+
+#include "ColorOperations.h"
 
 #include "frame/App.h"
 #include "nodes/BaseNode.h"
@@ -14,10 +17,14 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 const QString OrigSize = QStringLiteral("OrigSize");
+
+using Step = QPair<QString, QString>;
+using Steps = QVector<Step>;
 
 QImage photo(int width, int height)
 {
@@ -147,10 +154,12 @@ void TestPreviewScale::previewSource()
     QFETCH(int, edge);
     QFETCH(QSize, preview);
 
-    QImage image(source, QImage::Format_RGB32);
+    QImage image(source, QImage::Format_ARGB32);
     image.fill(Qt::gray);
     const QImage scaled = PreviewScale::previewOf(image, edge);
     QCOMPARE(scaled.size(), preview);
+    // The nodes get the format the export hands them: the photo's own.
+    QCOMPARE(scaled.format(), image.format());
     QCOMPARE(scaled.text(OrigSize), PreviewScale::sizeText(source.width(), source.height()));
     QVERIFY(image.text(OrigSize).isEmpty()); // the source itself stays as it was
     QVERIFY(PreviewScale::previewOf(QImage(), edge).isNull());
@@ -266,49 +275,104 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
 
 void TestPreviewScale::previewLooksLikeTheScaledExport_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QImage>("full");
+    QTest::addColumn<Steps>("steps");
+    // The part of the picture compared, as shares of its width and height.
+    QTest::addColumn<QRectF>("focus");
 
-    QTest::newRow("blur 0 leaves the photo") << "Blur"
-                                             << "<Radius>0</Radius>";
-    QTest::newRow("blur 2, finer than the preview shows") << "Blur"
-                                                          << "<Radius>2</Radius>";
-    QTest::newRow("blur 5") << "Blur"
-                            << "<Radius>5</Radius>";
-    QTest::newRow("blur 12") << "Blur"
-                             << "<Radius>12</Radius>";
-    QTest::newRow("blur 20, the strongest") << "Blur"
-                                            << "<Radius>20</Radius>";
+    const QRectF whole(0, 0, 1, 1);
+    const QImage board = checkerboard(2400, 1600, 20);
+    const auto blur = [](int radius) {
+        return Steps { { "Blur", QStringLiteral("<Radius>%1</Radius>").arg(radius) } };
+    };
+    QTest::newRow("blur 0 leaves the photo") << board << blur(0) << whole;
+    QTest::newRow("blur 2, finer than the preview shows") << board << blur(2) << whole;
+    QTest::newRow("blur 5") << board << blur(5) << whole;
+    QTest::newRow("blur 12") << board << blur(12) << whole;
+    QTest::newRow("blur 20, the strongest") << board << blur(20) << whole;
+
+    // Colours of half-transparent pixels, on the preview's smoothly scaled
+    // copy as on the photo itself.
+    const QImage transparent = PhotoFixtures::transparentPhoto(1200, 800);
+    const Step balance { "Color Balance", "<Red>170</Red><Green>127</Green><Blue>90</Blue>" };
+    const Step bcs { "Brightness, Contrast, Saturation",
+        "<Brightness>20</Brightness><Contrast>15</Contrast><Saturation>60</Saturation>" };
+    const Step invert { "Invert", "" };
+    QTest::newRow("transparent photo, colour balance") << transparent << Steps { balance } << whole;
+    QTest::newRow("transparent photo, brightness, contrast, saturation")
+        << transparent << Steps { bcs } << whole;
+    QTest::newRow("transparent photo, invert") << transparent << Steps { invert } << whole;
+    QTest::newRow("transparent photo, resize, crop, rotate, frame, blur, colours")
+        << transparent
+        << Steps { { "Resize", "<Mode>0</Mode><Width>75</Width><Height>75</Height>" },
+               { "Crop", "<Left>4</Left><Top>4</Top><PercentageMode>yes</PercentageMode>" },
+               { "Rotate", "<Angle>90</Angle>" }, { "Frame", "<Width>3</Width><Color>#ff0000</Color>" },
+               { "Blur", "<Radius>4</Radius>" }, bcs }
+        << whole;
+
+    // Text laid out for the photo's size: the preview's glyphs stand where
+    // the export's do, in proportion, and keep their shape on a small photo
+    // that the flow enlarges.
+    const QString watermark
+        = QStringLiteral("<Mode>0</Mode><Text>Glintwave 2026</Text><Size>40</Size>"
+                         "<Position>BottomRight</Position><Transparency>0</Transparency>"
+                         "<Color>#ffffff</Color><BackgroundEnabled>no</BackgroundEnabled>");
+    const QRectF lowerRight(0.5, 0.75, 0.5, 0.25);
+    QTest::newRow("3000 x 2000, text watermark")
+        << photo(3000, 2000) << Steps { { "Watermark", watermark } } << lowerRight;
+    QTest::newRow("100 x 60 enlarged by maximum pixels, text watermark")
+        << photo(100, 60)
+        << Steps { { "Resize", "<Mode>1</Mode><Width>2000</Width><Height>2000</Height>" },
+               { "Watermark", watermark } }
+        << lowerRight;
 }
 
-// Settings in pixels of the photo, seen on the preview's reduced copy: the
-// preview must look like the export does when scaled to the preview's size.
+// Settings in pixels of the photo, colours and text seen on the preview's
+// reduced copy: the preview must look like the export does when scaled to
+// the preview's size.
 void TestPreviewScale::previewLooksLikeTheScaledExport()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, keys);
+    QFETCH(QImage, full);
+    QFETCH(Steps, steps);
+    QFETCH(QRectF, focus);
     // Mean difference per colour channel, in levels of 255. Blurring and
     // scaling in the other order, and a blur strength the preview can only
-    // come near, leave a few; an unscaled radius leaves 13 to 60 here.
+    // come near, leave a few; an unscaled radius leaves 13 to 60 here, and
+    // text laid out at the preview's size about 9.5 around the text.
     const double tolerance = 8.0;
 
-    auto operation = node(name, keys);
-    QVERIFY(operation);
+    std::vector<std::unique_ptr<BaseNode>> nodes;
+    FlowMap flow;
+    for (const Step& step : steps) {
+        nodes.push_back(node(step.first, step.second));
+        QVERIFY(nodes.back());
+        flow.insert(flow.size(), nodes.back().get());
+    }
     PreviewRenderer renderer;
     PreviewOptions options;
     options.edge = 280; // 700 of a 6000-pixel photo
+    // As a JPEG export shows it: on white.
+    options.flatten = true;
     renderer.setOptions(options);
-    renderer.setFlow({ { 0, operation.get() } });
+    renderer.setFlow(flow);
     QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
-    const QImage full = checkerboard(2400, 1600, 20);
     renderer.setSourceImage(full);
     QCOMPARE(images.count(), 1);
     const QImage shown = images.last().first().value<QImage>();
-    QCOMPARE(shown.size(), QSize(280, 186));
+    QVERIFY(!shown.isNull());
 
-    const QImage exported = NodeRegistry::processXml(name, full, operation->toXmlString())
-                                .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const double difference = meanChannelDifference(shown, exported);
+    QImage exported = full;
+    for (int i = 0; i < steps.size(); ++i)
+        exported = NodeRegistry::processXml(steps.at(i).first, exported, nodes.at(size_t(i))->toXmlString());
+    // The same picture: the preview has the export's proportions.
+    QVERIFY(!exported.isNull());
+    const double exportedHeight = double(exported.height()) * shown.width() / exported.width();
+    QVERIFY2(qAbs(shown.height() - exportedHeight) <= 1.0, qPrintable(QString::number(exportedHeight)));
+    exported = MGraphX::flattened(exported, Qt::white)
+                   .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect area(qRound(focus.x() * shown.width()), qRound(focus.y() * shown.height()),
+        qRound(focus.width() * shown.width()), qRound(focus.height() * shown.height()));
+    const double difference = meanChannelDifference(shown.copy(area), exported.copy(area));
     QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
 }
 

@@ -6,12 +6,15 @@
 #include "TestSupport.h"
 
 #include "nodes/WMRNode.h"
+#include "photos/PreviewScale.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
+
+#include <cmath>
 
 using Params = WMRNode::WMRParams;
 
@@ -180,6 +183,26 @@ QString rectText(const QRect& rect)
         QVERIFY(filledWith(drawn, visible, magenta));                                                        \
     } while (false)
 
+// A box laid out on the whole photo and drawn onto a preview scaled by
+// `xScale` and `yScale`: the preview's pixels it covers whole are magenta,
+// and none outside it. Empty when so, else what differs.
+QString scaledBoxMismatch(const QImage& drawn, const QRect& fullBox, double xScale, double yScale)
+{
+    const QRectF mapped(
+        fullBox.x() * xScale, fullBox.y() * yScale, fullBox.width() * xScale, fullBox.height() * yScale);
+    const QRect outer = mapped.toAlignedRect();
+    // A pixel on the box's edge may round either way.
+    QRect inner(QPoint(int(std::ceil(mapped.left())) + 1, int(std::ceil(mapped.top())) + 1),
+        QPoint(int(std::floor(mapped.right())) - 2, int(std::floor(mapped.bottom())) - 2));
+    inner = inner.isValid() ? inner.intersected(drawn.rect()) : QRect();
+    const QRect found = boxOf(drawn, magenta);
+    if (!found.isNull() && !outer.contains(found))
+        return QStringLiteral("magenta at %1 beyond the box %2").arg(rectText(found), rectText(outer));
+    if (inner.isValid() && !found.contains(inner))
+        return QStringLiteral("magenta at %1 does not cover %2").arg(rectText(found), rectText(inner));
+    return QString();
+}
+
 } // namespace
 
 static QImage photoWithDetail(int width, int height, bool translucent);
@@ -194,7 +217,7 @@ private slots:
     void percentOffsetsComeFromTheHeight();
     void previewScaleFromOrigSize_data();
     void previewScaleFromOrigSize();
-    void percentModeIgnoresOrigSize();
+    void percentModeLaysOutForThePhotosSize();
     void wideTextAtTheMiddleOverflowsEvenly();
     void textIsDrawnCentredInItsBox();
     void backgroundOnlyWhenEnabled();
@@ -326,16 +349,19 @@ void TestWatermarkDrawing::previewScaleFromOrigSize_data()
     QTest::addColumn<int>("xOffset");
     QTest::addColumn<int>("yOffset");
 
-    // A 400 x 300 preview, size 100 px, XOffset 55, YOffset -25.
-    QTest::newRow("downscaled from 4000 x 3000") << "4000x3000" << 10 << 5 << -2;
-    QTest::newRow("downscaled from 800 x 600") << "800x600" << 50 << 27 << -12;
+    // A 400 x 300 preview, size 100 px, XOffset 55, YOffset -25. A preview
+    // that states its photo's whole size is laid out at that size, in the
+    // photo's pixels, and drawn scaled.
+    QTest::newRow("downscaled from 4000 x 3000") << "4000x3000" << 100 << 55 << -25;
+    QTest::newRow("downscaled from 800 x 600") << "800x600" << 100 << 55 << -25;
+    QTest::newRow("smaller than a pixel on the preview") << "40000x30000" << 100 << 55 << -25;
+    // Without a height the pixel values are scaled instead.
     QTest::newRow("width alone") << "4000" << 10 << 5 << -2;
     QTest::newRow("no OrigSize: the export") << QString() << 100 << 55 << -25;
     QTest::newRow("empty OrigSize") << "" << 100 << 55 << -25;
     QTest::newRow("unparsable OrigSize") << "wide x high" << 100 << 55 << -25;
     QTest::newRow("zero width") << "0x3000" << 100 << 55 << -25;
     QTest::newRow("negative width is unusable") << "-4000x3000" << 100 << 55 << -25;
-    QTest::newRow("size truncated to 0 draws at 1 px") << "40000x30000" << 1 << 0 << 0;
 }
 
 void TestWatermarkDrawing::previewScaleFromOrigSize()
@@ -347,19 +373,31 @@ void TestWatermarkDrawing::previewScaleFromOrigSize()
 
     const QImage image = blackImage(400, 300, origSize);
     const Params params = boxParams(QStringLiteral("Mark"), 100, 4, 55, -25, 1);
-    const QRect expected = expectedBox(image.size(), textSize(params, pixelSize), 1, 1, xOffset, yOffset);
-    VERIFY_BOX(image, params, expected);
+    const QSize full = PreviewScale::fullSize(image);
+    if (!full.isValid()) {
+        const QRect expected = expectedBox(image.size(), textSize(params, pixelSize), 1, 1, xOffset, yOffset);
+        VERIFY_BOX(image, params, expected);
+        return;
+    }
+    QImage drawn = image;
+    WMRNode::drawWatermark(drawn, params);
+    const QString mismatch
+        = scaledBoxMismatch(drawn, expectedBox(full, textSize(params, pixelSize), 1, 1, xOffset, yOffset),
+            400.0 / full.width(), 300.0 / full.height());
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
-void TestWatermarkDrawing::percentModeIgnoresOrigSize()
+// The percent-mode size is searched for the photo's width, as the export
+// searches it, not for the preview's.
+void TestWatermarkDrawing::percentModeLaysOutForThePhotosSize()
 {
     const Params params = boxParams(QStringLiteral("Mark"), 40, 8, 3, 3, 0);
-    QImage plain = blackImage(400, 300);
     QImage preview = blackImage(400, 300, QStringLiteral("4000x3000"));
-    WMRNode::drawWatermark(plain, params);
     WMRNode::drawWatermark(preview, params);
-    const QString diff = GwTest::fuzzyImageCompare(preview, plain);
-    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    const int pixelSize = literalPixelSize(params, 4000 * 40 / 100);
+    const QRect exported = expectedBox(QSize(4000, 3000), textSize(params, pixelSize), 2, 2, 90, 90);
+    const QString mismatch = scaledBoxMismatch(preview, exported, 0.1, 0.1);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestWatermarkDrawing::wideTextAtTheMiddleOverflowsEvenly()

@@ -178,6 +178,7 @@ QImage scaleChannels(const QImage& image, float red, float green, float blue)
 
 QImage grayscale(const QImage& image)
 {
+    const QImage source = toStraightWords(image);
     // (R + G + B) / 3.0 in single precision, for every possible sum. The
     // quotient never lies close enough to the next integer for the rounding
     // to matter, so it truncates to the integer quotient (tested for every sum).
@@ -187,7 +188,7 @@ QImage grayscale(const QImage& image)
         grey[sum] = g << 16 | g << 8 | g;
     }
     return mapPixelWords(
-        image, 1,
+        source, 1,
         [&](uint32_t word) {
             return (word & 0xff000000u) | grey[((word >> 16) & 0xff) + ((word >> 8) & 0xff) + (word & 0xff)];
         },
@@ -207,6 +208,7 @@ QImage grayscale(const QImage& image)
 
 QImage brightnessContrastSaturation(const QImage& image, int brightness, int contrast, float saturation)
 {
+    const QImage source = toStraightWords(image);
     // In double: contrast + 127 overflows int at the top of its range.
     const BcsFactors factors { double(saturation), double(brightness),
         double(float((double(contrast) + 127) / 127.0)) };
@@ -216,10 +218,9 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
         std::array<uint8_t, 256> table;
         for (int c = 0; c < 256; ++c)
             table[c] = uint8_t(truncatedChannel((double(c) + factors.brightness) * factors.contrast));
-        return mapColorChannels(image, table, table, table);
+        return mapColorChannels(source, table, table, table);
     }
 
-    const QImage source = toPixelWords(image);
     QImage result = blankCopyOf(source);
     if (result.isNull())
         return QImage();
@@ -263,13 +264,14 @@ QImage invert(const QImage& image)
 
 QImage binarize(const QImage& image, int threshold)
 {
+    const QImage source = toStraightWords(image);
     std::array<uint8_t, 256> table;
     for (int c = 0; c < 256; ++c)
         table[c] = c >= threshold ? 255 : 0;
     if (threshold < 1 || threshold > 255)
-        return mapColorChannels(image, table, table, table);
+        return mapColorChannels(source, table, table, table);
     return mapPixelWords(
-        image, 1,
+        source, 1,
         [&](uint32_t word) {
             return (word & 0xff000000u) | uint32_t(table[(word >> 16) & 0xff]) << 16
                 | uint32_t(table[(word >> 8) & 0xff]) << 8 | table[word & 0xff];
@@ -286,7 +288,7 @@ QImage binarize(const QImage& image, int threshold)
 QImage swapRedBlue(const QImage& image)
 {
     return mapPixelWords(
-        image, 1,
+        toStraightWords(image), 1,
         [](uint32_t word) { return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16; },
         FOUR_WORDS([](__m128i words) {
             const __m128i byte = _mm_set1_epi32(0xff);
@@ -299,7 +301,7 @@ QImage swapRedBlue(const QImage& image)
 QImage swapRedGreen(const QImage& image)
 {
     return mapPixelWords(
-        image, 1,
+        toStraightWords(image), 1,
         [](uint32_t word) { return (word & 0xff0000ffu) | (word >> 8 & 0xff00u) | (word & 0xff00u) << 8; },
         FOUR_WORDS([](__m128i words) {
             const __m128i green = _mm_set1_epi32(0xff00);
@@ -312,7 +314,7 @@ QImage swapRedGreen(const QImage& image)
 QImage swapGreenBlue(const QImage& image)
 {
     return mapPixelWords(
-        image, 1,
+        toStraightWords(image), 1,
         [](uint32_t word) { return (word & 0xffff0000u) | (word >> 8 & 0xffu) | (word & 0xffu) << 8; },
         FOUR_WORDS([](__m128i words) {
             const __m128i byte = _mm_set1_epi32(0xff);
@@ -324,13 +326,14 @@ QImage swapGreenBlue(const QImage& image)
 
 QImage colorBalance(const QImage& image, const int& red, const int& green, const int& blue)
 {
-    return scaleChannels(image, float(red / 127.0), float(green / 127.0), float(blue / 127.0));
+    return scaleChannels(
+        toStraightWords(image), float(red / 127.0), float(green / 127.0), float(blue / 127.0));
 }
 
 QImage scaleRgb(const QImage& image, const int& percent)
 {
     const float factor = float(percent / 100.0);
-    return scaleChannels(image, factor, factor, factor);
+    return scaleChannels(toStraightWords(image), factor, factor, factor);
 }
 
 QImage autoLevels(const QImage& image, int first, int second)

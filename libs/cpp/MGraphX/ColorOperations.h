@@ -4,10 +4,11 @@
 #include <QImage>
 
 // Colour operations of the operations flow. Each returns a new image and
-// leaves its source alone; pixels are handled as 32-bit words 0xAARRGGBB in
-// the values they are stored in (premultiplied images are not converted).
-// A source without 32-bit words is converted to Format_ARGB32 first; a null
-// source gives a null image.
+// leaves its source alone; pixels are handled as 32-bit words 0xAARRGGBB of
+// straight colours: a premultiplied source, or one without 32-bit words, is
+// converted to Format_ARGB32 first, and the result has that format unless
+// said otherwise below (invert, which inverts premultiplied pixels on their
+// straight values, keeps it). A null source gives a null image.
 namespace MGraphX {
 
 // Red, green and blue become their truncated mean; alpha stays.

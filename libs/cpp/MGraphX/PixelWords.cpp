@@ -23,6 +23,20 @@ QImage toPixelWords(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage toStraightWords(const QImage& image)
+{
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    return toPixelWords(image);
+}
+
+QImage inFormatGiven(QImage result, QImage::Format given)
+{
+    if (given == QImage::Format_ARGB32 && result.format() == QImage::Format_ARGB32_Premultiplied)
+        return std::move(result).convertToFormat(QImage::Format_ARGB32);
+    return result;
+}
+
 QImage blankCopyOf(const QImage& source)
 {
     return blankCopyOf(source, source.format());

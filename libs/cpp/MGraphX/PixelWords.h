@@ -14,6 +14,17 @@ bool hasPixelWords(const QImage& image);
 // (a null image stays null).
 QImage toPixelWords(const QImage& image);
 
+// As toPixelWords, and a premultiplied image as its Format_ARGB32
+// conversion, for operations that change colours: on premultiplied words
+// they would give colours no straight pixel has and channels above alpha.
+QImage toStraightWords(const QImage& image);
+
+// `result` of a step that works on premultiplied pixels (the blur, the
+// toolkit's smooth scaling) in the format its input had: back in
+// Format_ARGB32 when that was the input's format, else as it is. A result
+// nobody else holds is converted in place.
+QImage inFormatGiven(QImage result, QImage::Format given);
+
 // A new image of the source's size in `format` (the source's own by default)
 // that carries what an implicit copy of the source carries: text keys,
 // resolution, offset, device pixel ratio and colour space. The pixels are

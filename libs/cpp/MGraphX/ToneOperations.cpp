@@ -1,6 +1,7 @@
 #include "ToneOperations.h"
 
 #include "ColorOperations.h"
+#include "PixelWords.h"
 #include "WordRowKernels.h"
 
 #include <cmath>
@@ -124,7 +125,7 @@ QImage posterize(const QImage& image, const QVector<int>& levels)
         }
         table.value[value] = clampedByte(v);
     }
-    return WordRows::mapChannels(image, table);
+    return WordRows::mapChannels(toStraightWords(image), table);
 }
 
 QImage stretchLevels(const QImage& image, int low, int high)

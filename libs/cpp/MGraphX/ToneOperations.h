@@ -5,9 +5,9 @@
 
 // Single-image tone operations beside those of the operations flow. Like
 // those, each returns a new image and leaves its source alone; pixels are
-// 32-bit words 0xAARRGGBB in the values they are stored in (a source without
-// such words is worked on as Format_ARGB32), and a null source gives a null
-// image.
+// 32-bit words 0xAARRGGBB of straight colours (a premultiplied source, or
+// one without such words, is worked on as Format_ARGB32), and a null source
+// gives a null image.
 namespace MGraphX {
 
 // Each colour channel becomes (channel + brightness) x (contrast + 127) / 127,
