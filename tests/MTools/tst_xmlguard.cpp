@@ -7,18 +7,11 @@ namespace {
 
 const int depth = 16;
 
-// ` a0="v" a1="v" ...`: distinct names, each value as given.
-QString attributes(int count, const QString& value = QStringLiteral("v"))
-{
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QStringLiteral(" a%1=\"%2\"").arg(i).arg(value);
-    return text;
-}
+using GwTest::xmlAttributes;
 
 QString element(int count)
 {
-    return QStringLiteral("<e") + attributes(count) + QStringLiteral("/>");
+    return QStringLiteral("<e") + xmlAttributes(count) + QStringLiteral("/>");
 }
 
 QString rooted(const QString& inner)
@@ -59,11 +52,11 @@ void TestXmlGuard::text_data()
     QTest::newRow("as many attributes as allowed") << rooted(element(cap)) << true;
     QTest::newRow("one attribute more") << rooted(element(cap + 1)) << false;
     QTest::newRow("one attribute more on the root")
-        << QString(QStringLiteral("<r") + attributes(cap + 1) + QStringLiteral("></r>")) << false;
+        << QString(QStringLiteral("<r") + xmlAttributes(cap + 1) + QStringLiteral("></r>")) << false;
     QTest::newRow("200,000 attributes") << rooted(element(200000)) << false;
     QTest::newRow("many elements of allowed attributes") << rooted(element(cap).repeated(500)) << true;
     QTest::newRow("'=' and '>' in quoted values are no attributes")
-        << rooted(QStringLiteral("<e") + attributes(cap, QStringLiteral("x=>'=")) + QStringLiteral("/>"))
+        << rooted(QStringLiteral("<e") + xmlAttributes(cap, QStringLiteral("x=>'=")) + QStringLiteral("/>"))
         << true;
     QTest::newRow("'=' in text, comments, CDATA and instructions") << rooted(QStringLiteral("=").repeated(500)
         + QStringLiteral("<!--") + QStringLiteral("=").repeated(500) + QStringLiteral("--><![CDATA[")
@@ -75,9 +68,9 @@ void TestXmlGuard::text_data()
         << rooted(QStringLiteral("<![CDATA[ ' ]]>") + element(cap + 1) + QStringLiteral("<![CDATA[ ' ]]>"))
         << false;
     QTest::newRow("'>' in a quoted value ends no tag")
-        << rooted(QStringLiteral("<e z=\">\"") + attributes(cap) + QStringLiteral("/>")) << false;
+        << rooted(QStringLiteral("<e z=\">\"") + xmlAttributes(cap) + QStringLiteral("/>")) << false;
     QTest::newRow("a DTD hides no tag after it") << QString(
-        QStringLiteral("<!DOCTYPE r [<!ATTLIST r b CDATA \"]>\">]><r") + attributes(cap + 1)
+        QStringLiteral("<!DOCTYPE r [<!ATTLIST r b CDATA \"]>\">]><r") + xmlAttributes(cap + 1)
         + QStringLiteral("/>")) << false;
 
     QTest::newRow("doctype without declarations") << withDtd(QString()) << true;
@@ -102,7 +95,7 @@ void TestXmlGuard::text_data()
         << QString(QStringLiteral("<a>").repeated(depth + 1) + QStringLiteral("</a>").repeated(depth + 1))
         << false;
     QTest::newRow("no xml") << QStringLiteral("a = b") << false;
-    QTest::newRow("tag never closed") << QString(QStringLiteral("<r") + attributes(10)) << false;
+    QTest::newRow("tag never closed") << QString(QStringLiteral("<r") + xmlAttributes(10)) << false;
 }
 
 void TestXmlGuard::text()

@@ -90,15 +90,6 @@ void writeFile(const QString& path, const QByteArray& data)
     file.write(data);
 }
 
-// ` a0="" a1="" ...`
-QByteArray manyAttributes(int count)
-{
-    QByteArray text;
-    for (int i = 0; i < count; ++i)
-        text += " a" + QByteArray::number(i) + "=\"\"";
-    return text;
-}
-
 // A settings file for the page "keep" with the value "new", padded with a
 // comment to exactly `size` bytes.
 QByteArray paddedSettings(qint64 size)
@@ -319,11 +310,11 @@ void TestSettingsDialog::unreadableFilesChangeNothing_data()
     QTest::newRow("parameter entity declared")
         << QByteArray("<!DOCTYPE Settings [<!ENTITY % p \"x\">]><Settings><keep value=\"new\"/></Settings>")
         << true;
-    QTest::newRow("more attributes than allowed")
-        << "<Settings><keep value=\"new\"" + manyAttributes(maximumXmlAttributesPerElement) + "/></Settings>"
-        << true;
+    QTest::newRow("more attributes than allowed") << "<Settings><keep value=\"new\""
+            + GwTest::xmlAttributes(maximumXmlAttributesPerElement).toUtf8()
+            + "/></Settings>" << true;
     QTest::newRow("340,000 attributes")
-        << "<Settings><keep value=\"new\"" + manyAttributes(340000) + "/></Settings>" << true;
+        << "<Settings><keep value=\"new\"" + GwTest::xmlAttributes(340000).toUtf8() + "/></Settings>" << true;
     QTest::newRow("one byte over the size limit")
         << paddedSettings(SettingsDialog::maximumSettingsFileBytes + 1) << true;
 }

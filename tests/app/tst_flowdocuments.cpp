@@ -71,15 +71,6 @@ QString flowWithDtd(const QString& declaration, const QString& reference)
         .arg(declaration, reference);
 }
 
-// ` a0="" a1="" ...`
-QString manyAttributes(int count)
-{
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QStringLiteral(" a%1=\"\"").arg(i);
-    return text;
-}
-
 // A "Parameters" element holding the given keys in order.
 QDomElement parameters(QDomDocument& document, const QList<QPair<QString, QString>>& keys)
 {
@@ -550,7 +541,7 @@ void TestFlowDocuments::documentGuard_data()
         nestedFlow(4).replace(QStringLiteral("index=\"0\""), QStringLiteral("index=\"0\" by=\"a\" at=\"b\"")))
                                              << true;
     QTest::newRow("an operation of 200,000 attributes") << QString(nestedFlow(4).replace(
-        QStringLiteral("index=\"0\""), QStringLiteral("index=\"0\"") + manyAttributes(200000)))
+        QStringLiteral("index=\"0\""), QStringLiteral("index=\"0\"") + GwTest::xmlAttributes(200000)))
                                                         << false;
     QTest::newRow("no xml") << QStringLiteral("Watermark, Resize") << false;
 }

@@ -164,4 +164,12 @@ void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& sa
     QVERIFY2(fileType(fresh, false) == S_IFREG, "new file");
 }
 
+QString xmlAttributes(int count, const QString& value)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1=\"%2\"").arg(i).arg(value);
+    return text;
+}
+
 } // namespace GwTest

@@ -34,6 +34,10 @@ int runTests(QObject* testObject, int argc, char** argv);
 // calling test, each naming its case.
 void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers = true);
 
+// ` a0="value" a1="value" ...`: `count` attributes of distinct names, as
+// XML readers refuse a name repeated on one element.
+QString xmlAttributes(int count, const QString& value = QString());
+
 } // namespace GwTest
 
 // A test whose application object is a plain QApplication.

@@ -64,6 +64,20 @@ private:
         m_at = qMin(m_end, m_at + word.size());
     }
 
+    // Follows quoted literals: true when `c` opens, is part of or closes one.
+    static bool isQuoted(char16_t c, char16_t& quote)
+    {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            return true;
+        }
+        if (c != u'"' && c != u'\'')
+            return false;
+        quote = c;
+        return true;
+    }
+
     // Every attribute of a well-formed tag has one '=' outside its quoted
     // value; a quoted value may hold '>'.
     bool startTagIsBounded()
@@ -72,15 +86,11 @@ private:
         char16_t quote = 0;
         for (; m_at < m_end; ++m_at) {
             const char16_t c = m_at->unicode();
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'=') {
-                if (++attributes > maximumXmlAttributesPerElement)
-                    return false;
-            } else if (c == u'>') {
+            if (isQuoted(c, quote))
+                continue;
+            if (c == u'=' && ++attributes > maximumXmlAttributesPerElement)
+                return false;
+            if (c == u'>') {
                 ++m_at;
                 break;
             }
@@ -90,36 +100,31 @@ private:
 
     // Only a declaration counts: not a comment, a processing instruction or
     // a quoted literal (a system identifier, an attribute default) that
-    // mentions one. The reader lists general and parameter entities alike,
-    // but that comes only after it has read the DTD.
+    // mentions one. The reader's own list of declarations is checked too,
+    // once it has read the DTD.
     bool doctypeDeclaresNoEntity()
     {
         bool inSubset = false;
         char16_t quote = 0;
         while (m_at < m_end) {
             const char16_t c = m_at->unicode();
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (inSubset && startsWith(u"<!--")) {
-                skipPast(u"-->");
-                continue;
-            } else if (inSubset && startsWith(u"<?")) {
-                skipPast(u"?>");
-                continue;
-            } else if (inSubset && startsWith(u"<!ENTITY")) {
-                return false;
-            } else if (c == u'[') {
-                inSubset = true;
-            } else if (c == u']') {
-                inSubset = false;
-            } else if (c == u'>' && !inSubset) {
+            if (isQuoted(c, quote)) {
                 ++m_at;
-                return true;
+            } else if (!inSubset) {
+                ++m_at;
+                if (c == u'>')
+                    return true;
+                inSubset = c == u'[';
+            } else if (startsWith(u"<!--")) {
+                skipPast(u"-->");
+            } else if (startsWith(u"<?")) {
+                skipPast(u"?>");
+            } else if (startsWith(u"<!ENTITY")) {
+                return false;
+            } else {
+                ++m_at;
+                inSubset = c != u']';
             }
-            ++m_at;
         }
         return true;
     }
