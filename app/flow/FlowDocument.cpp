@@ -88,6 +88,9 @@ bool readFlowDocument(const QString& text, QMap<int, FlowOperation>& operations)
 
 QString flowFileText(const QByteArray& bytes)
 {
+    // A byte-order mark says what the text is (and is no part of it).
+    if (QTextCodec* marked = QTextCodec::codecForUtfText(bytes, nullptr))
+        return marked->toUnicode(bytes);
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
     const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);

@@ -33,8 +33,9 @@ struct FlowOperation {
 // a text that is no XML document.
 bool readFlowDocument(const QString& text, QMap<int, FlowOperation>& operations);
 
-// The text of a flow file: UTF-8 where the bytes are valid UTF-8, else
-// Latin-1, so an 8-bit file written elsewhere still reads.
+// The text of a flow file: UTF-8, UTF-16 or UTF-32 as its byte-order mark says;
+// without one, UTF-8 where the bytes are valid UTF-8, else Latin-1, so an
+// 8-bit file written elsewhere still reads.
 QString flowFileText(const QByteArray& bytes);
 
 // The Base64 text of the largest logo a flow can carry: a picture of
@@ -60,9 +61,10 @@ constexpr qint64 maximumFlowFileBytes = 2 * largestLogoDataBytes + 1024 * 1024;
 constexpr int maximumFlowDocumentDepth = 16;
 
 // `text` parsed into `document`, or false when it is no XML document or is
-// refused: a document nested deeper than maximumFlowDocumentDepth, or one
+// refused: a document nested deeper than maximumFlowDocumentDepth, one
 // whose DTD declares entities (a flow needs none, and an entity referenced
-// many times expands to far more text than the file holds). The check reads
+// many times expands to far more text than the file holds), or one with an
+// element of more than maximumXmlAttributesPerElement attributes. The check reads
 // the text once with a stream reader before any DOM is built, so a refused
 // document costs no more than its size. Every flow document is parsed
 // through here; a node's parameters text passes the same guard in the nodes.

@@ -113,6 +113,7 @@ private slots:
     void loadShowsFileAndTitle();
     void saveThatCannotBeWrittenSaysSo();
     void failedSaveAsKeepsFileName();
+    void saveReplacesOnlyRegularFiles();
 };
 
 void TestCssEditor::cleanup()
@@ -394,6 +395,20 @@ void TestCssEditor::failedSaveAsKeepsFileName()
     QCOMPARE(editor.textArea()->fileName(), good);
     QCOMPARE(editor.windowTitle(), good);
     QVERIFY(!QFile::exists(bad));
+}
+
+void TestCssEditor::saveReplacesOnlyRegularFiles()
+{
+    CssDoc doc;
+    doc.setPlainText(QStringLiteral("QWidget { color: red; }"));
+    GwTest::verifyWriterKeepsSpecialFiles([&doc](const QString& path) {
+        // A refusal is reported as any failed save is.
+        ModalResponder warning(ModalResponder::closeWindow(), 3000);
+        warning.setFilter(ModalResponder::ofType<QMWidgets::MMessageBox>());
+        const bool saved = doc.saveTo(path);
+        // A failure without its warning counts as written, which fails.
+        return saved || !warning.answered();
+    });
 }
 
 GW_TEST_MAIN_APP(TestCssEditor, QMWidgets::App)

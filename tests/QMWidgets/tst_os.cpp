@@ -74,6 +74,7 @@ private slots:
 
     void autoStartRoundTrip();
     void autoStartNeedsExecValue();
+    void autoStartReplacesOnlyRegularFiles();
     void autoStartExecQuoting_data();
     void autoStartExecQuoting();
 
@@ -301,6 +302,23 @@ void TestOs::autoStartNeedsExecValue()
     }
     QVERIFY(!Os::isAutoStart());
     QVERIFY(QFile::remove(path));
+}
+
+void TestOs::autoStartReplacesOnlyRegularFiles()
+{
+    // The entry's place is fixed: it is made a link to each place tried.
+    const QString entry = Os::autoStartFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    GwTest::verifyWriterKeepsSpecialFiles(
+        [&entry](const QString& path) {
+            QFile::remove(entry);
+            if (!QFile::link(path, entry))
+                return false;
+            Os::setAutoStart(true);
+            return true;
+        },
+        false);
+    QVERIFY(QFile::remove(entry));
 }
 
 void TestOs::autoStartExecQuoting_data()

@@ -5,6 +5,8 @@
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsWidget.h"
 
+#include "XmlGuard.h"
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,6 +46,29 @@ public:
     QString value() const { return m_value; }
     int loads = 0;
     int applies = 0;
+
+private:
+    QString m_tag;
+    QString m_value;
+};
+
+// A page holding one text as the text of its element.
+class BodyPage : public SettingsWidget {
+public:
+    explicit BodyPage(const QString& tag, const QString& value = QString())
+        : m_tag(tag)
+        , m_value(value)
+    {
+    }
+    void load(const QDomNode& element) override { m_value = element.toElement().text(); }
+    QDomElement save(QDomDocument& document) override
+    {
+        QDomElement element = document.createElement(m_tag);
+        element.appendChild(document.createTextNode(m_value));
+        return element;
+    }
+    QString pageName() const override { return m_tag; }
+    QString value() const { return m_value; }
 
 private:
     QString m_tag;
@@ -90,12 +115,15 @@ private slots:
     void extension_data();
     void extension();
     void nonAsciiRoundTrip();
+    void everyValueRoundTrips_data();
+    void everyValueRoundTrips();
     void unreadableFilesChangeNothing_data();
     void unreadableFilesChangeNothing();
     void limitsLeaveRoomForSettings();
     void specialFilesAreNotOpened_data();
     void specialFilesAreNotOpened();
     void failedSaveSaysSo();
+    void saveReplacesOnlyRegularFiles();
     void nameRegisteredTwiceKeepsOneTab();
     void destroyedPagesLeaveTheRegistry();
     void dialogButtons();
@@ -221,6 +249,50 @@ void TestSettingsDialog::nonAsciiRoundTrip()
     QCOMPARE(reader->value(), p->value());
 }
 
+void TestSettingsDialog::everyValueRoundTrips_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("escaped");
+    QString controls;
+    for (ushort code = 0; code < 0x20; ++code)
+        controls += QChar(code);
+    QTest::newRow("U+0001") << QString(QStringLiteral("a") + QChar(1) + QStringLiteral("b")) << true;
+    QTest::newRow("every C0 control") << controls << true;
+    QTest::newRow("U+FFFE and U+FFFF") << QString(QChar(0xfffe)) + QChar(0xffff) << true;
+    QTest::newRow("half a surrogate pair")
+        << QString(QChar(0xd83d) + QStringLiteral("x") + QChar(0xde00)) << true;
+    QTest::newRow("escapes beside a control")
+        << QString(QStringLiteral("\\u0041 \\\\ \\u") + QChar(2) + QStringLiteral("\\")) << true;
+    QTest::newRow("escapes alone") << QStringLiteral("C:\\u0041\\x\\") << false;
+    QTest::newRow("tab, line feed and carriage return") << QStringLiteral("a\tb\nc\rd\r\n") << false;
+    QTest::newRow("a pair and DEL") << QString(QStringLiteral("\U0001F600") + QChar(0x7f)) << false;
+}
+
+void TestSettingsDialog::everyValueRoundTrips()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, escaped);
+    page("Attribute", "attribute", value);
+    page<BodyPage>("Body", "body", value);
+    const QString path = m_dir.filePath("values.kvsettings");
+    QString error;
+    QVERIFY2(SettingsDialog::saveSettingsFile(path, &error), qPrintable(error));
+    // Only what XML cannot hold is escaped: everything else is written as it
+    // always was, and the file stays XML for any reader.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.contains("kvsettings-escaped"), escaped);
+    QDomDocument plain;
+    QVERIFY(plain.setContent(bytes));
+
+    TextPage* attribute = page("AttributeReader", "attribute");
+    BodyPage* body = page<BodyPage>("BodyReader", "body");
+    QVERIFY2(SettingsDialog::loadSettingsFile(path, &error), qPrintable(error));
+    QCOMPARE(attribute->value(), value);
+    QCOMPARE(body->value(), value);
+}
+
 void TestSettingsDialog::unreadableFilesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -238,6 +310,11 @@ void TestSettingsDialog::unreadableFilesChangeNothing_data()
     QTest::newRow("parameter entity declared")
         << QByteArray("<!DOCTYPE Settings [<!ENTITY % p \"x\">]><Settings><keep value=\"new\"/></Settings>")
         << true;
+    QTest::newRow("more attributes than allowed") << "<Settings><keep value=\"new\""
+            + GwTest::xmlAttributes(maximumXmlAttributesPerElement).toUtf8()
+            + "/></Settings>" << true;
+    QTest::newRow("340,000 attributes")
+        << "<Settings><keep value=\"new\"" + GwTest::xmlAttributes(340000).toUtf8() + "/></Settings>" << true;
     QTest::newRow("one byte over the size limit")
         << paddedSettings(SettingsDialog::maximumSettingsFileBytes + 1) << true;
 }
@@ -312,6 +389,18 @@ void TestSettingsDialog::failedSaveSaysSo()
     QVERIFY(QDir(m_dir.path()).mkdir("taken.kvsettings"));
     QVERIFY(!SettingsDialog::saveSettingsFile(m_dir.filePath("taken.kvsettings"), &error));
     QVERIFY(QFileInfo(m_dir.filePath("taken.kvsettings")).isDir());
+}
+
+void TestSettingsDialog::saveReplacesOnlyRegularFiles()
+{
+    page("Keep", "keep", "v");
+    GwTest::verifyWriterKeepsSpecialFiles([](const QString& path) {
+        QString error;
+        const bool saved = SettingsDialog::saveSettingsFile(path, &error);
+        if (!saved)
+            [&] { QVERIFY2(error.contains(path), qPrintable(error)); }();
+        return saved;
+    });
 }
 
 void TestSettingsDialog::nameRegisteredTwiceKeepsOneTab()

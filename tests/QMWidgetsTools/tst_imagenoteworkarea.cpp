@@ -85,6 +85,7 @@ private slots:
     void saveWritesTheComposedPicture();
     void saveLeavesTheOpenTextBoxOut();
     void failedSaveKeepsTheChangesUnsaved();
+    void saveReplacesOnlyRegularFiles();
     void cursorFollowsToolAndColour();
     void noteTextEditorSizes();
 
@@ -543,6 +544,15 @@ void TestImageNoteWorkArea::failedSaveKeepsTheChangesUnsaved()
     QVERIFY(m_area->hasUnsavedChanges());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QMWidgets::App::instance()->lastSaveFolder(), QStringLiteral("/proc"));
+}
+
+void TestImageNoteWorkArea::saveReplacesOnlyRegularFiles()
+{
+    drag(m_area, QPoint(20, 20), QPoint(100, 100));
+    GwTest::verifyWriterKeepsSpecialFiles([this](const QString& path) {
+        // A failure that marks the picture saved counts as written, which fails.
+        return m_area->saveTo(path) || !m_area->hasUnsavedChanges();
+    });
 }
 
 void TestImageNoteWorkArea::cursorFollowsToolAndColour()

@@ -58,6 +58,7 @@ private slots:
     void escapeAndCloseOnlyHide();
     void saveWritesTheCrop();
     void saveWritesNothingItCannotFinish();
+    void saveReplacesOnlyRegularFiles();
     void homeWhenThereIsNoDesktop();
     void helpBoxAndText();
 
@@ -222,6 +223,16 @@ void TestScreenCropper::saveWritesNothingItCannotFinish()
     QMetaObject::invokeMethod(&cropper, "slotSave");
     QCOMPARE(saved.count(), 0);
     QVERIFY(QDir().mkpath(cropper.saveFolder()));
+}
+
+void TestScreenCropper::saveReplacesOnlyRegularFiles()
+{
+    ScreenCropper cropper;
+    cropper.grabScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&cropper));
+    drag(&cropper, QPoint(10, 10), QPoint(20, 20), 1);
+    QVERIFY(!cropper.croppedPixmap().isNull());
+    GwTest::verifyWriterKeepsSpecialFiles([&cropper](const QString& path) { return cropper.saveTo(path); });
 }
 
 void TestScreenCropper::homeWhenThereIsNoDesktop()

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -549,6 +550,16 @@ void TestFlowDocuments::documentGuard_data()
         QStringLiteral("<!ENTITY e SYSTEM \"file:///etc/passwd\">"), QStringLiteral("&e;"))
                                      << false;
     QTest::newRow("undeclared entity") << flowWithDtd(QString(), QStringLiteral("&e;")) << false;
+    QTest::newRow("comment mentions an entity declaration")
+        << flowWithDtd(QStringLiteral("<!-- written without <!ENTITY declarations -->"), QString()) << true;
+    QTest::newRow("attribute default mentions an entity declaration")
+        << flowWithDtd(QStringLiteral("<!ATTLIST Note kind CDATA \"&lt;!ENTITY\">"), QString()) << true;
+    QTest::newRow("a handful of attributes") << QString(
+        nestedFlow(4).replace(QStringLiteral("index=\"0\""), QStringLiteral("index=\"0\" by=\"a\" at=\"b\"")))
+                                             << true;
+    QTest::newRow("an operation of 200,000 attributes") << QString(nestedFlow(4).replace(
+        QStringLiteral("index=\"0\""), QStringLiteral("index=\"0\"") + GwTest::xmlAttributes(200000)))
+                                                        << false;
     QTest::newRow("no xml") << QStringLiteral("Watermark, Resize") << false;
 }
 
@@ -833,6 +844,19 @@ void TestFlowDocuments::fileTextDecoding_data()
     QTest::newRow("utf-8") << QByteArray("<Text>Caf\xc3\xa9</Text>")
                            << QStringLiteral("<Text>Caf\u00e9</Text>");
     QTest::newRow("8-bit") << QByteArray("<Text>Caf\xe9</Text>") << QStringLiteral("<Text>Caf\u00e9</Text>");
+    const QString flow = nestedFlow(4).replace(
+        QStringLiteral("<Amount>"), QStringLiteral("<Note>Caf\u00e9 \u65e5\U0001F600</Note><Amount>"));
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + flow;
+    const auto withMark = [](const char* codec, const QString& text) {
+        const QString marked = QChar(0xfeff) + text;
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return QTextCodec::codecForName(codec)->fromUnicode(marked.constData(), marked.size(), &state);
+    };
+    QTest::newRow("utf-8 with a byte-order mark") << withMark("UTF-8", flow) << flow;
+    QTest::newRow("utf-16le with a byte-order mark") << withMark("UTF-16LE", flow) << flow;
+    QTest::newRow("utf-16be with a byte-order mark") << withMark("UTF-16BE", flow) << flow;
+    QTest::newRow("utf-16le declared, with a byte-order mark") << withMark("UTF-16LE", declared) << declared;
+    QTest::newRow("utf-16be declared, with a byte-order mark") << withMark("UTF-16BE", declared) << declared;
 }
 
 void TestFlowDocuments::fileTextDecoding()
@@ -840,6 +864,8 @@ void TestFlowDocuments::fileTextDecoding()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(flowFileText(bytes), text);
+    QDomDocument document;
+    QVERIFY(parseFlowDocument(flowFileText(bytes), document));
 }
 
 void TestFlowDocuments::goToFlowsLocationShowsTheFolder()

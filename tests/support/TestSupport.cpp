@@ -206,4 +206,12 @@ OrdinaryUserFiles::~OrdinaryUserFiles()
     ::setfsgid(0);
 }
 
+QString xmlAttributes(int count, const QString& value)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1=\"%2\"").arg(i).arg(value);
+    return text;
+}
+
 } // namespace GwTest

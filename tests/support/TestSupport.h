@@ -49,6 +49,10 @@ private:
     bool changed = false;
 };
 
+// ` a0="value" a1="value" ...`: `count` attributes of distinct names, as
+// XML readers refuse a name repeated on one element.
+QString xmlAttributes(int count, const QString& value = QString());
+
 } // namespace GwTest
 
 // A test whose application object is a plain QApplication.

@@ -1,5 +1,6 @@
 #include "cssedit/CssDoc.h"
 
+#include "BoundedFile.h"
 #include "cssedit/CssSyntaxHighlighter.h"
 #include "dialogs/MMessageBox.h"
 #include "frame/Os.h"
@@ -71,9 +72,10 @@ void CssDoc::slotSaveAs()
 bool CssDoc::saveTo(const QString& path)
 {
     // Written beside the target and renamed over it on success, so a full
-    // disk never leaves a truncated sheet behind.
+    // disk never leaves a truncated sheet behind. A folder, device or FIFO
+    // is not replaced by the file.
     QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
+    bool written = mayReplaceWithFile(path) && file.open(QIODevice::WriteOnly);
     if (written) {
         QTextStream stream(&file);
         stream << toPlainText();

@@ -15,6 +15,9 @@ public:
     void initAppearance();
 
     QString fileName() const { return m_fileName; }
+    // Writes the sheet to `path` (a new file or a regular one) whole or not
+    // at all; a failure is reported in a message box and gives false.
+    bool saveTo(const QString& path);
 
 signals:
     void changeWindowTitle(const QString& title);
@@ -25,8 +28,6 @@ public slots:
     void slotSaveAs();
 
 private:
-    bool saveTo(const QString& path);
-
     QString m_fileName;
 };
 

@@ -1,5 +1,6 @@
 #include "frame/Os.h"
 
+#include "BoundedFile.h"
 #include "frame/GuardedDialog.h"
 
 #include <QApplication>
@@ -289,6 +290,9 @@ void Os::setAutoStart(bool on)
         return;
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // QSaveFile would put a regular file in place of a folder, device or FIFO.
+    if (!mayReplaceWithFile(path))
+        return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;

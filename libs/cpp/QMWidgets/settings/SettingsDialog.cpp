@@ -68,6 +68,118 @@ void showFileWarning(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
+// XML 1.0 cannot hold the C0 controls other than tab, line feed and
+// carriage return, not even as character references, nor U+FFFE, U+FFFF or
+// half of a surrogate pair: written as they are, the file would never load
+// again. An element whose texts or attribute values hold any of them carries
+// this attribute, and in its texts and values a doubled backslash stands for
+// a backslash, and a backslash, "u" and four hexadecimal digits for such a
+// character. Everything else is written as it is, so a file without them
+// reads as it always did, and an older reader still loads a file with them,
+// seeing the escapes.
+const QString escapedMarker = QStringLiteral("kvsettings-escaped");
+
+bool isUnwritable(const QString& text, int i)
+{
+    const QChar c = text.at(i);
+    const ushort code = c.unicode();
+    if (code < 0x20)
+        return code != 0x9 && code != 0xA && code != 0xD;
+    if (code == 0xFFFE || code == 0xFFFF)
+        return true;
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+bool holdsUnwritable(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        if (isUnwritable(text, i))
+            return true;
+    return false;
+}
+
+QString escaped(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\'))
+            result += QLatin1String("\\\\");
+        else if (isUnwritable(text, i))
+            result += QStringLiteral("\\u%1").arg(text.at(i).unicode(), 4, 16, QLatin1Char('0'));
+        else
+            result += text.at(i);
+    }
+    return result;
+}
+
+QString unescaped(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
+            if (text.at(i + 1) == QLatin1Char('\\')) {
+                result += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
+            bool isNumber = false;
+            const ushort code = text.mid(i + 2, 4).toUShort(&isNumber, 16);
+            if (text.at(i + 1) == QLatin1Char('u') && i + 6 <= text.size() && isNumber) {
+                result += QChar(code);
+                i += 5;
+                continue;
+            }
+        }
+        result += text.at(i);
+    }
+    return result;
+}
+
+// The texts and attribute values of `element` itself, not of its children.
+template <class Change> void changeOwnValues(QDomElement& element, const Change& change)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomAttr attribute = attributes.item(i).toAttr();
+        if (attribute.name() != escapedMarker)
+            attribute.setValue(change(attribute.value()));
+    }
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        if (child.isText() || child.isCDATASection())
+            child.setNodeValue(change(child.nodeValue()));
+}
+
+void escapeUnwritable(QDomElement element)
+{
+    bool unwritable = false;
+    changeOwnValues(element, [&unwritable](const QString& value) {
+        unwritable = unwritable || holdsUnwritable(value);
+        return value;
+    });
+    if (unwritable) {
+        changeOwnValues(element, &escaped);
+        element.setAttribute(escapedMarker, QStringLiteral("1"));
+    }
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        escapeUnwritable(child);
+}
+
+void unescapeUnwritable(QDomElement element)
+{
+    if (element.attribute(escapedMarker) == QLatin1String("1")) {
+        element.removeAttribute(escapedMarker);
+        changeOwnValues(element, &unescaped);
+    }
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        unescapeUnwritable(child);
+}
+
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent)
@@ -110,7 +222,14 @@ bool SettingsDialog::saveSettingsFile(const QString& filePath, QString* errorTex
     document.appendChild(root);
     for (SettingsWidget* page : pagesInNameOrder())
         root.appendChild(page->save(document));
+    escapeUnwritable(root);
 
+    // QSaveFile would put a regular file in place of a folder, device or FIFO.
+    if (!mayReplaceWithFile(filePath)) {
+        if (errorText)
+            *errorText = tr("The settings could not be saved to %1: it is not a regular file.").arg(filePath);
+        return false;
+    }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         if (errorText)
@@ -154,7 +273,8 @@ bool SettingsDialog::loadSettingsFile(const QString& filePath, QString* errorTex
     if (!isBoundedXml(bytes, maximumSettingsDepth)) {
         if (errorText)
             *errorText
-                = tr("The file %1 holds no settings: it is no XML, nests too deep or declares entities.")
+                = tr("The file %1 holds no settings: it is no XML, nests too deep, declares entities or "
+                     "has an element of too many attributes.")
                       .arg(filePath);
         return false;
     }
@@ -168,6 +288,7 @@ bool SettingsDialog::loadSettingsFile(const QString& filePath, QString* errorTex
         return false;
     }
     const QDomElement root = document.documentElement();
+    unescapeUnwritable(root);
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (!node.isElement())
             continue;

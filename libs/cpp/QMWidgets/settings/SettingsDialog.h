@@ -30,7 +30,9 @@ public:
     static QString settingsFilePath(const QString& chosenPath);
 
     // Writes every page into the file, whole or not at all: a failed write
-    // keeps the old file. False with a reason in errorText when it fails.
+    // keeps the old file, and nothing but a regular file is replaced. False
+    // with a reason in errorText when it fails. Characters XML cannot hold
+    // (most C0 controls) are escaped, so every value reads back as it was.
     static bool saveSettingsFile(const QString& filePath, QString* errorText = nullptr);
     // A settings file is a few pages of a few values each: a larger file, or
     // one nested deeper, is no settings file and is not parsed.
@@ -40,7 +42,8 @@ public:
     // Hands the file's elements to the pages of the same name. A file that
     // cannot be read, is no regular file, is larger than
     // maximumSettingsFileBytes, nests deeper than maximumSettingsDepth,
-    // declares entities or is no XML changes no page and gives false.
+    // declares entities, has an element of more attributes than the XML
+    // guard allows or is no XML changes no page and gives false.
     static bool loadSettingsFile(const QString& filePath, QString* errorText = nullptr);
 
     QTabWidget* tabWidget() const { return m_tabs; }

@@ -1,5 +1,6 @@
 #include "tools/ImageNoteWorkArea.h"
 
+#include "BoundedFile.h"
 #include "ColorOperations.h"
 #include "FilterOperations.h"
 #include "frame/App.h"
@@ -514,18 +515,27 @@ void ImageNoteWorkArea::slotSave()
         = Os::getSaveFileName(this, tr("Save Picture"), suggested, QStringLiteral("*.png"));
     if (fileName.isEmpty())
         return;
-
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        // The text box is left out: an open box is not part of the picture.
-        QPixmap picture(size());
-        render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        // Only a file written whole counts as saved.
-        if (picture.save(&file, "PNG") && file.commit())
-            m_unsaved = false;
-    }
+    saveTo(fileName);
     if (app)
         app->setLastSaveFolder(fileName);
+}
+
+bool ImageNoteWorkArea::saveTo(const QString& fileName)
+{
+    // QSaveFile would put a regular file in place of a folder, device or FIFO.
+    if (!mayReplaceWithFile(fileName))
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The text box is left out: an open box is not part of the picture.
+    QPixmap picture(size());
+    render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // Only a file written whole counts as saved.
+    if (!picture.save(&file, "PNG") || !file.commit())
+        return false;
+    m_unsaved = false;
+    return true;
 }
 
 QPixmap ImageNoteWorkArea::composedPixmap()

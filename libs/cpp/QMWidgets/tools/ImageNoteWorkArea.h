@@ -52,6 +52,9 @@ public:
     // The picture with the annotations over it.
     QPixmap composedPixmap();
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // Writes the picture as PNG to `fileName` (a new file or a regular one),
+    // whole or not at all; slotSave() asks for the name first.
+    bool saveTo(const QString& fileName);
     void updateTextStyle();
 
     Mode mode() const { return m_mode; }

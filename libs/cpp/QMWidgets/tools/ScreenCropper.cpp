@@ -1,5 +1,6 @@
 #include "tools/ScreenCropper.h"
 
+#include "BoundedFile.h"
 #include "frame/App.h"
 #include "frame/Os.h"
 #include "frame/WidgetStyle.h"
@@ -200,14 +201,20 @@ void ScreenCropper::slotSave()
         + QStringLiteral(".png");
     // Only a crop written whole counts: no empty or half file is left, and
     // saved() is not claimed for a file that is not there.
-    if (m_croppedPixmap.isNull())
-        return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !m_croppedPixmap.save(&file, "PNG", -1) || !file.commit())
+    if (!saveTo(fileName))
         return;
     if (m_openLocation)
         Os::showInFolder(fileName);
     emit saved();
+}
+
+bool ScreenCropper::saveTo(const QString& fileName) const
+{
+    // QSaveFile would put a regular file in place of a folder, device or FIFO.
+    if (m_croppedPixmap.isNull() || !mayReplaceWithFile(fileName))
+        return false;
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && m_croppedPixmap.save(&file, "PNG", -1) && file.commit();
 }
 
 QRect ScreenCropper::helpBox(const QSize& window, double sideDivisor)

@@ -24,6 +24,9 @@ public:
     void setHelpText(const QString& text);
     void resetView();
     QPixmap croppedPixmap() const;
+    // Writes the crop as PNG to `fileName` (a new file or a regular one),
+    // whole or not at all; false with no crop. slotSave() names the file.
+    bool saveTo(const QString& fileName) const;
     void setShowMode(int mode);
     QString helpText() const;
     QString shortHelpText() const;
