@@ -952,7 +952,7 @@ private slots:
         QTest::newRow("turned by its tag, framed at 100 %")
             << PhotoFixtures::jpegWithOrientation(noise(100, 600, 3), 6) << framed << QSize(600, 100);
         QTest::newRow("GIF canvas around a small frame")
-            << PhotoFixtures::gif(QSize(400, 300), QRect(10, 10, 2, 2)) << keep << QSize(400, 300);
+            << PhotoFixtures::gif(QSize(2400, 300), QRect(0, 0, 1, 1)) << keep << QSize(2400, 300);
     }
     void budgetChargesThePhotoAsDecoded()
     {
