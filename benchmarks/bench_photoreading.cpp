@@ -63,7 +63,8 @@ int main(int argc, char** argv)
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const QByteArray data = file.readAll();
-        out << (progressive ? "progressive" : "baseline") << " 6000 x 4000, " << data.size() / 1024 << " KiB\n";
+        out << (progressive ? "progressive" : "baseline") << " 6000 x 4000, " << data.size() / 1024
+            << " KiB\n";
         const auto decodedBy = [&data](const QSize& scaled) {
             QByteArray copy = data;
             QBuffer buffer(&copy);

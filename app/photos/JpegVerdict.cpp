@@ -36,7 +36,9 @@ void countMessage(j_common_ptr info, int level)
         ++errorsOf(info).cutShortWarnings;
 }
 
-void keepQuiet(j_common_ptr) { }
+void keepQuiet(j_common_ptr)
+{
+}
 
 // Nothing here may need a destructor: an error leaves by longjmp.
 JpegVerdict runDecoder(jpeg_decompress_struct& info, VerdictErrors& errors, const QByteArray& data)
@@ -44,7 +46,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, VerdictErrors& errors, cons
     if (setjmp(errors.exit))
         return JpegVerdict::Broken;
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+        static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return JpegVerdict::Broken;
     // Scaled to an eighth, each block's output is its mean: no transform
@@ -57,8 +60,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, VerdictErrors& errors, cons
     if (info.jpeg_color_space == JCS_YCbCr)
         info.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&info);
-    JSAMPARRAY row = info.mem->alloc_sarray(
-        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * JDIMENSION(info.output_components), 1);
+    JSAMPARRAY row = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+        info.output_width * JDIMENSION(info.output_components), 1);
     while (info.output_scanline < info.output_height)
         jpeg_read_scanlines(&info, row, 1);
     // What follows the last scan is markers only: the scans were read.

@@ -947,8 +947,8 @@ private slots:
         QTest::addColumn<Operations>("operations");
         QTest::addColumn<QSize>("decoded");
         const Operations keep = { qMakePair(overlapName, QString()) };
-        const Operations framed = Operations { qMakePair(QStringLiteral("Frame"), parameters(key("Width", "100"))) }
-            + keep;
+        const Operations framed
+            = Operations { qMakePair(QStringLiteral("Frame"), parameters(key("Width", "100"))) } + keep;
         QTest::newRow("turned by its tag, framed at 100 %")
             << PhotoFixtures::jpegWithOrientation(noise(100, 600, 3), 6) << framed << QSize(600, 100);
         QTest::newRow("GIF canvas around a small frame")

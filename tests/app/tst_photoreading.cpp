@@ -158,11 +158,13 @@ QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
     const quint32 headerSize = v5 ? 124 : 40;
     const quint32 pixelsAt = 14 + headerSize + quint32(colours) * 4;
     QByteArray bytes("BM");
-    bytes += littleEndian32(pixelsAt + quint32(rowBytes * height)) + littleEndian32(0) + littleEndian32(pixelsAt);
+    bytes += littleEndian32(pixelsAt + quint32(rowBytes * height)) + littleEndian32(0)
+        + littleEndian32(pixelsAt);
     bytes += littleEndian32(headerSize) + littleEndian32(quint32(width))
-        + littleEndian32(quint32(topDown ? -height : height)) + littleEndian16(1) + littleEndian16(quint16(bits))
-        + littleEndian32(v5 ? 3 : 0) + littleEndian32(quint32(rowBytes * height)) + littleEndian32(2835)
-        + littleEndian32(2835) + littleEndian32(quint32(colours)) + littleEndian32(0);
+        + littleEndian32(quint32(topDown ? -height : height)) + littleEndian16(1)
+        + littleEndian16(quint16(bits)) + littleEndian32(v5 ? 3 : 0)
+        + littleEndian32(quint32(rowBytes * height)) + littleEndian32(2835) + littleEndian32(2835)
+        + littleEndian32(quint32(colours)) + littleEndian32(0);
     if (v5) {
         for (const quint32 mask : masks)
             bytes += littleEndian32(mask);
@@ -188,7 +190,8 @@ QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
 // `image` coded by libjpeg itself with `scans` as its scan script (none:
 // one baseline scan), a restart marker after every `restartInterval` MCUs
 // when that is not 0.
-QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& scans, int restartInterval = 0)
+QByteArray libjpegCoded(
+    const QImage& image, const std::vector<jpeg_scan_info>& scans, int restartInterval = 0)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct info {};
