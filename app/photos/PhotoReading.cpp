@@ -1,7 +1,7 @@
 #include "photos/PhotoReading.h"
 
 #include "BoundedFile.h"
-#include "photos/JpegVerdict.h"
+#include "photos/JpegDecoding.h"
 #include "photos/PreviewScale.h"
 
 #include <QAtomicInteger>
@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -225,22 +226,12 @@ bool isWholeIcon(const QByteArray& data)
 }
 
 // Why the data of a photo in `format` cannot give all of its pixels, or
-// None. For JPEG the decoder itself tells; for BMP, GIF and icons the
-// file's own structure, where their readers paint what is missing black or
-// in the background colour. A reader that meets the end of the data fails
-// by itself for the other formats.
+// None, as far as the file's own structure tells: BMP, GIF and icon
+// readers paint what is missing black or in the background colour. The
+// JPEG decoder tells for itself while it decodes; a reader that meets the
+// end of the data fails by itself for the other formats.
 PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
 {
-    if (format == "jpeg") {
-        switch (jpegVerdict(data)) {
-        case JpegVerdict::Whole:
-            return PhotoProblem::None;
-        case JpegVerdict::CutShort:
-            return PhotoProblem::Incomplete;
-        case JpegVerdict::Broken:
-            return PhotoProblem::Unreadable;
-        }
-    }
     const bool whole = format == "bmp" ? isWholeBmp(data)
         : format == "gif"              ? isWholeGif(data)
         : format == "ico"              ? isWholeIcon(data)
@@ -293,7 +284,8 @@ QSize photoUprightSize(const QString& path)
 
 bool isCompleteJpeg(const QByteArray& data)
 {
-    return jpegVerdict(data) == JpegVerdict::Whole;
+    // Decoded at an eighth: every bit of coded data is read all the same.
+    return decodeJpeg(data, QSize(1, 1)).verdict == JpegVerdict::Whole;
 }
 
 QImage withoutText(const QImage& image, const QString& key)
@@ -346,6 +338,21 @@ QImage thinnedTo(QImage image, const QSize& target)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// `image` turned and mirrored as its file's orientation says, the way the
+// image reader does it.
+QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(
+        turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -391,10 +398,21 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     } else if (jpeg && way == Way::Reduced && reducedDecodeSize(stored, longSide).isValid()) {
         decodeSize = reducedDecodeSize(stored, longSide);
     }
-    if (decodeSize != stored)
+    if (decodeSize != stored && !jpeg)
         reader.setScaledSize(decodeSize);
 
-    QImage image = reader.read();
+    // JPEG is decoded here rather than by the plug-in, which passes on only
+    // the decoder's first warning: the same pixels, and the verdict on the
+    // data in the same pass.
+    QImage image;
+    if (jpeg) {
+        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize());
+        if (decoding.verdict == JpegVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        image = turnedUpright(std::move(decoding.image), reader.transformation());
+    } else {
+        image = reader.read();
+    }
     if (image.isNull())
         return QImage();
     // What the header said is what came out, or the limit above held

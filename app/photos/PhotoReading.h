@@ -34,7 +34,9 @@
 // - a photo is refused as incomplete only when its decoder cannot give
 //   every pixel of the picture read, where it would paint the rest black or
 //   grey: a file that lacks only what comes after that picture (an end
-//   marker, a trailer, later frames) is read.
+//   marker, a trailer, later frames) is read. JPEG is decoded with libjpeg
+//   here (see decodeJpeg), to the same pixels as the image plug-in's, so
+//   that every warning of the decoder is seen.
 
 // The largest photo file read: a photo of maximumImagePixels stored
 // uncompressed at four bytes a pixel, with room for its metadata.
@@ -86,7 +88,7 @@ QSize photoUprightSize(const QString& path);
 bool exceedsPixelLimit(const QSize& size);
 
 // True when the JPEG decoder gives every pixel of the JPEG stream in `data`
-// from data that is there (see jpegVerdict): it fills a file cut off inside
+// from data that is there (see decodeJpeg): it fills a file cut off inside
 // its coded data with grey and only warns.
 bool isCompleteJpeg(const QByteArray& data);
 

@@ -6,6 +6,8 @@
 #include "window/ItemsModel.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -189,11 +191,14 @@ QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
 
 // `image` coded by libjpeg itself with `scans` as its scan script (none:
 // one baseline scan), a restart marker after every `restartInterval` MCUs
-// when that is not 0.
-QByteArray libjpegCoded(
-    const QImage& image, const std::vector<jpeg_scan_info>& scans, int restartInterval = 0)
+// when that is not 0, stored in colour space `stored` (for CMYK and YCCK the
+// image's red, green and blue are taken for cyan, magenta and yellow), its
+// colour at full resolution when `fullChroma`.
+QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& scans,
+    int restartInterval = 0, J_COLOR_SPACE stored = JCS_YCbCr, bool fullChroma = false)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const bool fourChannels = stored == JCS_CMYK || stored == JCS_YCCK;
     jpeg_compress_struct info {};
     jpeg_error_mgr errors {};
     info.err = jpeg_std_error(&errors);
@@ -203,18 +208,30 @@ QByteArray libjpegCoded(
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = JDIMENSION(rgb.width());
     info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = fourChannels ? 4 : 3;
+    info.in_color_space = fourChannels ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
     jpeg_set_quality(&info, 90, TRUE);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (!scans.empty()) {
         info.scan_info = scans.data();
         info.num_scans = int(scans.size());
     }
     info.restart_interval = unsigned(restartInterval);
     jpeg_start_compress(&info, TRUE);
+    std::vector<uchar> fourChannelRow(size_t(rgb.width()) * 4);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
+        const uchar* in = rgb.constScanLine(int(info.next_scanline));
+        JSAMPROW row = const_cast<uchar*>(in);
+        if (fourChannels) {
+            for (int x = 0; x < rgb.width(); ++x) {
+                std::memcpy(&fourChannelRow[size_t(x) * 4], in + x * 3, 3);
+                fourChannelRow[size_t(x) * 4 + 3] = uchar(in[x * 3] ^ in[x * 3 + 1]);
+            }
+            row = fourChannelRow.data();
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -222,6 +239,30 @@ QByteArray libjpegCoded(
     jpeg_destroy_compress(&info);
     std::free(out);
     return bytes;
+}
+
+// `jpeg` with a comment segment holding `text` put after its start marker.
+QByteArray withComment(const QByteArray& jpeg, const QByteArray& text)
+{
+    QByteArray segment("\xff\xfe", 2);
+    segment += char((text.size() + 2) >> 8);
+    segment += char((text.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + text + jpeg.mid(2);
+}
+
+// `bytes` decoded by the image plug-in the way the photo reader is meant to
+// decode them: at `scaled` (before the turn) when that is valid, then
+// turned by the orientation.
+QImage pluginDecoded(const QByteArray& bytes, const QSize& scaled = QSize())
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    return reader.read();
 }
 
 // One scan of a progressive scan script: `components` (0 luma, 1 and 2
@@ -650,6 +691,58 @@ private slots:
         problem = PhotoProblem::Unreadable;
         QVERIFY(!readPhotoForPreview(path, 10, &problem).isNull());
         QCOMPARE(problem, PhotoProblem::None);
+    }
+
+    // The photo reader decodes JPEG itself, to see every warning of the
+    // decoder: its pixels and what comes with them are the plug-in's.
+    void jpegDecodedAsThePluginDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = noise(203, 131);
+        QTest::newRow("baseline") << jpeg(picture);
+        QTest::newRow("progressive") << jpeg(picture, true);
+        QTest::newRow("grey") << encoded(picture.convertToFormat(QImage::Format_Grayscale8), "JPEG");
+        QTest::newRow("colour at full resolution") << libjpegCoded(picture, {}, 0, JCS_YCbCr, true);
+        QTest::newRow("stored as RGB") << libjpegCoded(picture, {}, 0, JCS_RGB);
+        QTest::newRow("CMYK") << libjpegCoded(picture, {}, 0, JCS_CMYK);
+        QTest::newRow("YCCK") << libjpegCoded(picture, {}, 0, JCS_YCCK);
+        for (const quint16 orientation : { 2, 3, 4, 5, 6, 7, 8 })
+            QTest::addRow("orientation %d", orientation)
+                << PhotoFixtures::jpegWithOrientation(picture, orientation);
+        QTest::newRow("comments") << withComment(
+            withComment(jpeg(picture), "Author: someone"), "a note: here");
+        QImage profiled = picture;
+        profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        profiled.setDotsPerMeterX(11811);
+        profiled.setDotsPerMeterY(5905);
+        QTest::newRow("colour profile and resolution") << encoded(profiled, "JPEG");
+    }
+    void jpegDecodedAsThePluginDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = file(QStringLiteral("decoded.jpg"), bytes);
+        const QImage expected = pluginDecoded(bytes);
+        QVERIFY(!expected.isNull());
+        const QImage whole = readPhoto(path);
+        QCOMPARE(whole, expected);
+        QCOMPARE(whole.textKeys(), expected.textKeys());
+        for (const QString& key : expected.textKeys())
+            QCOMPARE(whole.text(key), expected.text(key));
+        QCOMPARE(whole.colorSpace(), expected.colorSpace());
+        QCOMPARE(whole.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(whole.dotsPerMeterY(), expected.dotsPerMeterY());
+
+        // Scaled while decoding, by eighths, and smoothed the rest of the
+        // way where the size asked for is no eighth.
+        const QSize stored = photoStoredSize(path);
+        const bool turned = stored != expected.size();
+        for (const int longSide : { 13, 26, 52, 101 }) {
+            const QImage preview = readPhotoForPreview(path, longSide);
+            QCOMPARE(withoutText(preview, QStringLiteral("OrigSize")),
+                pluginDecoded(bytes, turned ? preview.size().transposed() : preview.size()));
+            const QSize reduced = reducedDecodeSize(stored, longSide);
+            QCOMPARE(readPhotoReduced(path, longSide), pluginDecoded(bytes, reduced));
+        }
     }
 
     // The export measures every photo before it reads any: the size it
