@@ -12,10 +12,8 @@
 
 #include "photos/PhotoReading.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -65,16 +63,8 @@ int main(int argc, char** argv)
         const QByteArray data = file.readAll();
         out << (progressive ? "progressive" : "baseline") << " 6000 x 4000, " << data.size() / 1024
             << " KiB\n";
-        const auto decodedBy = [&data](const QSize& scaled) {
-            QByteArray copy = data;
-            QBuffer buffer(&copy);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer, "jpeg");
-            reader.setAutoTransform(true);
-            if (scaled.isValid())
-                reader.setScaledSize(scaled);
-            return !reader.read().isNull();
-        };
+        const auto decodedBy
+            = [&data](const QSize& scaled) { return !BenchPhotos::pluginDecoded(data, scaled).isNull(); };
         out << "  plug-in decode, whole        " << medianMs(rounds, [&] { return decodedBy(QSize()); })
             << " ms\n";
         out << "  completeness check           " << medianMs(rounds, [&] { return isCompleteJpeg(data); })

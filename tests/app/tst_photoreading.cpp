@@ -1,3 +1,4 @@
+#include "BenchPhotos.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -250,20 +250,7 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& text)
     return jpeg.left(2) + segment + text + jpeg.mid(2);
 }
 
-// `bytes` decoded by the image plug-in the way the photo reader is meant to
-// decode them: at `scaled` (before the turn) when that is valid, then
-// turned by the orientation.
-QImage pluginDecoded(const QByteArray& bytes, const QSize& scaled = QSize())
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setAutoTransform(true);
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
-    return reader.read();
-}
+using BenchPhotos::pluginDecoded;
 
 // One scan of a progressive scan script: `components` (0 luma, 1 and 2
 // chroma), coefficients `first` to `last`, the bits left out before (`high`)
