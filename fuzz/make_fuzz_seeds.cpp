@@ -108,7 +108,9 @@ int main(int argc, char** argv)
         MGraphX::imageToDataUri(photo, QStringLiteral("JPEG"), 80).toLatin1());
 
     // Photos: a suffix byte (0 ".jpg", 1 ".png", 2 ".bmp", 3 ".gif", 6 none),
-    // then the file: whole, turned, cut off, and declaring too many pixels.
+    // then the file: whole, turned, cut off (also with an end marker put
+    // back), declaring too many pixels, and GIFs of frames smaller than
+    // their canvas, one animated without its trailer.
     const QByteArray jpeg = PhotoFixtures::encoded(photo, "JPEG");
     written &= write(root.filePath(QStringLiteral("photo/photo.jpeg")), '\0' + jpeg);
     written &= write(root.filePath(QStringLiteral("photo/oriented.jpeg")),
@@ -123,6 +125,12 @@ int main(int argc, char** argv)
     written &= write(root.filePath(QStringLiteral("photo/photo.gif")),
         '\3' + PhotoFixtures::encoded(varied.convertToFormat(QImage::Format_Indexed8), "GIF"));
     written &= write(root.filePath(QStringLiteral("photo/no-suffix.jpeg")), '\6' + jpeg);
+    written &= write(root.filePath(QStringLiteral("photo/cut-off-end-marker.jpeg")),
+        '\0' + jpeg.left(jpeg.size() / 2) + QByteArray("\xff\xd9", 2));
+    written &= write(root.filePath(QStringLiteral("photo/small-frame.gif")),
+        '\3' + PhotoFixtures::gif(QSize(64, 48), QRect(10, 5, 20, 12)));
+    written &= write(root.filePath(QStringLiteral("photo/animated-no-trailer.gif")),
+        '\3' + PhotoFixtures::gif(QSize(32, 24), QRect(0, 0, 32, 24), 2).chopped(1));
 
     // Cards: both versions, groups, a folded photo, one left open, CRLF.
     written &= write(root.filePath(QStringLiteral("vcard/two-cards.vcf")),

@@ -104,8 +104,8 @@ OutputName BatchWorker::nextOutputName(const QString& path, int index)
 qint64 BatchWorker::measure(const QString& path) const
 {
     // A photo whose size cannot be told is taken for one larger than the
-    // budget.
-    const QSize size = photoStoredSize(path);
+    // budget. The flow works on the photo turned upright.
+    const QSize size = photoUprightSize(path);
     return size.isValid() ? predictedWorkingSet(size, operations) : scheduler.budget() + 1;
 }
 

@@ -1,6 +1,7 @@
 #include "photos/PhotoReading.h"
 
 #include "BoundedFile.h"
+#include "photos/JpegDecoding.h"
 #include "photos/PreviewScale.h"
 
 #include <QAtomicInteger>
@@ -9,11 +10,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 #include <QtGlobal>
 
-#include <array>
-#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -90,6 +90,19 @@ QSize iconDecodedSize(QIODevice& device)
     return size;
 }
 
+// The size of a GIF's canvas, its logical screen: the decoder paints every
+// frame into an image of that size, however small the frames are. Invalid
+// when the header does not give one.
+QSize gifCanvasSize(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    const QByteArray header = device.seek(0) ? device.read(10) : QByteArray();
+    device.seek(start);
+    if (header.size() < 10 || !header.startsWith("GIF"))
+        return QSize();
+    return QSize(littleEndian16(header, 6), littleEndian16(header, 8));
+}
+
 // The size the reader will decode the photo at, in the file's own
 // orientation; invalid when it cannot tell or the format is not a photo's.
 QSize decodedSize(QImageReader& reader)
@@ -99,7 +112,17 @@ QSize decodedSize(QImageReader& reader)
         return QSize();
     if (format == "ico")
         return iconDecodedSize(*reader.device());
-    return reader.size();
+    const QSize stated = reader.size();
+    if (format == "gif") {
+        // The reader states the first frame's size; an empty canvas is
+        // left to the reader's own judgement.
+        const QSize canvas = gifCanvasSize(*reader.device());
+        return canvas.isEmpty() ? stated : canvas;
+    }
+    // A BMP stored top-down states a negative height.
+    if (format == "bmp")
+        return QSize(stated.width(), qAbs(stated.height()));
+    return stated;
 }
 
 // False when a BMP's pixel data, as its header declares it, runs past the
@@ -164,9 +187,11 @@ qint64 gifColourTableBytes(quint8 flags)
     return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
 }
 
-// False when a GIF ends before its trailer: the reader shows the pixels
-// that did not arrive in the background colour. The blocks are walked, so a
-// trailer byte appended to a cut file is read as what it is, data.
+// False when a GIF ends before its first picture, the one read, does: the
+// reader shows the pixels that did not arrive in the background colour.
+// The blocks are walked, so a trailer byte appended to a cut file is read as
+// what it is, data. What follows the first picture (more frames, the
+// trailer, stray bytes) may be missing or cut: it is never shown.
 bool isWholeGif(const QByteArray& data)
 {
     if (data.size() < 13)
@@ -176,8 +201,6 @@ bool isWholeGif(const QByteArray& data)
         if (at >= data.size())
             return false;
         switch (quint8(data.at(int(at++)))) {
-        case 0x3B: // trailer
-            return true;
         case 0x21: // extension: a label, then sub-blocks
             ++at;
             if (!skipGifSubBlocks(data, at))
@@ -187,10 +210,8 @@ bool isWholeGif(const QByteArray& data)
             if (at + 9 > data.size())
                 return false;
             at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8)))) + 1;
-            if (!skipGifSubBlocks(data, at))
-                return false;
-            break;
-        default:
+            return skipGifSubBlocks(data, at);
+        default: // the trailer or anything else before a picture
             return false;
         }
     }
@@ -204,78 +225,19 @@ bool isWholeIcon(const QByteArray& data)
     return qint64(littleEndian32(data, 6 + 12)) + littleEndian32(data, 6 + 8) <= data.size();
 }
 
-// False when the data of a photo in `format` ends before its pixels do,
-// as far as the file's own structure tells. A reader that meets the end of
-// the data fails by itself for the other formats.
-bool isWholePhoto(const QByteArray& data, const QByteArray& format)
+// Why the data of a photo in `format` cannot give all of its pixels, or
+// None, as far as the file's own structure tells: BMP, GIF and icon
+// readers paint what is missing black or in the background colour. The
+// JPEG decoder tells for itself while it decodes; a reader that meets the
+// end of the data fails by itself for the other formats.
+PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
 {
-    if (format == "jpeg")
-        return isCompleteJpeg(data);
-    if (format == "bmp")
-        return isWholeBmp(data);
-    if (format == "gif")
-        return isWholeGif(data);
-    if (format == "ico")
-        return isWholeIcon(data);
-    return true;
+    const bool whole = format == "bmp" ? isWholeBmp(data)
+        : format == "gif"              ? isWholeGif(data)
+        : format == "ico"              ? isWholeIcon(data)
+                                       : true;
+    return whole ? PhotoProblem::None : PhotoProblem::Incomplete;
 }
-
-// The JPEG decoder meets data that ends early (a cut file with an end
-// marker appended, say) by painting the rest grey, and says so only in a
-// warning. The warning is caught on the decoding thread: other threads'
-// messages pass through untouched, and every message goes on to the handler
-// that was installed before.
-thread_local bool* cutShortWarned = nullptr;
-thread_local int passingDepth = 0;
-// The handler found in place the first time, and the latest one found.
-std::atomic<QtMessageHandler> firstNextHandler { nullptr };
-std::atomic<QtMessageHandler> latestNextHandler { nullptr };
-
-bool isCutShortWarning(const QString& message)
-{
-    return message.contains(QLatin1String("Premature end of JPEG file"))
-        || message.contains(QLatin1String("premature end of data segment"));
-}
-
-void watchingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (cutShortWarned && type == QtWarningMsg && isCutShortWarning(message))
-        *cutShortWarned = true;
-    // A handler installed after this one may pass its messages back here:
-    // they then go on to the one this handler found first, and no further,
-    // rather than round for ever.
-    const QtMessageHandler latest = latestNextHandler.load();
-    QtMessageHandler next = nullptr;
-    if (passingDepth == 0)
-        next = latest;
-    else if (passingDepth == 1 && firstNextHandler.load() != latest)
-        next = firstNextHandler.load();
-    if (!next || next == watchingHandler)
-        return;
-    ++passingDepth;
-    next(type, context, message);
-    --passingDepth;
-}
-
-class CutShortWatch {
-public:
-    CutShortWatch()
-    {
-        // Put back in front on every decode, in case another handler was
-        // installed since.
-        const QtMessageHandler previous = qInstallMessageHandler(watchingHandler);
-        if (previous != watchingHandler) {
-            QtMessageHandler none = nullptr;
-            firstNextHandler.compare_exchange_strong(none, previous);
-            latestNextHandler.store(previous);
-        }
-        cutShortWarned = &warned;
-    }
-    ~CutShortWatch() { cutShortWarned = nullptr; }
-    CutShortWatch(const CutShortWatch&) = delete;
-    CutShortWatch& operator=(const CutShortWatch&) = delete;
-    bool warned = false;
-};
 
 } // namespace
 
@@ -289,7 +251,11 @@ bool exceedsPixelLimit(const QSize& size)
     return qint64(qMax(0, size.width())) * qMax(0, size.height()) > MGraphX::maximumImagePixels;
 }
 
-QSize photoStoredSize(const QString& path)
+namespace {
+
+enum class Turn { Stored, Upright };
+
+QSize headerSize(const QString& path, Turn turn)
 {
     // Only the header is read: the export measures every photo before it
     // decodes any. Opened on the same terms as the whole read, so a FIFO
@@ -299,92 +265,27 @@ QSize photoStoredSize(const QString& path)
         return QSize();
     QImageReader reader(&file);
     prepare(reader);
-    return decodedSize(reader);
+    const QSize size = decodedSize(reader);
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    return turn == Turn::Upright && turned ? size.transposed() : size;
+}
+
+} // namespace
+
+QSize photoStoredSize(const QString& path)
+{
+    return headerSize(path, Turn::Stored);
+}
+
+QSize photoUprightSize(const QString& path)
+{
+    return headerSize(path, Turn::Upright);
 }
 
 bool isCompleteJpeg(const QByteArray& data)
 {
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const qint64 size = data.size();
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    // The coefficients that scans have brought to full precision, a bit for
-    // each of the 64 per component. A file cut between two scans of a
-    // progressive frame, an end marker put after it, decodes without a
-    // word: only the missing scans tell.
-    std::array<quint64, 256> finished {};
-    std::array<bool, 256> inFrame {};
-    qint64 at = 2;
-    for (;;) {
-        // Bytes between segments are not expected; the decoder skips them.
-        while (at < size && bytes[at] != 0xFF)
-            ++at;
-        while (at < size && bytes[at] == 0xFF)
-            ++at; // fill bytes
-        if (at >= size)
-            return false;
-        const uchar marker = bytes[at++];
-        if (marker == 0xD9) {
-            for (int component = 0; component < 256; ++component)
-                if (inFrame[size_t(component)] && finished[size_t(component)] != ~quint64(0))
-                    return false;
-            return true;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // markers without a length
-        if (at + 2 > size)
-            return false;
-        const int length = (bytes[at] << 8) | bytes[at + 1];
-        if (length < 2 || at + length > size)
-            return false;
-        const uchar* segment = bytes + at + 2;
-        const int segmentLength = length - 2;
-        at += length;
-        // Frame headers of the DCT kinds: C0 to CF but C4 (Huffman
-        // tables), C8 (reserved), CC (arithmetic conditioning) and the
-        // lossless C3, C7, CB and CF, whose scans code no coefficients.
-        const bool lossless = (marker & 0x03) == 0x03;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC
-            && !lossless) {
-            const int components = segmentLength >= 6 ? segment[5] : 0;
-            if (segmentLength < 6 + 3 * components)
-                return false;
-            for (int i = 0; i < components; ++i)
-                inFrame[segment[6 + 3 * i]] = true;
-            continue;
-        }
-        if (marker != 0xDA)
-            continue;
-        // A scan header: its components, then the first and last
-        // coefficient it codes and, in its low half-byte, the bits it
-        // leaves out (0 once a coefficient is whole).
-        const int components = segmentLength >= 1 ? segment[0] : 0;
-        if (segmentLength < 1 + 2 * components + 3)
-            return false;
-        const int first = segment[1 + 2 * components];
-        const int last = qMin(63, int(segment[2 + 2 * components]));
-        const bool whole = (segment[3 + 2 * components] & 0x0F) == 0;
-        if (whole)
-            for (int i = 0; i < components; ++i)
-                for (int k = first; k <= last; ++k)
-                    finished[segment[1 + 2 * i]] |= quint64(1) << k;
-        // Entropy-coded data follows a scan header; in it 0xFF is followed
-        // by 0 (a stuffed byte) or a restart marker, anything else ends it.
-        for (;;) {
-            const void* found = std::memchr(bytes + at, 0xFF, size_t(size - at));
-            if (!found)
-                return false;
-            at = static_cast<const uchar*>(found) - bytes;
-            if (at + 1 >= size)
-                return false;
-            const uchar next = bytes[at + 1];
-            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                at += 2;
-                continue;
-            }
-            break;
-        }
-    }
+    // Decoded at an eighth: every bit of coded data is read all the same.
+    return decodeJpeg(data, QSize(1, 1)).verdict == JpegVerdict::Whole;
 }
 
 QImage withoutText(const QImage& image, const QString& key)
@@ -437,6 +338,21 @@ QImage thinnedTo(QImage image, const QSize& target)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// `image` turned and mirrored as its file's orientation says, the way the
+// image reader does it.
+QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = std::move(image).mirrored(
+        turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -464,8 +380,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         report(problem, PhotoProblem::TooLarge);
         return QImage();
     }
-    if (!isWholePhoto(data, format)) {
-        report(problem, PhotoProblem::Incomplete);
+    // Before decoding, so that a photo cut short costs no full-size image.
+    const PhotoProblem missing = dataProblem(data, format);
+    if (missing != PhotoProblem::None) {
+        report(problem, missing);
         return QImage();
     }
 
@@ -480,24 +398,23 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     } else if (jpeg && way == Way::Reduced && reducedDecodeSize(stored, longSide).isValid()) {
         decodeSize = reducedDecodeSize(stored, longSide);
     }
-    if (decodeSize != stored)
+    if (decodeSize != stored && !jpeg)
         reader.setScaledSize(decodeSize);
 
+    // JPEG is decoded here rather than by the plug-in, which passes on only
+    // the decoder's first warning: the same pixels, and the verdict on the
+    // data in the same pass.
     QImage image;
-    bool cutShort = false;
     if (jpeg) {
-        const CutShortWatch watch;
-        image = reader.read();
-        cutShort = watch.warned;
+        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize());
+        if (decoding.verdict == JpegVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        image = turnedUpright(std::move(decoding.image), reader.transformation());
     } else {
         image = reader.read();
     }
     if (image.isNull())
         return QImage();
-    if (cutShort) {
-        report(problem, PhotoProblem::Incomplete);
-        return QImage();
-    }
     // What the header said is what came out, or the limit above held
     // against something else.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;

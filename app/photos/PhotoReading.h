@@ -29,9 +29,14 @@
 //   allocate are read; a vector picture (SVG, compressed or not) is sized
 //   only by inflating and parsing all of it, and is refused;
 // - the size held against the pixel limit is the size decoded: for an icon
-//   file, that of the picture inside it, not its directory's;
-// - a photo whose data ends before its pixels do is refused, where the
-//   decoder would paint the rest black or grey.
+//   file, that of the picture inside it, not its directory's; for a GIF,
+//   its canvas, whatever the size of its frames;
+// - a photo is refused as incomplete only when its decoder cannot give
+//   every pixel of the picture read, where it would paint the rest black or
+//   grey: a file that lacks only what comes after that picture (an end
+//   marker, a trailer, later frames) is read. JPEG is decoded with libjpeg
+//   here (see decodeJpeg), to the same pixels as the image plug-in's, so
+//   that every warning of the decoder is seen.
 
 // The largest photo file read: a photo of maximumImagePixels stored
 // uncompressed at four bytes a pixel, with room for its metadata.
@@ -75,13 +80,16 @@ QSize reducedDecodeSize(const QSize& stored, int longSide);
 // not a regular file in a photo format, or cannot tell.
 QSize photoStoredSize(const QString& path);
 
+// The photo's size once its orientation has turned it upright, the size
+// every step after the read works on; read as photoStoredSize reads it.
+QSize photoUprightSize(const QString& path);
+
 // True when an image of `size` has more pixels than any image may have.
 bool exceedsPixelLimit(const QSize& size);
 
-// True when the JPEG stream in `data` runs on to its end-of-image marker
-// and its scans bring every coefficient of every component to full
-// precision: the decoder fills a cut-off file with grey and only warns, and
-// shows a progressive one missing its last scans blurred without a word.
+// True when the JPEG decoder gives every pixel of the JPEG stream in `data`
+// from data that is there (see decodeJpeg): it fills a file cut off inside
+// its coded data with grey and only warns.
 bool isCompleteJpeg(const QByteArray& data);
 
 // `image` without the text `key`, the pixels and every other text kept.

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QTest>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +78,56 @@ inline QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
     segment += char(length & 0xff);
     segment += payload;
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+inline QByteArray littleEndian16(quint16 value)
+{
+    QByteArray bytes(2, 0);
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A two-colour GIF whose canvas is `canvas`, holding `frames` frames of
+// `frame` (placed on the canvas) in stripes, each after a graphic control
+// extension. The codes are written plainly, each pixel after a clear code,
+// so no compressor is needed to build it.
+inline QByteArray gif(const QSize& canvas, const QRect& frame, int frames = 1)
+{
+    QByteArray bytes("GIF89a");
+    bytes += littleEndian16(quint16(canvas.width())) + littleEndian16(quint16(canvas.height()));
+    bytes += QByteArray("\x80\x00\x00", 3); // two-colour table, background 0
+    bytes += QByteArray("\xff\x00\x00\x00\x00\xff", 6); // red, blue
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&](quint32 code) {
+        pending |= code << pendingBits;
+        pendingBits += 3;
+        while (pendingBits >= 8) {
+            codes += char(pending & 0xff);
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    for (int i = 0; i < frame.width() * frame.height(); ++i) {
+        put(4);
+        put(quint32((i % frame.width()) / 4 % 2));
+    }
+    put(5);
+    if (pendingBits > 0)
+        codes += char(pending & 0xff);
+    for (int index = 0; index < frames; ++index) {
+        bytes += QByteArray("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8); // a tenth of a second
+        bytes += char(0x2c) + littleEndian16(quint16(frame.x())) + littleEndian16(quint16(frame.y()))
+            + littleEndian16(quint16(frame.width())) + littleEndian16(quint16(frame.height())) + char(0);
+        bytes += char(2); // code size: clear is 4, end 5, codes 3 bits wide
+        for (int at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            bytes += char(block.size()) + block;
+        }
+        bytes += char(0);
+    }
+    return bytes + char(0x3b);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes)

@@ -1072,6 +1072,41 @@ private slots:
         }
     }
 
+    // The budget charged a photo its size as stored, where the decoder
+    // makes it larger: a photo the orientation tag turns is framed upright,
+    // and a GIF is decoded into its whole canvas however small its frame.
+    void budgetChargesThePhotoAsDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Operations>("operations");
+        QTest::addColumn<QSize>("decoded");
+        const Operations keep = { qMakePair(overlapName, QString()) };
+        const Operations framed
+            = Operations { qMakePair(QStringLiteral("Frame"), parameters(key("Width", "100"))) } + keep;
+        QTest::newRow("turned by its tag, framed at 100 %")
+            << PhotoFixtures::jpegWithOrientation(noise(100, 600, 3), 6) << framed << QSize(600, 100);
+        QTest::newRow("GIF canvas around a small frame")
+            << PhotoFixtures::gif(QSize(2400, 300), QRect(0, 0, 1, 1)) << keep << QSize(2400, 300);
+    }
+    void budgetChargesThePhotoAsDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Operations, operations);
+        QFETCH(QSize, decoded);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths << run.rawInput(QStringLiteral("p%1").arg(i), bytes);
+        run.worker.setMaximumPhotosInFlight(4);
+        // Room for one photo as decoded, for all of them as stored.
+        const qint64 charge = predictedWorkingSet(decoded, operations);
+        run.worker.setMemoryBudget(charge + charge / 2);
+        run.start(paths, operations);
+        QCOMPARE(run.written().size(), 4);
+        QCOMPARE(run.worker.largestPhotosInFlight(), 1);
+        QCOMPARE(overlapMost.load(), 1);
+    }
+
     void failuresNamePhotosAndReasons()
     {
         Run run;

@@ -1,3 +1,4 @@
+#include "BenchPhotos.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
@@ -6,6 +7,7 @@
 #include "window/ItemsModel.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -14,9 +16,16 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 Q_DECLARE_METATYPE(PhotoProblem)
 
@@ -96,12 +105,7 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
         + pngChunk("IEND", QByteArray());
 }
 
-QByteArray littleEndian16(quint16 value)
-{
-    QByteArray bytes(2, 0);
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
+using PhotoFixtures::littleEndian16;
 
 QByteArray littleEndian32(quint32 value)
 {
@@ -123,43 +127,10 @@ QByteArray iconWrapping(const QByteArray& picture, quint8 side = 0)
     return bytes + picture;
 }
 
-// A two-colour GIF of `width` × `height` in stripes, with a graphic control
-// extension before its picture. The codes are written plainly, each pixel
-// after a clear code, so no compressor is needed to build it.
+// A two-colour GIF of `width` × `height` in stripes.
 QByteArray gif(int width, int height)
 {
-    QByteArray bytes("GIF89a");
-    bytes += littleEndian16(quint16(width)) + littleEndian16(quint16(height));
-    bytes += QByteArray("\x80\x00\x00", 3); // two-colour table, background 0
-    bytes += QByteArray("\xff\x00\x00\x00\x00\xff", 6); // red, blue
-    bytes += QByteArray("\x21\xf9\x04\x00\x00\x00\x00\x00", 8);
-    bytes += char(0x2c) + littleEndian16(0) + littleEndian16(0) + littleEndian16(quint16(width))
-        + littleEndian16(quint16(height)) + char(0);
-    bytes += char(2); // code size: clear is 4, end 5, codes 3 bits wide
-    QByteArray codes;
-    quint32 pending = 0;
-    int pendingBits = 0;
-    const auto put = [&](quint32 code) {
-        pending |= code << pendingBits;
-        pendingBits += 3;
-        while (pendingBits >= 8) {
-            codes += char(pending & 0xff);
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    };
-    for (int i = 0; i < width * height; ++i) {
-        put(4);
-        put(quint32((i % width) / 4 % 2));
-    }
-    put(5);
-    if (pendingBits > 0)
-        codes += char(pending & 0xff);
-    for (int at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
-        bytes += char(block.size()) + block;
-    }
-    return bytes + char(0) + char(0x3b);
+    return PhotoFixtures::gif(QSize(width, height), QRect(0, 0, width, height));
 }
 
 // A 24-bit BMP header declaring `width` × `height`, followed by `pixelBytes`
@@ -173,6 +144,153 @@ QByteArray bmpDeclaring(int width, int height, int pixelBytes)
     bytes += littleEndian16(1) + littleEndian16(24) + littleEndian32(0) + littleEndian32(0);
     bytes += littleEndian32(2835) + littleEndian32(2835) + littleEndian32(0) + littleEndian32(0);
     return bytes + QByteArray(pixelBytes, char(0x80));
+}
+
+// A 31 × 23 BMP of `bits` bits a pixel with its rows stored top-down (a
+// negative height) or bottom-up; with the V5 header and these bit-field
+// masks (red, green, blue, alpha) when `masks` are given. The pixels are
+// noise: any bytes are pixels, and a palette covers every index.
+QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
+{
+    const int width = 31;
+    const int height = 23;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    const bool v5 = !masks.isEmpty();
+    const quint32 headerSize = v5 ? 124 : 40;
+    const quint32 pixelsAt = 14 + headerSize + quint32(colours) * 4;
+    QByteArray bytes("BM");
+    bytes += littleEndian32(pixelsAt + quint32(rowBytes * height)) + littleEndian32(0)
+        + littleEndian32(pixelsAt);
+    bytes += littleEndian32(headerSize) + littleEndian32(quint32(width))
+        + littleEndian32(quint32(topDown ? -height : height)) + littleEndian16(1)
+        + littleEndian16(quint16(bits)) + littleEndian32(v5 ? 3 : 0)
+        + littleEndian32(quint32(rowBytes * height)) + littleEndian32(2835) + littleEndian32(2835)
+        + littleEndian32(quint32(colours)) + littleEndian32(0);
+    if (v5) {
+        for (const quint32 mask : masks)
+            bytes += littleEndian32(mask);
+        bytes += littleEndian32(0x73524742); // sRGB
+        bytes += QByteArray(36 + 12, 0); // end points, gamma
+        bytes += littleEndian32(4) + littleEndian32(0) + littleEndian32(0) + littleEndian32(0);
+    }
+    for (int index = 0; index < colours; ++index)
+        bytes += littleEndian32(quint32(index * 0x2f1b37) & 0xffffffu);
+    QRandomGenerator random { quint32(bits) };
+    QVector<QByteArray> rows;
+    for (int y = 0; y < height; ++y) {
+        QByteArray row(rowBytes, 0);
+        for (char& byte : row)
+            byte = char(random.bounded(256));
+        rows << row;
+    }
+    for (int y = 0; y < height; ++y)
+        bytes += rows.at(topDown ? y : height - 1 - y);
+    return bytes;
+}
+
+// `image` coded by libjpeg itself with `scans` as its scan script (none:
+// one baseline scan), a restart marker after every `restartInterval` MCUs
+// when that is not 0, stored in colour space `stored` (for CMYK and YCCK the
+// image's red, green and blue are taken for cyan, magenta and yellow), its
+// colour at full resolution when `fullChroma`.
+QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& scans,
+    int restartInterval = 0, J_COLOR_SPACE stored = JCS_YCbCr, bool fullChroma = false)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const bool fourChannels = stored == JCS_CMYK || stored == JCS_YCCK;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = fourChannels ? 4 : 3;
+    info.in_color_space = fourChannels ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
+    info.restart_interval = unsigned(restartInterval);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uchar> fourChannelRow(size_t(rgb.width()) * 4);
+    while (info.next_scanline < info.image_height) {
+        const uchar* in = rgb.constScanLine(int(info.next_scanline));
+        JSAMPROW row = const_cast<uchar*>(in);
+        if (fourChannels) {
+            for (int x = 0; x < rgb.width(); ++x) {
+                std::memcpy(&fourChannelRow[size_t(x) * 4], in + x * 3, 3);
+                fourChannelRow[size_t(x) * 4 + 3] = uchar(in[x * 3] ^ in[x * 3 + 1]);
+            }
+            row = fourChannelRow.data();
+        }
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// `jpeg` with a comment segment holding `text` put after its start marker.
+QByteArray withComment(const QByteArray& jpeg, const QByteArray& text)
+{
+    QByteArray segment("\xff\xfe", 2);
+    segment += char((text.size() + 2) >> 8);
+    segment += char((text.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + text + jpeg.mid(2);
+}
+
+using BenchPhotos::pluginDecoded;
+
+// One scan of a progressive scan script: `components` (0 luma, 1 and 2
+// chroma), coefficients `first` to `last`, the bits left out before (`high`)
+// and after it (`low`).
+jpeg_scan_info scan(std::initializer_list<int> components, int first, int last, int high, int low)
+{
+    jpeg_scan_info info {};
+    info.comps_in_scan = int(components.size());
+    int at = 0;
+    for (const int component : components)
+        info.component_index[at++] = component;
+    info.Ss = first;
+    info.Se = last;
+    info.Ah = high;
+    info.Al = low;
+    return info;
+}
+
+// `bytes` with an extra 0xFF fill byte before each restart marker of its
+// coded data, which the standard allows before any marker.
+QByteArray withFillBeforeRestarts(QByteArray bytes)
+{
+    int at = bytes.indexOf(QByteArray("\xff\xda", 2));
+    while ((at = bytes.indexOf(char(0xff), at + 2)) >= 0 && at + 1 < bytes.size()) {
+        const quint8 next = quint8(bytes.at(at + 1));
+        if (next >= 0xd0 && next <= 0xd7)
+            bytes.insert(at++, char(0xff));
+    }
+    return bytes;
+}
+
+// `bytes` with the byte at `offset` of its first scan header's parameters
+// (0: the first coefficient, 1: the last, 2: the bits left out) set to
+// `value`.
+QByteArray withScanParameter(QByteArray bytes, int offset, quint8 value)
+{
+    const int header = bytes.indexOf(QByteArray("\xff\xda", 2));
+    const int components = quint8(bytes.at(header + 4));
+    bytes[header + 5 + 2 * components + offset] = char(value);
+    return bytes;
 }
 
 // The gzip form of `data`, as an .svgz file holds it.
@@ -198,6 +316,16 @@ QByteArray jpegCutWithEndMarker()
 {
     const QByteArray whole = jpeg(noise(256, 192));
     return whole.left(whole.size() / 2) + QByteArray("\xff\xd9", 2);
+}
+
+// A JPEG whose decoder first warns of bytes between two segments and then
+// runs out of coded data, an end marker put after it: an image plug-in
+// passes on only the decoder's first warning.
+QByteArray jpegStrayBytesThenCut()
+{
+    QByteArray bytes = jpeg(noise(256, 192));
+    bytes.insert(bytes.indexOf(QByteArray("\xff\xda", 2)), QByteArray("\x01\x02\x03\x04", 4));
+    return bytes.left(bytes.size() / 2) + QByteArray("\xff\xd9", 2);
 }
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -231,7 +359,8 @@ private slots:
         QTest::newRow("bytes after the end") << baseline + QByteArray(100, '\0') << true;
         QTest::newRow("cut in half") << baseline.left(baseline.size() / 2) << false;
         QTest::newRow("cut in half, progressive") << progressive.left(progressive.size() / 2) << false;
-        QTest::newRow("last byte missing") << baseline.chopped(1) << false;
+        QTest::newRow("last byte missing") << baseline.chopped(1) << true;
+        QTest::newRow("end marker missing") << baseline.chopped(2) << true;
         QTest::newRow("cut in the header") << baseline.left(100) << false;
         // An Exif thumbnail ends in an end-of-image marker of its own.
         QByteArray withThumbnailEnd = baseline;
@@ -240,14 +369,17 @@ private slots:
             << withThumbnailEnd.left(withThumbnailEnd.size() / 2) << false;
         QTest::newRow("embedded end marker, whole") << withThumbnailEnd << true;
         // Each scan whole, but the ones bringing the finer detail missing:
-        // the decoder shows a blurred picture without a word.
+        // a scan script may end there, and every pixel is decoded.
         const int lastScan = progressive.lastIndexOf(QByteArray("\xff\xda", 2));
         QTest::newRow("progressive, last scan missing, end marker put back")
-            << progressive.left(lastScan) + QByteArray("\xff\xd9", 2) << false;
+            << progressive.left(lastScan) + QByteArray("\xff\xd9", 2) << true;
+        QTest::newRow("progressive, last scan missing") << progressive.left(lastScan) << true;
         const int secondScan
             = progressive.indexOf(QByteArray("\xff\xda", 2), progressive.indexOf("\xff\xda") + 2);
         QTest::newRow("progressive, only the first scan, end marker put back")
-            << progressive.left(secondScan) + QByteArray("\xff\xd9", 2) << false;
+            << progressive.left(secondScan) + QByteArray("\xff\xd9", 2) << true;
+        QTest::newRow("progressive, cut inside the last scan, end marker put back")
+            << progressive.left((lastScan + progressive.size()) / 2) + QByteArray("\xff\xd9", 2) << false;
         QTest::newRow("nothing") << QByteArray() << false;
     }
     void jpegEnd()
@@ -259,15 +391,20 @@ private slots:
 
     // The decoder paints the missing part grey and only warns: the export
     // took such a photo for a good one.
+    void cutOffJpegIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = jpeg(noise(64, 48));
+        QTest::newRow("cut") << whole.left(whole.size() * 2 / 3);
+        QTest::newRow("stray bytes, then cut, end marker put back") << jpegStrayBytesThenCut();
+    }
     void cutOffJpegIsRefused()
     {
-        const QByteArray whole = jpeg(noise(64, 48));
-        PhotoProblem problem = PhotoProblem::None;
-        QVERIFY(!readPhoto(file("whole.jpg", whole), &problem).isNull());
-        QCOMPARE(problem, PhotoProblem::None);
+        QFETCH(QByteArray, bytes);
         // Any reader still gives a picture of the cut file.
-        const QString cut = file("cut.jpg", whole.left(whole.size() * 2 / 3));
+        const QString cut = file("cut.jpg", bytes);
         QVERIFY(!QImage(cut).isNull());
+        PhotoProblem problem = PhotoProblem::None;
         QVERIFY(readPhoto(cut, &problem).isNull());
         QCOMPARE(problem, PhotoProblem::Incomplete);
     }
@@ -417,6 +554,11 @@ private slots:
             << gifBytes.left(gifBytes.size() / 2) + char(0x3b) << PhotoProblem::Incomplete;
         QTest::newRow("JPEG cut in its data, end marker put back")
             << jpegCutWithEndMarker() << PhotoProblem::Incomplete;
+        QTest::newRow("JPEG with stray bytes, then cut, end marker put back")
+            << jpegStrayBytesThenCut() << PhotoProblem::Incomplete;
+        const QByteArray animated = PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2);
+        QTest::newRow("animated GIF cut in its first frame")
+            << animated.left(animated.size() / 4) << PhotoProblem::Incomplete;
         QTest::newRow("nothing") << QByteArray() << PhotoProblem::Unreadable;
     }
     void refusedOnEveryPath()
@@ -455,6 +597,10 @@ private slots:
         // directory should have said.
         QTest::newRow("icon holding a larger PNG")
             << iconWrapping(encoded(picture, "PNG"), 16) << QSize(300, 200);
+        // The decoder paints every frame into the canvas, whatever its size.
+        QTest::newRow("GIF whose frame is smaller than its canvas")
+            << PhotoFixtures::gif(QSize(2400, 300), QRect(100, 50, 200, 135)) << QSize(2400, 300);
+        QTest::newRow("BMP stored top-down") << bmp(24, true) << QSize(31, 23);
     }
     void wholePhotosAreRead()
     {
@@ -470,6 +616,122 @@ private slots:
         QVERIFY(!ItemsModel::thumbnail(path).isNull());
     }
 
+    // Files that other viewers show whole, each read as the decoder reads
+    // the `reference` file: a BMP stored top-down as its bottom-up twin, a
+    // JPEG with fill bytes before its markers as the one without, a file
+    // lacking only what follows its picture as the whole file.
+    void wholeVariantsAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("reference");
+        const QVector<quint32> bitFields565 { 0xf800, 0x07e0, 0x001f, 0 };
+        const QVector<quint32> bitFields8888 { 0xff0000, 0xff00, 0xff, 0xff000000u };
+        for (const int bits : { 1, 4, 8, 16, 24, 32 })
+            QTest::addRow("BMP top-down, %d bits", bits) << bmp(bits, true) << bmp(bits, false);
+        QTest::newRow("BMP top-down, V5 header, 16-bit fields")
+            << bmp(16, true, bitFields565) << bmp(16, false, bitFields565);
+        QTest::newRow("BMP top-down, V5 header, 32-bit fields")
+            << bmp(32, true, bitFields8888) << bmp(32, false, bitFields8888);
+
+        const QByteArray still = gif(60, 40);
+        const QByteArray animated = PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2);
+        QTest::newRow("GIF without its trailer") << still.chopped(1) << still;
+        QTest::newRow("GIF without its trailer, two zero bytes after")
+            << still.chopped(1) + QByteArray(2, 0) << still;
+        QTest::newRow("GIF with a stray zero before its trailer")
+            << still.chopped(1) + char(0) + char(0x3b) << still;
+        QTest::newRow("animated GIF without its trailer") << animated.chopped(1) << animated;
+        QTest::newRow("animated GIF whose second frame is cut")
+            << animated.left(animated.size() * 3 / 4) << animated;
+
+        const QImage picture = noise(64, 48);
+        const QByteArray baseline = jpeg(picture);
+        QTest::newRow("JPEG without its end marker") << baseline.chopped(2) << baseline;
+        QTest::newRow("JPEG whose scan says it ends at coefficient 0")
+            << withScanParameter(baseline, 1, 0) << baseline;
+        QTest::newRow("JPEG whose scan says it leaves out a bit")
+            << withScanParameter(baseline, 2, 0x01) << baseline;
+        const QByteArray restarts = libjpegCoded(picture, {}, 1);
+        QTest::newRow("JPEG with a fill byte before each restart marker")
+            << withFillBeforeRestarts(restarts) << restarts;
+        // Legal scan scripts that leave detail out; every viewer shows them.
+        const QByteArray lowDetail = libjpegCoded(picture,
+            { scan({ 0, 1, 2 }, 0, 0, 0, 0), scan({ 0 }, 1, 20, 0, 0), scan({ 1 }, 1, 20, 0, 0),
+                scan({ 2 }, 1, 20, 0, 0) });
+        QTest::newRow("progressive JPEG that never sends coefficients 21 to 63") << lowDetail << lowDetail;
+        const QByteArray coarse = libjpegCoded(picture,
+            { scan({ 0, 1, 2 }, 0, 0, 0, 1), scan({ 0 }, 1, 63, 0, 1), scan({ 1 }, 1, 63, 0, 1),
+                scan({ 2 }, 1, 63, 0, 1) });
+        QTest::newRow("progressive JPEG that never refines the last bit") << coarse << coarse;
+    }
+    void wholeVariantsAreRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, reference);
+        const QImage expected = QImage::fromData(reference);
+        QVERIFY(!expected.isNull());
+        const QString path = file(QStringLiteral("variant"), bytes);
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        QCOMPARE(readPhoto(path, &problem), expected);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(photoStoredSize(path), expected.size());
+        problem = PhotoProblem::Unreadable;
+        QVERIFY(!readPhotoForPreview(path, 10, &problem).isNull());
+        QCOMPARE(problem, PhotoProblem::None);
+    }
+
+    // The photo reader decodes JPEG itself, to see every warning of the
+    // decoder: its pixels and what comes with them are the plug-in's.
+    void jpegDecodedAsThePluginDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = noise(203, 131);
+        QTest::newRow("baseline") << jpeg(picture);
+        QTest::newRow("progressive") << jpeg(picture, true);
+        QTest::newRow("grey") << encoded(picture.convertToFormat(QImage::Format_Grayscale8), "JPEG");
+        QTest::newRow("colour at full resolution") << libjpegCoded(picture, {}, 0, JCS_YCbCr, true);
+        QTest::newRow("stored as RGB") << libjpegCoded(picture, {}, 0, JCS_RGB);
+        QTest::newRow("CMYK") << libjpegCoded(picture, {}, 0, JCS_CMYK);
+        QTest::newRow("YCCK") << libjpegCoded(picture, {}, 0, JCS_YCCK);
+        for (const quint16 orientation : { 2, 3, 4, 5, 6, 7, 8 })
+            QTest::addRow("orientation %d", orientation)
+                << PhotoFixtures::jpegWithOrientation(picture, orientation);
+        QTest::newRow("comments") << withComment(
+            withComment(jpeg(picture), "Author: someone"), "a note: here");
+        QImage profiled = picture;
+        profiled.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        profiled.setDotsPerMeterX(11811);
+        profiled.setDotsPerMeterY(5905);
+        QTest::newRow("colour profile and resolution") << encoded(profiled, "JPEG");
+    }
+    void jpegDecodedAsThePluginDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = file(QStringLiteral("decoded.jpg"), bytes);
+        const QImage expected = pluginDecoded(bytes);
+        QVERIFY(!expected.isNull());
+        const QImage whole = readPhoto(path);
+        QCOMPARE(whole, expected);
+        QCOMPARE(whole.textKeys(), expected.textKeys());
+        for (const QString& key : expected.textKeys())
+            QCOMPARE(whole.text(key), expected.text(key));
+        QCOMPARE(whole.colorSpace(), expected.colorSpace());
+        QCOMPARE(whole.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(whole.dotsPerMeterY(), expected.dotsPerMeterY());
+
+        // Scaled while decoding, by eighths, and smoothed the rest of the
+        // way where the size asked for is no eighth.
+        const QSize stored = photoStoredSize(path);
+        const bool turned = stored != expected.size();
+        for (const int longSide : { 13, 26, 52, 101 }) {
+            const QImage preview = readPhotoForPreview(path, longSide);
+            QCOMPARE(withoutText(preview, QStringLiteral("OrigSize")),
+                pluginDecoded(bytes, turned ? preview.size().transposed() : preview.size()));
+            const QSize reduced = reducedDecodeSize(stored, longSide);
+            QCOMPARE(readPhotoReduced(path, longSide), pluginDecoded(bytes, reduced));
+        }
+    }
+
     // The export measures every photo before it reads any: the size it
     // budgets for is the size decoded, and a file that is no photo has none.
     void storedSizeIsTheSizeDecoded_data()
@@ -478,6 +740,10 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("icon holding a PNG of 100000 squared")
             << iconWrapping(pngDeclaring(100000, 100000)) << QSize(100000, 100000);
+        // A few dozen bytes that the decoder turns into a gigabyte.
+        const QByteArray canvasBomb = PhotoFixtures::gif(QSize(16000, 16000), QRect(0, 0, 1, 1));
+        QTest::newRow("GIF of one pixel on a canvas of 16000 squared") << canvasBomb << QSize(16000, 16000);
+        QTest::newRow("BMP stored top-down") << bmp(8, true) << QSize(31, 23);
         QTest::newRow("compressed SVG") << gzip(svg()) << QSize();
         QTest::newRow("SVG") << svg() << QSize();
     }
@@ -486,6 +752,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QCOMPARE(photoStoredSize(file(QStringLiteral("measured"), bytes)), size);
+    }
+
+    // The flow works on the photo turned upright, and is measured so.
+    void uprightSizeIsTurnedByTheTag()
+    {
+        const QString path = file(QStringLiteral("turned.jpg"),
+            PhotoFixtures::jpegWithOrientation(PhotoFixtures::twoColours(100, 600, Qt::red, Qt::blue), 6));
+        QCOMPARE(photoStoredSize(path), QSize(100, 600));
+        QCOMPARE(photoUprightSize(path), QSize(600, 100));
+        QCOMPARE(readPhoto(path).size(), QSize(600, 100));
+        const QString plain = file(QStringLiteral("plain.jpg"), jpeg(noise(100, 60)));
+        QCOMPARE(photoUprightSize(plain), QSize(100, 60));
     }
 
     // Opening a FIFO for reading waits for a writer: the export's batch
@@ -554,9 +832,9 @@ private slots:
         rewriter.join();
     }
 
-    // The decoder's warning about data ending early is watched on the
-    // decoding thread; every message still reaches the handler installed
-    // before, also one installed afterwards that passes messages back.
+    // Reading photos, cut ones too, leaves the process's messages alone:
+    // every message still reaches the handler installed before, also one
+    // installed afterwards that passes messages back.
     void messagesStillReachTheInstalledHandlers()
     {
         static QStringList received;

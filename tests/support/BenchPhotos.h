@@ -1,6 +1,8 @@
 // Photo-like test pictures shared by the benchmark programs and the tests.
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>
@@ -54,6 +56,20 @@ inline QImage decode(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// `bytes` decoded by the image plug-in as photos are read: at `scaled`
+// (before the turn) when that is valid, then turned by their orientation.
+inline QImage pluginDecoded(const QByteArray& bytes, const QSize& scaled = QSize())
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
     return reader.read();
 }
 
