@@ -86,6 +86,8 @@ PreviewOptions NodesOptionsPanel::currentPreviewOptions()
     options.previewMode = CommonData::instance()->isPreviewMode();
     options.flatten = AppSettingsDialog::format() == QLatin1String("JPEG");
     options.background = AppSettingsDialog::background();
+    // The full-size view is never larger than the screen.
+    options.viewSize = QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
     return options;
 }
 

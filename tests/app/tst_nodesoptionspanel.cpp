@@ -156,6 +156,8 @@ private slots:
     void origSizeFollowsTheImage();
     void downscaledSourceIsKeptBetweenRenders();
     void sourceDecodedSmallKeepsItsFullSize();
+    void fullSizePhotoIsLetGoOf_data();
+    void fullSizePhotoIsLetGoOf();
     void fullSizeRenderRunsOffTheGuiThread();
     void fullSizeRenderNoLongerWantedPublishesNothing_data();
     void fullSizeRenderNoLongerWantedPublishesNothing();
@@ -236,13 +238,28 @@ void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
     CommonData::instance()->setPreviewMode(false);
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
-    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.setSourceImage(photo(1450, 1000));
     QTRY_COMPARE(images.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     QCOMPARE(lastProbe.origSize, QString());
-    QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
-    QVERIFY(lastImage(images).text(OrigSize).isEmpty());
+    const QImage result = lastImage(images);
+    QCOMPARE(result.size(), QSize(1450, 1000));
+    QVERIFY(result.text(OrigSize).isEmpty());
+
+    // The copy the view shows fitted was made on the worker, no larger than
+    // the screen, and is the same picture.
+    const QImage screenCopy = images.last().at(1).value<QImage>();
+    const QSize screen = QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
+    QCOMPARE(screenCopy.size(), result.size().scaled(screen, Qt::KeepAspectRatio));
+    for (const QPointF at : { QPointF(0.1, 0.1), QPointF(0.4, 0.5), QPointF(0.8, 0.5) }) {
+        const QColor whole = result.pixelColor(int(at.x() * result.width()), int(at.y() * result.height()));
+        const QColor copy
+            = screenCopy.pixelColor(int(at.x() * screenCopy.width()), int(at.y() * screenCopy.height()));
+        QVERIFY2(qAbs(whole.red() - copy.red()) <= 2 && qAbs(whole.green() - copy.green()) <= 2
+                && qAbs(whole.blue() - copy.blue()) <= 2 && qAbs(whole.alpha() - copy.alpha()) <= 2,
+            qPrintable(whole.name(QColor::HexArgb) + QStringLiteral(" against ") + copy.name(QColor::HexArgb)));
+    }
 }
 
 void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
@@ -465,9 +482,9 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
 
     // Leaving preview mode and coming back scales again from the source.
     CommonData::instance()->setPreviewMode(false);
-    const int before = images.count();
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), before + 1);
+    QTRY_COMPARE(fullImages.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     CommonData::instance()->setPreviewMode(true);
     panel.slotParametersChanged();
@@ -508,24 +525,71 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 
     panel.setSourceImage(reduced);
     CommonData::instance()->setPreviewMode(false);
-    int rendered = images.count();
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), rendered + 1);
+    QTRY_COMPARE(fullImages.count(), 1);
     QCOMPARE(fullReads.load(), 1);
     QCOMPARE(lastProbe.size, QSize(2000, 1000));
     QCOMPARE(lastProbe.origSize, QString());
-    QCOMPARE(lastImage(images).size(), QSize(2000, 1000));
-    rendered = images.count();
+    QCOMPARE(lastImage(fullImages).size(), QSize(2000, 1000));
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), rendered + 1);
+    QTRY_COMPARE(fullImages.count(), 2);
     QCOMPARE(fullReads.load(), 1); // kept while the source stays
+    QVERIFY(panel.renderer()->holdsFullSizePhoto());
+}
+
+// The whole photo read for the full-size view goes once the view closes or
+// another photo becomes the source; a new full-size render reads it again.
+void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the view closed") << "close";
+    QTest::newRow("another photo") << "another";
+}
+
+void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf()
+{
+    QFETCH(QString, how);
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    std::atomic<int> fullReads { 0 };
+    panel.setFullSizeReader([&fullReads]() -> PreviewRenderer::FullSizeReader {
+        return [&fullReads] {
+            ++fullReads;
+            return photo(2000, 1000);
+        };
+    });
+    QImage reduced = photo(250, 125);
+    reduced.setText(OrigSize, QStringLiteral("2000x1000"));
+    panel.setSourceImage(reduced);
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
+    CommonData::instance()->setPreviewMode(false);
+    panel.slotParametersChanged();
+    QTRY_COMPARE(fullImages.count(), 1);
+    QVERIFY(panel.renderer()->holdsFullSizePhoto());
+
+    if (how == QLatin1String("close")) {
+        panel.renderer()->closeFullSizeView();
+    } else {
+        QImage other = photo(200, 100);
+        other.setText(OrigSize, QStringLiteral("1600x800"));
+        panel.setSourceImage(other);
+    }
+    QVERIFY(!panel.renderer()->holdsFullSizePhoto());
+    QCOMPARE(fullImages.count(), 1);
+
+    // Open again (another photo renders at once): the photo is read anew.
+    if (how == QLatin1String("close"))
+        panel.slotParametersChanged();
+    QTRY_COMPARE(fullImages.count(), 2);
+    QCOMPARE(fullReads.load(), 2);
 }
 
 void TestNodesOptionsPanel::fullSizeRenderRunsOffTheGuiThread()
 {
     NodesOptionsPanel panel;
     buildFlow(panel, { "Hold", "Probe" });
-    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     QSignalSpy started(panel.renderer(), &PreviewRenderer::fullSizeRenderStarted);
     panel.setSourceImage(photo(300, 200));
     const int before = images.count();
@@ -550,6 +614,7 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("cancelled") << "cancel";
+    QTest::newRow("the view closed") << "close";
     QTest::newRow("a preview render after it") << "preview";
     QTest::newRow("its panel destroyed") << "destroy";
 }
@@ -563,12 +628,16 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     QList<QSize> published;
     connect(panel, &NodesOptionsPanel::imageChanged, this,
         [&published](const QImage& image) { published << image.size(); });
+    connect(panel->renderer(), &PreviewRenderer::fullSizeRendered, this,
+        [&published](const QImage& image) { published << image.size(); });
 
     CommonData::instance()->setPreviewMode(false);
     panel->slotParametersChanged();
     QVERIFY(holdGate().entered.tryAcquire(1, 5000));
     if (how == QLatin1String("cancel")) {
         panel->renderer()->cancelFullSizeRender();
+    } else if (how == QLatin1String("close")) {
+        panel->renderer()->closeFullSizeView();
     } else if (how == QLatin1String("preview")) {
         CommonData::instance()->setPreviewMode(true);
         panel->slotParametersChanged();
