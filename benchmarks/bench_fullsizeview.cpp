@@ -73,6 +73,7 @@ struct Figures {
     qint64 shownMs = -1;
     qint64 openStall = 0;
     qint64 zoomStall = 0;
+    QStringList zoomSteps;
     qint64 closeStall = 0;
     qint64 escapeStall = 0;
     double residentOpenMb = 0;
@@ -119,23 +120,34 @@ Figures measure(const QImage& photo, const QString& screenshot)
         figures.shownMs = clock.elapsed();
         figures.openStall = meter.stop();
         meter.start();
+        // Each step's stall counts until the next step: its paint included.
+        // A step is named after what was shown until it.
+        const auto zoomStep = [&](const QString& name, const std::function<void()>& action) {
+            return [&figures, &meter, name, action] {
+                const qint64 stall = meter.stop();
+                figures.zoomStall = qMax(figures.zoomStall, stall);
+                figures.zoomSteps << QStringLiteral("%1 %2 ms").arg(name).arg(stall);
+                meter.start();
+                action();
+            };
+        };
         runSteps({
             [&] {
                 figures.residentOpenMb = BenchMemory::residentMb();
                 if (!screenshot.isEmpty())
                     QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
+                meter.start();
             },
             [&] { slider->setValue(100); },
-            [&] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2); },
-            [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2); },
-            [&] { slider->setValue(50); },
-            [&] { slider->setValue(20); },
-            [&] { fit->click(); },
-            [&] {
-                figures.zoomStall = meter.stop();
-                meter.start();
-                dialog->reject();
-            },
+            zoomStep(QStringLiteral("100 %"),
+                [&] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2); }),
+            zoomStep(QStringLiteral("scrolled right"),
+                [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2); }),
+            zoomStep(QStringLiteral("scrolled down"), [&] { slider->setValue(50); }),
+            zoomStep(QStringLiteral("50 %"), [&] { slider->setValue(35); }),
+            zoomStep(QStringLiteral("35 %"), [&] { slider->setValue(20); }),
+            zoomStep(QStringLiteral("20 %"), [&] { fit->click(); }),
+            zoomStep(QStringLiteral("fitted"), [&] { dialog->reject(); }),
         });
     });
     started = false;
@@ -202,8 +214,8 @@ int main(int argc, char** argv)
         const Figures f = measure(photo, last ? screenshot : QString());
         out << "  picture shown after   " << f.shownMs << " ms\n";
         out << "  longest stall: open   " << f.openStall << " ms (click until the picture shows)\n";
-        out << "                 zoom   " << f.zoomStall
-            << " ms (100 %, scrolled, 50 %, 20 %, fitted, each painted)\n";
+        out << "                 zoom   " << f.zoomStall << " ms (" << f.zoomSteps.join(QStringLiteral(", "))
+            << "; each with its paint)\n";
         out << "                 close  " << f.closeStall << " ms (closing and the 1.5 s after)\n";
         out << "                 Escape " << f.escapeStall
             << " ms (Escape during the render, until after it would have ended)\n";

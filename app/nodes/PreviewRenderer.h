@@ -22,10 +22,10 @@ struct PreviewOptions {
     // Shows transparent areas as a JPEG export writes them: on `background`.
     bool flatten = false;
     QColor background = Qt::white;
-    // The full-size render also hands over a copy that fits this size (the
-    // screen's, in device pixels), made on its worker: the view shows that
-    // copy until it is zoomed in, and the window never scales the whole
-    // photo. Empty: no copy.
+    // The full-size render also hands over a copy that fits this size, in
+    // device pixels, made on its worker: the view draws from that copy
+    // while it shows the photo no larger, and the window never scales the
+    // whole photo. Empty: no copy.
     QSize viewSize;
 };
 

@@ -144,6 +144,7 @@ private slots:
     void emptyFlowPublishesThePreviewSource_data();
     void emptyFlowPublishesThePreviewSource();
     void fullSizeRenderIsNotScaled();
+    void fullSizeRenderHandsOverACopyForTheView();
     void nullSourceStillRendersTheNodes();
     void everyNodeReportsOnceInOrderThenOneResult();
     void createNode_data();
@@ -243,23 +244,37 @@ void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
     QTRY_COMPARE(images.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     QCOMPARE(lastProbe.origSize, QString());
-    const QImage result = lastImage(images);
-    QCOMPARE(result.size(), QSize(1450, 1000));
-    QVERIFY(result.text(OrigSize).isEmpty());
+    QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
+    QVERIFY(lastImage(images).text(OrigSize).isEmpty());
+}
 
-    // The copy the view shows fitted was made on the worker, no larger than
-    // the screen, and is the same picture.
-    const QImage screenCopy = images.last().at(1).value<QImage>();
-    const QSize screen = QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
-    QCOMPARE(screenCopy.size(), result.size().scaled(screen, Qt::KeepAspectRatio));
+// A result larger than the view gets a copy that fits it, made on the
+// worker: the window never scales the whole photo.
+void TestNodesOptionsPanel::fullSizeRenderHandsOverACopyForTheView()
+{
+    CommonData::instance()->setPreviewMode(false);
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
+    const QSize view = 2 * QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
+    panel.setSourceImage(photo(view.width() * 3, view.height()));
+    QTRY_COMPARE(images.count(), 1);
+    const QImage result = lastImage(images);
+    const QImage copy = images.last().at(1).value<QImage>();
+    QCOMPARE(result.size(), QSize(view.width() * 3, view.height()));
+    QCOMPARE(copy.size(), result.size().scaled(view, Qt::KeepAspectRatio));
     for (const QPointF at : { QPointF(0.1, 0.1), QPointF(0.4, 0.5), QPointF(0.8, 0.5) }) {
         const QColor whole = result.pixelColor(int(at.x() * result.width()), int(at.y() * result.height()));
-        const QColor copy
-            = screenCopy.pixelColor(int(at.x() * screenCopy.width()), int(at.y() * screenCopy.height()));
-        QVERIFY2(qAbs(whole.red() - copy.red()) <= 2 && qAbs(whole.green() - copy.green()) <= 2
-                && qAbs(whole.blue() - copy.blue()) <= 2 && qAbs(whole.alpha() - copy.alpha()) <= 2,
-            qPrintable(whole.name(QColor::HexArgb) + QStringLiteral(" against ") + copy.name(QColor::HexArgb)));
+        const QColor shown = copy.pixelColor(int(at.x() * copy.width()), int(at.y() * copy.height()));
+        QVERIFY2(qAbs(whole.red() - shown.red()) <= 2 && qAbs(whole.green() - shown.green()) <= 2
+                && qAbs(whole.blue() - shown.blue()) <= 2 && qAbs(whole.alpha() - shown.alpha()) <= 2,
+            qPrintable(whole.name(QColor::HexArgb) + QStringLiteral(" against ") + shown.name(QColor::HexArgb)));
     }
+
+    // One that fits the view needs none.
+    panel.setSourceImage(photo(view.width() / 2, view.height() / 2));
+    QTRY_COMPARE(images.count(), 2);
+    QVERIFY(images.last().at(1).value<QImage>().isNull());
 }
 
 void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
