@@ -48,7 +48,6 @@ struct FullSizeOutcome {
     QImage viewImage;
 };
 
-
 QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
 {
     if (!options.flatten || image.isNull())

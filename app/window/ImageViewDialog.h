@@ -26,7 +26,8 @@ signals:
 
 public slots:
     void slotLoad(QImage image);
-    // The full-size render's result with its copy made to fit the screen.
+    // The full-size render's result with the copy of it made for the
+    // screen (null when the result is small enough).
     void slotLoadFullSize(QImage image, QImage screenCopy);
     void done(int result) override;
     // The full-size render has started on its worker: the wait indicator

@@ -128,6 +128,17 @@ QImage photo(int width, int height)
     return image;
 }
 
+// Reads a whole photo of 2000 x 1000, counting the reads in `reads`.
+std::function<PreviewRenderer::FullSizeReader()> countingReader(std::atomic<int>& reads)
+{
+    return [&reads]() -> PreviewRenderer::FullSizeReader {
+        return [&reads] {
+            ++reads;
+            return photo(2000, 1000);
+        };
+    };
+}
+
 QMWidgets::App* app()
 {
     return QMWidgets::App::instance();
@@ -515,12 +526,7 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
     std::atomic<int> fullReads { 0 };
-    panel.setFullSizeReader([&fullReads]() -> PreviewRenderer::FullSizeReader {
-        return [&fullReads] {
-            ++fullReads;
-            return photo(2000, 1000);
-        };
-    });
+    panel.setFullSizeReader(countingReader(fullReads));
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     QImage reduced = photo(250, 125);
     reduced.setText(OrigSize, QStringLiteral("2000x1000"));
@@ -568,12 +574,7 @@ void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf()
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
     std::atomic<int> fullReads { 0 };
-    panel.setFullSizeReader([&fullReads]() -> PreviewRenderer::FullSizeReader {
-        return [&fullReads] {
-            ++fullReads;
-            return photo(2000, 1000);
-        };
-    });
+    panel.setFullSizeReader(countingReader(fullReads));
     QImage reduced = photo(250, 125);
     reduced.setText(OrigSize, QStringLiteral("2000x1000"));
     panel.setSourceImage(reduced);
