@@ -88,9 +88,11 @@ Figures measure(const QImage& photo, const QString& screenshot)
     QObject::connect(&options, &NodesOptionsPanel::imageChanged, &panel, &Representor::slotSetImage);
     QObject::connect(
         &panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
-    options.setFullSizeReader([photo]() -> PreviewRenderer::FullSizeReader { return [photo] { return photo; }; });
+    options.setFullSizeReader(
+        [photo]() -> PreviewRenderer::FullSizeReader { return [photo] { return photo; }; });
     QImage reduced = photo.scaled(1600, 1600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    reduced.setText(QStringLiteral("OrigSize"), QStringLiteral("%1x%2").arg(photo.width()).arg(photo.height()));
+    reduced.setText(
+        QStringLiteral("OrigSize"), QStringLiteral("%1x%2").arg(photo.width()).arg(photo.height()));
     panel.resize(420, 460);
     panel.show();
     options.setSourceImage(reduced);
@@ -103,7 +105,8 @@ Figures measure(const QImage& photo, const QString& screenshot)
     auto* scroll = viewer->findChild<QScrollArea*>();
     auto* button = panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"));
     bool started = false;
-    QObject::connect(options.renderer(), &PreviewRenderer::fullSizeRenderStarted, [&started] { started = true; });
+    QObject::connect(
+        options.renderer(), &PreviewRenderer::fullSizeRenderStarted, [&started] { started = true; });
 
     // Open, wait for the picture, zoom, scroll, fit, close.
     StallMeter meter;
@@ -140,7 +143,9 @@ Figures measure(const QImage& photo, const QString& screenshot)
             },
             [&] { slider->setValue(100); },
             zoomStep(QStringLiteral("100 %"),
-                [&] { scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2); }),
+                [&] {
+                    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2);
+                }),
             zoomStep(QStringLiteral("scrolled right"),
                 [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2); }),
             zoomStep(QStringLiteral("scrolled down"), [&] { slider->setValue(50); }),
@@ -198,8 +203,8 @@ int main(int argc, char** argv)
     };
     const QList<Size> sizes { { "18", 5184, 3456 }, { "84", 11232, 7488 } };
     out << "screen " << QGuiApplication::primaryScreen()->size().width() << " x "
-        << QGuiApplication::primaryScreen()->size().height() << ", platform " << QGuiApplication::platformName()
-        << "\n";
+        << QGuiApplication::primaryScreen()->size().height() << ", platform "
+        << QGuiApplication::platformName() << "\n";
     bool met = true;
     for (const Size& size : sizes) {
         if (!only.isEmpty() && only != QLatin1String(size.name))
@@ -219,8 +224,8 @@ int main(int argc, char** argv)
         out << "                 close  " << f.closeStall << " ms (closing and the 1.5 s after)\n";
         out << "                 Escape " << f.escapeStall
             << " ms (Escape during the render, until after it would have ended)\n";
-        out << "  resident while shown  " << QString::number(f.residentOpenMb, 'f', 0) << " MB, after closing "
-            << QString::number(f.residentClosedMb, 'f', 0) << " MB\n";
+        out << "  resident while shown  " << QString::number(f.residentOpenMb, 'f', 0)
+            << " MB, after closing " << QString::number(f.residentClosedMb, 'f', 0) << " MB\n";
         out.flush();
         met = met && f.openStall < stallTargetMs && f.zoomStall < stallTargetMs
             && f.closeStall < stallTargetMs && f.escapeStall < stallTargetMs;

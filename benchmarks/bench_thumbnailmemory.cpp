@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     }
     out << photoCount << " PNG scans of " << width << " x " << height << " ("
         << QString::number(double(width) * height * 4 / (1 << 20), 'f', 0) << " MB decoded, "
-        << QFileInfo(first).size() / (1 << 20) << " MB file), made in " << clock.elapsed() << " ms; processors "
-        << QThread::idealThreadCount() << "\n";
+        << QFileInfo(first).size() / (1 << 20) << " MB file), made in " << clock.elapsed()
+        << " ms; processors " << QThread::idealThreadCount() << "\n";
 
     ItemsModel model;
     int decoded = 0;

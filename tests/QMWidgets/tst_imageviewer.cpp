@@ -186,8 +186,8 @@ private slots:
         QTest::addColumn<QPoint>("redAt");
         QTest::addColumn<QPoint>("blueAt");
         QTest::newRow("fitted") << 0 << true << QSize(800, 600) << QPoint(100, 200) << QPoint(500, 200);
-        QTest::newRow("zoomed out to the copy") << 20 << true << QSize(800, 600) << QPoint(150, 200)
-                                                << QPoint(450, 200);
+        QTest::newRow("zoomed out to the copy")
+            << 20 << true << QSize(800, 600) << QPoint(150, 200) << QPoint(450, 200);
         QTest::newRow("half size") << 50 << false << QSize(1202, 802) << QPoint(10, 10) << QPoint(-1, -1);
         QTest::newRow("actual pixels") << 100 << false << QSize(601, 401) << QPoint(10, 10) << QPoint(-1, -1);
     }

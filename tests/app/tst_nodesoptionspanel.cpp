@@ -279,7 +279,8 @@ void TestNodesOptionsPanel::fullSizeRenderHandsOverACopyForTheView()
         const QColor shown = copy.pixelColor(int(at.x() * copy.width()), int(at.y() * copy.height()));
         QVERIFY2(qAbs(whole.red() - shown.red()) <= 2 && qAbs(whole.green() - shown.green()) <= 2
                 && qAbs(whole.blue() - shown.blue()) <= 2 && qAbs(whole.alpha() - shown.alpha()) <= 2,
-            qPrintable(whole.name(QColor::HexArgb) + QStringLiteral(" against ") + shown.name(QColor::HexArgb)));
+            qPrintable(
+                whole.name(QColor::HexArgb) + QStringLiteral(" against ") + shown.name(QColor::HexArgb)));
     }
 
     // One that fits the view needs none.

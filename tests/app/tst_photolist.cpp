@@ -329,7 +329,8 @@ private slots:
             << qint64(100) << QVector<qint64> { 40, 40, 40, 40, 40, 40, 40, 40 };
         QTest::newRow("a photo over the budget is read alone")
             << qint64(100) << QVector<qint64> { 30, 250, 30, 30, 250, 30, 30 };
-        QTest::newRow("budget below every photo: one at a time") << qint64(10) << QVector<qint64> { 20, 20, 20, 20 };
+        QTest::newRow("budget below every photo: one at a time")
+            << qint64(10) << QVector<qint64> { 20, 20, 20, 20 };
     }
     void loaderKeepsDecodesWithinTheBudget()
     {
@@ -392,12 +393,14 @@ private slots:
         const qint64 pixels = 1600 * 1200;
         const qint64 room = 4 << 20; // for the thinned-out copies
         // Other formats are decoded whole, in the reader's own pixels.
-        QTest::newRow("PNG, 8-bit colour") << "png" << int(QImage::Format_RGB32) << 4 * pixels << 4 * pixels + room;
+        QTest::newRow("PNG, 8-bit colour")
+            << "png" << int(QImage::Format_RGB32) << 4 * pixels << 4 * pixels + room;
         QTest::newRow("PNG, 16-bit colour")
             << "png" << int(QImage::Format_RGBA64) << 8 * pixels << 8 * pixels + room;
         QTest::newRow("TIFF") << "tiff" << int(QImage::Format_RGB32) << 4 * pixels << 4 * pixels + room;
         // A JPEG is decoded at an eighth a side for a thumbnail.
-        QTest::newRow("JPEG at an eighth") << "jpeg" << int(QImage::Format_RGB32) << 4 * pixels / 64 << pixels;
+        QTest::newRow("JPEG at an eighth")
+            << "jpeg" << int(QImage::Format_RGB32) << 4 * pixels / 64 << pixels;
     }
     void thumbnailChargeFollowsTheDecoder()
     {

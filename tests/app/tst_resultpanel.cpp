@@ -309,9 +309,8 @@ private slots:
         connect(&panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
         options.slotFlowChanged({ { 0, options.createNode(QStringLiteral("Hold")) } });
         // Decoded small, so the render reads the whole photo first.
-        options.setFullSizeReader([]() -> PreviewRenderer::FullSizeReader {
-            return [] { return solid(1000, 800, Qt::cyan); };
-        });
+        options.setFullSizeReader(
+            []() -> PreviewRenderer::FullSizeReader { return [] { return solid(1000, 800, Qt::cyan); }; });
         QImage reduced = solid(250, 200, Qt::cyan);
         reduced.setText(QStringLiteral("OrigSize"), QStringLiteral("1000x800"));
         options.setSourceImage(reduced);
