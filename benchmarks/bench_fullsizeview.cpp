@@ -13,7 +13,9 @@
 //   XVFB_SCREEN=1920x1080x24 ./scripts/xvfb-test.sh ./build/bin/bench_fullsizeview
 //       [--screenshot FILE.png] [--only 84]
 //
-// --screenshot saves the screen once the largest photo shows, fitted.
+// --screenshot saves the screen once the largest photo shows, fitted, and
+// beside it (FILE-zoomed.png) at actual pixels, scrolled to the middle; its
+// saving falls into the zoom figures, so take figures from a run without.
 
 #include "../tests/support/BenchMemory.h"
 #include "../tests/support/BenchPhotos.h"
@@ -102,6 +104,7 @@ Figures measure(const QImage& photo, const QString& screenshot)
     QMWidgets::ImageViewer* viewer = dialog->imageViewer();
     auto* slider = viewer->findChild<QSlider*>(QStringLiteral("ImageViewSlider"));
     auto* fit = viewer->findChild<QPushButton*>(QStringLiteral("FitToScreenButton"));
+    auto* actual = viewer->findChild<QPushButton*>(QStringLiteral("ActualPixelsButton"));
     auto* scroll = viewer->findChild<QScrollArea*>();
     auto* button = panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"));
     bool started = false;
@@ -141,14 +144,22 @@ Figures measure(const QImage& photo, const QString& screenshot)
                     QGuiApplication::primaryScreen()->grabWindow(0).save(screenshot);
                 meter.start();
             },
-            [&] { slider->setValue(100); },
+            // The slider stands at 100 already: the button zooms.
+            [&] { actual->click(); },
             zoomStep(QStringLiteral("100 %"),
                 [&] {
                     scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum() / 2);
                 }),
             zoomStep(QStringLiteral("scrolled right"),
                 [&] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2); }),
-            zoomStep(QStringLiteral("scrolled down"), [&] { slider->setValue(50); }),
+            zoomStep(QStringLiteral("scrolled down"),
+                [&] {
+                    if (!screenshot.isEmpty())
+                        QGuiApplication::primaryScreen()->grabWindow(0).save(
+                            QString(screenshot)
+                                .replace(QStringLiteral(".png"), QStringLiteral("-zoomed.png")));
+                    slider->setValue(50);
+                }),
             zoomStep(QStringLiteral("50 %"), [&] { slider->setValue(35); }),
             zoomStep(QStringLiteral("35 %"), [&] { slider->setValue(20); }),
             zoomStep(QStringLiteral("20 %"), [&] { fit->click(); }),
