@@ -14,6 +14,7 @@
 // Under the offscreen platform (800 pixels wide) the list is smaller.
 
 #include "../tests/support/BenchPhotos.h"
+#include "../tests/support/StallMeter.h"
 
 #include "frame/App.h"
 #include "window/CommonData.h"
@@ -42,34 +43,6 @@ const int photoWidth = 4000;
 const int photoHeight = 3000;
 const qint64 stallTargetMs = 50;
 const double parallelTarget = 1.3;
-
-// The largest gap between ticks of a 1 ms timer while it runs.
-class StallMeter : public QObject {
-public:
-    StallMeter()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
-        connect(&timer, &QTimer::timeout, this, [this] { longest = qMax(longest, clock.restart()); });
-    }
-    void start()
-    {
-        longest = 0;
-        clock.start();
-        timer.start();
-    }
-    // Counts the time since the last tick too: a stall still going on.
-    qint64 stop()
-    {
-        timer.stop();
-        return qMax(longest, clock.elapsed());
-    }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
 
 QList<int> visibleRows(ListView* view)
 {

@@ -6,7 +6,7 @@
 void ExportScheduler::setLimits(int maximumInFlight, qint64 budget)
 {
     mostInFlight = qMax(1, maximumInFlight);
-    budgetBytes = qMax<qint64>(1, budget);
+    memory.setLimit(budget);
 }
 
 void ExportScheduler::resetFlags()
@@ -48,7 +48,7 @@ void ExportScheduler::finish(int index, bool completed)
 void ExportScheduler::launch(const Admission& admission, const Start& start)
 {
     inFlight.push_back({ admission });
-    bytesTaken += admission.cost;
+    memory.take(admission.cost);
     largest = qMax(largest, int(inFlight.size()));
     // The photo's work may end before start returns.
     mutex.unlock();
@@ -60,7 +60,7 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
 {
     QMutexLocker locker(&mutex);
     inFlight.clear();
-    bytesTaken = 0;
+    memory.clear();
     largest = 0;
     int next = 0;
     // The next photo, once measured; it keeps its cost while it waits for
@@ -75,13 +75,13 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
         locker.unlock();
         pending.cost = measure(next);
         locker.relock();
-        pending.alone = pending.cost > budgetBytes;
+        pending.alone = memory.exceeds(pending.cost);
         measured = true;
     };
     const auto handBackFront = [&] {
         const Slot slot = inFlight.front();
         inFlight.pop_front();
-        bytesTaken -= slot.admission.cost;
+        memory.give(slot.admission.cost);
         locker.unlock();
         handBack(slot.admission.index);
         locker.relock();
@@ -120,10 +120,7 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
 
         while (!stop.load() && !paused.load() && next < count && int(inFlight.size()) < mostInFlight) {
             measureNext();
-            const bool fits = inFlight.empty()
-                || (!pending.alone && !inFlight.back().admission.alone
-                    && bytesTaken + pending.cost <= budgetBytes);
-            if (!fits)
+            if (!memory.admits(pending.cost))
                 break;
             launch(pending, start);
             measured = false;
@@ -148,5 +145,5 @@ void ExportScheduler::run(int count, const Measure& measure, const Start& start,
     while (!inFlight.empty() && inFlight.front().completed)
         handBackFront();
     inFlight.clear();
-    bytesTaken = 0;
+    memory.clear();
 }

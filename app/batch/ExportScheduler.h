@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/ByteBudget.h"
+
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -42,7 +44,7 @@ public:
     // Only while no run is under way.
     void setLimits(int maximumInFlight, qint64 budget);
     int maximumInFlight() const { return mostInFlight; }
-    qint64 budget() const { return budgetBytes; }
+    qint64 budget() const { return memory.limit(); }
     // Clears both flags, for a new run.
     void resetFlags();
 
@@ -82,7 +84,6 @@ private:
     void waitForChange();
 
     int mostInFlight = 1;
-    qint64 budgetBytes = 1;
     int largest = 0;
     std::atomic<bool> stop { false };
     std::atomic<bool> paused { false };
@@ -94,5 +95,5 @@ private:
     QWaitCondition changed;
     quint64 changes = 0;
     std::deque<Slot> inFlight;
-    qint64 bytesTaken = 0;
+    ByteBudget memory;
 };

@@ -1,6 +1,7 @@
 #include "nodes/PreviewRenderer.h"
 
 #include "ColorOperations.h"
+#include "LateRelease.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/OperationList.h"
@@ -44,6 +45,7 @@ struct FullSizeOutcome {
     QImage wholePhoto;
     bool done = false;
     QImage image;
+    QImage viewImage;
 };
 
 QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
@@ -57,10 +59,13 @@ QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
     return flat;
 }
 
+// A cancelled render gives back nothing, so what it held is freed here, on
+// its worker.
 FullSizeOutcome runFullSize(const FullSizeJob& job)
 {
     FullSizeOutcome outcome;
     const auto cancelled = [&job] { return job.cancel->load(); };
+    const auto nothing = [] { return FullSizeOutcome(); };
     QImage working = job.wholePhoto;
     if (job.reader) {
         outcome.wholePhoto = job.reader();
@@ -77,14 +82,22 @@ FullSizeOutcome runFullSize(const FullSizeJob& job)
     const bool tracked = PreviewScale::isPreview(working);
     for (const auto& operation : job.operations) {
         if (cancelled())
-            return outcome;
+            return nothing();
         working = NodeRegistry::processXml(operation.first, working, operation.second);
         if (tracked)
             fullSize.follow(working);
     }
     if (cancelled())
-        return outcome;
+        return nothing();
     outcome.image = flattenedForOutput(working, job.options);
+    working = QImage();
+    const QSize view = job.options.viewSize;
+    if (!view.isEmpty() && (outcome.image.width() > view.width() || outcome.image.height() > view.height())) {
+        outcome.viewImage = outcome.image.scaled(view, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (cancelled())
+        return nothing();
     outcome.done = true;
     return outcome;
 }
@@ -106,7 +119,17 @@ PreviewRenderer::~PreviewRenderer()
 void PreviewRenderer::setSourceImage(const QImage& image)
 {
     source = image.convertToFormat(QImage::Format_ARGB32);
+    if (source.cacheKey() != fullSizeSourceKey)
+        releaseFullSizeSource();
     render();
+}
+
+void PreviewRenderer::releaseFullSizeSource()
+{
+    if (!fullSizeSource.isNull())
+        MTools::releaseElsewhere(std::move(fullSizeSource));
+    fullSizeSource = QImage();
+    fullSizeSourceKey = 0;
 }
 
 void PreviewRenderer::setOptionsSource(std::function<PreviewOptions()> newSource)
@@ -141,6 +164,12 @@ void PreviewRenderer::cancelFullSizeRender()
     ++renderGeneration;
 }
 
+void PreviewRenderer::closeFullSizeView()
+{
+    cancelFullSizeRender();
+    releaseFullSizeSource();
+}
+
 void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 generation)
 {
     FullSizeJob job;
@@ -159,22 +188,30 @@ void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 gene
     job.cancel = fullSizeCancel;
 
     // Owned by the renderer: a renderer destroyed meanwhile takes the
-    // watcher with it, and the finished render has nobody to tell.
-    auto* watcher = new QFutureWatcher<FullSizeOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, sourceKey] {
-        const FullSizeOutcome outcome = watcher->result();
+    // watcher with it, and the finished render has nobody to tell. The
+    // outcome is handed over beside the future rather than through it, so
+    // that it can be taken whole and its last copy freed on a worker.
+    auto* watcher = new QFutureWatcher<void>(this);
+    const auto handOver = std::make_shared<FullSizeOutcome>();
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, handOver, generation, sourceKey] {
         watcher->deleteLater();
+        FullSizeOutcome outcome = std::move(*handOver);
+        *handOver = FullSizeOutcome();
+        if (generation != renderGeneration) {
+            // Cancelled after its last check: nothing of it is wanted.
+            MTools::releaseElsewhere(std::move(outcome));
+            return;
+        }
+        fullSizeCancel.reset();
         if (outcome.wholePhotoRead && sourceKey == source.cacheKey()) {
             fullSizeSource = outcome.wholePhoto;
             fullSizeSourceKey = sourceKey;
         }
-        if (generation != renderGeneration)
-            return;
-        fullSizeCancel.reset();
         if (outcome.done)
-            emit imageChanged(outcome.image);
+            emit fullSizeRendered(outcome.image, outcome.viewImage);
+        MTools::releaseElsewhere(std::move(outcome));
     });
-    watcher->setFuture(QtConcurrent::run(&fullSizePool(), runFullSize, job));
+    watcher->setFuture(QtConcurrent::run(&fullSizePool(), [job, handOver] { *handOver = runFullSize(job); }));
     emit fullSizeRenderStarted();
 }
 

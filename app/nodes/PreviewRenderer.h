@@ -22,6 +22,11 @@ struct PreviewOptions {
     // Shows transparent areas as a JPEG export writes them: on `background`.
     bool flatten = false;
     QColor background = Qt::white;
+    // The full-size render also hands over a copy that fits this size, in
+    // device pixels, made on its worker: the view draws from that copy
+    // while it shows the photo no larger, and the window never scales the
+    // whole photo. Empty: no copy.
+    QSize viewSize;
 };
 
 // The engine of the live preview, without widgets: it holds the photo and
@@ -32,7 +37,10 @@ struct PreviewOptions {
 // export does (names and parameter texts of the active nodes, applied by
 // their batch functions), so it shows what the export writes and never
 // touches a node widget. The window stays responsive meanwhile, and a
-// render that is no longer wanted is dropped without waiting for it.
+// render that is no longer wanted is dropped without waiting for it, and
+// what it holds is freed on its worker, not on the window's thread. The
+// whole photo read for the full-size view is kept while its source stays
+// and the view is open, and released when either ends.
 class PreviewRenderer : public QObject {
     Q_OBJECT
 public:
@@ -63,22 +71,32 @@ public:
     void setOptions(const PreviewOptions& options);
 
     bool isRenderingFullSize() const { return fullSizeCancel != nullptr; }
+    // Whether the whole photo read for the full-size view is still held.
+    bool holdsFullSizePhoto() const { return !fullSizeSource.isNull(); }
 
 public slots:
     void render();
     // Ends a full-size render still running without waiting for it: it
     // stops at its next step and publishes nothing.
     void cancelFullSizeRender();
+    // The full-size view has closed: cancels its render and lets go of the
+    // whole photo read for it.
+    void closeFullSizeView();
 
 signals:
+    // The preview's result.
     void imageChanged(QImage image);
-    // A full-size render has started on its worker; imageChanged tells when
-    // it is done, unless it is cancelled.
+    // The full-size render's result, and the copy of it that fits the
+    // options' view size (null when it fits already or none was asked for).
+    void fullSizeRendered(QImage image, QImage viewImage);
+    // A full-size render has started on its worker; fullSizeRendered tells
+    // when it is done, unless it is cancelled.
     void fullSizeRenderStarted();
 
 private:
     QImage previewSource(const PreviewOptions& options);
     void renderFullSize(const PreviewOptions& options, quint64 generation);
+    void releaseFullSizeSource();
 
     QImage source;
     std::function<FullSizeReader()> fullSizeReader;

@@ -492,3 +492,42 @@ QString photoProblemText(PhotoProblem problem)
     return reason.isEmpty() ? unreadable + QLatin1Char('.')
                             : unreadable + QStringLiteral(": ") + reason + QLatin1Char('.');
 }
+
+qint64 reducedReadBytes(const QString& path, int longSide)
+{
+    QFile file;
+    if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
+        return 0;
+    // The file's bytes are held while they are decoded; a photo refused
+    // from its header costs no more than those.
+    const qint64 fileBytes = file.size();
+    QImageReader reader(&file);
+    prepare(reader);
+    const QSize stored = decodedSize(reader);
+    if (stored.isEmpty() || exceedsPixelLimit(stored))
+        return fileBytes;
+    const QSize target = reducedDecodeSize(stored, longSide);
+    const auto pixels = [](const QSize& size) { return qint64(size.width()) * size.height(); };
+
+    // The widest pixels a reader gives a photo: 16-bit channels with alpha.
+    constexpr qint64 widestPixelBytes = 8;
+    qint64 decoded = 0;
+    if (reader.format() == "jpeg") {
+        // Decoded at the decoder's own step down, then scaled to `target`.
+        const int denominator = jpegScaleDenominator(stored, longSide);
+        decoded = pixels(QSize((stored.width() + denominator - 1) / denominator,
+                      (stored.height() + denominator - 1) / denominator))
+            * 4;
+    } else {
+        const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+        decoded = pixels(stored) * (bits > 0 ? (bits + 7) / 8 : widestPixelBytes);
+    }
+    // Turned upright, the photo is copied once more while the first copy
+    // is still held.
+    if (reader.transformation() != QImageIOHandler::TransformationNone)
+        decoded *= 2;
+    // The thinned-out copy (up to four times the thumbnail a side) and the
+    // thumbnail itself.
+    const qint64 thinning = target.isValid() ? 17 * pixels(target) * widestPixelBytes : 0;
+    return fileBytes + decoded + thinning;
+}

@@ -70,6 +70,13 @@ QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* prob
 // the pixel limit.
 QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem = nullptr);
 
+// The most bytes readPhotoReduced holds at once for the photo at `path`,
+// told from its header before anything is decoded: the file's bytes, the
+// picture as its reader decodes it (a JPEG at the decoder's step down,
+// other formats whole, in the pixel format the reader states), a second
+// copy when the photo is turned upright, and the thinned-out copies.
+qint64 reducedReadBytes(const QString& path, int longSide);
+
 // The size, in the file's own orientation, at which a photo of `stored`
 // pixels is decoded for a longer side of `longSide`; an invalid size when
 // `stored` is unknown or empty.

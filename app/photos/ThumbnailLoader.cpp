@@ -5,6 +5,7 @@
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 void ThumbnailQueue::push(const Job& job)
 {
@@ -47,11 +48,20 @@ QThreadPool& thumbnailPool()
 // loader destroyed while they decode leaves them nothing dangling: it only
 // clears `receiver`, under the lock the workers post their results under.
 struct ThumbnailLoader::Shared {
-    QMutex mutex;
+    mutable QMutex mutex;
     ThumbnailLoader* receiver = nullptr;
     Reader reader;
+    Measure measure;
     ThumbnailQueue queue;
     int workers = 0;
+    ByteBudget budget { defaultMemoryBudget };
+    // Taken by the worker that measures the next photo and waits for room
+    // for it, so photos start in the order they are taken.
+    bool gateTaken = false;
+    int holds = 0;
+    // Signalled when a decode ends, the gate opens, the budget changes or
+    // the loader goes.
+    QWaitCondition changed;
 };
 
 namespace {
@@ -76,17 +86,41 @@ void ThumbnailWorker::run()
     for (;;) {
         ThumbnailQueue::Job job;
         ThumbnailLoader::Reader reader;
+        ThumbnailLoader::Measure measure;
         {
             QMutexLocker lock(&shared->mutex);
+            while (shared->gateTaken && shared->receiver)
+                shared->changed.wait(&shared->mutex);
             if (!shared->receiver || !shared->queue.takeNewest(&job)) {
                 --shared->workers;
                 return;
             }
+            shared->gateTaken = true;
             reader = shared->reader;
+            measure = shared->measure;
+        }
+        // Reads the header: outside the lock.
+        const qint64 cost = measure ? measure(job.path) : 0;
+        {
+            QMutexLocker lock(&shared->mutex);
+            while (shared->receiver && !shared->budget.admits(cost)) {
+                ++shared->holds;
+                shared->changed.wait(&shared->mutex);
+            }
+            shared->gateTaken = false;
+            shared->changed.wakeAll();
+            if (!shared->receiver) {
+                shared->queue.finished(job.token);
+                --shared->workers;
+                return;
+            }
+            shared->budget.take(cost);
         }
         PhotoProblem problem = PhotoProblem::None;
         const QImage thumbnail = reader ? reader(job.path, &problem) : QImage();
         QMutexLocker lock(&shared->mutex);
+        shared->budget.give(cost);
+        shared->changed.wakeAll();
         shared->queue.finished(job.token);
         if (ThumbnailLoader* receiver = shared->receiver) {
             QMetaObject::invokeMethod(
@@ -99,12 +133,13 @@ void ThumbnailWorker::run()
     }
 }
 
-ThumbnailLoader::ThumbnailLoader(Reader reader, QObject* parent)
+ThumbnailLoader::ThumbnailLoader(Reader reader, Measure measure, QObject* parent)
     : QObject(parent)
     , shared(std::make_shared<Shared>())
 {
     shared->receiver = this;
     shared->reader = std::move(reader);
+    shared->measure = std::move(measure);
 }
 
 ThumbnailLoader::~ThumbnailLoader()
@@ -112,6 +147,7 @@ ThumbnailLoader::~ThumbnailLoader()
     QMutexLocker lock(&shared->mutex);
     shared->receiver = nullptr;
     shared->queue.clear();
+    shared->changed.wakeAll();
 }
 
 int ThumbnailLoader::threadCount()
@@ -123,9 +159,10 @@ void ThumbnailLoader::request(int row, quint64 token, const QString& path)
 {
     QMutexLocker lock(&shared->mutex);
     shared->queue.push({ row, token, path });
-    // One worker per queued photo, up to one per processor; each takes
-    // photos until the queue is empty.
-    if (shared->workers < threadCount() && shared->workers < shared->queue.size()) {
+    // A worker per request, up to one per processor; each takes photos
+    // until the queue is empty. Counting only the queued photos would start
+    // none for a request that comes while every worker decodes.
+    if (shared->workers < threadCount()) {
         ++shared->workers;
         thumbnailPool().start(new ThumbnailWorker(shared));
     }
@@ -141,4 +178,29 @@ void ThumbnailLoader::setReader(Reader reader)
 {
     QMutexLocker lock(&shared->mutex);
     shared->reader = std::move(reader);
+}
+
+void ThumbnailLoader::setMeasure(Measure measure)
+{
+    QMutexLocker lock(&shared->mutex);
+    shared->measure = std::move(measure);
+}
+
+void ThumbnailLoader::setMemoryBudget(qint64 bytes)
+{
+    QMutexLocker lock(&shared->mutex);
+    shared->budget.setLimit(bytes);
+    shared->changed.wakeAll();
+}
+
+qint64 ThumbnailLoader::memoryBudget() const
+{
+    QMutexLocker lock(&shared->mutex);
+    return shared->budget.limit();
+}
+
+int ThumbnailLoader::roomHolds() const
+{
+    QMutexLocker lock(&shared->mutex);
+    return shared->holds;
 }

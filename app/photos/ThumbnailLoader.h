@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/ByteBudget.h"
 #include "photos/PhotoReading.h"
 
 #include <QImage>
@@ -15,12 +16,24 @@
 // of their own, so neither the list nor the preview's operations ever wait
 // behind a decode. The newest request runs first: the rows the user looks at
 // now are the ones the list asked for last.
+//
+// Memory is held to a budget as the export's is: before a photo is decoded
+// its reading is charged the bytes it will hold, told from its header, and
+// it starts only when that fits beside the decodes under way; a photo that
+// costs more than the whole budget is decoded alone. A worker waiting for
+// room sleeps until a decode ends.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
     using Reader = std::function<QImage(const QString& path, PhotoProblem* problem)>;
+    // The bytes reading the photo at `path` will hold; on a worker thread.
+    using Measure = std::function<qint64(const QString& path)>;
 
-    explicit ThumbnailLoader(Reader reader, QObject* parent = nullptr);
+    // Room for a few large scans at once, and for every processor's
+    // thumbnail of camera JPEGs, which decode at a fraction of their size.
+    static constexpr qint64 defaultMemoryBudget = qint64(512) << 20;
+
+    ThumbnailLoader(Reader reader, Measure measure, QObject* parent = nullptr);
     // Drops what is still queued and never reports again; decodes already
     // running end on their own, the GUI thread does not wait for them.
     ~ThumbnailLoader() override;
@@ -32,6 +45,13 @@ public:
     // Forgets every queued request (running decodes still report).
     void clear();
     void setReader(Reader reader);
+    void setMeasure(Measure measure);
+    void setMemoryBudget(qint64 bytes);
+    qint64 memoryBudget() const;
+
+    // How often a worker went to sleep because the next photo did not fit
+    // beside the decodes under way, over the loader's life.
+    int roomHolds() const;
 
     // The pool every loader shares: as many threads as processors.
     static int threadCount();

@@ -40,6 +40,16 @@ void ImageViewDialog::slotRenderStarted()
 
 void ImageViewDialog::slotLoad(QImage image)
 {
+    present(image, QImage());
+}
+
+void ImageViewDialog::slotLoadFullSize(QImage image, QImage screenCopy)
+{
+    present(image, screenCopy);
+}
+
+void ImageViewDialog::present(const QImage& image, const QImage& screenCopy)
+{
     const quint64 load = ++loads;
     if (isVisible())
         QCoreApplication::processEvents();
@@ -48,6 +58,15 @@ void ImageViewDialog::slotLoad(QImage image)
     if (load != loads)
         return;
     slotUpdateInfo();
-    viewer->slotLoad(image);
+    viewer->slotLoad(image, screenCopy);
     viewer->setControlsHidden(CommonData::instance()->count() < 2);
+}
+
+void ImageViewDialog::done(int result)
+{
+    QDialog::done(result);
+    // A full-size photo is not kept for a view no longer shown; the next
+    // opening shows the preview until its render arrives.
+    ++loads;
+    viewer->slotLoad(QImage());
 }

@@ -29,7 +29,9 @@ quint64 nextToken()
 
 ItemsModel::ItemsModel(QObject* parent)
     : QAbstractListModel(parent)
-    , loader(new ThumbnailLoader(&ItemsModel::thumbnail, this))
+    , loader(new ThumbnailLoader(
+          &ItemsModel::thumbnail, [](const QString& path) { return reducedReadBytes(path, decodeLongSide); },
+          this))
 {
     connect(loader, &ThumbnailLoader::decoded, this, &ItemsModel::slotThumbnailDecoded);
 }

@@ -86,6 +86,12 @@ PreviewOptions NodesOptionsPanel::currentPreviewOptions()
     options.previewMode = CommonData::instance()->isPreviewMode();
     options.flatten = AppSettingsDialog::format() == QLatin1String("JPEG");
     options.background = AppSettingsDialog::background();
+    // The full-size view is never larger than the screen. The copy made for
+    // it is twice that size a side: fitted, it is drawn at about half its
+    // size, which averages its pixels; zoomed out below that size, the view
+    // draws from it rather than from the whole photo, whose pixels would be
+    // fetched from an area many times the screen's at every paint.
+    options.viewSize = 2 * QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
     return options;
 }
 

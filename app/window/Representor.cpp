@@ -32,6 +32,8 @@ Representor::Representor(NodesOptionsPanel* panel, QWidget* parent)
     if (optionsPanel) {
         connect(optionsPanel->renderer(), &PreviewRenderer::fullSizeRenderStarted, viewDialog,
             &ImageViewDialog::slotRenderStarted);
+        connect(optionsPanel->renderer(), &PreviewRenderer::fullSizeRendered, viewDialog,
+            &ImageViewDialog::slotLoadFullSize);
     }
 
     auto* fullSizeButton = new QPushButton;
@@ -72,6 +74,7 @@ void Representor::slotSetImage(QImage image)
 {
     preview->slotSetImage(image);
     viewDialog->slotLoad(image);
+    lastPreview = image;
 }
 
 void Representor::slotSetPhotoProblem(const QString& problem)
@@ -81,6 +84,8 @@ void Representor::slotSetPhotoProblem(const QString& problem)
 
 void Representor::slotPreview()
 {
+    // The dialog let go of its last picture when it closed.
+    viewDialog->slotLoad(lastPreview);
     CommonData::instance()->setPreviewMode(false);
     // The page connects this to the render, which starts on a worker
     // thread; the dialog waits for the result with its indicator showing.
@@ -89,9 +94,10 @@ void Representor::slotPreview()
     viewDialog->setFocus(Qt::OtherFocusReason);
     viewDialog->exec();
     CommonData::instance()->setPreviewMode(true);
-    // Escape or closing leaves a render still running behind, unwaited.
+    // Escape or closing leaves a render still running behind, unwaited, and
+    // the whole photo read for the view is not kept once it is closed.
     if (optionsPanel)
-        optionsPanel->renderer()->cancelFullSizeRender();
+        optionsPanel->renderer()->closeFullSizeView();
 }
 
 ExportSettings Representor::exportSettings()

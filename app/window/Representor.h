@@ -53,4 +53,6 @@ private:
     BatchDialog* batchDialog;
     NodesOptionsPanel* optionsPanel;
     QLabel* titleLabel;
+    // The last preview, shown by the full-size view while its render runs.
+    QImage lastPreview;
 };

@@ -6,10 +6,12 @@
 #include "frame/Os.h"
 #include "widgets/ImageArea.h"
 #include "widgets/ImageViewer.h"
+#include "widgets/PictureLabel.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -18,6 +20,7 @@
 
 using QMWidgets::ImageArea;
 using QMWidgets::ImageViewer;
+using QMWidgets::PictureLabel;
 
 namespace {
 
@@ -30,7 +33,7 @@ QPixmap picture(const QSize& size, const QColor& color = Qt::darkCyan)
 
 struct AreaParts {
     QScrollArea* scroll;
-    QLabel* label;
+    PictureLabel* label;
     QLabel* loading;
     QLabel* info;
     QPushButton* next;
@@ -41,7 +44,7 @@ AreaParts partsOf(QWidget* area)
 {
     AreaParts parts;
     parts.scroll = area->findChild<QScrollArea*>();
-    parts.label = area->findChild<QLabel*>(QStringLiteral("PreviewLabel"));
+    parts.label = area->findChild<PictureLabel*>(QStringLiteral("PreviewLabel"));
     parts.loading = area->findChild<QLabel*>(QStringLiteral("ImageLoadingLabel"));
     parts.next = area->findChild<QPushButton*>(QStringLiteral("NextImageButton"));
     parts.previous = area->findChild<QPushButton*>(QStringLiteral("PreviousImageButton"));
@@ -81,7 +84,7 @@ private slots:
         ImageArea a;
         const AreaParts parts = partsOf(&a);
         QVERIFY(parts.scroll && parts.label && parts.loading && parts.info && parts.next && parts.previous);
-        QVERIFY(a.pixmap().isNull());
+        QVERIFY(a.picture().isNull());
         QCOMPARE(parts.label->alignment(), Qt::AlignCenter);
         QCOMPARE(parts.loading->size(), QSize(144, 144));
         QCOMPARE(parts.loading->movie()->scaledSize(), QSize(96, 96));
@@ -134,10 +137,10 @@ private slots:
 
         ImageArea a;
         a.resize(areaSize);
-        a.setPixmap(picture(pictureSize));
+        a.setPicture(picture(pictureSize).toImage());
         a.slotZoom(zoom);
         const AreaParts parts = partsOf(&a);
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), shown);
+        QCOMPARE(parts.label->shownSize(), shown);
         QCOMPARE(parts.label->size(), labelSize);
         QCOMPARE(int(parts.scroll->horizontalScrollBarPolicy()), horizontal);
         QCOMPARE(int(parts.scroll->verticalScrollBarPolicy()), vertical);
@@ -161,15 +164,65 @@ private slots:
         ImageArea a;
         a.resize(areaSize);
         a.slotZoom(30);
-        a.setPixmap(picture(pictureSize));
+        a.setPicture(picture(pictureSize).toImage());
         a.slotFitScreen();
         const AreaParts parts = partsOf(&a);
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), shown);
+        QCOMPARE(parts.label->shownSize(), shown);
         QCOMPARE(parts.label->size(), areaSize);
         QCOMPARE(parts.scroll->geometry(), QRect(QPoint(0, 0), areaSize));
         QCOMPARE(parts.scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(parts.scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(parts.info->text(), QStringLiteral("<H1>Fit to Window</H1>"));
+    }
+
+    // However large the picture, a paint draws from the copy made for the
+    // screen while that is large enough, and from the picture only the part
+    // it shows, scaled as it is drawn.
+    void paintDrawsOnlyWhatIsShown_data()
+    {
+        QTest::addColumn<int>("zoom"); // 0: fitted
+        QTest::addColumn<bool>("fromCopy");
+        QTest::addColumn<QSize>("mostDrawn");
+        QTest::addColumn<QPoint>("redAt");
+        QTest::addColumn<QPoint>("blueAt");
+        QTest::newRow("fitted") << 0 << true << QSize(800, 600) << QPoint(100, 200) << QPoint(500, 200);
+        QTest::newRow("zoomed out to the copy")
+            << 20 << true << QSize(800, 600) << QPoint(150, 200) << QPoint(450, 200);
+        QTest::newRow("half size") << 50 << false << QSize(1202, 802) << QPoint(10, 10) << QPoint(-1, -1);
+        QTest::newRow("actual pixels") << 100 << false << QSize(601, 401) << QPoint(10, 10) << QPoint(-1, -1);
+    }
+    void paintDrawsOnlyWhatIsShown()
+    {
+        QFETCH(int, zoom);
+        QFETCH(bool, fromCopy);
+        QFETCH(QSize, mostDrawn);
+        QFETCH(QPoint, redAt);
+        QFETCH(QPoint, blueAt);
+        QImage whole(4000, 3000, QImage::Format_ARGB32);
+        whole.fill(Qt::red);
+        QPainter(&whole).fillRect(2000, 0, 2000, 3000, Qt::blue);
+        const QImage copy = whole.scaled(800, 600);
+
+        ImageArea a;
+        a.resize(600, 400);
+        a.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.setPicture(whole, copy);
+        if (zoom > 0)
+            a.slotZoom(zoom);
+        const QImage shown = a.grab().toImage();
+        const PictureLabel* label = partsOf(&a).label;
+        QCOMPARE(label->lastSourceSize(), fromCopy ? copy.size() : whole.size());
+        QVERIFY2(label->lastSourceRect().width() <= mostDrawn.width()
+                && label->lastSourceRect().height() <= mostDrawn.height(),
+            qPrintable(QStringLiteral("%1 x %2 drawn")
+                           .arg(label->lastSourceRect().width())
+                           .arg(label->lastSourceRect().height())));
+        QCOMPARE(shown.pixelColor(redAt), QColor(Qt::red));
+        if (blueAt.x() >= 0)
+            QCOMPARE(shown.pixelColor(blueAt), QColor(Qt::blue));
+        // The area holds the picture as it was given, not a converted copy.
+        QCOMPARE(a.picture().cacheKey(), whole.cacheKey());
     }
 
     void resizeRefitsOrRezooms()
@@ -178,10 +231,10 @@ private slots:
         a.resize(600, 400);
         a.show();
         QVERIFY(QTest::qWaitForWindowExposed(&a));
-        a.setPixmap(picture(QSize(1000, 800)));
+        a.setPicture(picture(QSize(1000, 800)).toImage());
         const AreaParts parts = partsOf(&a);
         a.resize(300, 400);
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(300, 240));
+        QCOMPARE(parts.label->shownSize(), QSize(300, 240));
         QCOMPARE(parts.label->size(), QSize(300, 400));
 
         a.slotZoom(50);
@@ -189,7 +242,7 @@ private slots:
         QCOMPARE(int(parts.scroll->verticalScrollBarPolicy()), int(Qt::ScrollBarAsNeeded));
         QCOMPARE(int(parts.scroll->horizontalScrollBarPolicy()), int(Qt::ScrollBarAlwaysOff));
         a.resize(400, 300);
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(500, 400));
+        QCOMPARE(parts.label->shownSize(), QSize(500, 400));
         QCOMPARE(parts.label->size(), QSize(500, 400));
         QCOMPARE(int(parts.scroll->horizontalScrollBarPolicy()), int(Qt::ScrollBarAsNeeded));
         QCOMPARE(parts.scroll->geometry(), QRect(0, 0, 400, 300));
@@ -259,8 +312,8 @@ private slots:
         QVERIFY(parts.loading->isVisible());
 
         viewer.slotLoad(path);
-        QVERIFY(area(viewer)->pixmap().isNull());
-        QVERIFY(parts.label->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(area(viewer)->picture().isNull());
+        QVERIFY(parts.label->shownSize().isEmpty());
         QVERIFY(parts.loading->isHidden());
         QCOMPARE(parts.loading->movie()->state(), QMovie::NotRunning);
     }
@@ -272,7 +325,7 @@ private slots:
         QVERIFY(picture(QSize(40, 30), Qt::red).save(path, "PNG"));
         ImageViewer viewer;
         viewer.slotLoad(path);
-        QCOMPARE(area(viewer)->pixmap().size(), QSize(40, 30));
+        QCOMPARE(area(viewer)->picture().size(), QSize(40, 30));
     }
 
     void viewerControls()
@@ -335,11 +388,11 @@ private slots:
         QVERIFY(parts.info->isVisible());
         QVERIFY(!fit->isChecked());
         QVERIFY(!actual->isChecked());
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(320, 240));
+        QCOMPARE(parts.label->shownSize(), QSize(320, 240));
 
         slider(viewer)->setValue(100);
         QVERIFY(actual->isChecked());
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
+        QCOMPARE(parts.label->shownSize(), QSize(800, 600));
         // Both buttons were set with their signals blocked.
         QCOMPARE(fitToggles.count(), 0);
         QCOMPARE(actualToggles.count(), 0);
@@ -367,7 +420,7 @@ private slots:
         QCOMPARE(parts.info->text(), QStringLiteral("<H1>100%</H1>"));
         QVERIFY(parts.info->isVisible());
         QVERIFY(!button(viewer, "FitToScreenButton")->isChecked());
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
+        QCOMPARE(parts.label->shownSize(), QSize(800, 600));
         QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, handle.center());
         QVERIFY(!parts.info->isVisible());
     }
@@ -379,11 +432,11 @@ private slots:
         ImageViewer viewer;
         showViewer(viewer, picture(QSize(800, 600)));
         const AreaParts parts = partsOf(area(viewer));
-        QVERIFY(parts.label->pixmap(Qt::ReturnByValue).width() < 800);
+        QVERIFY(parts.label->shownSize().width() < 800);
         QTest::mouseClick(button(viewer, "ActualPixelsButton"), Qt::LeftButton);
         QVERIFY(button(viewer, "ActualPixelsButton")->isChecked());
         QVERIFY(!button(viewer, "FitToScreenButton")->isChecked());
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
+        QCOMPARE(parts.label->shownSize(), QSize(800, 600));
         QCOMPARE(parts.info->text(), QStringLiteral("<H1>100%</H1>"));
     }
 
@@ -394,7 +447,7 @@ private slots:
         slider(viewer)->setValue(30);
         QTest::mouseClick(button(viewer, "ActualPixelsButton"), Qt::LeftButton);
         QCOMPARE(slider(viewer)->value(), 100);
-        QCOMPARE(partsOf(area(viewer)).label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
+        QCOMPARE(partsOf(area(viewer)).label->shownSize(), QSize(800, 600));
     }
 
     void uncheckingActualPixelsChangesNothingElse()
@@ -408,7 +461,7 @@ private slots:
         QTest::mouseClick(button(viewer, "ActualPixelsButton"), Qt::LeftButton);
         QVERIFY(!button(viewer, "ActualPixelsButton")->isChecked());
         QCOMPARE(slider(viewer)->value(), 100);
-        QCOMPARE(partsOf(area(viewer)).label->pixmap(Qt::ReturnByValue).size(), QSize(800, 600));
+        QCOMPARE(partsOf(area(viewer)).label->shownSize(), QSize(800, 600));
     }
 
     void fitButtonFitsWhateverItsCheckState()
@@ -426,7 +479,7 @@ private slots:
         QVERIFY(!button(viewer, "ActualPixelsButton")->isChecked());
         QVERIFY(!parts.info->isVisible());
         QCOMPARE(parts.label->size(), area(viewer)->size());
-        const QSize fitted = parts.label->pixmap(Qt::ReturnByValue).size();
+        const QSize fitted = parts.label->shownSize();
         QVERIFY(fitted.width() == area(viewer)->width() || fitted.height() == area(viewer)->height());
 
         // A click on the checked button unchecks it and still fits.
@@ -434,7 +487,7 @@ private slots:
         fit->setChecked(true);
         QTest::mouseClick(fit, Qt::LeftButton);
         QVERIFY(!fit->isChecked());
-        QCOMPARE(parts.label->pixmap(Qt::ReturnByValue).size(), fitted);
+        QCOMPARE(parts.label->shownSize(), fitted);
     }
 
     void hoverShowsControls_data()

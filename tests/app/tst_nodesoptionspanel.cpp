@@ -129,6 +129,19 @@ QImage photo(int width, int height)
     return image;
 }
 
+// Reads a whole photo of 2000 x 1000, counting the reads in `reads`.
+// The count is shared with the reader: a render still running when a failed
+// check ends the test calls it on its own thread afterwards.
+std::function<PreviewRenderer::FullSizeReader()> countingReader(const std::shared_ptr<std::atomic<int>>& reads)
+{
+    return [reads]() -> PreviewRenderer::FullSizeReader {
+        return [reads] {
+            ++*reads;
+            return photo(2000, 1000);
+        };
+    };
+}
+
 QMWidgets::App* app()
 {
     return QMWidgets::App::instance();
@@ -145,6 +158,7 @@ private slots:
     void emptyFlowPublishesThePreviewSource_data();
     void emptyFlowPublishesThePreviewSource();
     void fullSizeRenderIsNotScaled();
+    void fullSizeRenderHandsOverACopyForTheView();
     void nullSourceStillRendersTheNodes();
     void everyNodeReportsOnceInOrderThenOneResult();
     void createNode_data();
@@ -157,6 +171,8 @@ private slots:
     void origSizeFollowsTheImage();
     void downscaledSourceIsKeptBetweenRenders();
     void sourceDecodedSmallKeepsItsFullSize();
+    void fullSizePhotoIsLetGoOf_data();
+    void fullSizePhotoIsLetGoOf();
     void fullSizeRenderRunsOffTheGuiThread();
     void fullSizeRenderNoLongerWantedPublishesNothing_data();
     void fullSizeRenderNoLongerWantedPublishesNothing();
@@ -237,13 +253,43 @@ void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
     CommonData::instance()->setPreviewMode(false);
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
-    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.setSourceImage(photo(1450, 1000));
     QTRY_COMPARE(images.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
     QVERIFY(lastImage(images).text(OrigSize).isEmpty());
+}
+
+// A result larger than the view gets a copy that fits it, made on the
+// worker: the window never scales the whole photo.
+void TestNodesOptionsPanel::fullSizeRenderHandsOverACopyForTheView()
+{
+    CommonData::instance()->setPreviewMode(false);
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
+    const QSize view = 2 * QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
+    panel.setSourceImage(photo(view.width() * 3, view.height()));
+    QTRY_COMPARE(images.count(), 1);
+    const QImage result = lastImage(images);
+    const QImage copy = images.last().at(1).value<QImage>();
+    QCOMPARE(result.size(), QSize(view.width() * 3, view.height()));
+    QCOMPARE(copy.size(), result.size().scaled(view, Qt::KeepAspectRatio));
+    for (const QPointF at : { QPointF(0.1, 0.1), QPointF(0.4, 0.5), QPointF(0.8, 0.5) }) {
+        const QColor whole = result.pixelColor(int(at.x() * result.width()), int(at.y() * result.height()));
+        const QColor shown = copy.pixelColor(int(at.x() * copy.width()), int(at.y() * copy.height()));
+        QVERIFY2(qAbs(whole.red() - shown.red()) <= 2 && qAbs(whole.green() - shown.green()) <= 2
+                && qAbs(whole.blue() - shown.blue()) <= 2 && qAbs(whole.alpha() - shown.alpha()) <= 2,
+            qPrintable(
+                whole.name(QColor::HexArgb) + QStringLiteral(" against ") + shown.name(QColor::HexArgb)));
+    }
+
+    // One that fits the view needs none.
+    panel.setSourceImage(photo(view.width() / 2, view.height() / 2));
+    QTRY_COMPARE(images.count(), 2);
+    QVERIFY(images.last().at(1).value<QImage>().isNull());
 }
 
 void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
@@ -466,9 +512,9 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
 
     // Leaving preview mode and coming back scales again from the source.
     CommonData::instance()->setPreviewMode(false);
-    const int before = images.count();
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), before + 1);
+    QTRY_COMPARE(fullImages.count(), 1);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     CommonData::instance()->setPreviewMode(true);
     panel.slotParametersChanged();
@@ -483,15 +529,8 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 {
     NodesOptionsPanel panel;
     buildFlow(panel, { "Probe" });
-    // Shared with the reader: a render still running when a failed check
-    // ends the test calls it on its own thread afterwards.
     const auto fullReads = std::make_shared<std::atomic<int>>(0);
-    panel.setFullSizeReader([fullReads]() -> PreviewRenderer::FullSizeReader {
-        return [fullReads] {
-            ++*fullReads;
-            return photo(2000, 1000);
-        };
-    });
+    panel.setFullSizeReader(countingReader(fullReads));
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     QImage reduced = photo(250, 125);
     reduced.setText(OrigSize, QStringLiteral("2000x1000"));
@@ -511,24 +550,66 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
 
     panel.setSourceImage(reduced);
     CommonData::instance()->setPreviewMode(false);
-    int rendered = images.count();
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), rendered + 1);
+    QTRY_COMPARE(fullImages.count(), 1);
     QCOMPARE(fullReads->load(), 1);
     QCOMPARE(lastProbe.size, QSize(2000, 1000));
     QCOMPARE(lastProbe.origSize, QString());
-    QCOMPARE(lastImage(images).size(), QSize(2000, 1000));
-    rendered = images.count();
+    QCOMPARE(lastImage(fullImages).size(), QSize(2000, 1000));
     panel.slotParametersChanged();
-    QTRY_COMPARE(images.count(), rendered + 1);
+    QTRY_COMPARE(fullImages.count(), 2);
     QCOMPARE(fullReads->load(), 1); // kept while the source stays
+    QVERIFY(panel.renderer()->holdsFullSizePhoto());
+}
+
+// The whole photo read for the full-size view goes once the view closes or
+// another photo becomes the source; a new full-size render reads it again.
+void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the view closed") << "close";
+    QTest::newRow("another photo") << "another";
+}
+
+void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf()
+{
+    QFETCH(QString, how);
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Probe" });
+    const auto fullReads = std::make_shared<std::atomic<int>>(0);
+    panel.setFullSizeReader(countingReader(fullReads));
+    QImage reduced = photo(250, 125);
+    reduced.setText(OrigSize, QStringLiteral("2000x1000"));
+    panel.setSourceImage(reduced);
+    QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
+    CommonData::instance()->setPreviewMode(false);
+    panel.slotParametersChanged();
+    QTRY_COMPARE(fullImages.count(), 1);
+    QVERIFY(panel.renderer()->holdsFullSizePhoto());
+
+    if (how == QLatin1String("close")) {
+        panel.renderer()->closeFullSizeView();
+    } else {
+        QImage other = photo(200, 100);
+        other.setText(OrigSize, QStringLiteral("1600x800"));
+        panel.setSourceImage(other);
+    }
+    QVERIFY(!panel.renderer()->holdsFullSizePhoto());
+    QCOMPARE(fullImages.count(), 1);
+
+    // Open again (another photo renders at once): the photo is read anew.
+    if (how == QLatin1String("close"))
+        panel.slotParametersChanged();
+    QTRY_COMPARE(fullImages.count(), 2);
+    QCOMPARE(fullReads->load(), 2);
 }
 
 void TestNodesOptionsPanel::fullSizeRenderRunsOffTheGuiThread()
 {
     NodesOptionsPanel panel;
     buildFlow(panel, { "Hold", "Probe" });
-    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     QSignalSpy started(panel.renderer(), &PreviewRenderer::fullSizeRenderStarted);
     panel.setSourceImage(photo(300, 200));
     const int before = images.count();
@@ -553,6 +634,7 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("cancelled") << "cancel";
+    QTest::newRow("the view closed") << "close";
     QTest::newRow("a preview render after it") << "preview";
     QTest::newRow("its panel destroyed") << "destroy";
 }
@@ -569,12 +651,16 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     QObject scope;
     connect(panel, &NodesOptionsPanel::imageChanged, &scope,
         [&published](const QImage& image) { published << image.size(); });
+    connect(panel->renderer(), &PreviewRenderer::fullSizeRendered, &scope,
+        [&published](const QImage& image) { published << image.size(); });
 
     CommonData::instance()->setPreviewMode(false);
     panel->slotParametersChanged();
     QVERIFY(holdGate().entered.tryAcquire(1, 5000));
     if (how == QLatin1String("cancel")) {
         panel->renderer()->cancelFullSizeRender();
+    } else if (how == QLatin1String("close")) {
+        panel->renderer()->closeFullSizeView();
     } else if (how == QLatin1String("preview")) {
         CommonData::instance()->setPreviewMode(true);
         panel->slotParametersChanged();

@@ -10,11 +10,15 @@
 
 #include <QDir>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVector>
 #include <QtTest>
+
+#include <memory>
 
 using namespace PhotoFixtures;
 
@@ -59,6 +63,33 @@ private:
     QSemaphore gate;
     QMutex mutex;
     QList<QThread*> threads;
+};
+
+// Thumbnail reads that each hold their charge until the test lets one go,
+// noting whether more than the budget was ever read at once. Shared with the
+// loader's workers, which may outlive a failed test.
+struct ChargedReads {
+    QMutex mutex;
+    QVector<qint64> costs;
+    qint64 budget = 0;
+    qint64 running = 0;
+    int reading = 0;
+    int mostTogether = 0;
+    QList<qint64> overBudget; // the bytes read at once whenever they passed the budget
+    QSemaphore gate;
+
+    static QString name(int index) { return QStringLiteral("photo%1").arg(index); }
+    qint64 costOf(const QString& path) { return costs.at(path.mid(5).toInt()); }
+    int readingNow()
+    {
+        QMutexLocker lock(&mutex);
+        return reading;
+    }
+    QList<qint64> passes()
+    {
+        QMutexLocker lock(&mutex);
+        return overBudget;
+    }
 };
 
 const QColor red(220, 20, 20);
@@ -288,6 +319,102 @@ private slots:
         }
         const QImage thumb = decoration(model, 0);
         QVERIFY(sameColour(thumb.pixel(24, 24), blue, 0));
+    }
+
+    void loaderKeepsDecodesWithinTheBudget_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<QVector<qint64>>("costs");
+        QTest::newRow("two fit beside each other, a third waits")
+            << qint64(100) << QVector<qint64> { 40, 40, 40, 40, 40, 40, 40, 40 };
+        QTest::newRow("a photo over the budget is read alone")
+            << qint64(100) << QVector<qint64> { 30, 250, 30, 30, 250, 30, 30 };
+        QTest::newRow("budget below every photo: one at a time")
+            << qint64(10) << QVector<qint64> { 20, 20, 20, 20 };
+    }
+    void loaderKeepsDecodesWithinTheBudget()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(QVector<qint64>, costs);
+        auto reads = std::make_shared<ChargedReads>();
+        reads->costs = costs;
+        reads->budget = budget;
+        const auto reader = [reads](const QString& path, PhotoProblem*) {
+            const qint64 cost = reads->costOf(path);
+            {
+                QMutexLocker lock(&reads->mutex);
+                reads->running += cost;
+                ++reads->reading;
+                reads->mostTogether = qMax(reads->mostTogether, reads->reading);
+                if (reads->reading > 1 && reads->running > reads->budget)
+                    reads->overBudget << reads->running;
+            }
+            reads->gate.acquire();
+            QMutexLocker lock(&reads->mutex);
+            reads->running -= cost;
+            --reads->reading;
+            return QImage();
+        };
+        const auto measure = [reads](const QString& path) { return reads->costOf(path); };
+
+        // Whatever happens below, no read stays held.
+        const auto letGo = qScopeGuard([reads] { reads->gate.release(1000); });
+        auto loader = std::make_unique<ThumbnailLoader>(reader, measure);
+        loader->setMemoryBudget(budget);
+        int decoded = 0;
+        connect(loader.get(), &ThumbnailLoader::decoded, this, [&decoded] { ++decoded; });
+        const int count = costs.size();
+        for (int index = 0; index < count; ++index)
+            loader->request(index, quint64(1000 + index), ChargedReads::name(index));
+
+        // Lets the reads go one by one, each time once the loader has
+        // started all it will: a worker sleeps for want of room, or every
+        // photo left or every worker is being read.
+        int holdsSeen = 0;
+        for (int released = 0; released < count; ++released) {
+            const int left = count - released;
+            QTRY_VERIFY(loader->roomHolds() > holdsSeen
+                || reads->readingNow() == qMin(left, ThumbnailLoader::threadCount()));
+            QCOMPARE(reads->passes(), QList<qint64>());
+            holdsSeen = loader->roomHolds();
+            reads->gate.release();
+            QTRY_COMPARE(decoded, released + 1);
+        }
+        QCOMPARE(reads->passes(), QList<qint64>());
+        QCOMPARE(reads->readingNow(), 0);
+    }
+
+    void thumbnailChargeFollowsTheDecoder_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("imageFormat");
+        QTest::addColumn<qint64>("least"); // besides the file's bytes
+        QTest::addColumn<qint64>("most");
+        const qint64 pixels = 1600 * 1200;
+        const qint64 room = 4 << 20; // for the thinned-out copies
+        // Other formats are decoded whole, in the reader's own pixels.
+        QTest::newRow("PNG, 8-bit colour")
+            << "png" << int(QImage::Format_RGB32) << 4 * pixels << 4 * pixels + room;
+        QTest::newRow("PNG, 16-bit colour")
+            << "png" << int(QImage::Format_RGBA64) << 8 * pixels << 8 * pixels + room;
+        QTest::newRow("TIFF") << "tiff" << int(QImage::Format_RGB32) << 4 * pixels << 4 * pixels + room;
+        // A JPEG is decoded at an eighth a side for a thumbnail.
+        QTest::newRow("JPEG at an eighth")
+            << "jpeg" << int(QImage::Format_RGB32) << 4 * pixels / 64 << pixels;
+    }
+    void thumbnailChargeFollowsTheDecoder()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, imageFormat);
+        QFETCH(qint64, least);
+        QFETCH(qint64, most);
+        const QImage image = twoColours(1600, 1200, red, blue).convertToFormat(QImage::Format(imageFormat));
+        const QString file = path(QStringLiteral("charged.") + format);
+        QVERIFY(writeFile(file, encoded(image, format.toLatin1().constData())));
+        const qint64 charge = reducedReadBytes(file, 130) - QFileInfo(file).size();
+        QVERIFY2(charge >= least && charge <= most, QByteArray::number(charge));
+        // Nothing decoded, nothing to hold but the name.
+        QCOMPARE(reducedReadBytes(path(QStringLiteral("missing.png")), 130), qint64(0));
     }
 
     void queueTakesTheNewestRequestFirst_data()

@@ -251,10 +251,10 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.previewMode = false;
     options.flatten = false;
     renderer.setOptions(options);
-    const int rendered = images.count();
+    QSignalSpy fullSize(&renderer, &PreviewRenderer::fullSizeRendered);
     renderer.render();
-    QTRY_COMPARE(images.count(), rendered + 1);
-    shown = images.last().first().value<QImage>();
+    QTRY_COMPARE(fullSize.count(), 1);
+    shown = fullSize.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(400, 200));
     QVERIFY(shown.text(OrigSize).isEmpty());
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);

@@ -164,7 +164,7 @@ private slots:
         panel.slotSetImage(solid(64, 32, Qt::green));
         auto* area = panel.fullSizeDialog()->findChild<QMWidgets::ImageArea*>();
         QVERIFY(area);
-        QCOMPARE(area->pixmap().size(), QSize(64, 32));
+        QCOMPARE(area->picture().size(), QSize(64, 32));
         QVERIFY(labelWithText(area, QStringLiteral("<H1>3 of 3</H1>")));
         QVERIFY(labelWithText(panel.previewBox(), QStringLiteral("<H1>3 of 3</H1>")));
 
@@ -176,7 +176,7 @@ private slots:
 
         // An empty result empties both, quietly.
         panel.slotSetImage(QImage());
-        QVERIFY(area->pixmap().isNull());
+        QVERIFY(area->picture().isNull());
         panel.previewBox()->grab();
     }
 
@@ -222,7 +222,7 @@ private slots:
             QCOMPARE(w, static_cast<QWidget*>(panel.fullSizeDialog()));
             shownSize = w->size();
             previewModeWhileShown = CommonData::instance()->isPreviewMode();
-            shownPicture = w->findChild<QMWidgets::ImageArea*>()->pixmap().size();
+            shownPicture = w->findChild<QMWidgets::ImageArea*>()->picture().size();
             static_cast<QDialog*>(w)->reject();
         });
         panel.findChild<QPushButton*>(QStringLiteral("PreviewButton"))->click();
@@ -271,10 +271,10 @@ private slots:
             connect(&poll, &QTimer::timeout, w, [&, area, w] {
                 // 500 polls: 5 s on a machine at rest, longer under load.
                 ++polls;
-                if (area->pixmap().size() != QSize(1000, 800) && polls < 500)
+                if (area->picture().size() != QSize(1000, 800) && polls < 500)
                     return;
                 poll.stop();
-                shownPicture = area->pixmap().size();
+                shownPicture = area->picture().size();
                 static_cast<QDialog*>(w)->reject();
             });
             poll.start(10);
@@ -293,7 +293,7 @@ private slots:
         QMetaObject::invokeMethod(
             &dialog, [&dialog] { dialog.slotLoad(solid(30, 20, Qt::blue)); }, Qt::QueuedConnection);
         dialog.slotLoad(solid(60, 40, Qt::red));
-        QCOMPARE(dialog.findChild<QMWidgets::ImageArea*>()->pixmap().size(), QSize(30, 20));
+        QCOMPARE(dialog.findChild<QMWidgets::ImageArea*>()->picture().size(), QSize(30, 20));
     }
 
     void fullSizeViewWaitsWithIndicatorAndLeavesAtOnce_data()
@@ -311,10 +311,15 @@ private slots:
         connect(&options, &NodesOptionsPanel::imageChanged, &panel, &Representor::slotSetImage);
         connect(&panel, &Representor::realSizeRequired, &options, &NodesOptionsPanel::slotParametersChanged);
         options.slotFlowChanged({ { 0, options.createNode(QStringLiteral("Hold")) } });
-        options.setSourceImage(solid(1000, 800, Qt::cyan));
+        // Decoded small, so the render reads the whole photo first.
+        options.setFullSizeReader(
+            []() -> PreviewRenderer::FullSizeReader { return [] { return solid(1000, 800, Qt::cyan); }; });
+        QImage reduced = solid(250, 200, Qt::cyan);
+        reduced.setText(QStringLiteral("OrigSize"), QStringLiteral("1000x800"));
+        options.setSourceImage(reduced);
         auto* area = panel.fullSizeDialog()->findChild<QMWidgets::ImageArea*>();
-        const QSize preview = area->pixmap().size();
-        QVERIFY(preview != QSize(1000, 800));
+        QVERIFY(!area->picture().isNull());
+        QSignalSpy published(options.renderer(), &PreviewRenderer::fullSizeRendered);
 
         bool held = false;
         bool waitShown = false;
@@ -337,10 +342,16 @@ private slots:
         QCOMPARE(Fixture::holdGate().left.loadRelaxed(), 0);
         QVERIFY(!options.renderer()->isRenderingFullSize());
 
+        // Nothing of the view is kept once it is closed.
+        QVERIFY(area->picture().isNull());
+        QVERIFY(!options.renderer()->holdsFullSizePhoto());
+
         Fixture::holdGate().open.release();
         QTRY_COMPARE(Fixture::holdGate().left.loadRelaxed(), 1);
         QTest::qWait(100);
-        QCOMPARE(area->pixmap().size(), preview);
+        QCOMPARE(published.count(), 0);
+        QVERIFY(area->picture().isNull());
+        QVERIFY(!options.renderer()->holdsFullSizePhoto());
     }
 };
 

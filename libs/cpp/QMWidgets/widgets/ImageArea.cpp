@@ -1,5 +1,7 @@
 #include "widgets/ImageArea.h"
 
+#include "widgets/PictureLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
@@ -12,12 +14,13 @@ namespace QMWidgets {
 
 namespace {
 
-// No picture (or nothing left of it) shows as an empty label.
-QPixmap scaledPicture(const QPixmap& picture, const QSize& size)
+// The size `picture` is shown at within `size`, its sides in proportion;
+// no picture (or nothing left of it) shows as nothing.
+QSize shownSize(const QImage& picture, const QSize& size)
 {
     if (picture.isNull() || size.isEmpty())
-        return QPixmap();
-    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return QSize();
+    return picture.size().scaled(size, Qt::KeepAspectRatio);
 }
 
 } // namespace
@@ -28,7 +31,7 @@ ImageArea::ImageArea(QWidget* parent)
     // Created first, so every widget of the layout below lies over the picture.
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->move(0, 0);
-    m_pictureLabel = new QLabel;
+    m_pictureLabel = new PictureLabel;
     m_pictureLabel->setAlignment(Qt::AlignCenter);
     m_pictureLabel->setObjectName(QStringLiteral("PreviewLabel"));
     m_scrollArea->setWidget(m_pictureLabel);
@@ -77,11 +80,16 @@ ImageArea::ImageArea(QWidget* parent)
     setLayout(layout);
 }
 
-void ImageArea::setPixmap(const QPixmap& pixmap)
+void ImageArea::setPicture(const QImage& picture, const QImage& screenCopy)
 {
-    m_pixmap = pixmap;
+    m_pictureLabel->setPicture(picture, screenCopy);
     updateView();
     setLoading(false);
+}
+
+QImage ImageArea::picture() const
+{
+    return m_pictureLabel->picture();
 }
 
 void ImageArea::setInfo(const QString& text)
@@ -168,7 +176,7 @@ void ImageArea::updateView()
 void ImageArea::fitToWindow()
 {
     const QSize area = size();
-    m_pictureLabel->setPixmap(scaledPicture(m_pixmap, area));
+    m_pictureLabel->setShownSize(shownSize(picture(), area));
     m_scrollArea->setGeometry(0, 0, area.width(), area.height());
     m_pictureLabel->setFixedSize(area);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,13 +186,14 @@ void ImageArea::fitToWindow()
 void ImageArea::applyZoom(int percent)
 {
     m_zoom = percent;
+    const QImage shownPicture = picture();
     const QSize target(
-        qRound(m_pixmap.width() * percent / 100.0), qRound(m_pixmap.height() * percent / 100.0));
-    const QPixmap scaled = scaledPicture(m_pixmap, target);
-    m_pictureLabel->setPixmap(scaled);
+        qRound(shownPicture.width() * percent / 100.0), qRound(shownPicture.height() * percent / 100.0));
+    const QSize shown = shownSize(shownPicture, target);
+    m_pictureLabel->setShownSize(shown);
 
-    const int w = scaled.width();
-    const int h = scaled.height();
+    const int w = shown.width();
+    const int h = shown.height();
     const int areaWidth = width();
     const int areaHeight = height();
     const bool widthFits = w < areaWidth;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFrame>
-#include <QPixmap>
+#include <QImage>
 
 class QLabel;
 class QMovie;
@@ -10,17 +10,22 @@ class QScrollArea;
 
 namespace QMWidgets {
 
+class PictureLabel;
+
 // The picture area of the image viewer: the picture fitted to the area or at a
 // zoom, scroll bars only where the zoomed picture is larger than the area, and
 // over it hover buttons to step between pictures, a loading animation and an
-// info line.
+// info line. The picture is painted from the image as it is shown (see
+// PictureLabel): neither setting it nor zooming converts or scales it whole.
 class ImageArea : public QFrame {
     Q_OBJECT
 public:
     explicit ImageArea(QWidget* parent = nullptr);
 
-    void setPixmap(const QPixmap& pixmap);
-    QPixmap pixmap() const { return m_pixmap; }
+    // `screenCopy`, when given, is `picture` scaled down to fit the screen
+    // beforehand, shown while the picture is fitted or zoomed out to it.
+    void setPicture(const QImage& picture, const QImage& screenCopy = QImage());
+    QImage picture() const;
     void setInfo(const QString& text);
     void setControlsHidden(bool hidden);
     // Shows the loading animation over the picture until the next picture
@@ -52,9 +57,8 @@ private:
     void applyZoom(int percent);
 
     QScrollArea* m_scrollArea;
-    QLabel* m_pictureLabel;
+    PictureLabel* m_pictureLabel;
     int m_zoom = 100;
-    QPixmap m_pixmap;
     bool m_fitMode = true;
     QPushButton* m_nextButton;
     QPushButton* m_previousButton;

@@ -128,7 +128,12 @@ bool ImageViewer::isLoading() const
 
 void ImageViewer::slotLoad(const QImage& image)
 {
-    m_area->setPixmap(QPixmap::fromImage(image));
+    m_area->setPicture(image);
+}
+
+void ImageViewer::slotLoad(const QImage& image, const QImage& screenCopy)
+{
+    m_area->setPicture(image, screenCopy);
 }
 
 void ImageViewer::slotZoom(int percent)
@@ -187,7 +192,7 @@ void ImageViewer::slotSysPreview()
     const QString path = App::downloadsDirectory(true) + QStringLiteral("preview.png");
     // Opening an old preview.png after a failed save would show the wrong
     // picture as if all had gone well.
-    if (!m_area->pixmap().save(path, "PNG")) {
+    if (!m_area->picture().save(path, "PNG")) {
         MMessageBox::warning(this, tr("Open with Preview"),
             tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
         return;

@@ -34,6 +34,10 @@ signals:
 public slots:
     void slotLoad(const QString& path);
     void slotLoad(const QImage& image);
+    // `screenCopy` is `image` scaled down beforehand to fit the screen: the
+    // viewer shows it while the picture is fitted, and draws from `image`
+    // only the part a zoom shows.
+    void slotLoad(const QImage& image, const QImage& screenCopy);
 
 private slots:
     void slotActualPixels();
