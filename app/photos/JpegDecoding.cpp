@@ -22,6 +22,7 @@ struct DecodingErrors {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
     std::jmp_buf exit;
     int cutShortWarnings;
+    bool endedEarly; // the file ended before the decoder met an end marker
 };
 
 DecodingErrors& errorsOf(j_common_ptr info)
@@ -41,6 +42,8 @@ void countMessage(j_common_ptr info, int level)
     ++info->err->num_warnings;
     if (info->err->msg_code == JWRN_HIT_MARKER)
         ++errorsOf(info).cutShortWarnings;
+    else if (info->err->msg_code == JWRN_JPEG_EOF)
+        errorsOf(info).endedEarly = true;
 }
 
 void keepQuiet(j_common_ptr)
@@ -95,6 +98,7 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, con
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return JpegVerdict::Broken;
+    const bool multipleScans = jpeg_has_multiple_scans(&info);
     // The decoder's buffers follow the stored size, whatever the scale.
     if (qint64(info.image_width) * info.image_height > MGraphX::maximumImagePixels)
         return JpegVerdict::Broken;
@@ -139,7 +143,12 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, con
             pixels[x] = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
     }
     addMetadata(image, info);
-    return errors.cutShortWarnings > 0 ? JpegVerdict::CutShort : JpegVerdict::Whole;
+    // A frame of one scan that reached its last pixel had all its data, end
+    // marker or not. Where more scans may follow, a file that simply stops
+    // cannot be told from one cut between two scans: the picture is whole
+    // only when the end marker says no scan is missing.
+    const bool scansMissing = errors.endedEarly && multipleScans;
+    return errors.cutShortWarnings > 0 || scansMissing ? JpegVerdict::CutShort : JpegVerdict::Whole;
 }
 
 } // namespace

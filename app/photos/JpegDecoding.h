@@ -25,11 +25,13 @@ struct JpegDecoding {
 //
 // The verdict comes from the decoder's own error manager, where every
 // warning arrives by its code, not only the first one as through the
-// plug-in. Only running out of coded data inside a scan ("premature end of
-// data segment") makes a photo cut short. A file that merely ends where its
-// end marker should be, or between two scans of a progressive frame,
-// decodes every pixel: the decoder warns "premature end of JPEG file" then
-// too, and a scan script that never refines the last bits is legal. Other
-// warnings (bytes between segments, unusual scan parameters) leave the
+// plug-in. Running out of coded data inside a scan ("premature end of data
+// segment") makes a photo cut short. So does a file that ends without its
+// end marker ("premature end of JPEG file") where the frame has several
+// scans, since the ones left out may be what gives pixels their value; a
+// frame of one scan whose data reached its last pixel is whole without the
+// marker. A progressive file that ends with its marker is whole however few
+// scans it holds: a scan script that never refines the last bits is legal.
+// Other warnings (bytes between segments, unusual scan parameters) leave the
 // pixels whole.
 JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize = QSize());

@@ -369,11 +369,12 @@ private slots:
             << withThumbnailEnd.left(withThumbnailEnd.size() / 2) << false;
         QTest::newRow("embedded end marker, whole") << withThumbnailEnd << true;
         // Each scan whole, but the ones bringing the finer detail missing:
-        // a scan script may end there, and every pixel is decoded.
+        // a scan script may end there, and every pixel is decoded. Without
+        // its end marker the file may as well have been cut between scans.
         const int lastScan = progressive.lastIndexOf(QByteArray("\xff\xda", 2));
         QTest::newRow("progressive, last scan missing, end marker put back")
             << progressive.left(lastScan) + QByteArray("\xff\xd9", 2) << true;
-        QTest::newRow("progressive, last scan missing") << progressive.left(lastScan) << true;
+        QTest::newRow("progressive, last scan missing") << progressive.left(lastScan) << false;
         const int secondScan
             = progressive.indexOf(QByteArray("\xff\xda", 2), progressive.indexOf("\xff\xda") + 2);
         QTest::newRow("progressive, only the first scan, end marker put back")
