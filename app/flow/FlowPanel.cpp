@@ -299,8 +299,12 @@ void FlowPanel::slotGotoPresetsLocation()
 bool FlowPanel::saveFlow(const QString& fileName)
 {
     // Written beside the target and renamed over it at the end, so a failed
-    // write never leaves a half-written flow in place of a good one.
-    QSaveFile file(flowsLocation() + fileName);
+    // write never leaves a half-written flow in place of a good one. The
+    // rename would put a file in place of a FIFO or device of that name.
+    const QString path = flowsLocation() + fileName;
+    if (!mayReplaceWithFile(path))
+        return false;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = flowDocumentText(flow).toUtf8();

@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtConcurrent>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(Os::Notice)
 
@@ -50,6 +53,12 @@ void touch(const QString& path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
+// `entry` followed by a comment line that brings it to `size` bytes.
+QByteArray paddedEntry(const QByteArray& entry, qint64 size)
+{
+    return entry + '#' + QByteArray(int(size - entry.size() - 2), 'x') + '\n';
+}
+
 } // namespace
 
 class TestOs : public QObject {
@@ -75,6 +84,8 @@ private slots:
     void autoStartRoundTrip();
     void autoStartNeedsExecValue();
     void autoStartReplacesOnlyRegularFiles();
+    void autoStartReadsOnlyRegularEntries_data();
+    void autoStartReadsOnlyRegularEntries();
     void autoStartExecQuoting_data();
     void autoStartExecQuoting();
 
@@ -98,6 +109,9 @@ void TestOs::cleanup()
 {
     Os::setShowItemsCall(Os::ShowItemsCall());
     Os::setOpenUrlCall(Os::OpenUrlCall());
+    // An entry a failed test left behind, a FIFO above all, must not hold
+    // the next test.
+    QFile::remove(Os::autoStartFilePath());
 }
 
 void TestOs::messagesWithoutInstanceDoNothing()
@@ -319,6 +333,52 @@ void TestOs::autoStartReplacesOnlyRegularFiles()
         },
         false);
     QVERIFY(QFile::remove(entry));
+}
+
+void TestOs::autoStartReadsOnlyRegularEntries_data()
+{
+    QTest::addColumn<QString>("place"); // "fifo", "link to fifo", "file" or "link to file"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("autoStarted");
+
+    const QByteArray entry("[Desktop Entry]\nType=Application\nExec=\"/usr/bin/glintwave\"\n");
+    const qint64 cap = Os::maximumAutoStartFileBytes;
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << false;
+    QTest::newRow("symlink to a FIFO") << "link to fifo" << QByteArray() << false;
+    QTest::newRow("entry") << "file" << entry << true;
+    QTest::newRow("symlink to an entry") << "link to file" << entry << true;
+    QTest::newRow("entry at the size cap") << "file" << paddedEntry(entry, cap) << true;
+    QTest::newRow("entry over the size cap") << "file" << paddedEntry(entry, cap + 1) << false;
+}
+
+void TestOs::autoStartReadsOnlyRegularEntries()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, autoStarted);
+
+    const QString path = Os::autoStartFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = place == QLatin1String("fifo") ? path : dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString target = dir.filePath(QStringLiteral("entry.desktop"));
+    if (!content.isEmpty()) {
+        QFile file(place == QLatin1String("file") ? path : target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+    if (place == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, path));
+    if (place == QLatin1String("link to file"))
+        QVERIFY(QFile::link(target, path));
+
+    // Off the test's thread, so that a read that waits on the FIFO fails the
+    // test instead of hanging it.
+    QFuture<bool> answer = QtConcurrent::run(&Os::isAutoStart);
+    QVERIFY(GwTest::finishesBesideFifo(fifo, [&answer] { return answer.isFinished(); }));
+    QCOMPARE(answer.result(), autoStarted);
 }
 
 void TestOs::autoStartExecQuoting_data()

@@ -13,9 +13,6 @@
 #include <QTest>
 #include <QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace PhotoFixtures {
 
 // Left half `left`, right half `right`.
@@ -142,21 +139,6 @@ inline bool sameColour(QRgb pixel, const QColor& colour, int delta = 24)
 {
     return qAbs(qRed(pixel) - colour.red()) <= delta && qAbs(qGreen(pixel) - colour.green()) <= delta
         && qAbs(qBlue(pixel) - colour.blue()) <= delta;
-}
-
-// Waits up to `ms` for `finished()`. A reader found still hung on `fifo`
-// then is let go, by a writer that comes and goes as often as it takes, so
-// that a failing test ends. True when it finished in time.
-template <typename Finished> bool finishesBesideFifo(const QString& fifo, Finished finished, int ms = 5000)
-{
-    const bool inTime = QTest::qWaitFor(finished, ms);
-    while (!finished()) {
-        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-        QTest::qWait(10);
-    }
-    return inTime;
 }
 
 } // namespace PhotoFixtures

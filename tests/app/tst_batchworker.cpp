@@ -814,7 +814,7 @@ private slots:
         const QString fifo = run.root.path() + QStringLiteral("/in/fifo.png");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QFuture<void> exported = QtConcurrent::run([&run, fifo, good] { run.start({ fifo, good }); });
-        const bool finished = PhotoFixtures::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
+        const bool finished = GwTest::finishesBesideFifo(fifo, [&] { return exported.isFinished(); });
         QVERIFY(finished);
         // isFinished() orders nothing; the wait hands the run's results over.
         exported.waitForFinished();

@@ -15,12 +15,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using Fixture::FixtureNode;
 using GwTest::ModalResponder;
@@ -227,7 +229,9 @@ private slots:
     void saveNames();
     void existingNameAsksToOverwrite_data();
     void existingNameAsksToOverwrite();
+    void failedSaveSaysSo_data();
     void failedSaveSaysSo();
+    void saveKeepsSpecialFiles();
     void favouritesMenuAndDeleteList();
     void deleteFavourite_data();
     void deleteFavourite();
@@ -690,10 +694,34 @@ void TestFlowDocuments::existingNameAsksToOverwrite()
         fileBytes(path), replaced ? flowDocumentText(panels.flow->flowMap()).toUtf8() : QByteArray("old"));
 }
 
+void TestFlowDocuments::failedSaveSaysSo_data()
+{
+    QTest::addColumn<QString>("inTheWay"); // "folder", "fifo" or "link to fifo"
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("targetType");
+    QTest::newRow("folder") << "folder" << int(S_IFDIR) << int(S_IFDIR);
+    QTest::newRow("FIFO") << "fifo" << int(S_IFIFO) << int(S_IFIFO);
+    QTest::newRow("symlink to a FIFO") << "link to fifo" << int(S_IFLNK) << int(S_IFIFO);
+}
+
 void TestFlowDocuments::failedSaveSaysSo()
 {
-    // A folder in the way of the file: the write cannot happen.
-    QVERIFY(QDir().mkpath(flowsFolder() + QStringLiteral("X.flow")));
+    QFETCH(QString, inTheWay);
+    QFETCH(int, type);
+    QFETCH(int, targetType);
+
+    // Something other than a file in the way: it stays, and nothing is written.
+    const QString path = flowsFolder() + QStringLiteral("X.flow");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString fifo
+        = inTheWay == QLatin1String("fifo") ? path : elsewhere.filePath(QStringLiteral("fifo"));
+    if (inTheWay == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (inTheWay == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, path));
     Panels panels;
     addNode(panels.flow, QStringLiteral("Grayscale"));
     QVERIFY(!panels.flow->saveFlow(QStringLiteral("X.flow")));
@@ -707,7 +735,19 @@ void TestFlowDocuments::failedSaveSaysSo()
     QVERIFY(failure && failure->answered());
     QVERIFY2(failure->seenText().contains(QStringLiteral("Can not save the flow \"X.flow\"")),
         qPrintable(failure->seenText()));
-    QVERIFY(QFileInfo(flowsFolder() + QStringLiteral("X.flow")).isDir());
+    QCOMPARE(int(GwTest::fileType(path, false)), type);
+    QCOMPARE(int(GwTest::fileType(path, true)), targetType);
+}
+
+void TestFlowDocuments::saveKeepsSpecialFiles()
+{
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Grayscale"));
+    // The writer takes a name in the flows folder; the shared cases live in
+    // a folder of their own, reached from there.
+    const QDir flows(flowsLocation());
+    GwTest::verifyWriterKeepsSpecialFiles(
+        [&](const QString& path) { return panels.flow->saveFlow(flows.relativeFilePath(path)); });
 }
 
 void TestFlowDocuments::favouritesMenuAndDeleteList()

@@ -783,8 +783,7 @@ private slots:
                     && !photoStoredSize(path).isValid() && ItemsModel::thumbnail(path).isNull()
                     && WMRNode::pickedLogo(path, nullptr).isNull();
             });
-            const bool finished
-                = PhotoFixtures::finishesBesideFifo(fifo, [&] { return refused.isFinished(); });
+            const bool finished = GwTest::finishesBesideFifo(fifo, [&] { return refused.isFinished(); });
             QVERIFY2(finished, qPrintable(path));
             QVERIFY2(refused.result(), qPrintable(path));
         }

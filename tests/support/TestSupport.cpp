@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,9 +125,6 @@ int runTests(QObject* testObject, int argc, char** argv)
 
 namespace GwTest {
 
-namespace {
-
-// The file type that lstat (link) or stat (what it points at) reports.
 mode_t fileType(const QString& path, bool followLink)
 {
     struct stat status { };
@@ -135,8 +133,6 @@ mode_t fileType(const QString& path, bool followLink)
         return 0;
     return status.st_mode & S_IFMT;
 }
-
-} // namespace
 
 void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers)
 {
@@ -184,6 +180,18 @@ void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& sa
     const QString fresh = dir.filePath(QStringLiteral("fresh"));
     QVERIFY2(save(fresh), "new file");
     QVERIFY2(fileType(fresh, false) == S_IFREG, "new file");
+}
+
+bool finishesBesideFifo(const QString& fifo, const std::function<bool()>& finished, int ms)
+{
+    const bool inTime = QTest::qWaitFor(finished, ms);
+    while (!finished()) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QTest::qWait(10);
+    }
+    return inTime;
 }
 
 OrdinaryUserFiles::OrdinaryUserFiles()

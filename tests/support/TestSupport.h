@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/types.h>
 
 namespace GwTest {
 
@@ -25,6 +26,10 @@ QStringList badWarnings();
 // installed once QTest's own handler is in place. A bad warning fails the run.
 int runTests(QObject* testObject, int argc, char** argv);
 
+// The file type (S_IFREG, S_IFIFO, ...) that lstat, or with `followLink`
+// stat, reports for `path`; 0 when there is nothing.
+mode_t fileType(const QString& path, bool followLink);
+
 // Runs a file writer against what it must never replace and against the
 // places it may write: `save` writes at the path given and returns its own
 // answer (a writer that answers nothing returns true). A FIFO, a folder and
@@ -33,6 +38,11 @@ int runTests(QObject* testObject, int argc, char** argv);
 // link; a new path becomes a regular file. Failures are recorded against the
 // calling test, each naming its case.
 void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& save, bool answers = true);
+
+// Waits up to `ms` for `finished()`. A reader found still hung on `fifo`
+// then is let go, by a writer that comes and goes as often as it takes, so
+// that a failing test ends. True when it finished in time.
+bool finishesBesideFifo(const QString& fifo, const std::function<bool()>& finished, int ms = 5000);
 
 // While it lives, the calling thread meets file permissions as an ordinary
 // user does: a test run as root, whom no folder's permissions stop, takes

@@ -261,13 +261,14 @@ QString Os::autoStartExecValue(const QString& programPath)
 
 bool Os::isAutoStart()
 {
-    QFile file(autoStartFilePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Asked on the GUI thread: a FIFO or a huge file put there answers "no"
+    // at once rather than holding the window.
+    QByteArray bytes;
+    if (readRegularFile(autoStartFilePath(), maximumAutoStartFileBytes, bytes) != FileReadStatus::Ok)
         return false;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
         if (line.startsWith(QLatin1String("Exec=")))
             return !line.mid(5).trimmed().isEmpty();
     }

@@ -87,6 +87,9 @@ public:
     static bool isAutoStart();
     static void setAutoStart(bool on);
     static QString autoStartFilePath();
+    // An entry is a handful of short lines; the program's path, escaped,
+    // is the longest of them.
+    static constexpr qint64 maximumAutoStartFileBytes = 64 * 1024;
     // The Exec= value that starts the program at the given path.
     static QString autoStartExecValue(const QString& programPath);
 
