@@ -13,7 +13,9 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -535,7 +537,7 @@ private slots:
         QVERIFY(path.startsWith(GwTest::sandboxHome()));
 
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QCOMPARE(spy.count(), 1);
+        QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(recorder.last(), QUrl::fromLocalFile(path));
         QImage written(path);
         QCOMPARE(written.size(), QSize(64, 48));
@@ -544,8 +546,55 @@ private slots:
         // A second hand-off replaces the file.
         viewer.slotLoad(picture(QSize(10, 20), Qt::blue).toImage());
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QCOMPARE(spy.count(), 2);
+        QTRY_COMPARE(spy.count(), 2);
         QCOMPARE(QImage(path).size(), QSize(10, 20));
+    }
+
+    // Encoding a large picture takes seconds: the click returns at once, the
+    // picture is written on a worker, and the button waits for it.
+    void systemPreviewWritesOffTheWindowsThread()
+    {
+        GwTest::UrlRecorder recorder;
+        // Shared with the writer, which a failed check may leave running.
+        struct Held {
+            QSemaphore entered;
+            QSemaphore release;
+            std::atomic<QThread*> thread { nullptr };
+        };
+        const auto held = std::make_shared<Held>();
+        ImageViewer::setPreviewWriter([held](const QImage& image, const QString& path) {
+            held->thread = QThread::currentThread();
+            held->entered.release();
+            held->release.tryAcquire(1, 5000);
+            return ImageViewer::writePreview(image, path);
+        });
+        const auto restore = qScopeGuard([held] {
+            held->release.release();
+            ImageViewer::setPreviewWriter({});
+        });
+        ImageViewer viewer;
+        showViewer(viewer, picture(QSize(20, 10), Qt::green));
+        QSignalSpy spy(&viewer, &ImageViewer::systemPreviewOpened);
+        QPushButton* handOff = button(viewer, "SysPreviewButton");
+
+        QTest::mouseClick(handOff, Qt::LeftButton);
+        // Back here while the writer is held.
+        QVERIFY(held->entered.tryAcquire(1, 5000));
+        QVERIFY(held->thread.load() != QThread::currentThread());
+        QVERIFY(!handOff->isEnabled());
+        QCOMPARE(spy.count(), 0);
+
+        held->release.release();
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(handOff->isEnabled());
+        QCOMPARE(QImage(recorder.last().toLocalFile()).size(), QSize(20, 10));
+    }
+
+    void previewWriterKeepsSpecialFiles()
+    {
+        const QImage image = picture(QSize(8, 8), Qt::red).toImage();
+        GwTest::verifyWriterKeepsSpecialFiles(
+            [&image](const QString& path) { return ImageViewer::writePreview(image, path); });
     }
 
     // A picture that cannot be written must not hand an old preview.png to
@@ -575,7 +624,7 @@ private slots:
         QSignalSpy spy(&viewer, &ImageViewer::systemPreviewOpened);
         GwTest::ModalResponder responder(GwTest::ModalResponder::pressEscape());
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QVERIFY(responder.answered());
+        QTRY_VERIFY(responder.answered());
         QVERIFY2(responder.seenText().contains(QStringLiteral("could not be saved")),
             qPrintable(responder.seenText()));
         QCOMPARE(spy.count(), 0);
@@ -593,6 +642,7 @@ private slots:
             tried << url;
             return false;
         });
+        const auto restore = qScopeGuard([] { Os::setOpenUrlCall({}); });
         ImageViewer viewer;
         showViewer(viewer, picture(QSize(16, 16)));
         QSignalSpy spy(&viewer, &ImageViewer::systemPreviewOpened);
@@ -605,8 +655,7 @@ private slots:
             GwTest::ModalResponder::pressEscape()(w);
         });
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        Os::setOpenUrlCall({});
-        QVERIFY(responder.answered());
+        QTRY_VERIFY(responder.answered());
         QCOMPARE(tried, QList<QUrl> { QUrl::fromLocalFile(path) });
         QVERIFY2(responder.seenText().contains(path), qPrintable(responder.seenText()));
         QVERIFY(selectable);

@@ -55,8 +55,7 @@ struct Harness {
     // Copies of their own, taken under the lock: a copy that shared the run
     // thread's block would be released outside the lock while that thread
     // appends to it in place.
-    template <typename T>
-    QVector<T> copied(const QVector<T>& list)
+    template <typename T> QVector<T> copied(const QVector<T>& list)
     {
         const QMutexLocker locker(&lock);
         return QVector<T>(list.cbegin(), list.cend());

@@ -132,7 +132,8 @@ QImage photo(int width, int height)
 // Reads a whole photo of 2000 x 1000, counting the reads in `reads`.
 // The count is shared with the reader: a render still running when a failed
 // check ends the test calls it on its own thread afterwards.
-std::function<PreviewRenderer::FullSizeReader()> countingReader(const std::shared_ptr<std::atomic<int>>& reads)
+std::function<PreviewRenderer::FullSizeReader()> countingReader(
+    const std::shared_ptr<std::atomic<int>>& reads)
 {
     return [reads]() -> PreviewRenderer::FullSizeReader {
         return [reads] {

@@ -1,31 +1,66 @@
 #include "widgets/ImageViewer.h"
 
+#include "BoundedFile.h"
 #include "dialogs/MMessageBox.h"
 #include "frame/App.h"
 #include "frame/Os.h"
 #include "widgets/ImageArea.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace QMWidgets {
+
+bool ImageViewer::writePreview(const QImage& picture, const QString& path)
+{
+    if (picture.isNull() || !mayReplaceWithFile(path))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "PNG");
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+namespace {
+
+ImageViewer::PreviewWriter& previewWriter()
+{
+    static ImageViewer::PreviewWriter writer = ImageViewer::writePreview;
+    return writer;
+}
+
+} // namespace
+
+void ImageViewer::setPreviewWriter(const PreviewWriter& writer)
+{
+    previewWriter() = writer ? writer : PreviewWriter(writePreview);
+}
 
 ImageViewer::ImageViewer(QWidget* parent)
     : QFrame(parent)
 {
     setMinimumHeight(400);
 
-    auto* sysPreviewButton = new QPushButton(tr("Open with Preview"), this);
-    sysPreviewButton->setObjectName(QStringLiteral("SysPreviewButton"));
-    sysPreviewButton->setFixedHeight(32);
-    sysPreviewButton->setFlat(true);
-    connect(sysPreviewButton, &QPushButton::clicked, this, &ImageViewer::slotSysPreview);
+    m_sysPreviewButton = new QPushButton(tr("Open with Preview"), this);
+    m_sysPreviewButton->setObjectName(QStringLiteral("SysPreviewButton"));
+    m_sysPreviewButton->setFixedHeight(32);
+    m_sysPreviewButton->setFlat(true);
+    connect(m_sysPreviewButton, &QPushButton::clicked, this, &ImageViewer::slotSysPreview);
 
     m_area = new ImageArea;
     connect(m_area, &ImageArea::next, this, &ImageViewer::next);
@@ -73,7 +108,7 @@ ImageViewer::ImageViewer(QWidget* parent)
 
     auto* topRow = new QHBoxLayout;
     topRow->addStretch(1);
-    topRow->addWidget(sysPreviewButton);
+    topRow->addWidget(m_sysPreviewButton);
     topRow->addStretch(1);
 
     auto* bottomRow = new QHBoxLayout;
@@ -190,18 +225,30 @@ void ImageViewer::slotFitScreen()
 void ImageViewer::slotSysPreview()
 {
     const QString path = App::downloadsDirectory(true) + QStringLiteral("preview.png");
-    // Opening an old preview.png after a failed save would show the wrong
-    // picture as if all had gone well.
-    if (!m_area->picture().save(path, "PNG")) {
-        MMessageBox::warning(this, tr("Open with Preview"),
-            tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
-        return;
-    }
-    if (Os::openUrl(QUrl::fromLocalFile(path)))
-        emit systemPreviewOpened();
-    else
-        Os::showPathMessage(this, tr("Open with Preview"),
-            tr("No program could be opened to show the picture. It is saved as:"), path);
+    // Encoding a picture of tens of megapixels as PNG takes seconds: it is
+    // written on a worker, and the button waits for it. The writer and the
+    // picture go along as copies, so a viewer closed meanwhile leaves the
+    // worker nothing to reach.
+    m_sysPreviewButton->setEnabled(false);
+    auto* saving = new QFutureWatcher<bool>(this);
+    connect(saving, &QFutureWatcherBase::finished, this, [this, saving, path] {
+        saving->deleteLater();
+        m_sysPreviewButton->setEnabled(true);
+        // Opening an old preview.png after a failed save would show the
+        // wrong picture as if all had gone well.
+        if (!saving->result()) {
+            MMessageBox::warning(this, tr("Open with Preview"),
+                tr("The picture could not be saved to %1.").arg(path.toHtmlEscaped()), QMessageBox::Ok);
+            return;
+        }
+        if (Os::openUrl(QUrl::fromLocalFile(path)))
+            emit systemPreviewOpened();
+        else
+            Os::showPathMessage(this, tr("Open with Preview"),
+                tr("No program could be opened to show the picture. It is saved as:"), path);
+    });
+    saving->setFuture(QtConcurrent::run(
+        [writer = previewWriter(), picture = m_area->picture(), path] { return writer(picture, path); }));
 }
 
 } // namespace QMWidgets

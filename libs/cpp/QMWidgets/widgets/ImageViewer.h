@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QImage>
 
+#include <functional>
+
 class QPushButton;
 class QSlider;
 
@@ -17,6 +19,16 @@ class ImageViewer : public QFrame {
     Q_OBJECT
 public:
     explicit ImageViewer(QWidget* parent = nullptr);
+
+    // How the hand-off to the system's viewer writes the picture (a PNG,
+    // whole or not at all), called on a worker thread; tests put their own
+    // in its place, an empty one restores it.
+    using PreviewWriter = std::function<bool(const QImage& picture, const QString& path)>;
+    static void setPreviewWriter(const PreviewWriter& writer);
+    // The writer's own: whole or not at all, and never in place of anything
+    // but a regular file, since the viewer is handed the file only when this
+    // says it is there.
+    static bool writePreview(const QImage& picture, const QString& path);
 
     void setInfo(const QString& text);
     void setControlsHidden(bool hidden);
@@ -53,6 +65,7 @@ private:
     QSlider* m_zoomSlider;
     QPushButton* m_fitButton;
     QPushButton* m_actualPixelsButton;
+    QPushButton* m_sysPreviewButton;
 };
 
 } // namespace QMWidgets
