@@ -253,33 +253,46 @@ bool exceedsPixelLimit(const QSize& size)
 
 namespace {
 
-enum class Turn { Stored, Upright };
+// What a photo's header tells before anything is decoded; `size` is invalid
+// when the file cannot be opened or its reader cannot tell.
+struct PhotoHeader {
+    qint64 fileBytes = 0;
+    QSize size; // as decoded, in the file's own orientation
+    QByteArray format;
+    QImage::Format pixelFormat = QImage::Format_Invalid;
+    QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
+};
 
-QSize headerSize(const QString& path, Turn turn)
+PhotoHeader readHeader(const QString& path)
 {
     // Only the header is read: the export measures every photo before it
     // decodes any. Opened on the same terms as the whole read, so a FIFO
     // cannot hold the caller here either.
+    PhotoHeader header;
     QFile file;
     if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
-        return QSize();
+        return header;
+    header.fileBytes = file.size();
     QImageReader reader(&file);
     prepare(reader);
-    const QSize size = decodedSize(reader);
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    return turn == Turn::Upright && turned ? size.transposed() : size;
+    header.size = decodedSize(reader);
+    header.format = reader.format();
+    header.pixelFormat = reader.imageFormat();
+    header.turn = reader.transformation();
+    return header;
 }
 
 } // namespace
 
 QSize photoStoredSize(const QString& path)
 {
-    return headerSize(path, Turn::Stored);
+    return readHeader(path).size;
 }
 
 QSize photoUprightSize(const QString& path)
 {
-    return headerSize(path, Turn::Upright);
+    const PhotoHeader header = readHeader(path);
+    return header.turn & QImageIOHandler::TransformationRotate90 ? header.size.transposed() : header.size;
 }
 
 bool isCompleteJpeg(const QByteArray& data)
@@ -495,39 +508,34 @@ QString photoProblemText(PhotoProblem problem)
 
 qint64 reducedReadBytes(const QString& path, int longSide)
 {
-    QFile file;
-    if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
-        return 0;
+    const PhotoHeader header = readHeader(path);
     // The file's bytes are held while they are decoded; a photo refused
     // from its header costs no more than those.
-    const qint64 fileBytes = file.size();
-    QImageReader reader(&file);
-    prepare(reader);
-    const QSize stored = decodedSize(reader);
+    const QSize stored = header.size;
     if (stored.isEmpty() || exceedsPixelLimit(stored))
-        return fileBytes;
+        return header.fileBytes;
     const QSize target = reducedDecodeSize(stored, longSide);
     const auto pixels = [](const QSize& size) { return qint64(size.width()) * size.height(); };
 
     // The widest pixels a reader gives a photo: 16-bit channels with alpha.
     constexpr qint64 widestPixelBytes = 8;
     qint64 decoded = 0;
-    if (reader.format() == "jpeg") {
+    if (header.format == "jpeg") {
         // Decoded at the decoder's own step down, then scaled to `target`.
         const int denominator = jpegScaleDenominator(stored, longSide);
         decoded = pixels(QSize((stored.width() + denominator - 1) / denominator,
                       (stored.height() + denominator - 1) / denominator))
             * 4;
     } else {
-        const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+        const int bits = QImage::toPixelFormat(header.pixelFormat).bitsPerPixel();
         decoded = pixels(stored) * (bits > 0 ? (bits + 7) / 8 : widestPixelBytes);
     }
     // Turned upright, the photo is copied once more while the first copy
     // is still held.
-    if (reader.transformation() != QImageIOHandler::TransformationNone)
+    if (header.turn != QImageIOHandler::TransformationNone)
         decoded *= 2;
     // The thinned-out copy (up to four times the thumbnail a side) and the
     // thumbnail itself.
     const qint64 thinning = target.isValid() ? 17 * pixels(target) * widestPixelBytes : 0;
-    return fileBytes + decoded + thinning;
+    return header.fileBytes + decoded + thinning;
 }
