@@ -6,6 +6,7 @@
 #include "nodes/NodeRegistry.h"
 #include "promotion/PromoMenuBar.h"
 #include "widgets/DropWidget.h"
+#include "widgets/ImageViewer.h"
 #include "window/AppStyleSheet.h"
 #include "window/MainPage.h"
 #include "window/ProductMainPage.h"
@@ -159,6 +160,7 @@ private slots:
     void sizesFromTheSheet();
     void imageButtonsShowTheirPicture_data();
     void imageButtonsShowTheirPicture();
+    void viewerZoomButtonsPictureWhatTheyDo();
     void labelsWithoutRuleGetTheClassLook();
     void completerPopupIsReadable();
     void disabledSliderLooksDisabled();
@@ -402,6 +404,43 @@ void TestStyleSheet::imageButtonsShowTheirPicture()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
         }
     QVERIFY(opaque > 20);
+}
+
+void TestStyleSheet::viewerZoomButtonsPictureWhatTheyDo()
+{
+    QMWidgets::ImageViewer viewer;
+    viewer.resize(600, 500);
+    auto* slider = viewer.findChild<QSlider*>();
+    QVERIFY(slider);
+    QPushButton* enlarging = nullptr;
+    QPushButton* reducing = nullptr;
+    for (const char* name : { "ZoomInButton", "ZoomOutButton" }) {
+        auto* button = viewer.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(button);
+        slider->setValue(50);
+        button->click();
+        QVERIFY(slider->value() != 50);
+        (slider->value() > 50 ? enlarging : reducing) = button;
+    }
+    QVERIFY(enlarging && reducing);
+
+    // Both show the same magnifier with a bar across its lens; the one that
+    // enlarges crosses the bar with an upright stroke into a "+", so it
+    // has more ink than the "-" of the one that reduces. Each is drawn on
+    // black, as the viewer shows it.
+    const auto ink = [](QPushButton* button) {
+        QImage shown(button->size(), QImage::Format_ARGB32);
+        shown.fill(Qt::black);
+        button->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += qGray(shown.pixel(x, y)) > 96;
+        return count;
+    };
+    const int plus = ink(enlarging);
+    const int minus = ink(reducing);
+    QVERIFY2(plus > minus, qPrintable(QStringLiteral("enlarging %1, reducing %2").arg(plus).arg(minus)));
 }
 
 void TestStyleSheet::labelsWithoutRuleGetTheClassLook()

@@ -144,8 +144,10 @@ void makeStyleSheetButtons(const Output& out)
     small(QStringLiteral("ThumbnailPreviewButton"), 24, 24, magnifier, hoverOnly);
     // Image viewer.
     small(QStringLiteral("FitToScreenButton"), 32, 32, fitToScreen, pressableCheckable);
-    small(QStringLiteral("ZoomInButton"), 32, 32, zoomIn, pressable);
-    small(QStringLiteral("ZoomOutButton"), 32, 32, zoomOut, pressable);
+    // The viewer's "ZoomInButton" lowers the zoom and stands left of the
+    // slider, "ZoomOutButton" raises it on the right: each shows what it does.
+    small(QStringLiteral("ZoomInButton"), 32, 32, zoomOut, pressable);
+    small(QStringLiteral("ZoomOutButton"), 32, 32, zoomIn, pressable);
     // Menu bar and flow panel.
     saveVariants(out, kFolder, QStringLiteral("settings"),
         { { "", Look::Normal }, { "_hover", Look::Hover } },

@@ -26,8 +26,10 @@ inline QString screenToolsDemoStyleSheet()
         { "ImageNoteEditorQuit", "close" },
         { "NoteEditWidgetAccept", "save" },
         { "NoteEditWidgetReject", "close" },
-        { "NoteEditWidgetInc", "ZoomInButton" },
-        { "NoteEditWidgetDec", "ZoomOutButton" },
+        // The viewer's pictures, named for its buttons: "ZoomOutButton"
+        // shows the "+", "ZoomInButton" the "-".
+        { "NoteEditWidgetInc", "ZoomOutButton" },
+        { "NoteEditWidgetDec", "ZoomInButton" },
     };
     for (const auto& [name, picture] : pictures)
         sheet
