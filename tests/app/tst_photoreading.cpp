@@ -1013,6 +1013,49 @@ private slots:
         QVERIFY(read >= 1);
     }
 
+    // Picture data of random bytes, behind a sound header: the checks follow
+    // it without reading past it, and a GIF they let through is the one the
+    // decoder gives (a BMP's rows jumped over hold whatever they held).
+    void randomPictureDataIsReadOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        const QByteArray gifBytes = lzwGif(QSize(29, 17), 4);
+        const int gifData = 13 + 3 * 16 + 10 + 1;
+        QTest::newRow("GIF") << gifBytes.left(gifData);
+        const QByteArray runs = rleBmp(8);
+        QTest::newRow("BMP coded in runs, 8 bits")
+            << runs.left(int(qFromLittleEndian<quint32>(runs.constData() + 10)));
+        const QByteArray runs4 = rleBmp(4);
+        QTest::newRow("BMP coded in runs, 4 bits")
+            << runs4.left(int(qFromLittleEndian<quint32>(runs4.constData() + 10)));
+    }
+    void randomPictureDataIsReadOrRefused()
+    {
+        QFETCH(QByteArray, header);
+        const bool gifData = header.startsWith("GIF");
+        const QString path = file(QStringLiteral("random"), QByteArray());
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QRandomGenerator random(seed);
+            QByteArray data;
+            for (int block = 0; block < 4; ++block) {
+                QByteArray bytes(int(random.bounded(1, 256)), 0);
+                for (char& byte : bytes)
+                    byte = char(random.bounded(256));
+                // A GIF's data comes in sub-blocks; a few short ones carry
+                // codes of every width.
+                data += gifData ? char(bytes.size()) + bytes : bytes;
+            }
+            const QByteArray bytes = header + data + (gifData ? QByteArray(1, 0) + char(0x3b) : QByteArray());
+            QVERIFY(PhotoFixtures::writeFile(path, bytes));
+            PhotoProblem problem = PhotoProblem::None;
+            const QImage image = readPhoto(path, &problem);
+            if (image.isNull())
+                QVERIFY2(problem != PhotoProblem::None, QByteArray::number(seed).constData());
+            else if (gifData)
+                QVERIFY2(image == QImage::fromData(bytes), QByteArray::number(seed).constData());
+        }
+    }
+
     // The export turns the photo read into its working pixels in place: the
     // reader hands back the decoder's own picture, held nowhere else, so a
     // canvas at the pixel limit is not held twice.
