@@ -135,7 +135,20 @@ QString outputFormatFileName(const QString& format)
     return QStringLiteral("t.") + outputExtension(format);
 }
 
-// One export run on the test's thread, into a folder of its own.
+// A sanitizer's shadow memory and its quarantine of freed blocks count in
+// the resident size: there it tells nothing of what the program holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool residentSizeIsTheProgramsOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool residentSizeIsTheProgramsOwn = false;
+#else
+constexpr bool residentSizeIsTheProgramsOwn = true;
+#endif
+#else
+constexpr bool residentSizeIsTheProgramsOwn = true;
+#endif
+
 // The process's resident high-water mark in bytes, started afresh from the
 // resident size now by resetHighWater(); -1 where the system cannot tell.
 qint64 residentHighWater()
@@ -155,6 +168,7 @@ bool resetHighWater()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// One export run on the test's thread, into a folder of its own.
 struct Run {
     Run()
     {
@@ -1149,6 +1163,8 @@ private slots:
         connect(
             &run.worker, &BatchWorker::updateInfo, this, [&shown](const QImage& image) { shown = image; });
         run.worker.setMaximumPhotosInFlight(1);
+        if (!residentSizeIsTheProgramsOwn)
+            QSKIP("the resident size counts the sanitizer's own memory");
         if (!resetHighWater())
             QSKIP("the system does not tell the process's resident high-water mark");
         const qint64 before = residentHighWater();
