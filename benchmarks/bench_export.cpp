@@ -27,6 +27,9 @@
 //                                     3000 photos, Resize to 15000 × 15000
 //                                     pixels on eight 4 MP photos, or an 8192²
 //                                     logo at 100 % on six 24 MP photos
+//   --canvas                          instead, four GIFs of a few dozen bytes
+//                                     whose canvas is 16000 × 16000 pixels,
+//                                     exported to PNG with no step
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -38,6 +41,7 @@
 #include "flow/FlowDocument.h"
 #include "frame/App.h"
 #include "nodes/NodeRegistry.h"
+#include "photos/PhotoReading.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -67,6 +71,22 @@ using Operations = QVector<QPair<QString, QString>>;
 int photoCount = 20;
 QSize photoSize(4000, 3000);
 const int jpegQuality = 90;
+QString outputFormat = QStringLiteral("JPEG");
+
+// A GIF of one pixel on a canvas of `side` squared: the decoder paints it
+// into the whole canvas, a gigabyte at the pixel limit.
+QByteArray canvasGif(int side)
+{
+    QByteArray bytes("GIF89a");
+    bytes += char(side & 0xff);
+    bytes += char(side >> 8);
+    bytes += char(side & 0xff);
+    bytes += char(side >> 8);
+    bytes += QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9); // red, blue
+    bytes += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // a frame of 1 × 1
+    bytes += QByteArray("\x02\x02\x44\x01\x00\x3b", 6); // clear, 0, end; the trailer
+    return bytes;
+}
 
 double peakResidentMb()
 {
@@ -286,7 +306,7 @@ void exportPhotos(
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
     worker.setParameters(
-        QStringLiteral("JPEG"), jpegQuality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
+        outputFormat, jpegQuality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
     worker.setBackground(Qt::white);
     worker.slotDoWork();
     if (!worker.failures().isEmpty())
@@ -368,6 +388,7 @@ int main(int argc, char** argv)
     const bool stages = arguments.removeAll(QStringLiteral("--stages")) > 0;
     const bool large = arguments.removeAll(QStringLiteral("--large")) > 0;
     const bool stop = arguments.removeAll(QStringLiteral("--stop")) > 0;
+    const bool canvas = arguments.removeAll(QStringLiteral("--canvas")) > 0;
     const auto takeNumber = [&](const QString& option, int& value) {
         const int at = arguments.indexOf(option);
         if (at >= 0 && at + 1 < arguments.size()) {
@@ -411,7 +432,20 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (arguments.size() >= 2) {
+    if (canvas) {
+        const QString folder = home.path() + QStringLiteral("/canvas");
+        QDir().mkpath(folder);
+        for (int i = 0; i < 4; ++i) {
+            paths << folder + QStringLiteral("/canvas%1.gif").arg(i);
+            QFile file(paths.last());
+            if (!file.open(QIODevice::WriteOnly) || file.write(canvasGif(16000)) < 0) {
+                out << "cannot write " << paths.last() << "\n";
+                return 2;
+            }
+        }
+        outputFormat = QStringLiteral("PNG");
+        flowText = QStringLiteral("<OperationsFlow/>");
+    } else if (arguments.size() >= 2) {
         const QDir folder(arguments.at(0));
         for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
             if (!name.endsWith(QLatin1String(".flow")))
@@ -490,7 +524,7 @@ int main(int argc, char** argv)
         << parallel.largestPhotosInFlight() << " photos were in flight\n";
     qint64 largestPredicted = 0;
     for (const QString& path : paths)
-        largestPredicted = qMax(largestPredicted, predictedWorkingSet(QImageReader(path).size(), operations));
+        largestPredicted = qMax(largestPredicted, predictedWorkingSet(photoUprightSize(path), operations));
     const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
     out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
         << " MB for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)

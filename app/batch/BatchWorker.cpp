@@ -28,6 +28,22 @@ struct ExportJob {
     QByteArray encoded;
 };
 
+namespace {
+
+// The photo scaled down for the window, once its output is encoded.
+// Smoothing works on premultiplied pixels and would copy a photo with alpha
+// into them first: converted in place, the photo is not held twice for a
+// picture of a few hundred pixels. The same pixels either way.
+QImage shownPicture(QImage image)
+{
+    if (image.format() == QImage::Format_ARGB32)
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image.scaled(
+        BatchWorker::progressSide, BatchWorker::progressSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 BatchWorker::BatchWorker(QObject* parent)
     : QObject(parent)
     , saver(saveWhole)
@@ -147,7 +163,7 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
             // The window shows it a few hundred pixels wide. Scaled here, in
             // parallel, a quick run does not pile full-size photos up in the
             // window's queue, nor keep them while earlier photos finish.
-            image = image.scaled(progressSide, progressSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            image = shownPicture(std::move(image));
 
         job->readable = readable;
         job->problem = problem;

@@ -14,8 +14,10 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -125,10 +127,61 @@ QSize decodedSize(QImageReader& reader)
     return stated;
 }
 
+// True when the run-length coded rows of a BMP (`pixelBits` 8 or 4 a pixel)
+// starting at `at` reach their end-of-bitmap code, or the end of the last
+// row, before the data ends: the reader leaves the rows that never come in
+// colour 0. Encoded runs are a count and a value; a zero count escapes to
+// the end of a row (0), of the bitmap (1), a jump (2: across, down), or a
+// run of that many pixels stored as they are, padded to whole words.
+bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits)
+{
+    const qint64 size = data.size();
+    qint64 x = 0;
+    qint64 y = 0;
+    for (;;) {
+        if (y >= height)
+            return true;
+        if (at + 2 > size)
+            return y == height - 1 && x >= width;
+        const int count = quint8(data.at(int(at)));
+        const int value = quint8(data.at(int(at + 1)));
+        at += 2;
+        if (count > 0) {
+            x += count;
+            continue;
+        }
+        switch (value) {
+        case 0:
+            x = 0;
+            ++y;
+            break;
+        case 1:
+            return true;
+        case 2:
+            if (at + 2 > size)
+                return false;
+            // The reader keeps a jump inside the picture.
+            x = qMin(x + quint8(data.at(int(at))), width - 1);
+            y = qMin(y + quint8(data.at(int(at + 1))), height - 1);
+            at += 2;
+            break;
+        default: {
+            const qint64 bytes = (qint64(value) * pixelBits + 7) / 8;
+            if (at + bytes > size)
+                return false;
+            at += (bytes + 1) / 2 * 2;
+            x += value;
+            break;
+        }
+        }
+    }
+}
+
 // False when a BMP's pixel data, as its header declares it, runs past the
 // end of the file: the reader fills what is missing with black. Uncompressed
-// rows have a known length; compressed data is held to the sizes the header
-// states, where it states them.
+// rows have a known length; run-length coded rows are walked to their end;
+// other compressed data is held to the sizes the header states, where it
+// states them.
 bool isWholeBmp(const QByteArray& data)
 {
     if (data.size() < 14 + 12)
@@ -163,6 +216,10 @@ bool isWholeBmp(const QByteArray& data)
         const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
         return pixelsAt + rowBytes * qAbs(height) <= fileSize;
     }
+    const bool runLength = (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
+    if (runLength)
+        return pixelsAt <= fileSize
+            && runLengthRowsReachTheirEnd(data, pixelsAt, qAbs(width), qAbs(height), bitsPerPixel);
     if (declaredPixelBytes > 0)
         return pixelsAt + declaredPixelBytes <= fileSize;
     return declaredFileSize <= fileSize;
@@ -187,10 +244,100 @@ qint64 gifColourTableBytes(quint8 flags)
     return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
 }
 
+// True when the LZW codes in the sub-blocks starting at `at` give at least
+// `pixels` pixels before they end: the decoder paints the pixels that never
+// come in the background colour, and a picture cut and filled up with zeros
+// has its data end at the first zero, read as the last sub-block. Only the
+// length of each code's string is followed, not the string. A code the
+// decoder cannot expand (its prefix was no code of the table when it was
+// made) stops the count, as it stops the decoder.
+bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
+{
+    constexpr int largestCodeBits = 12;
+    constexpr int tableSize = 1 << largestCodeBits;
+    if (pixels <= 0)
+        return true;
+    if (at >= data.size())
+        return false;
+    const int minimumBits = quint8(data.at(int(at++)));
+    if (minimumBits > largestCodeBits)
+        return false;
+    const int clear = 1 << minimumBits;
+    const int end = clear + 1;
+    // The length of each code's string; 0 for a code the decoder cannot
+    // expand. The roots are single pixels; the rest is set as codes come.
+    std::vector<quint16> length(tableSize, 0);
+    std::fill(length.begin(), length.begin() + qMin(clear, tableSize), quint16(1));
+    int bits = minimumBits + 1;
+    int next = clear + 2; // the next code the table gets
+    int widerAt = 2 * clear; // where codes grow a bit wider
+    bool first = true; // the next code starts afresh, as after a clear
+    int previousLength = 0; // the previous code's string, 0 when it has none
+    qint64 given = 0;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    for (;;) {
+        if (at >= data.size())
+            return false;
+        const int blockLength = quint8(data.at(int(at++)));
+        if (blockLength == 0)
+            return false;
+        const qint64 blockEnd = qMin<qint64>(at + blockLength, data.size());
+        for (; at < blockEnd; ++at) {
+            pending |= quint32(quint8(data.at(int(at)))) << pendingBits;
+            pendingBits += 8;
+            while (pendingBits >= bits) {
+                const int code = int(pending & ((1u << bits) - 1));
+                pending >>= bits;
+                pendingBits -= bits;
+                if (code == clear) {
+                    bits = minimumBits + 1;
+                    next = clear + 2;
+                    widerAt = 2 * clear;
+                    first = true;
+                    continue;
+                }
+                if (code == end)
+                    return false;
+                if (first) {
+                    // One pixel whatever the code; its string, for the
+                    // next entry, is known only for a root.
+                    first = false;
+                    previousLength = code < clear ? 1 : 0;
+                    ++given;
+                } else {
+                    // A code not yet in the table is the previous string
+                    // and its own first pixel.
+                    const int grown = previousLength ? previousLength + 1 : 0;
+                    const int stringLength = code < next ? length[size_t(code)] : grown;
+                    if (stringLength == 0)
+                        return false;
+                    // The decoder takes the code as it came for the next
+                    // entry's prefix: one beyond the entry made now is none.
+                    const bool prefix = code < next || (code == next && next < tableSize);
+                    if (next < tableSize) {
+                        length[size_t(next)] = quint16(grown);
+                        ++next;
+                        if (next >= widerAt && widerAt < tableSize) {
+                            widerAt *= 2;
+                            ++bits;
+                        }
+                    }
+                    previousLength = prefix ? stringLength : 0;
+                    given += stringLength;
+                }
+                if (given >= pixels)
+                    return true;
+            }
+        }
+    }
+}
+
 // False when a GIF ends before its first picture, the one read, does: the
 // reader shows the pixels that did not arrive in the background colour.
 // The blocks are walked, so a trailer byte appended to a cut file is read as
-// what it is, data. What follows the first picture (more frames, the
+// what it is, data, and the picture's codes are followed to its last pixel.
+// What follows the first picture's pixels (its end code, more frames, the
 // trailer, stray bytes) may be missing or cut: it is never shown.
 bool isWholeGif(const QByteArray& data)
 {
@@ -206,11 +353,14 @@ bool isWholeGif(const QByteArray& data)
             if (!skipGifSubBlocks(data, at))
                 return false;
             break;
-        case 0x2C: // image: a descriptor, a colour table, the code size, sub-blocks
+        case 0x2C: { // image: a descriptor, a colour table, the code size, sub-blocks
             if (at + 9 > data.size())
                 return false;
-            at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8)))) + 1;
-            return skipGifSubBlocks(data, at);
+            const qint64 pixels
+                = qint64(littleEndian16(data, int(at + 4))) * littleEndian16(data, int(at + 6));
+            at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8))));
+            return gifCodesGivePixels(data, at, pixels);
+        }
         default: // the trailer or anything else before a picture
             return false;
         }

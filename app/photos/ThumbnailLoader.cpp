@@ -55,8 +55,9 @@ struct ThumbnailLoader::Shared {
     ThumbnailQueue queue;
     int workers = 0;
     ByteBudget budget { defaultMemoryBudget };
-    // Taken by the worker that measures the next photo and waits for room
-    // for it, so photos start in the order they are taken.
+    // Taken by the worker whose measured photo waits for room, so photos
+    // start in the order they were measured: a large one is not passed
+    // for ever by smaller ones that fit beside the decodes under way.
     bool gateTaken = false;
     int holds = 0;
     // Signalled when a decode ends, the gate opens, the budget changes or
@@ -89,20 +90,21 @@ void ThumbnailWorker::run()
         ThumbnailLoader::Measure measure;
         {
             QMutexLocker lock(&shared->mutex);
-            while (shared->gateTaken && shared->receiver)
-                shared->changed.wait(&shared->mutex);
             if (!shared->receiver || !shared->queue.takeNewest(&job)) {
                 --shared->workers;
                 return;
             }
-            shared->gateTaken = true;
             reader = shared->reader;
             measure = shared->measure;
         }
-        // Reads the header: outside the lock.
+        // Reads the header holding nothing others wait on: a photo whose
+        // header is slow to read keeps only its own worker.
         const qint64 cost = measure ? measure(job.path) : 0;
         {
             QMutexLocker lock(&shared->mutex);
+            while (shared->gateTaken && shared->receiver)
+                shared->changed.wait(&shared->mutex);
+            shared->gateTaken = true;
             while (shared->receiver && !shared->budget.admits(cost)) {
                 ++shared->holds;
                 shared->changed.wait(&shared->mutex);

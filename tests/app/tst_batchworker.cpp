@@ -135,6 +135,39 @@ QString outputFormatFileName(const QString& format)
     return QStringLiteral("t.") + outputExtension(format);
 }
 
+// A sanitizer's shadow memory and its quarantine of freed blocks count in
+// the resident size: there it tells nothing of what the program holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool residentSizeIsTheProgramsOwn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool residentSizeIsTheProgramsOwn = false;
+#else
+constexpr bool residentSizeIsTheProgramsOwn = true;
+#endif
+#else
+constexpr bool residentSizeIsTheProgramsOwn = true;
+#endif
+
+// The process's resident high-water mark in bytes, started afresh from the
+// resident size now by resetHighWater(); -1 where the system cannot tell.
+qint64 residentHighWater()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+bool resetHighWater()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // One export run on the test's thread, into a folder of its own.
 struct Run {
     Run()
@@ -1105,6 +1138,45 @@ private slots:
         QCOMPARE(run.written().size(), 4);
         QCOMPARE(run.worker.largestPhotosInFlight(), 1);
         QCOMPARE(overlapMost.load(), 1);
+    }
+
+    // On the simplest path (no step, PNG) a photo at the pixel limit was
+    // held three times at once: as read, as encoded (PNG at quality 0 is
+    // stored), and copied into premultiplied pixels for the picture the
+    // window shows. The export holds it once besides its output, within
+    // what it was charged.
+    void photoIsHeldOnceBesideItsOutput_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("compressed output") << -1;
+        QTest::newRow("stored output") << 100;
+    }
+    void photoIsHeldOnceBesideItsOutput()
+    {
+        QFETCH(int, quality);
+        const QSize canvas(3000, 3000);
+        const qint64 pictureBytes = qint64(canvas.width()) * canvas.height() * 4;
+        Run run;
+        const QString path
+            = run.rawInput(QStringLiteral("canvas.gif"), PhotoFixtures::gif(canvas, QRect(0, 0, 1, 1)));
+        QImage shown;
+        connect(
+            &run.worker, &BatchWorker::updateInfo, this, [&shown](const QImage& image) { shown = image; });
+        run.worker.setMaximumPhotosInFlight(1);
+        if (!residentSizeIsTheProgramsOwn)
+            QSKIP("the resident size counts the sanitizer's own memory");
+        if (!resetHighWater())
+            QSKIP("the system does not tell the process's resident high-water mark");
+        const qint64 before = residentHighWater();
+        run.start({ path }, Operations(), QStringLiteral("PNG"), quality);
+        const qint64 grown = residentHighWater() - before;
+        QCOMPARE(run.written(), QStringList { "canvas.png" });
+        QCOMPARE(shown.size(), QSize(BatchWorker::progressSide, BatchWorker::progressSide));
+        const qint64 output = QFileInfo(run.folder + "canvas.png").size();
+        const QByteArray held
+            = QByteArray::number(grown) + " bytes held, output " + QByteArray::number(output);
+        QVERIFY2(grown < pictureBytes + output + pictureBytes / 4, held.constData());
+        QVERIFY2(grown <= predictedWorkingSet(canvas, Operations()), held.constData());
     }
 
     void failuresNamePhotosAndReasons()

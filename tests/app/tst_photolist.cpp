@@ -384,6 +384,45 @@ private slots:
         QCOMPARE(reads->readingNow(), 0);
     }
 
+    // A worker read a photo's header while holding the gate every other
+    // worker took photos through: eight thumbnails waited seconds behind
+    // one photo whose header was slow to read.
+    void slowHeaderHoldsOnlyItsOwnWorker()
+    {
+        if (ThumbnailLoader::threadCount() < 2)
+            QSKIP("one worker: nothing can pass the slow photo");
+        struct Headers {
+            QSemaphore entered;
+            QSemaphore letGo;
+        };
+        auto headers = std::make_shared<Headers>();
+        const auto measure = [headers](const QString& path) {
+            if (path == QLatin1String("slow")) {
+                headers->entered.release();
+                headers->letGo.acquire();
+            }
+            return qint64(1);
+        };
+        const auto reader = [](const QString&, PhotoProblem*) { return QImage(); };
+        const auto release = qScopeGuard([headers] { headers->letGo.release(1000); });
+        QList<int> decodedRows;
+        auto loader = std::make_unique<ThumbnailLoader>(reader, measure);
+        connect(
+            loader.get(), &ThumbnailLoader::decoded, this, [&decodedRows](int row) { decodedRows << row; });
+
+        loader->request(0, 100, QStringLiteral("slow"));
+        QVERIFY(headers->entered.tryAcquire(1, 30000));
+        const int others = 8;
+        for (int row = 1; row <= others; ++row)
+            loader->request(row, quint64(100 + row), QStringLiteral("fast%1").arg(row));
+        // Every other photo comes while the slow header is still being read.
+        QTRY_COMPARE_WITH_TIMEOUT(decodedRows.size(), others, 30000);
+        QVERIFY(!decodedRows.contains(0));
+        headers->letGo.release();
+        QTRY_COMPARE_WITH_TIMEOUT(decodedRows.size(), others + 1, 30000);
+        QCOMPARE(decodedRows.last(), 0);
+    }
+
     void thumbnailChargeFollowsTheDecoder_data()
     {
         QTest::addColumn<QString>("format");

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QHash>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -131,6 +132,230 @@ QByteArray iconWrapping(const QByteArray& picture, quint8 side = 0)
 QByteArray gif(int width, int height)
 {
     return PhotoFixtures::gif(QSize(width, height), QRect(0, 0, width, height));
+}
+
+// Packs LZW codes into GIF data sub-blocks with the widths a decoder reads
+// them at: `minimumBits` + 1 after a clear, one more each time the table
+// the codes build reaches the next power of two, at most 12.
+class GifCodeWriter {
+public:
+    explicit GifCodeWriter(int minimumBits)
+        : minimumBits(minimumBits)
+        , bits(minimumBits + 1)
+        , next((1 << minimumBits) + 2)
+    {
+    }
+
+    void put(int code)
+    {
+        pending |= quint32(code) << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            bytes += char(pending & 0xff);
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+        if (code == (1 << minimumBits)) {
+            bits = minimumBits + 1;
+            next = (1 << minimumBits) + 2;
+            first = true;
+        } else if (first) {
+            first = false;
+        } else if (next < 4096) {
+            ++next;
+            if (next >= (1 << bits) && bits < 12)
+                ++bits;
+        }
+    }
+
+    // The codes as sub-blocks, up to and with the empty one.
+    QByteArray blocks()
+    {
+        QByteArray data = bytes;
+        if (pendingBits > 0)
+            data += char(pending & 0xff);
+        QByteArray out;
+        for (int at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            out += char(block.size()) + block;
+        }
+        return out + char(0);
+    }
+
+private:
+    int minimumBits;
+    int bits;
+    int next;
+    bool first = true;
+    QByteArray bytes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+};
+
+// A GIF of one frame of `size` filling its canvas, with a grey palette of
+// 2^`minimumBits` colours (at least 2) and `codes` as its picture data.
+QByteArray gifOfCodes(const QSize& size, int minimumBits, const QVector<int>& codes, bool interlaced = false)
+{
+    const int paletteBits = qMax(1, minimumBits);
+    QByteArray bytes("GIF89a");
+    bytes += littleEndian16(quint16(size.width())) + littleEndian16(quint16(size.height()));
+    bytes += char(0x80 | (paletteBits - 1));
+    bytes += QByteArray(2, 0);
+    for (int index = 0; index < (1 << paletteBits); ++index)
+        bytes += QByteArray(3, char(index * 255 / ((1 << paletteBits) - 1)));
+    bytes += char(0x2c) + littleEndian16(0) + littleEndian16(0) + littleEndian16(quint16(size.width()))
+        + littleEndian16(quint16(size.height())) + char(interlaced ? 0x40 : 0);
+    bytes += char(minimumBits);
+    GifCodeWriter writer(minimumBits);
+    for (const int code : codes)
+        writer.put(code);
+    return bytes + writer.blocks() + char(0x3b);
+}
+
+// The codes of an LZW coder, as GIF writers code: a clear first, then the
+// longest string in the table each time; once the table is full, either a
+// clear and a fresh table or the full table kept to the end.
+QVector<int> lzwCodes(const QVector<int>& pixels, int minimumBits, bool clearWhenFull)
+{
+    const int clear = 1 << minimumBits;
+    QHash<quint32, int> table;
+    int next = clear + 2;
+    QVector<int> codes { clear };
+    int prefix = pixels.value(0);
+    for (int i = 1; i < pixels.size(); ++i) {
+        const quint32 key = quint32(prefix) << 8 | quint32(pixels.at(i));
+        const auto found = table.constFind(key);
+        if (found != table.constEnd()) {
+            prefix = found.value();
+            continue;
+        }
+        codes << prefix;
+        if (next < 4096) {
+            table.insert(key, next++);
+        } else if (clearWhenFull) {
+            codes << clear;
+            table.clear();
+            next = clear + 2;
+        }
+        prefix = pixels.at(i);
+    }
+    codes << prefix << clear + 1;
+    return codes;
+}
+
+// The pixels of a `size` picture in `colours` colours: flat bands, in which
+// strings repeat themselves as a coder's table is built, between bands of
+// noise; in the order an interlaced GIF stores its rows when `interlaced`.
+QVector<int> gifPixels(const QSize& size, int colours, bool interlaced = false)
+{
+    QRandomGenerator random(11);
+    QVector<QVector<int>> rows;
+    for (int y = 0; y < size.height(); ++y) {
+        QVector<int> row;
+        for (int x = 0; x < size.width(); ++x)
+            row << ((y / 8) % 2 ? int(random.bounded(colours)) : (x / 16 + y / 8) % colours);
+        rows << row;
+    }
+    QVector<int> order;
+    if (interlaced) {
+        for (const auto& pass : { qMakePair(0, 8), qMakePair(4, 8), qMakePair(2, 4), qMakePair(1, 2) })
+            for (int y = pass.first; y < size.height(); y += pass.second)
+                order << y;
+    } else {
+        for (int y = 0; y < size.height(); ++y)
+            order << y;
+    }
+    QVector<int> pixels;
+    for (const int y : order)
+        pixels += rows.at(y);
+    return pixels;
+}
+
+QByteArray lzwGif(const QSize& size, int minimumBits, bool clearWhenFull = true, bool interlaced = false)
+{
+    const QVector<int> pixels = gifPixels(size, 1 << minimumBits, interlaced);
+    return gifOfCodes(size, minimumBits, lzwCodes(pixels, minimumBits, clearWhenFull), interlaced);
+}
+
+// `bytes` cut at `at` and filled up with zeros to their length, as a copy
+// that stopped short leaves a file.
+QByteArray zeroFilledFrom(const QByteArray& bytes, int at)
+{
+    return bytes.left(at) + QByteArray(bytes.size() - at, 0);
+}
+
+// A BMP of `bits` (8 or 4) a pixel whose rows are coded in runs, 37 × 21
+// pixels of flat runs and noise, its header stating no sizes (0), as some
+// writers leave them. Each row ends with an end-of-line code, the last with
+// the end-of-bitmap code; with `jumpAt` > 0 a jump of two rows down
+// follows that row's end. The last row's codes start at `lastRowAt`.
+QByteArray rleBmp(int bits, int jumpAt = 0, int* lastRowAt = nullptr)
+{
+    const int width = 37;
+    const int height = 21;
+    const int colours = 1 << bits;
+    QRandomGenerator random { quint32(bits) };
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        if (y == height - 1 && lastRowAt)
+            *lastRowAt = rows.size();
+        QVector<int> row;
+        for (int x = 0; x < width; ++x)
+            row << (x < 12 ? (y % colours) : x < 24 ? int(random.bounded(colours)) : (x / 5) % colours);
+        int x = 0;
+        while (x < width) {
+            int run = 1;
+            while (x + run < width && run < 255 && row.at(x + run) == row.at(x))
+                ++run;
+            if (run >= 2 || width - x < 3) {
+                rows += char(run);
+                rows += char(bits == 8 ? row.at(x) : row.at(x) * 17);
+                x += run;
+                continue;
+            }
+            // As they are: the pixels up to the next run of three.
+            int stored = 3;
+            while (x + stored < width && stored < 255
+                && !(x + stored + 2 < width && row.at(x + stored) == row.at(x + stored + 1)
+                    && row.at(x + stored) == row.at(x + stored + 2)))
+                ++stored;
+            QByteArray packed;
+            for (int i = 0; i < stored; ++i) {
+                if (bits == 8)
+                    packed += char(row.at(x + i));
+                else if (i % 2 == 0)
+                    packed += char(row.at(x + i) << 4);
+                else
+                    packed[packed.size() - 1] = char(packed.at(packed.size() - 1) | row.at(x + i));
+            }
+            if (packed.size() % 2)
+                packed += char(0);
+            rows += char(0);
+            rows += char(stored);
+            rows += packed;
+            x += stored;
+        }
+        if (y == height - 1)
+            rows += QByteArray("\x00\x01", 2);
+        else
+            rows += QByteArray("\x00\x00", 2);
+        if (y + 1 == jumpAt) {
+            rows += QByteArray("\x00\x02\x05\x02", 4);
+            y += 2;
+        }
+    }
+    const quint32 pixelsAt = 14 + 40 + quint32(colours) * 4;
+    QByteArray bytes("BM");
+    bytes += littleEndian32(0) + littleEndian32(0) + littleEndian32(pixelsAt);
+    bytes += littleEndian32(40) + littleEndian32(quint32(width)) + littleEndian32(quint32(height))
+        + littleEndian16(1) + littleEndian16(quint16(bits)) + littleEndian32(bits == 8 ? 1 : 2)
+        + littleEndian32(0) + littleEndian32(2835) + littleEndian32(2835) + littleEndian32(quint32(colours))
+        + littleEndian32(0);
+    for (int index = 0; index < colours; ++index)
+        bytes += littleEndian32(quint32(index * 0x2f1b37 + 0x203040) & 0xffffffu);
+    if (lastRowAt)
+        *lastRowAt += bytes.size();
+    return bytes + rows;
 }
 
 // A 24-bit BMP header declaring `width` × `height`, followed by `pixelBytes`
@@ -560,6 +785,39 @@ private slots:
         const QByteArray animated = PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2);
         QTest::newRow("animated GIF cut in its first frame")
             << animated.left(animated.size() / 4) << PhotoProblem::Incomplete;
+        const QByteArray coded = lzwGif(QSize(97, 61), 8);
+        QTest::newRow("GIF cut in its picture, filled up with zeros")
+            << zeroFilledFrom(coded, coded.size() / 2) << PhotoProblem::Incomplete;
+        QTest::newRow("GIF of single codes cut in its picture, filled up with zeros")
+            << zeroFilledFrom(gifBytes, gifBytes.size() / 2) << PhotoProblem::Incomplete;
+        const QByteArray interlaced = lzwGif(QSize(97, 61), 8, true, true);
+        QTest::newRow("interlaced GIF cut in its picture, filled up with zeros")
+            << zeroFilledFrom(interlaced, interlaced.size() * 3 / 4) << PhotoProblem::Incomplete;
+        const QVector<int> pixels = gifPixels(QSize(97, 61), 256);
+        QTest::newRow("GIF whose codes end before its last pixel") << gifOfCodes(QSize(97, 61), 8,
+            lzwCodes(pixels.mid(0, pixels.size() - 1), 8, true)) << PhotoProblem::Incomplete;
+        // Codes the decoder cannot expand: it stops there and shows the
+        // rest in the background colour.
+        QTest::newRow("GIF asking for a code made from no code")
+            << gifOfCodes(QSize(4, 2), 2, { 4, 6, 0, 6, 1, 5 }) << PhotoProblem::Incomplete;
+        QTest::newRow("GIF asking for a code made from one beyond its table")
+            << gifOfCodes(QSize(3, 2), 2, { 4, 0, 7, 1, 7, 5 }) << PhotoProblem::Incomplete;
+        QTest::newRow("GIF asking for a code beyond its table first")
+            << gifOfCodes(QSize(3, 2), 2, { 4, 0, 7, 7, 5 }) << PhotoProblem::Incomplete;
+        QByteArray wideCodes = gifOfCodes(QSize(3, 2), 2, { 4, 0, 1, 2, 3, 0, 1, 5 });
+        wideCodes[13 + 12 + 10] = char(13);
+        QTest::newRow("GIF whose codes would be 14 bits wide") << wideCodes << PhotoProblem::Incomplete;
+        for (const int bits : { 8, 4 }) {
+            int lastRow = 0;
+            const QByteArray runs = rleBmp(bits, 0, &lastRow);
+            QTest::addRow("BMP coded in runs, %d bits, stating no sizes, cut", bits)
+                << runs.left(runs.size() * 2 / 3) << PhotoProblem::Incomplete;
+            QTest::addRow("BMP coded in runs, %d bits, without its last row", bits)
+                << runs.left(lastRow) << PhotoProblem::Incomplete;
+            const QByteArray jumping = rleBmp(bits, 5);
+            QTest::addRow("BMP coded in runs, %d bits, jumping over rows, cut", bits)
+                << jumping.left(jumping.size() * 3 / 4) << PhotoProblem::Incomplete;
+        }
         QTest::newRow("nothing") << QByteArray() << PhotoProblem::Unreadable;
     }
     void refusedOnEveryPath()
@@ -602,6 +860,11 @@ private slots:
         QTest::newRow("GIF whose frame is smaller than its canvas")
             << PhotoFixtures::gif(QSize(2400, 300), QRect(100, 50, 200, 135)) << QSize(2400, 300);
         QTest::newRow("BMP stored top-down") << bmp(24, true) << QSize(31, 23);
+        // The rows jumped over are left as they are, whatever they hold:
+        // compared by size only.
+        for (const int bits : { 8, 4 })
+            QTest::addRow("BMP coded in runs, %d bits, jumping over rows", bits)
+                << rleBmp(bits, 5) << QSize(37, 21);
     }
     void wholePhotosAreRead()
     {
@@ -644,6 +907,32 @@ private slots:
         QTest::newRow("animated GIF without its trailer") << animated.chopped(1) << animated;
         QTest::newRow("animated GIF whose second frame is cut")
             << animated.left(animated.size() * 3 / 4) << animated;
+        const QSize frame(97, 61);
+        for (const int bits : { 2, 4, 8 }) {
+            const QByteArray coded = lzwGif(frame, bits);
+            QTest::addRow("GIF coded by LZW, %d colours", 1 << bits) << coded << coded;
+            const QByteArray interlaced = lzwGif(frame, bits, true, true);
+            QTest::addRow("interlaced GIF coded by LZW, %d colours", 1 << bits) << interlaced << interlaced;
+        }
+        const QByteArray fullTable = lzwGif(QSize(150, 120), 8, false);
+        QTest::newRow("GIF whose full table is kept to its end") << fullTable << fullTable;
+        const QVector<int> codes = lzwCodes(gifPixels(frame, 16), 4, true);
+        QTest::newRow("GIF whose codes start without a clear")
+            << gifOfCodes(frame, 4, codes.mid(1)) << gifOfCodes(frame, 4, codes);
+        QTest::newRow("GIF whose codes end without an end code")
+            << gifOfCodes(frame, 4, codes.mid(0, codes.size() - 1)) << gifOfCodes(frame, 4, codes);
+        QTest::newRow("GIF cut right after its last pixel's code")
+            << gifOfCodes(frame, 4, codes.mid(0, codes.size() - 1)).chopped(2) << gifOfCodes(frame, 4, codes);
+        // The decoder takes a code beyond the table for the next one: its
+        // string is the previous one and that one's first pixel.
+        const QByteArray beyond = gifOfCodes(QSize(2, 2), 2, { 4, 0, 7, 1, 5 });
+        QTest::newRow("GIF with a code beyond its table") << beyond << beyond;
+        for (const int bits : { 8, 4 }) {
+            const QByteArray coded = rleBmp(bits);
+            QTest::addRow("BMP coded in runs, %d bits", bits) << coded << coded;
+            QTest::addRow("BMP coded in runs, %d bits, without its end-of-bitmap code", bits)
+                << coded.chopped(2) << coded;
+        }
 
         const QImage picture = noise(64, 48);
         const QByteArray baseline = jpeg(picture);
@@ -679,6 +968,117 @@ private slots:
         problem = PhotoProblem::Unreadable;
         QVERIFY(!readPhotoForPreview(path, 10, &problem).isNull());
         QCOMPARE(problem, PhotoProblem::None);
+    }
+
+    // Every cut of a file is either refused or shows the whole picture:
+    // the reader never makes up what did not come.
+    void cutFilesAreWholeOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("picture"); // where the picture's data starts
+        const auto gifRow = [](const char* name, const QByteArray& bytes) {
+            QTest::newRow(name) << bytes << 13 + 3 * (2 << (quint8(bytes.at(10)) & 7));
+        };
+        const auto bmpRow = [](const char* name, const QByteArray& bytes) {
+            QTest::newRow(name) << bytes << int(qFromLittleEndian<quint32>(bytes.constData() + 10));
+        };
+        gifRow("GIF coded by LZW", lzwGif(QSize(29, 17), 8));
+        gifRow("interlaced GIF coded by LZW", lzwGif(QSize(29, 17), 4, true, true));
+        gifRow("GIF of single codes", gif(23, 11));
+        bmpRow("BMP coded in runs, 8 bits", rleBmp(8));
+        bmpRow("BMP coded in runs, 4 bits", rleBmp(4));
+    }
+    void cutFilesAreWholeOrRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, picture);
+        const QImage whole = QImage::fromData(bytes);
+        QVERIFY(!whole.isNull());
+        const QString path = file(QStringLiteral("cut"), QByteArray());
+        int read = 0;
+        for (int length = picture; length <= bytes.size(); ++length) {
+            QVERIFY(PhotoFixtures::writeFile(path, bytes.left(length)));
+            PhotoProblem problem = PhotoProblem::None;
+            const QImage image = readPhoto(path, &problem);
+            const QByteArray at = QByteArray::number(length);
+            if (image.isNull()) {
+                QVERIFY2(problem != PhotoProblem::None, at.constData());
+                continue;
+            }
+            ++read;
+            QVERIFY2(image == whole, at.constData());
+        }
+        // The whole file at least, and the ones lacking only what follows
+        // its last pixel.
+        QVERIFY(read >= 1);
+    }
+
+    // Picture data of random bytes, behind a sound header: the checks follow
+    // it without reading past it, and a GIF they let through is the one the
+    // decoder gives (a BMP's rows jumped over hold whatever they held).
+    void randomPictureDataIsReadOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        const QByteArray gifBytes = lzwGif(QSize(29, 17), 4);
+        const int gifData = 13 + 3 * 16 + 10 + 1;
+        QTest::newRow("GIF") << gifBytes.left(gifData);
+        const QByteArray runs = rleBmp(8);
+        QTest::newRow("BMP coded in runs, 8 bits")
+            << runs.left(int(qFromLittleEndian<quint32>(runs.constData() + 10)));
+        const QByteArray runs4 = rleBmp(4);
+        QTest::newRow("BMP coded in runs, 4 bits")
+            << runs4.left(int(qFromLittleEndian<quint32>(runs4.constData() + 10)));
+    }
+    void randomPictureDataIsReadOrRefused()
+    {
+        QFETCH(QByteArray, header);
+        const bool gifData = header.startsWith("GIF");
+        const QString path = file(QStringLiteral("random"), QByteArray());
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QRandomGenerator random(seed);
+            QByteArray data;
+            for (int block = 0; block < 4; ++block) {
+                QByteArray bytes(int(random.bounded(1, 256)), 0);
+                for (char& byte : bytes)
+                    byte = char(random.bounded(256));
+                // A GIF's data comes in sub-blocks; a few short ones carry
+                // codes of every width.
+                data += gifData ? char(bytes.size()) + bytes : bytes;
+            }
+            const QByteArray bytes = header + data + (gifData ? QByteArray(1, 0) + char(0x3b) : QByteArray());
+            QVERIFY(PhotoFixtures::writeFile(path, bytes));
+            PhotoProblem problem = PhotoProblem::None;
+            const QImage image = readPhoto(path, &problem);
+            if (image.isNull())
+                QVERIFY2(problem != PhotoProblem::None, QByteArray::number(seed).constData());
+            else if (gifData)
+                QVERIFY2(image == QImage::fromData(bytes), QByteArray::number(seed).constData());
+        }
+    }
+
+    // The export turns the photo read into its working pixels in place: the
+    // reader hands back the decoder's own picture, held nowhere else, so a
+    // canvas at the pixel limit is not held twice.
+    void photoReadIsHeldOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("GIF canvas around a small frame")
+            << PhotoFixtures::gif(QSize(900, 700), QRect(0, 0, 1, 1));
+        QTest::newRow("GIF") << lzwGif(QSize(97, 61), 8);
+        QTest::newRow("PNG with alpha")
+            << encoded(noise(90, 60).convertToFormat(QImage::Format_ARGB32), "PNG");
+        QTest::newRow("JPEG") << jpeg(noise(90, 60));
+    }
+    void photoReadIsHeldOnce()
+    {
+        QFETCH(QByteArray, bytes);
+        QImage image = readPhoto(file(QStringLiteral("held"), bytes));
+        QVERIFY(!image.isNull());
+        QVERIFY(image.isDetached());
+        QCOMPARE(image.depth(), 32);
+        const uchar* const pixels = image.constBits();
+        const QImage working = std::move(image).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(working.constBits(), pixels);
     }
 
     // The photo reader decodes JPEG itself, to see every warning of the
