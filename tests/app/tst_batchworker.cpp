@@ -354,6 +354,13 @@ private slots:
         QTest::newRow("multibyte name from two folders")
             << QStringList { wide + ".png", "x/" + wide + ".png" } << false << "" << 0
             << QStringList { wide.chopped(1) + "_2.png", wide + ".png" };
+        // One character of 251 bytes: the copy's "_2" leaves no room for
+        // all of it.
+        const QString mark(QChar(0x0301));
+        const QString letter = QStringLiteral("a") + mark.repeated(125);
+        QTest::newRow("letter with 125 marks from two folders")
+            << QStringList { letter + ".png", "x/" + letter + ".png" } << false << "" << 0
+            << QStringList { QStringLiteral("a") + mark.repeated(124) + "_2.png", letter + ".png" };
         QStringList twelve;
         for (int i = 0; i < 12; ++i)
             twelve << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
@@ -1365,6 +1372,73 @@ private slots:
         QCOMPARE(name, expected);
         QVERIFY(QFile::encodeName(name).size() <= maximumFileNameBytes);
         QVERIFY(!name.startsWith(QLatin1Char('.')));
+    }
+
+    // A stem of one character longer than the room for it (a letter with
+    // more than a hundred accents, as a 255-byte name can hold) keeps what
+    // fits of that character, cut between its code points, rather than
+    // leaving the extension alone as a hidden file; the dots that start a
+    // name are replaced after the cut.
+    void stemIsNeverCutToNothing_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        const QString mark(QChar(0x0301));
+        const QString letter = QStringLiteral("a") + mark.repeated(125); // 251 bytes
+        QTest::newRow("letter with 125 marks to tiff")
+            << letter << ""
+            << "tiff" << QStringList() << QStringLiteral("a") + mark.repeated(124) + ".tiff";
+        QTest::newRow("letter with 125 marks to webp")
+            << letter << ""
+            << "webp" << QStringList() << QStringLiteral("a") + mark.repeated(124) + ".webp";
+        QTest::newRow("letter with 127 marks, a name without extension")
+            << QStringLiteral("a") + mark.repeated(127) << ""
+            << "jpg" << QStringList() << QStringLiteral("a") + mark.repeated(125) + ".jpg";
+        QTest::newRow("long letter taken")
+            << letter << ""
+            << "tiff" << QStringList { QStringLiteral("a") + mark.repeated(124) + ".tiff" }
+            << QStringLiteral("a") + mark.repeated(123) + "_2.tiff";
+        QTest::newRow("long letter and a number")
+            << letter << "7"
+            << "tiff" << QStringList() << QStringLiteral("a") + mark.repeated(124) + "7.tiff";
+        QTest::newRow("dot with 125 marks")
+            << QStringLiteral(".") + mark.repeated(125) << ""
+            << "tiff" << QStringList() << QStringLiteral("_") + mark.repeated(124) + ".tiff";
+        QTest::newRow("dots before a long letter") << QStringLiteral("..") + letter << ""
+                                                   << "tiff" << QStringList() << "__.tiff";
+        // Marks of four bytes, two UTF-16 units each: the cut never parts
+        // the two.
+        const QString selector = QString::fromUcs4(U"\U000E0100");
+        QTest::newRow("letter with 63 four-byte marks")
+            << QStringLiteral("a") + selector.repeated(63) << ""
+            << "tiff" << QStringList() << QStringLiteral("a") + selector.repeated(62) + ".tiff";
+        QTest::newRow("dots only") << "..."
+                                   << ""
+                                   << "tiff" << QStringList() << "___.tiff";
+        QTest::newRow("a dot before a number") << "."
+                                               << "12"
+                                               << "webp" << QStringList() << "_12.webp";
+        QTest::newRow("nothing before the extension") << ""
+                                                      << ""
+                                                      << "webp" << QStringList() << "_.webp";
+    }
+    void stemIsNeverCutToNothing()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, number);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QSet<QString> names(taken.cbegin(), taken.cend());
+        const QString name = uniqueFileName({ stem, number }, extension, names);
+        QCOMPARE(name, expected);
+        QVERIFY(QFile::encodeName(name).size() <= maximumFileNameBytes);
+        QVERIFY(!name.startsWith(QLatin1Char('.')));
+        QVERIFY(name.lastIndexOf(QLatin1Char('.')) > 0);
+        QCOMPARE(QFile::decodeName(QFile::encodeName(name)), name);
     }
 
     void runFolders()
