@@ -404,6 +404,84 @@ private slots:
         QCOMPARE(run.output("a_2.png").pixelColor(4, 4), QColor(Qt::blue));
     }
 
+    // Something put in the run's folder by another program, at a name the
+    // export would choose, stays as it was: the photo takes the next "_N",
+    // and the photos after it go on from there.
+    void namesTakenOnDiskAreSkipped_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList twoA = { "a.png", "x/a.png" };
+        QTest::newRow("a file at the first name")
+            << twoA << false << "a.png" << false << QStringList { "a.png", "a_2.png", "a_3.png" };
+        QTest::newRow("a folder at the first name")
+            << twoA << false << "a.png" << true << QStringList { "a_2.png", "a_3.png" };
+        QTest::newRow("a file at a copy's name")
+            << twoA << false << "a_2.png" << false << QStringList { "a.png", "a_2.png", "a_3.png" };
+        QTest::newRow("a file at a new name's")
+            << QStringList { "a.png", "b.png" } << true << "Trip0.png" << false
+            << QStringList { "Trip0.png", "Trip0_2.png", "Trip1.png" };
+    }
+    void namesTakenOnDiskAreSkipped()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, rename);
+        QFETCH(QString, standing);
+        QFETCH(bool, folder);
+        QFETCH(QStringList, expected);
+        Run run;
+        QStringList paths;
+        quint32 seed = 1;
+        for (const QString& input : inputs)
+            paths << run.input(input, noise(12, 10, seed++));
+        const QByteArray theirs = "someone else's";
+        QVERIFY(folder ? QDir(run.folder).mkdir(standing)
+                       : PhotoFixtures::writeFile(run.folder + standing, theirs));
+        run.start(paths, Operations(), QStringLiteral("PNG"), -1, rename, QStringLiteral("Trip"), 0);
+        QCOMPARE(run.written(), expected);
+        if (folder)
+            QVERIFY(QDir(run.folder + standing).isEmpty());
+        else
+            QCOMPARE(contents(run.folder + standing), theirs);
+        QVERIFY(run.worker.failures().isEmpty());
+        QCOMPARE(run.worker.writtenCount(), inputs.size());
+        // Every photo is in a file of its own.
+        QSet<QByteArray> outputs;
+        for (const QString& name : expected)
+            if (name != standing)
+                outputs.insert(contents(run.folder + name));
+        QCOMPARE(outputs.size(), inputs.size());
+    }
+
+    // On a disk that folds case (vfat and exFAT sticks and cards, casefold
+    // folders) "Photo.png" stands where "photo.png" would go: the second
+    // photo takes "photo_2.png" and the first one stays.
+    void namesFoldedTogetherKeepEveryPhoto()
+    {
+        Run run;
+        const QString upper = run.input("Photo.png", PhotoFixtures::twoColours(8, 8, Qt::red, Qt::red));
+        const QString lower = run.input("x/photo.png", PhotoFixtures::twoColours(8, 8, Qt::blue, Qt::blue));
+        const QString folder = run.folder;
+        run.worker.setSaver([folder](const QString& path, const QByteArray& bytes, int* error) {
+            const QString name = QFileInfo(path).fileName();
+            for (const QString& standing : QDir(folder).entryList(QDir::Files))
+                if (standing.compare(name, Qt::CaseInsensitive) == 0) {
+                    *error = EEXIST;
+                    return false;
+                }
+            return saveWhole(path, bytes, error);
+        });
+        run.start({ upper, lower });
+        QCOMPARE(run.written(), (QStringList { "Photo.png", "photo_2.png" }));
+        QCOMPARE(run.output("Photo.png").pixelColor(4, 4), QColor(Qt::red));
+        QCOMPARE(run.output("photo_2.png").pixelColor(4, 4), QColor(Qt::blue));
+        QVERIFY(run.worker.failures().isEmpty());
+        QCOMPARE(run.worker.writtenCount(), 2);
+    }
+
     void countersRestartWithEveryExport_data()
     {
         QTest::addColumn<int>("numbering");
