@@ -169,9 +169,9 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
 
 void BatchWorker::handBack(ExportJob& job, int count)
 {
-    // Photos that had ended before a full disk stopped the run would only
-    // fail the same way.
-    if (runEnding == Ending::DiskFull)
+    // Photos that had ended before a full disk or a vanished folder stopped
+    // the run would only fail the same way.
+    if (runEnding != Ending::Finished)
         return;
     ++handled;
     emit updateInfo(job.shown, job.index, count);
@@ -203,8 +203,12 @@ void BatchWorker::handBack(ExportJob& job, int count)
         failureList.append({ job.path, Failure::NotSaved, PhotoProblem::None, error });
         // Every photo after this one would fail the same way, after all
         // the work of reading and processing it.
-        if (saveProblem(error) == SaveProblem::DiskFull) {
+        const SaveProblem problem = saveProblem(error);
+        if (problem == SaveProblem::DiskFull) {
             runEnding = Ending::DiskFull;
+            scheduler.setStop(true);
+        } else if (problem == SaveProblem::FolderGone && !QFileInfo(outputFolder).isDir()) {
+            runEnding = Ending::FolderGone;
             scheduler.setStop(true);
         }
     }
@@ -239,7 +243,7 @@ void BatchWorker::slotDoWork()
     };
     scheduler.run(count, measurePhoto, start, handBackPhoto);
     jobs.clear();
-    if (runEnding != Ending::DiskFull && handled < count)
+    if (runEnding == Ending::Finished && handled < count)
         runEnding = Ending::Stopped;
     emit finished();
 }

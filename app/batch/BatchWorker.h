@@ -58,6 +58,7 @@ public:
         Finished, // every photo was handed back
         Stopped, // a Stop came before every photo was
         DiskFull, // a save found the disk full, which ended the run at once
+        FolderGone, // a save found the output folder gone, which ended the run at once
     };
 
     // How an output file is saved; saveWhole, unless a test puts a disk of

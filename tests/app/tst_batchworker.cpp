@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(BatchWorker::Ending)
+
 namespace {
 
 using Operations = QVector<QPair<QString, QString>>;
@@ -1217,13 +1219,18 @@ private slots:
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<int>("error");
-        QTest::newRow("read-only run folder") << "read-only" << EACCES;
-        QTest::newRow("run folder removed") << "removed" << ENOENT;
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<BatchWorker::Ending>("ending");
+        QTest::newRow("read-only run folder") << "read-only" << EACCES << 2 << BatchWorker::Ending::Finished;
+        // A folder that is gone ends the run at the first photo.
+        QTest::newRow("run folder removed") << "removed" << ENOENT << 1 << BatchWorker::Ending::FolderGone;
     }
     void unsavedPhotosKeepTheReason()
     {
         QFETCH(QString, place);
         QFETCH(int, error);
+        QFETCH(int, failed);
+        QFETCH(BatchWorker::Ending, ending);
         Run run;
         const QString photo = run.input("a.png", halves());
         const QString other = run.input("b.png", halves());
@@ -1240,12 +1247,12 @@ private slots:
             run.start({ photo, other });
         }
         const QVector<BatchWorker::Failure> failures = run.worker.failures();
-        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures.size(), failed);
         for (const BatchWorker::Failure& failure : failures) {
             QCOMPARE(failure.reason, BatchWorker::Failure::NotSaved);
             QCOMPARE(failure.error, error);
         }
-        QCOMPARE(run.worker.ending(), BatchWorker::Ending::Finished);
+        QCOMPARE(run.worker.ending(), ending);
         QCOMPARE(run.worker.writtenCount(), 0);
     }
 
@@ -1289,6 +1296,72 @@ private slots:
         QCOMPARE(failures.at(0).path, paths.at(2));
         QCOMPARE(failures.at(0).reason, BatchWorker::Failure::NotSaved);
         QCOMPARE(failures.at(0).error, fullError);
+    }
+
+    // An output folder removed during the run, or put out of the way by a
+    // file of its name, ends the run at the photo that found it gone, as a
+    // full disk does; a save that fails for a missing file while the
+    // folder is still there is one failure among the others.
+    void vanishedFolderStopsTheRunAtOnce_data()
+    {
+        QTest::addColumn<int>("inFlight");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<BatchWorker::Ending>("ending");
+        const auto gone = BatchWorker::Ending::FolderGone;
+        QTest::newRow("removed, one photo at a time") << 1 << "removed" << ENOENT << gone;
+        QTest::newRow("removed, four at once") << 4 << "removed" << ENOENT << gone;
+        QTest::newRow("a file in its place") << 4 << "file" << ENOTDIR << gone;
+        QTest::newRow("folder still there") << 4 << "kept" << ENOENT << BatchWorker::Ending::Finished;
+    }
+    void vanishedFolderStopsTheRunAtOnce()
+    {
+        QFETCH(int, inFlight);
+        QFETCH(QString, change);
+        QFETCH(int, error);
+        QFETCH(BatchWorker::Ending, ending);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), halves());
+        int saves = 0;
+        const QString folder = run.folder;
+        run.worker.setSaver(
+            [&saves, folder, change](const QString& path, const QByteArray& bytes, int* failure) {
+                ++saves;
+                if (saves == 2 && change == "kept") {
+                    *failure = ENOENT;
+                    return false;
+                }
+                const bool saved = saveWhole(path, bytes, failure);
+                // Gone right after the first photo was written.
+                if (saves == 1 && change != "kept") {
+                    QDir(folder).removeRecursively();
+                    if (change == "file")
+                        PhotoFixtures::writeFile(folder.chopped(1), "a file now");
+                }
+                return saved;
+            });
+        run.worker.setMaximumPhotosInFlight(inFlight);
+        QSignalSpy progress(&run.worker, &BatchWorker::updateInfo);
+        run.start(paths);
+        QCOMPARE(run.worker.ending(), ending);
+        const QVector<BatchWorker::Failure> failures = run.worker.failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.at(0).path, paths.at(1));
+        QCOMPARE(failures.at(0).reason, BatchWorker::Failure::NotSaved);
+        QCOMPARE(failures.at(0).error, error);
+        if (ending == BatchWorker::Ending::FolderGone) {
+            // Nothing after it is tried.
+            QCOMPARE(saves, 2);
+            QCOMPARE(progress.count(), 2);
+            QCOMPARE(run.worker.writtenCount(), 1);
+            QCOMPARE(run.worker.handledCount(), 2);
+        } else {
+            QCOMPARE(saves, 12);
+            QCOMPARE(run.worker.writtenCount(), 11);
+            QCOMPARE(run.worker.handledCount(), 12);
+        }
     }
 
     void unsavedPhotosAreFailuresAndLeaveNoFile_data()
