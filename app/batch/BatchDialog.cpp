@@ -217,6 +217,11 @@ QString BatchDialog::endReport(BatchWorker::Ending ending, int written, int hand
     case BatchWorker::Ending::DiskFull:
         ended = tr("The export was stopped because the disk is full. %1 of %2 photos were written.");
         break;
+    case BatchWorker::Ending::FolderGone:
+        // What it wrote went with the folder.
+        ended = tr("The export was stopped because the output folder is gone. %1 of %2 photos had "
+                   "been written into it.");
+        break;
     }
     ended = ended.arg(written).arg(count);
     // Those it stopped before are not failures: only the ones it went

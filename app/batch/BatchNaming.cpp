@@ -44,26 +44,49 @@ qint64 storedBytes(QStringView text)
     return QFile::encodeName(text.toString()).size();
 }
 
-// The stem, as much of it as fits in front of `tail`.
-QString fittedFileName(const QString& stem, const QString& tail)
+// How much of `text`, in UTF-16 units, fits in `room` bytes when cut
+// between two code points.
+int fittingCodePoints(const QString& text, qint64 room)
 {
-    const qint64 room = maximumFileNameBytes - storedBytes(tail);
-    return stem.left(MTools::fittingGraphemes(stem, room, storedBytes)) + tail;
+    int end = 0;
+    qint64 size = 0;
+    while (end < text.size()) {
+        const int next = end
+            + (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
+                    ? 2
+                    : 1);
+        size += storedBytes(QStringView(text).mid(end, next - end));
+        if (size > room)
+            break;
+        end = next;
+    }
+    return end;
+}
+
+// The stem, as much of it as fits in front of `number` and `tail`, and the
+// number, with no dot first. The stem is cut between two characters as the
+// user sees them; a first character longer than the room (a letter with a
+// hundred accents) is cut between its code points rather than dropped, so
+// that the photo's name still shows and a stem is never cut to nothing.
+QString fittedFileName(const QString& stem, const QString& number, const QString& tail)
+{
+    const qint64 room = maximumFileNameBytes - storedBytes(number + tail);
+    int kept = MTools::fittingGraphemes(stem, room, storedBytes);
+    if (kept == 0)
+        kept = fittingCodePoints(stem, room);
+    // The dots are replaced only now: what is left of the stem may start
+    // the name with nothing before the extension's dot.
+    return withoutLeadingDots(stem.left(kept) + number) + tail;
 }
 
 } // namespace
 
 QString uniqueFileName(const OutputName& name, const QString& extension, const QSet<QString>& taken)
 {
-    // The whole name decides whether it starts with a dot: a new name made
-    // only of dots still has its number after it.
-    const QString visible = withoutLeadingDots(name.stem + name.number);
-    const QString stem = visible.left(visible.size() - name.number.size());
-    const QString number = visible.right(name.number.size());
     const QString suffix = QLatin1Char('.') + extension;
-    QString candidate = fittedFileName(stem, number + suffix);
+    QString candidate = fittedFileName(name.stem, name.number, suffix);
     for (int copy = 2; taken.contains(candidate); ++copy)
-        candidate = fittedFileName(stem, number + QLatin1Char('_') + QString::number(copy) + suffix);
+        candidate = fittedFileName(name.stem, name.number, QLatin1Char('_') + QString::number(copy) + suffix);
     return candidate;
 }
 

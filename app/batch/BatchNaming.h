@@ -31,8 +31,10 @@ struct OutputName {
 // "stem number_2.extension", "stem number_3.extension" … (the first one not
 // taken): two photos of one run never overwrite each other. Only the stem
 // gives way to the rest: it is shortened, between two whole characters, so
-// that each name fits in maximumFileNameBytes. Dots that start the name
-// become "_", so that no output is a hidden file.
+// that each name fits in maximumFileNameBytes; a stem whose first character
+// alone does not fit keeps as many of that character's code points as fit,
+// so a stem is never cut to nothing. Dots that start the name, after the
+// cut, become "_", so that no output is a hidden file.
 QString uniqueFileName(const OutputName& name, const QString& extension, const QSet<QString>& taken);
 
 // The folder of a run started at `start` inside `parent` (which ends in

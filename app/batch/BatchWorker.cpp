@@ -12,7 +12,16 @@
 #include <QFileInfo>
 #include <QRunnable>
 
+#include <cerrno>
 #include <utility>
+
+namespace {
+
+// The names one photo tries before it is a failure: each one found taken
+// costs a look at the folder, at worst a picture written in vain.
+const int maximumNameAttempts = 1000;
+
+} // namespace
 
 // One photo of a run, from its start to its encoded output. A pool thread
 // fills in the results and then reports the photo's end to the scheduler,
@@ -81,7 +90,8 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     this->operations = operations;
     oddCounter = 1;
     evenCounter = 2;
-    writtenNames.clear();
+    takenNames.clear();
+    written = 0;
     failureList.clear();
     runEnding = Ending::Finished;
     handled = 0;
@@ -175,9 +185,9 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
 
 void BatchWorker::handBack(ExportJob& job, int count)
 {
-    // Photos that had ended before a full disk stopped the run would only
-    // fail the same way.
-    if (runEnding == Ending::DiskFull)
+    // Photos that had ended before a full disk or a vanished folder stopped
+    // the run would only fail the same way.
+    if (runEnding != Ending::Finished)
         return;
     ++handled;
     emit updateInfo(job.shown, job.index, count);
@@ -189,16 +199,32 @@ void BatchWorker::handBack(ExportJob& job, int count)
         failureList.append({ job.path, Failure::Unreadable, job.problem });
         return;
     }
-    const QString fileName = uniqueFileName(name, outputExtension(format), writtenNames);
+    // A name taken on disk (by another program, or by an output whose name
+    // the folder's file system takes for the same, as one that folds case
+    // does) gives way to the next "_N" as a name of this run does.
+    const QString extension = outputExtension(format);
+    bool saved = false;
     int error = 0;
-    if (saver(outputFolder + fileName, job.encoded, &error)) {
-        writtenNames.insert(fileName);
+    for (int attempt = 0; attempt < maximumNameAttempts; ++attempt) {
+        const QString fileName = uniqueFileName(name, extension, takenNames);
+        saved = saver(outputFolder + fileName, job.encoded, &error);
+        if (saved || error == EEXIST)
+            takenNames.insert(fileName);
+        if (saved || error != EEXIST)
+            break;
+    }
+    if (saved) {
+        ++written;
     } else {
         failureList.append({ job.path, Failure::NotSaved, PhotoProblem::None, error });
         // Every photo after this one would fail the same way, after all
         // the work of reading and processing it.
-        if (saveProblem(error) == SaveProblem::DiskFull) {
+        const SaveProblem problem = saveProblem(error);
+        if (problem == SaveProblem::DiskFull) {
             runEnding = Ending::DiskFull;
+            scheduler.setStop(true);
+        } else if (problem == SaveProblem::FolderGone && !QFileInfo(outputFolder).isDir()) {
+            runEnding = Ending::FolderGone;
             scheduler.setStop(true);
         }
     }
@@ -233,7 +259,7 @@ void BatchWorker::slotDoWork()
     };
     scheduler.run(count, measurePhoto, start, handBackPhoto);
     jobs.clear();
-    if (runEnding != Ending::DiskFull && handled < count)
+    if (runEnding == Ending::Finished && handled < count)
         runEnding = Ending::Stopped;
     emit finished();
 }

@@ -58,10 +58,12 @@ public:
         Finished, // every photo was handed back
         Stopped, // a Stop came before every photo was
         DiskFull, // a save found the disk full, which ended the run at once
+        FolderGone, // a save found the output folder gone, which ended the run at once
     };
 
     // How an output file is saved; saveWhole, unless a test puts a disk of
-    // its own in its place.
+    // its own in its place. It fails with EEXIST, replacing nothing, when
+    // anything stands at the name; the photo then takes the next name.
     using Saver = std::function<bool(const QString& path, const QByteArray& bytes, int* error)>;
 
     explicit BatchWorker(QObject* parent = nullptr);
@@ -91,7 +93,7 @@ public:
     Ending ending() const { return runEnding; }
     // The photos of the last run handed back, written or not.
     int handledCount() const { return handled; }
-    int writtenCount() const { return writtenNames.size(); }
+    int writtenCount() const { return written; }
 
     // Only while the batch thread is not running.
     void setSaver(const Saver& saver) { this->saver = saver; }
@@ -148,8 +150,10 @@ private:
     QVector<QPair<QString, QString>> operations;
 
     QColor background = Qt::white;
-    // File names written in this run, so that no output replaces another.
-    QSet<QString> writtenNames;
+    // File names written in this run, and those found taken in its folder,
+    // so that no output replaces another nor anything else.
+    QSet<QString> takenNames;
+    int written = 0;
     QVector<Failure> failureList;
     Ending runEnding = Ending::Finished;
     int handled = 0;

@@ -1,7 +1,5 @@
 #include "batch/OutputWriting.h"
 
-#include "BoundedFile.h"
-
 #include <QBuffer>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -10,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +92,70 @@ bool writeWhole(QFileDevice& file, const QByteArray& bytes, int* error)
     return true;
 }
 
+namespace {
+
+// The answers with which a file system says that it has no such way of
+// naming a file at all (vfat has neither the refusing rename on older
+// kernels nor hard links), as opposed to a failure of this file.
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool linkUnsupported(int error)
+{
+    return unsupported(error) || error == EPERM;
+}
+
+} // namespace
+
+int claimName(const QString& temporaryPath, const QString& path, NameClaim claim)
+{
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
+    const QByteArray target = QFile::encodeName(path);
+    if (claim == NameClaim::Rename) {
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (!unsupported(errno))
+            return errno;
+        claim = NameClaim::Link;
+    }
+    if (claim == NameClaim::Link) {
+        if (::link(temporary.constData(), target.constData()) == 0) {
+            // The file has its name; a temporary name left over would only
+            // be a second name of the same file.
+            ::unlink(temporary.constData());
+            return 0;
+        }
+        if (!linkUnsupported(errno))
+            return errno;
+    }
+    // The name is claimed with an empty file that only this call can have
+    // created; the rename then replaces nothing but that file, and only
+    // while it is still the one that stands there.
+    const int placeholder = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (placeholder < 0)
+        return errno;
+    struct stat claimed { };
+    const bool known = ::fstat(placeholder, &claimed) == 0;
+    const int statError = errno;
+    ::close(placeholder);
+    if (!known) {
+        ::unlink(target.constData());
+        return statError;
+    }
+    struct stat standing { };
+    if (::lstat(target.constData(), &standing) != 0 || standing.st_dev != claimed.st_dev
+        || standing.st_ino != claimed.st_ino)
+        return EEXIST;
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        return error;
+    }
+    return 0;
+}
+
 bool saveWhole(const QString& path, const QByteArray& bytes, int* error)
 {
     int ignored = 0;
@@ -98,14 +163,19 @@ bool saveWhole(const QString& path, const QByteArray& bytes, int* error)
     failure = 0;
     if (bytes.isEmpty())
         return false;
-    errno = 0;
-    if (!mayReplaceWithFile(path)) {
-        // Something that is not a file has the name, or the name cannot
-        // be looked at.
-        failure = errno != 0 ? errno : EEXIST;
+    // A name seen taken costs no writing. The claim below is what decides:
+    // something may come to stand at the name meanwhile, or stand there
+    // under a name the file system takes for the same.
+    struct stat standing { };
+    if (::lstat(QFile::encodeName(path).constData(), &standing) == 0) {
+        failure = EEXIST;
         return false;
     }
-    // Written beside the output under a hidden name, renamed once it is all
+    if (errno != ENOENT) {
+        failure = errno;
+        return false;
+    }
+    // Written beside the output under a hidden name, named once it is all
     // on disk. Unlike QSaveFile this does not wait for the disk to confirm
     // every file, which cost more than encoding small outputs; a full disk
     // still shows at the write or at the flush.
@@ -114,7 +184,7 @@ bool saveWhole(const QString& path, const QByteArray& bytes, int* error)
     // folder allows can be saved. It is created as a new file (never one
     // already there) with the mode any new file gets under the user's
     // umask; a file made private, as QTemporaryFile makes it, would keep
-    // that mode through the rename, and an exported photo is for sharing.
+    // that mode under its new name, and an exported photo is for sharing.
     const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
     QFile file;
     for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
@@ -141,13 +211,9 @@ bool saveWhole(const QString& path, const QByteArray& bytes, int* error)
         failure = EIO;
         written = false;
     }
-    // rename() replaces a file of that name in one step; the file stays
-    // whole or as it was.
-    if (written
-        && std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
-            != 0) {
-        failure = errno;
-        written = false;
+    if (written) {
+        failure = claimName(file.fileName(), path);
+        written = failure == 0;
     }
     if (!written)
         file.remove();

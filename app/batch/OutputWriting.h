@@ -19,14 +19,33 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
 // `image` encoded as a file of `format`; empty when it cannot be.
 QByteArray encodeImage(const QImage& image, const QByteArray& format, int quality);
 
-// `bytes` written as the file at `path`: through a temporary file renamed
-// only once everything was written, so that a failure leaves no file (and
-// an existing file as it was). The file gets the mode the user's umask
-// gives a new file; only a regular file is ever replaced. On failure
-// `error`, when given, is the system's error number (errno) of the step
-// that failed, so that the user can be told why; 0 when there was nothing
-// to write.
+// `bytes` written as a new file at `path`: through a temporary file that
+// takes the name only once everything was written, so that a failure leaves
+// no file. Nothing that stands at `path` is ever replaced: a file there, or
+// one whose name the folder's file system takes for the same (a folder that
+// folds case holds "photo.png" where "Photo.png" is), fails the save with
+// EEXIST and stays as it was. The file gets the mode the user's umask gives
+// a new file. On failure `error`, when given, is the system's error number
+// (errno) of the step that failed, so that the user can be told why; 0 when
+// there was nothing to write.
 bool saveWhole(const QString& path, const QByteArray& bytes, int* error = nullptr);
+
+// How a written file takes its name: the first way where the file system
+// supports it, each next one where it lacks the ways before (vfat has no
+// hard links, some kernels and FUSE file systems no refusing rename).
+enum class NameClaim {
+    Rename, // a rename that refuses to replace (renameat2, RENAME_NOREPLACE)
+    Link, // a second name made by a hard link, then the temporary one dropped
+    Placeholder, // an empty file created exclusively, then renamed over
+};
+
+// The file at `temporary` given the name `path` in the same folder, by
+// `claim` or, where the file system does not support that, by the ways
+// after it; never in place of anything that stands at `path` (EEXIST), as
+// the file system compares names. 0 once the file has its name (the
+// temporary name is then gone), else the error number, `temporary` left
+// as it was.
+int claimName(const QString& temporary, const QString& path, NameClaim claim = NameClaim::Rename);
 
 // `bytes` written to `file` (open for writing) and flushed; on failure
 // `error` is the system's error number of the write that failed.

@@ -396,6 +396,11 @@ private slots:
             << diskFull << 20 << 21 << true
             << "The export was stopped because the disk is full. 20 of 1000 photos were written."
                 + failure.arg(21);
+        QTest::newRow("folder gone")
+            << int(BatchWorker::Ending::FolderGone) << 95 << 96 << true
+            << "The export was stopped because the output folder is gone. 95 of 1000 photos had been "
+               "written into it."
+                + failure.arg(96);
     }
     void endOfTheRun()
     {
@@ -463,6 +468,36 @@ private slots:
             text.startsWith("The export was stopped because the disk is full. 1 of 5 photos were written."),
             qPrintable(text));
         QVERIFY2(text.contains("p1.png: could not be saved: the disk is full"), qPrintable(text));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+    }
+
+    // Through the window: an output folder removed once the first photo
+    // is in it ends the run at the next one, and the end says that the
+    // folder is gone and how many photos had been written into it.
+    void vanishedFolderEndsTheRunAndSaysSo()
+    {
+        load(photos(5));
+        BatchDialog dialog;
+        int saves = 0;
+        dialog.batchWorker()->setSaver([&saves](const QString& path, const QByteArray& bytes, int* error) {
+            const bool saved = saveWhole(path, bytes, error);
+            if (++saves == 1)
+                QDir(QFileInfo(path).absolutePath()).removeRecursively();
+            return saved;
+        });
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        answerTheEnd(responder);
+        dialog.startBatch(Operations(), Representor::exportSettings());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QCOMPARE(saves, 2);
+        QVERIFY(!QFileInfo::exists(dialog.outputFolderPath()));
+        const QString text = responder.seenText();
+        QVERIFY2(
+            text.startsWith("The export was stopped because the output folder is gone. 1 of 5 photos had "
+                            "been written into it.<br><br>1 of 2 photos could not be exported:"),
+            qPrintable(text));
+        QVERIFY2(text.contains("p1.png: could not be saved: the folder is gone"), qPrintable(text));
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
     }
 

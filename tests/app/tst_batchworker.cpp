@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(BatchWorker::Ending)
+
 namespace {
 
 using Operations = QVector<QPair<QString, QString>>;
@@ -387,6 +389,13 @@ private slots:
         QTest::newRow("multibyte name from two folders")
             << QStringList { wide + ".png", "x/" + wide + ".png" } << false << "" << 0
             << QStringList { wide.chopped(1) + "_2.png", wide + ".png" };
+        // One character of 251 bytes: the copy's "_2" leaves no room for
+        // all of it.
+        const QString mark(QChar(0x0301));
+        const QString letter = QStringLiteral("a") + mark.repeated(125);
+        QTest::newRow("letter with 125 marks from two folders")
+            << QStringList { letter + ".png", "x/" + letter + ".png" } << false << "" << 0
+            << QStringList { QStringLiteral("a") + mark.repeated(124) + "_2.png", letter + ".png" };
         QStringList twelve;
         for (int i = 0; i < 12; ++i)
             twelve << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
@@ -428,6 +437,84 @@ private slots:
         run.start({ first, second });
         QCOMPARE(run.output("a.png").pixelColor(4, 4), QColor(Qt::red));
         QCOMPARE(run.output("a_2.png").pixelColor(4, 4), QColor(Qt::blue));
+    }
+
+    // Something put in the run's folder by another program, at a name the
+    // export would choose, stays as it was: the photo takes the next "_N",
+    // and the photos after it go on from there.
+    void namesTakenOnDiskAreSkipped_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList twoA = { "a.png", "x/a.png" };
+        QTest::newRow("a file at the first name")
+            << twoA << false << "a.png" << false << QStringList { "a.png", "a_2.png", "a_3.png" };
+        QTest::newRow("a folder at the first name")
+            << twoA << false << "a.png" << true << QStringList { "a_2.png", "a_3.png" };
+        QTest::newRow("a file at a copy's name")
+            << twoA << false << "a_2.png" << false << QStringList { "a.png", "a_2.png", "a_3.png" };
+        QTest::newRow("a file at a new name's")
+            << QStringList { "a.png", "b.png" } << true << "Trip0.png" << false
+            << QStringList { "Trip0.png", "Trip0_2.png", "Trip1.png" };
+    }
+    void namesTakenOnDiskAreSkipped()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, rename);
+        QFETCH(QString, standing);
+        QFETCH(bool, folder);
+        QFETCH(QStringList, expected);
+        Run run;
+        QStringList paths;
+        quint32 seed = 1;
+        for (const QString& input : inputs)
+            paths << run.input(input, noise(12, 10, seed++));
+        const QByteArray theirs = "someone else's";
+        QVERIFY(folder ? QDir(run.folder).mkdir(standing)
+                       : PhotoFixtures::writeFile(run.folder + standing, theirs));
+        run.start(paths, Operations(), QStringLiteral("PNG"), -1, rename, QStringLiteral("Trip"), 0);
+        QCOMPARE(run.written(), expected);
+        if (folder)
+            QVERIFY(QDir(run.folder + standing).isEmpty());
+        else
+            QCOMPARE(contents(run.folder + standing), theirs);
+        QVERIFY(run.worker.failures().isEmpty());
+        QCOMPARE(run.worker.writtenCount(), inputs.size());
+        // Every photo is in a file of its own.
+        QSet<QByteArray> outputs;
+        for (const QString& name : expected)
+            if (name != standing)
+                outputs.insert(contents(run.folder + name));
+        QCOMPARE(outputs.size(), inputs.size());
+    }
+
+    // On a disk that folds case (vfat and exFAT sticks and cards, casefold
+    // folders) "Photo.png" stands where "photo.png" would go: the second
+    // photo takes "photo_2.png" and the first one stays.
+    void namesFoldedTogetherKeepEveryPhoto()
+    {
+        Run run;
+        const QString upper = run.input("Photo.png", PhotoFixtures::twoColours(8, 8, Qt::red, Qt::red));
+        const QString lower = run.input("x/photo.png", PhotoFixtures::twoColours(8, 8, Qt::blue, Qt::blue));
+        const QString folder = run.folder;
+        run.worker.setSaver([folder](const QString& path, const QByteArray& bytes, int* error) {
+            const QString name = QFileInfo(path).fileName();
+            for (const QString& standing : QDir(folder).entryList(QDir::Files))
+                if (standing.compare(name, Qt::CaseInsensitive) == 0) {
+                    *error = EEXIST;
+                    return false;
+                }
+            return saveWhole(path, bytes, error);
+        });
+        run.start({ upper, lower });
+        QCOMPARE(run.written(), (QStringList { "Photo.png", "photo_2.png" }));
+        QCOMPARE(run.output("Photo.png").pixelColor(4, 4), QColor(Qt::red));
+        QCOMPARE(run.output("photo_2.png").pixelColor(4, 4), QColor(Qt::blue));
+        QVERIFY(run.worker.failures().isEmpty());
+        QCOMPARE(run.worker.writtenCount(), 2);
     }
 
     void countersRestartWithEveryExport_data()
@@ -1204,13 +1291,18 @@ private slots:
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<int>("error");
-        QTest::newRow("read-only run folder") << "read-only" << EACCES;
-        QTest::newRow("run folder removed") << "removed" << ENOENT;
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<BatchWorker::Ending>("ending");
+        QTest::newRow("read-only run folder") << "read-only" << EACCES << 2 << BatchWorker::Ending::Finished;
+        // A folder that is gone ends the run at the first photo.
+        QTest::newRow("run folder removed") << "removed" << ENOENT << 1 << BatchWorker::Ending::FolderGone;
     }
     void unsavedPhotosKeepTheReason()
     {
         QFETCH(QString, place);
         QFETCH(int, error);
+        QFETCH(int, failed);
+        QFETCH(BatchWorker::Ending, ending);
         Run run;
         const QString photo = run.input("a.png", halves());
         const QString other = run.input("b.png", halves());
@@ -1227,12 +1319,12 @@ private slots:
             run.start({ photo, other });
         }
         const QVector<BatchWorker::Failure> failures = run.worker.failures();
-        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures.size(), failed);
         for (const BatchWorker::Failure& failure : failures) {
             QCOMPARE(failure.reason, BatchWorker::Failure::NotSaved);
             QCOMPARE(failure.error, error);
         }
-        QCOMPARE(run.worker.ending(), BatchWorker::Ending::Finished);
+        QCOMPARE(run.worker.ending(), ending);
         QCOMPARE(run.worker.writtenCount(), 0);
     }
 
@@ -1276,6 +1368,72 @@ private slots:
         QCOMPARE(failures.at(0).path, paths.at(2));
         QCOMPARE(failures.at(0).reason, BatchWorker::Failure::NotSaved);
         QCOMPARE(failures.at(0).error, fullError);
+    }
+
+    // An output folder removed during the run, or put out of the way by a
+    // file of its name, ends the run at the photo that found it gone, as a
+    // full disk does; a save that fails for a missing file while the
+    // folder is still there is one failure among the others.
+    void vanishedFolderStopsTheRunAtOnce_data()
+    {
+        QTest::addColumn<int>("inFlight");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<BatchWorker::Ending>("ending");
+        const auto gone = BatchWorker::Ending::FolderGone;
+        QTest::newRow("removed, one photo at a time") << 1 << "removed" << ENOENT << gone;
+        QTest::newRow("removed, four at once") << 4 << "removed" << ENOENT << gone;
+        QTest::newRow("a file in its place") << 4 << "file" << ENOTDIR << gone;
+        QTest::newRow("folder still there") << 4 << "kept" << ENOENT << BatchWorker::Ending::Finished;
+    }
+    void vanishedFolderStopsTheRunAtOnce()
+    {
+        QFETCH(int, inFlight);
+        QFETCH(QString, change);
+        QFETCH(int, error);
+        QFETCH(BatchWorker::Ending, ending);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')), halves());
+        int saves = 0;
+        const QString folder = run.folder;
+        run.worker.setSaver(
+            [&saves, folder, change](const QString& path, const QByteArray& bytes, int* failure) {
+                ++saves;
+                if (saves == 2 && change == "kept") {
+                    *failure = ENOENT;
+                    return false;
+                }
+                const bool saved = saveWhole(path, bytes, failure);
+                // Gone right after the first photo was written.
+                if (saves == 1 && change != "kept") {
+                    QDir(folder).removeRecursively();
+                    if (change == "file")
+                        PhotoFixtures::writeFile(folder.chopped(1), "a file now");
+                }
+                return saved;
+            });
+        run.worker.setMaximumPhotosInFlight(inFlight);
+        QSignalSpy progress(&run.worker, &BatchWorker::updateInfo);
+        run.start(paths);
+        QCOMPARE(run.worker.ending(), ending);
+        const QVector<BatchWorker::Failure> failures = run.worker.failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.at(0).path, paths.at(1));
+        QCOMPARE(failures.at(0).reason, BatchWorker::Failure::NotSaved);
+        QCOMPARE(failures.at(0).error, error);
+        if (ending == BatchWorker::Ending::FolderGone) {
+            // Nothing after it is tried.
+            QCOMPARE(saves, 2);
+            QCOMPARE(progress.count(), 2);
+            QCOMPARE(run.worker.writtenCount(), 1);
+            QCOMPARE(run.worker.handledCount(), 2);
+        } else {
+            QCOMPARE(saves, 12);
+            QCOMPARE(run.worker.writtenCount(), 11);
+            QCOMPARE(run.worker.handledCount(), 12);
+        }
     }
 
     void unsavedPhotosAreFailuresAndLeaveNoFile_data()
@@ -1437,6 +1595,73 @@ private slots:
         QCOMPARE(name, expected);
         QVERIFY(QFile::encodeName(name).size() <= maximumFileNameBytes);
         QVERIFY(!name.startsWith(QLatin1Char('.')));
+    }
+
+    // A stem of one character longer than the room for it (a letter with
+    // more than a hundred accents, as a 255-byte name can hold) keeps what
+    // fits of that character, cut between its code points, rather than
+    // leaving the extension alone as a hidden file; the dots that start a
+    // name are replaced after the cut.
+    void stemIsNeverCutToNothing_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        const QString mark(QChar(0x0301));
+        const QString letter = QStringLiteral("a") + mark.repeated(125); // 251 bytes
+        QTest::newRow("letter with 125 marks to tiff")
+            << letter << ""
+            << "tiff" << QStringList() << QStringLiteral("a") + mark.repeated(124) + ".tiff";
+        QTest::newRow("letter with 125 marks to webp")
+            << letter << ""
+            << "webp" << QStringList() << QStringLiteral("a") + mark.repeated(124) + ".webp";
+        QTest::newRow("letter with 127 marks, a name without extension")
+            << QStringLiteral("a") + mark.repeated(127) << ""
+            << "jpg" << QStringList() << QStringLiteral("a") + mark.repeated(125) + ".jpg";
+        QTest::newRow("long letter taken")
+            << letter << ""
+            << "tiff" << QStringList { QStringLiteral("a") + mark.repeated(124) + ".tiff" }
+            << QStringLiteral("a") + mark.repeated(123) + "_2.tiff";
+        QTest::newRow("long letter and a number")
+            << letter << "7"
+            << "tiff" << QStringList() << QStringLiteral("a") + mark.repeated(124) + "7.tiff";
+        QTest::newRow("dot with 125 marks")
+            << QStringLiteral(".") + mark.repeated(125) << ""
+            << "tiff" << QStringList() << QStringLiteral("_") + mark.repeated(124) + ".tiff";
+        QTest::newRow("dots before a long letter") << QStringLiteral("..") + letter << ""
+                                                   << "tiff" << QStringList() << "__.tiff";
+        // Marks of four bytes, two UTF-16 units each: the cut never parts
+        // the two.
+        const QString selector = QString::fromUcs4(U"\U000E0100");
+        QTest::newRow("letter with 63 four-byte marks")
+            << QStringLiteral("a") + selector.repeated(63) << ""
+            << "tiff" << QStringList() << QStringLiteral("a") + selector.repeated(62) + ".tiff";
+        QTest::newRow("dots only") << "..."
+                                   << ""
+                                   << "tiff" << QStringList() << "___.tiff";
+        QTest::newRow("a dot before a number") << "."
+                                               << "12"
+                                               << "webp" << QStringList() << "_12.webp";
+        QTest::newRow("nothing before the extension") << ""
+                                                      << ""
+                                                      << "webp" << QStringList() << "_.webp";
+    }
+    void stemIsNeverCutToNothing()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, number);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QSet<QString> names(taken.cbegin(), taken.cend());
+        const QString name = uniqueFileName({ stem, number }, extension, names);
+        QCOMPARE(name, expected);
+        QVERIFY(QFile::encodeName(name).size() <= maximumFileNameBytes);
+        QVERIFY(!name.startsWith(QLatin1Char('.')));
+        QVERIFY(name.lastIndexOf(QLatin1Char('.')) > 0);
+        QCOMPARE(QFile::decodeName(QFile::encodeName(name)), name);
     }
 
     void runFolders()

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(SaveProblem)
+Q_DECLARE_METATYPE(NameClaim)
 
 namespace {
 
@@ -47,6 +48,53 @@ QImage picture()
     painter.drawEllipse(10, 10, 90, 60);
     painter.end();
     return image;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeNew(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QTemporaryDir& folder)
+{
+    QStringList names = QDir(folder.path())
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Something of another program's at `path`: a file, a folder, a symlink to
+// a file beside it or a symlink to nothing.
+bool standAt(const QTemporaryDir& folder, const QString& path, const QString& standing)
+{
+    if (standing == "file")
+        return writeNew(path, "someone else's");
+    if (standing == "folder")
+        return QDir().mkdir(path);
+    if (standing == "symlink")
+        return writeNew(folder.filePath("target"), "someone else's")
+            && QFile::link(folder.filePath("target"), path);
+    return QFile::link(folder.filePath("nowhere"), path);
+}
+
+bool standsAsItWas(const QTemporaryDir& folder, const QString& path, const QString& standing)
+{
+    const QFileInfo info(path);
+    if (standing == "file")
+        return info.isFile() && !info.isSymLink() && bytesOf(path) == "someone else's";
+    if (standing == "folder")
+        return info.isDir() && QDir(path).isEmpty();
+    if (standing == "symlink")
+        return info.isSymLink() && info.symLinkTarget() == folder.filePath("target")
+            && bytesOf(folder.filePath("target")) == "someone else's";
+    return info.isSymLink() && info.symLinkTarget() == folder.filePath("nowhere") && !info.exists();
 }
 
 } // namespace
@@ -140,19 +188,74 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
     }
 
-    void onlyARegularFileIsReplaced()
+    // Whatever stands at the name stays as it was, a regular file as much
+    // as anything else: the save fails with EEXIST and leaves nothing of
+    // its own.
+    void nothingIsReplaced_data()
     {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a symlink to a file") << "symlink";
+        QTest::newRow("a dangling symlink") << "dangling";
+    }
+    void nothingIsReplaced()
+    {
+        QFETCH(QString, standing);
         QTemporaryDir folder;
-        QVERIFY(QDir(folder.path()).mkdir("taken.png"));
-        QVERIFY(!saveWhole(folder.filePath("taken.png"), QByteArray("bytes")));
-        QVERIFY(QFileInfo(folder.filePath("taken.png")).isDir());
-        QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const QString path = folder.filePath("taken.png");
+        QVERIFY(standAt(folder, path, standing));
+        const QStringList before = entries(folder);
+        int error = 0;
+        QVERIFY(!saveWhole(path, QByteArray("new"), &error));
+        QCOMPARE(error, EEXIST);
+        QVERIFY(standsAsItWas(folder, path, standing));
+        QCOMPARE(entries(folder), before);
+    }
 
-        QVERIFY(saveWhole(folder.filePath("old.png"), QByteArray("old")));
-        QVERIFY(saveWhole(folder.filePath("old.png"), QByteArray("new")));
-        QFile replaced(folder.filePath("old.png"));
-        QVERIFY(replaced.open(QIODevice::ReadOnly));
-        QCOMPARE(replaced.readAll(), QByteArray("new"));
+    // Each way of naming the written file, the ones that file systems
+    // without the refusing rename or without hard links fall back on too,
+    // gives the file its name only where nothing stands, as another
+    // program racing the export may have put something there after any
+    // look at the folder.
+    void claimNeverReplaces_data()
+    {
+        QTest::addColumn<NameClaim>("claim");
+        QTest::addColumn<QString>("standing");
+        const QVector<QPair<const char*, NameClaim>> claims = { { "rename", NameClaim::Rename },
+            { "hard link", NameClaim::Link }, { "placeholder", NameClaim::Placeholder } };
+        for (const auto& claim : claims)
+            for (const char* standing : { "nothing", "file", "folder", "symlink", "dangling" })
+                QTest::addRow("%s, %s at the name", claim.first, standing)
+                    << claim.second << QString::fromLatin1(standing);
+    }
+    void claimNeverReplaces()
+    {
+        QFETCH(NameClaim, claim);
+        QFETCH(QString, standing);
+        QTemporaryDir folder;
+        const QString temporary = folder.filePath(".written.part");
+        QVERIFY(writeNew(temporary, "new"));
+        struct stat written { };
+        QCOMPARE(::stat(QFile::encodeName(temporary).constData(), &written), 0);
+        const QString path = folder.filePath("a.png");
+        if (standing != "nothing")
+            QVERIFY(standAt(folder, path, standing));
+        const int result = claimName(temporary, path, claim);
+        if (standing == "nothing") {
+            QCOMPARE(result, 0);
+            QCOMPARE(entries(folder), QStringList { "a.png" });
+            QCOMPARE(bytesOf(path), QByteArray("new"));
+            // The written file itself, with its mode, not a copy of it.
+            struct stat named { };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &named), 0);
+            QCOMPARE(named.st_ino, written.st_ino);
+            QCOMPARE(named.st_mode, written.st_mode);
+        } else {
+            QCOMPARE(result, EEXIST);
+            QVERIFY(standsAsItWas(folder, path, standing));
+            QCOMPARE(bytesOf(temporary), QByteArray("new"));
+        }
     }
 
     // The kernel's /dev/full answers every write as a full disk does: the
