@@ -159,11 +159,10 @@ int signalIndex(const QMetaObject* meta, void** signal)
 }
 
 // A slot that may be called from an event queue, wrapped around Qt's. Its
-// keys: its making (a queued invokeMethod() begins there), which comes
-// before all it does; the end of its posting, in Qt, which comes before Qt
-// destroys the call, delivered or not; and the end of each call, which comes
-// before its destruction wherever the last reference goes. Its fields are
-// read only after its making is acquired.
+// keys: its making (a queued invokeMethod() posts it right after), which
+// comes before all it does, its destruction included, delivered or not; and
+// the end of each call, which comes before its destruction wherever the last
+// reference goes. Its fields are read only after its making is acquired.
 class OrderedSlot final : public QtPrivate::QSlotObjectBase {
 public:
     // A null `emitKey`: a call posted now, always queued.
@@ -175,12 +174,9 @@ public:
         __tsan_release(made());
     }
 
-    void markPosted() { __tsan_release(posted()); }
-
 private:
     void* made() { return this; }
-    void* posted() { return reinterpret_cast<char*>(this) + 1; }
-    void* called() { return reinterpret_cast<char*>(this) + 2; }
+    void* called() { return reinterpret_cast<char*>(this) + 1; }
 
     static void impl(int which, QSlotObjectBase* base, QObject* receiver, void** arguments, bool* result)
     {
@@ -201,10 +197,7 @@ private:
             break;
         case Destroy:
             __tsan_acquire(self->made());
-            __tsan_acquire(self->posted());
             __tsan_acquire(self->called());
-            if (self->emitKey)
-                __tsan_acquire(self->emitKey);
             self->slot->destroyIfLastRef();
             delete self;
             break;
@@ -223,14 +216,7 @@ void emitting(QObject* sender, int signal, void** /*arguments*/)
     __tsan_release(signalKey(sender, signal));
 }
 
-// Again once the queued calls are posted (Qt made them after the first
-// release): their destruction without a delivery comes after this.
-void emitted(QObject* sender, int signal)
-{
-    __tsan_release(signalKey(sender, signal));
-}
-
-QSignalSpyCallbackSet emitHook = { emitting, nullptr, emitted, nullptr };
+QSignalSpyCallbackSet emitHook = { emitting, nullptr, nullptr, nullptr };
 
 // Qt calls this hook in the receiving thread before it delivers each event.
 bool deliveringEvent(void** data)
@@ -552,15 +538,9 @@ bool gwInvokeMethod(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     const bool queued = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection
         || (type == Qt::AutoConnection && receiver && receiver->thread() != QThread::currentThread());
-    if (!call || !receiver || !queued)
-        return forward(receiver, call, type, result);
-    auto* ordered = new OrderedSlot(call, nullptr);
-    // Held until the posting is marked: Qt may be done with it before then.
-    ordered->ref();
-    const bool invoked = forward(receiver, ordered, type, result);
-    ordered->markPosted();
-    ordered->destroyIfLastRef();
-    return invoked;
+    if (call && receiver && queued)
+        call = new OrderedSlot(call, nullptr);
+    return forward(receiver, call, type, result);
 }
 
 void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__(

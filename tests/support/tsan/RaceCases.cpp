@@ -35,7 +35,7 @@ signals:
     void ping();
 };
 
-// Reads `value` when an event of its own kind arrives, then ends the loop.
+// Reads `value` when an event of its own kind arrives.
 class EventReader : public QObject {
 public:
     explicit EventReader(const int& value)
@@ -47,7 +47,6 @@ public:
         if (event->type() != QEvent::User)
             return QObject::event(event);
         std::printf("%d\n", value);
-        QCoreApplication::quit();
         return true;
     }
 
@@ -108,25 +107,36 @@ void waitFor(const std::atomic<bool>& flag)
         QThread::yieldCurrentThread();
 }
 
-// Both tasks run at once on two pool threads: neither starts its part before
-// the other has arrived.
+// Both tasks run at once on two pool threads, each its part in rounds that
+// neither begins before the other has ended the last: each round races
+// afresh, so that the report does not hang on one pair of accesses, which
+// the sanitizer, keeping a bounded history, may have let go of.
 void onTwoPoolThreads(const std::function<void(int)>& part)
 {
-    // Never destroyed: after waitForDone() returns, Qt's pool threads still
-    // keep their books under Qt's own lock, which ThreadSanitizer does not
-    // see, and the pool's destruction would be reported against them.
-    static auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(2);
+    const int rounds = 10;
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
     std::atomic<int> arrived { 0 };
     for (int task = 0; task < 2; ++task) {
-        pool->start([&part, &arrived, task] {
-            arrived.fetch_add(1, std::memory_order_relaxed);
-            while (arrived.load(std::memory_order_relaxed) < 2)
-                QThread::yieldCurrentThread();
-            part(task);
+        pool.start([&part, &arrived, task] {
+            for (int round = 0; round < rounds; ++round) {
+                arrived.fetch_add(1, std::memory_order_relaxed);
+                while (arrived.load(std::memory_order_relaxed) < 2 * (round + 1))
+                    QThread::yieldCurrentThread();
+                part(task);
+            }
         });
     }
-    pool->waitForDone();
+    pool.waitForDone();
+}
+
+// This thread delivers what was posted to it once `flag` is set, without
+// waiting in its event loop: the loop's wake-up, which the sanitizer sees
+// in the C library, would order all the posting thread did before it.
+void deliverWhen(const std::atomic<bool>& flag)
+{
+    waitFor(flag);
+    QCoreApplication::sendPostedEvents();
 }
 
 // A worker emits a signal (`connect` says to what) after writing the value;
@@ -146,13 +156,8 @@ int readAfterOwnQueuedCall(const std::function<void(Sender&)>& connect)
     });
     waitFor(emitted);
     QMetaObject::invokeMethod(
-        &gui,
-        [&value] {
-            std::printf("%d\n", value);
-            QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
-    QCoreApplication::exec();
+        &gui, [&value] { std::printf("%d\n", value); }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
     worker->wait();
     return 0;
 }
@@ -175,20 +180,17 @@ int emitDirect()
 int captureWrittenAfterPosting()
 {
     int value = 0;
+    std::atomic<bool> posted { false };
     std::atomic<bool> written { false };
     QObject gui;
     const std::unique_ptr<QThread> worker = started([&] {
         QMetaObject::invokeMethod(
-            &gui,
-            [capture = Capture(&value), &written] {
-                waitFor(written);
-                QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
+            &gui, [capture = Capture(&value), &written] { waitFor(written); }, Qt::QueuedConnection);
+        posted.store(true, std::memory_order_relaxed);
         value = 1;
         written.store(true, std::memory_order_relaxed);
     });
-    QCoreApplication::exec();
+    deliverWhen(posted);
     worker->wait();
     return 0;
 }
@@ -203,12 +205,12 @@ int captureWrittenBeforePosting(bool delivered)
     const std::unique_ptr<QThread> worker = started([&] {
         value = 1;
         QMetaObject::invokeMethod(
-            gui, [capture = Capture(&value)] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            gui, [capture = Capture(&value)] {}, Qt::QueuedConnection);
         posted.store(true, std::memory_order_relaxed);
     });
     waitFor(posted);
     if (delivered)
-        QCoreApplication::exec();
+        QCoreApplication::sendPostedEvents();
     // Takes the undelivered call, and its capture, with it.
     delete gui;
     worker->wait();
@@ -218,18 +220,17 @@ int captureWrittenBeforePosting(bool delivered)
 int queuedSignal()
 {
     int value = 0;
+    std::atomic<bool> emitted { false };
     Sender sender;
     QObject gui;
     // An automatic connection: queued, as the worker emits.
-    QObject::connect(&sender, &Sender::ping, &gui, [&value] {
-        std::printf("%d\n", value);
-        QCoreApplication::quit();
-    });
+    QObject::connect(&sender, &Sender::ping, &gui, [&value] { std::printf("%d\n", value); });
     const std::unique_ptr<QThread> worker = started([&] {
         value = 1;
         emit sender.ping();
+        emitted.store(true, std::memory_order_relaxed);
     });
-    QCoreApplication::exec();
+    deliverWhen(emitted);
     worker->wait();
     return 0;
 }
@@ -237,12 +238,14 @@ int queuedSignal()
 int postedEvent()
 {
     int value = 0;
+    std::atomic<bool> posted { false };
     EventReader reader(value);
     const std::unique_ptr<QThread> worker = started([&] {
         value = 1;
         QCoreApplication::postEvent(&reader, new QEvent(QEvent::User));
+        posted.store(true, std::memory_order_relaxed);
     });
-    QCoreApplication::exec();
+    deliverWhen(posted);
     worker->wait();
     return 0;
 }
@@ -250,13 +253,16 @@ int postedEvent()
 int futureWatched()
 {
     int value = 0;
+    std::atomic<bool> finished { false };
     QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, [&value] {
-        std::printf("%d\n", value);
-        QCoreApplication::quit();
-    });
-    watcher.setFuture(QtConcurrent::run([&value] { value = 1; }));
-    QCoreApplication::exec();
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, [&value] { std::printf("%d\n", value); });
+    const QFuture<void> future = QtConcurrent::run([&value] { value = 1; });
+    watcher.setFuture(future);
+    // The future's state is a relaxed load: it orders nothing.
+    while (!future.isFinished())
+        QThread::yieldCurrentThread();
+    finished.store(true, std::memory_order_relaxed);
+    deliverWhen(finished);
     return 0;
 }
 
