@@ -112,6 +112,7 @@ void* futureSync(const QFutureInterfaceBase* future)
 //   that posts nothing releases a key no delivery acquires;
 // - a QFutureWatcher's notices: keyed by its future (see futureSync()).
 // Connections made by signal and slot names are not seen: our code makes none.
+// A test run with -vs takes the signal spy hook over for its own log.
 
 // One key per (sender, signal), in a table: two pairs that share an entry
 // are ordered a little more than Qt orders them, never less.
