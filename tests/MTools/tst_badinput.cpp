@@ -24,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 using MTools::Math;
 
@@ -328,6 +329,22 @@ QList<Case> cases(const QString& folder)
 
 } // namespace
 
+// Runs the cases. Not QThread::create(): that runs its function inside
+// std::call_once, where ThreadSanitizer sees none of its accesses.
+class CaseThread final : public QThread {
+public:
+    explicit CaseThread(std::function<void()> body)
+        : body(std::move(body))
+    {
+    }
+
+protected:
+    void run() override { body(); }
+
+private:
+    std::function<void()> body;
+};
+
 class TestBadInput : public QObject {
     Q_OBJECT
 private slots:
@@ -342,7 +359,7 @@ void TestBadInput::noInputHangs()
     std::atomic<int> current { -1 };
     QMutex mutex;
     QStringList wrong;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    CaseThread worker([&] {
         for (int i = 0; i < all.size(); ++i) {
             current = i;
             if (!all.at(i).run()) {
@@ -351,10 +368,10 @@ void TestBadInput::noInputHangs()
             }
         }
         current = int(all.size());
-    }));
-    worker->start();
+    });
+    worker.start();
     // Generous: all of it takes well under a second on an ordinary machine.
-    if (!worker->wait(QDeadlineTimer(120000))) {
+    if (!worker.wait(QDeadlineTimer(120000))) {
         const int stuck = current;
         qFatal("no return from the case \"%s\"", stuck >= 0 && stuck < all.size() ? all.at(stuck).name : "?");
     }

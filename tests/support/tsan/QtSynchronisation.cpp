@@ -13,8 +13,11 @@
 // through here: QtCore binds its calls to itself directly. What Qt does
 // inside, its own members under its own locks, is not instrumented; the
 // memory its code touches through malloc, free or memcpy is left out too
-// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Each edge is
-// one that Qt guarantees; only the event queues' is drawn wider (below).
+// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Emits, Qt's
+// own included, are seen through Qt's signal spy hook and deliveries through
+// its event hook. Each edge is one that Qt guarantees, keyed by what is
+// handed over, so that a race of our code is never hidden by an unrelated
+// hand-over; tests/support/tsan/tst_racereports.cpp checks both ways.
 // QFuture::isFinished(), a relaxed load, gets none: it orders nothing.
 //
 // The functions are declared under their mangled names (asm labels), as a
@@ -24,6 +27,8 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QFutureInterfaceBase>
+#include <QFutureWatcher>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QRunnable>
 #include <QSemaphore>
@@ -35,9 +40,22 @@
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+
+// Qt's hook for watching every emit, exported by QtCore for its test library.
+struct QSignalSpyCallbackSet {
+    using BeginCallback = void (*)(QObject* sender, int signal, void** arguments);
+    using EndCallback = void (*)(QObject* sender, int signal);
+    BeginCallback signal_begin_callback;
+    BeginCallback slot_begin_callback;
+    EndCallback signal_end_callback;
+    EndCallback slot_end_callback;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbacks);
 
 namespace {
 
@@ -79,27 +97,155 @@ void* futureSync(const QFutureInterfaceBase* future)
     return future->mutex();
 }
 
-// Queued signals, QMetaObject::invokeMethod() and posted events reach the
-// receiving thread through Qt's event queues, under Qt's own locks. Their
-// posting happens inside Qt, out of our reach, so one address stands for
-// all the queues: what a thread did before it emitted, invoked or posted
-// comes before every queued call or posted event delivered after that. This
-// orders a little more than Qt does (the queues of other threads too): it
-// may hide a race between threads that only ever meet through the event
-// queues of a third, but never reports one that Qt rules out.
-char eventQueues;
+// Queued calls and posted events reach the receiving thread through Qt's
+// event queues, under Qt's own locks. Each hand-over is marked where our code
+// makes it and acquired where that very call or event is delivered, so that
+// nothing else is ordered by it:
+// - an event posted with QCoreApplication::postEvent(): keyed by the event;
+// - a functor queued with QMetaObject::invokeMethod(): wrapped in an
+//   OrderedSlot, keyed by the wrapper, whose call and destruction (delivered
+//   or not) come after the posting;
+// - a queued call of a connection to a functor or member function: its slot
+//   is wrapped at connect(), and each emit of that signal of that sender
+//   (seen through Qt's signal spy hook, Qt's own emits included) releases
+//   the pair's key, which a queued call of the connection acquires; an emit
+//   that posts nothing releases a key no delivery acquires;
+// - a QFutureWatcher's notices: keyed by its future (see futureSync()).
+// Connections made by signal and slot names are not seen: our code makes none.
+// A test run with -vs takes the signal spy hook over for its own log.
 
+// One key per (sender, signal), in a table: two pairs that share an entry
+// are ordered a little more than Qt orders them, never less.
+constexpr std::size_t signalKeyCount = std::size_t(1) << 16;
+char signalKeys[signalKeyCount];
+
+void* signalKey(const QObject* sender, int signal)
+{
+    std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(sender) ^ (std::uint64_t(unsigned(signal)) << 48);
+    mixed *= 0x9e3779b97f4a7c15u;
+    return &signalKeys[(mixed >> 40) % signalKeyCount];
+}
+
+// Set by the delivery of a queued call, cleared by the next emit: an
+// OrderedSlot of a connection called meanwhile runs as that queued call, not
+// as a direct call inside an emit.
+thread_local bool deliveryPending = false;
+
+// The signals a class declares itself, clones for default arguments included.
+int ownSignalCount(const QMetaObject* meta)
+{
+    int count = 0;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            ++count;
+    }
+    return count;
+}
+
+// The index Qt's signal spy hook reports for the signal that connect() names
+// by its member function pointer: the signals of the base classes come first.
+int signalIndex(const QMetaObject* meta, void** signal)
+{
+    for (; meta; meta = meta->superClass()) {
+        int local = -1;
+        void* arguments[] = { &local, signal };
+        meta->static_metacall(QMetaObject::IndexOfMethod, 0, arguments);
+        if (local >= 0 && local < ownSignalCount(meta)) {
+            for (const QMetaObject* base = meta->superClass(); base; base = base->superClass())
+                local += ownSignalCount(base);
+            return local;
+        }
+    }
+    return -1;
+}
+
+// A slot that may be called from an event queue, wrapped around Qt's. Its
+// keys: its making (a queued invokeMethod() posts it right after), which
+// comes before all it does, its destruction included, delivered or not; and
+// the end of each call, which comes before its destruction wherever the last
+// reference goes. Its fields are read only after its making is acquired.
+class OrderedSlot final : public QtPrivate::QSlotObjectBase {
+public:
+    // A null `emitKey`: a call posted now, always queued.
+    OrderedSlot(QtPrivate::QSlotObjectBase* slot, void* emitKey)
+        : QSlotObjectBase(&impl)
+        , slot(slot)
+        , emitKey(emitKey)
+    {
+        __tsan_release(made());
+    }
+
+private:
+    void* made() { return this; }
+    void* called() { return reinterpret_cast<char*>(this) + 1; }
+
+    static void impl(int which, QSlotObjectBase* base, QObject* receiver, void** arguments, bool* result)
+    {
+        auto* self = static_cast<OrderedSlot*>(base);
+        switch (which) {
+        case Call: {
+            const bool delivered = std::exchange(deliveryPending, false);
+            __tsan_acquire(self->made());
+            if (delivered && self->emitKey)
+                __tsan_acquire(self->emitKey);
+            self->slot->call(receiver, arguments);
+            __tsan_release(self->called());
+            break;
+        }
+        case Compare:
+            __tsan_acquire(self->made());
+            *result = self->slot->compare(arguments);
+            break;
+        case Destroy:
+            __tsan_acquire(self->made());
+            __tsan_acquire(self->called());
+            self->slot->destroyIfLastRef();
+            delete self;
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* slot;
+    void* emitKey;
+};
+
+void emitting(QObject* sender, int signal, void** /*arguments*/)
+{
+    deliveryPending = false;
+    __tsan_release(signalKey(sender, signal));
+}
+
+QSignalSpyCallbackSet emitHook = { emitting, nullptr, nullptr, nullptr };
+
+// Qt calls this hook in the receiving thread before it delivers each event.
 bool deliveringEvent(void** data)
 {
-    const QEvent::Type type = static_cast<const QEvent*>(data[1])->type();
-    if (type == QEvent::MetaCall || type == QEvent::FutureCallOut || type >= QEvent::User)
-        __tsan_acquire(&eventQueues);
+    auto* receiver = static_cast<QObject*>(data[0]);
+    auto* event = static_cast<QEvent*>(data[1]);
+    deliveryPending = event->type() == QEvent::MetaCall;
+    __tsan_acquire(event);
+    if (event->type() == QEvent::FutureCallOut) {
+        // Beyond its base a QFutureWatcher<T> holds only its QFuture<T>,
+        // itself only the future's interface, whatever T is: the watcher's
+        // future meets the task's in futureSync().
+        static_assert(
+            sizeof(QFutureWatcher<int>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
+        static_assert(
+            sizeof(QFutureWatcher<void>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
+        if (auto* watcher = qobject_cast<QFutureWatcherBase*>(receiver)) {
+            const auto* future = reinterpret_cast<const QFutureInterfaceBase*>(
+                reinterpret_cast<const char*>(watcher) + sizeof(QFutureWatcherBase));
+            __tsan_acquire(futureSync(future));
+        }
+    }
     return false; // Qt delivers the event as usual
 }
 
-// Qt calls this hook in the receiving thread before it delivers each event.
 [[maybe_unused]] const bool deliveryHooked
     = QInternal::registerCallback(QInternal::EventNotifyCallback, deliveringEvent);
+[[maybe_unused]] const bool emitsHooked = (qt_register_signal_spy_callbacks(&emitHook), true);
 
 // A task handed to a pool thread, wrapped so that the thread that runs it
 // first acquires what the starting thread released: the pool's queue is
@@ -159,6 +305,28 @@ QRunnable* handOver(QRunnable* task, QThreadPool* pool)
 }
 
 } // namespace
+
+// Where a functor or a member function pointer is connected to a signal.
+QMetaObject::Connection gwConnect(const QObject* sender, void** signal, const QObject* receiver,
+    void** slotPointer, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type, const int* types,
+    const QMetaObject* senderMeta) __asm__("_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectB"
+                                           "aseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
+QMetaObject::Connection gwConnect(const QObject* sender, void** signal, const QObject* receiver,
+    void** slotPointer, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type, const int* types,
+    const QMetaObject* senderMeta)
+{
+    GW_REAL(gwConnect,
+        "_ZN7QObject11connectImplEPKS_PPvS1_S3_"
+        "PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaO"
+        "bject");
+    // A direct connection never queues a call.
+    if (slot && sender && senderMeta && (int(type) & ~int(Qt::UniqueConnection)) != Qt::DirectConnection) {
+        const int index = signalIndex(senderMeta, signal);
+        if (index >= 0)
+            slot = new OrderedSlot(slot, signalKey(sender, index));
+    }
+    return forward(sender, signal, receiver, slotPointer, slot, type, types, senderMeta);
+}
 
 extern "C" {
 
@@ -361,34 +529,6 @@ bool gwThreadWaitMs(QThread* thread, unsigned long time)
     return acquiredIf(forward(thread, time), thread);
 }
 
-// Where an emitted signal, an invoked method or a posted event enters Qt's queues.
-void gwActivate(QObject* sender, int signal, void** arguments) __asm__(
-    "_ZN11QMetaObject8activateEP7QObjectiPPv");
-void gwActivate(QObject* sender, int signal, void** arguments)
-{
-    GW_REAL(gwActivate, "_ZN11QMetaObject8activateEP7QObjectiPPv");
-    __tsan_release(&eventQueues);
-    forward(sender, signal, arguments);
-}
-
-void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments) __asm__(
-    "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-void gwActivateOf(QObject* sender, const QMetaObject* meta, int signal, void** arguments)
-{
-    GW_REAL(gwActivateOf, "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-    __tsan_release(&eventQueues);
-    forward(sender, meta, signal, arguments);
-}
-
-void gwActivateAt(QObject* sender, int offset, int signal, void** arguments) __asm__(
-    "_ZN11QMetaObject8activateEP7QObjectiiPPv");
-void gwActivateAt(QObject* sender, int offset, int signal, void** arguments)
-{
-    GW_REAL(gwActivateAt, "_ZN11QMetaObject8activateEP7QObjectiiPPv");
-    __tsan_release(&eventQueues);
-    forward(sender, offset, signal, arguments);
-}
-
 bool gwInvokeMethod(QObject* receiver, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type,
     void* result) __asm__("_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14Co"
                           "nnectionTypeEPv");
@@ -397,7 +537,10 @@ bool gwInvokeMethod(
 {
     GW_REAL(gwInvokeMethod,
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    __tsan_release(&eventQueues);
+    const bool queued = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection
+        || (type == Qt::AutoConnection && receiver && receiver->thread() != QThread::currentThread());
+    if (call && receiver && queued)
+        call = new OrderedSlot(call, nullptr);
     return forward(receiver, call, type, result);
 }
 
@@ -406,7 +549,7 @@ void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__(
 void gwPostEvent(QObject* receiver, QEvent* event, int priority)
 {
     GW_REAL(gwPostEvent, "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
-    __tsan_release(&eventQueues);
+    __tsan_release(event);
     forward(receiver, event, priority);
 }
 
@@ -417,9 +560,8 @@ void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__(
 void gwFutureReportFinished(QFutureInterfaceBase* future)
 {
     GW_REAL(gwFutureReportFinished, "_ZN20QFutureInterfaceBase14reportFinishedEv");
+    // Also what its watchers' finished() comes after (see deliveringEvent()).
     __tsan_release(futureSync(future));
-    // It also posts the finish to the future's watchers.
-    __tsan_release(&eventQueues);
     forward(future);
 }
 

@@ -1,0 +1,332 @@
+// Known races and their race-free twins, one per run, for the check that
+// the ThreadSanitizer set-up of the tests (QtSynchronisation.cpp and the
+// suppressions) still lets every race of our code through and reports
+// nothing where Qt orders the accesses. `race_cases <case>`; see
+// tst_racereports.cpp for the cases and what each must give.
+//
+// Threads that must overlap meet on relaxed atomics, which order nothing
+// for ThreadSanitizer: only what Qt itself orders is ordered.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QThread>
+#include <QThreadPool>
+#include <QVector>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+class Sender : public QObject {
+    Q_OBJECT
+signals:
+    void ping();
+};
+
+// Reads `value` when an event of its own kind arrives.
+class EventReader : public QObject {
+public:
+    explicit EventReader(const int& value)
+        : value(value)
+    {
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        std::printf("%d\n", value);
+        return true;
+    }
+
+private:
+    const int& value;
+};
+
+// Writes its target when the last owner goes: what a captured handle does.
+class Capture {
+public:
+    explicit Capture(int* target)
+        : target(target)
+    {
+    }
+    Capture(Capture&& other) noexcept
+        : target(std::exchange(other.target, nullptr))
+    {
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    Capture& operator=(Capture&&) = delete;
+    ~Capture()
+    {
+        if (target)
+            *target = 2;
+    }
+
+private:
+    int* target;
+};
+
+// A thread running `body`. Not QThread::create(): it runs its function
+// inside std::call_once, where ThreadSanitizer sees nothing (README).
+class Worker final : public QThread {
+public:
+    explicit Worker(std::function<void()> body)
+        : body(std::move(body))
+    {
+    }
+
+protected:
+    void run() override { body(); }
+
+private:
+    std::function<void()> body;
+};
+
+std::unique_ptr<QThread> started(std::function<void()> body)
+{
+    auto worker = std::make_unique<Worker>(std::move(body));
+    worker->start();
+    return worker;
+}
+
+void waitFor(const std::atomic<bool>& flag)
+{
+    while (!flag.load(std::memory_order_relaxed))
+        QThread::yieldCurrentThread();
+}
+
+// Both tasks run at once on two pool threads, each its part in rounds that
+// neither begins before the other has ended the last: each round races
+// afresh, so that the report does not hang on one pair of accesses, which
+// the sanitizer, keeping a bounded history, may have let go of.
+void onTwoPoolThreads(const std::function<void(int)>& part)
+{
+    const int rounds = 10;
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    std::atomic<int> arrived { 0 };
+    for (int task = 0; task < 2; ++task) {
+        pool.start([&part, &arrived, task] {
+            for (int round = 0; round < rounds; ++round) {
+                arrived.fetch_add(1, std::memory_order_relaxed);
+                while (arrived.load(std::memory_order_relaxed) < 2 * (round + 1))
+                    QThread::yieldCurrentThread();
+                part(task);
+            }
+        });
+    }
+    pool.waitForDone();
+}
+
+// This thread delivers what was posted to it once `flag` is set, without
+// waiting in its event loop: the loop's wake-up, which the sanitizer sees
+// in the C library, would order all the posting thread did before it.
+void deliverWhen(const std::atomic<bool>& flag)
+{
+    waitFor(flag);
+    QCoreApplication::sendPostedEvents();
+}
+
+// A worker emits a signal (`connect` says to what) after writing the value;
+// this thread reads it in a queued call of its own, which Qt orders after
+// nothing the worker did.
+int readAfterOwnQueuedCall(const std::function<void(Sender&)>& connect)
+{
+    int value = 0;
+    std::atomic<bool> emitted { false };
+    Sender sender;
+    QObject gui;
+    connect(sender);
+    const std::unique_ptr<QThread> worker = started([&] {
+        value = 1;
+        emit sender.ping();
+        emitted.store(true, std::memory_order_relaxed);
+    });
+    waitFor(emitted);
+    QMetaObject::invokeMethod(
+        &gui, [&value] { std::printf("%d\n", value); }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    worker->wait();
+    return 0;
+}
+
+int emitUnconnected()
+{
+    return readAfterOwnQueuedCall([](Sender&) {});
+}
+
+int emitDirect()
+{
+    return readAfterOwnQueuedCall([](Sender& sender) {
+        QObject::connect(
+            &sender, &Sender::ping, &sender, [] {}, Qt::DirectConnection);
+    });
+}
+
+// The worker writes what the queued call's capture writes when destroyed,
+// after posting it: the posting orders only what came before it.
+int captureWrittenAfterPosting()
+{
+    int value = 0;
+    std::atomic<bool> posted { false };
+    std::atomic<bool> written { false };
+    QObject gui;
+    const std::unique_ptr<QThread> worker = started([&] {
+        QMetaObject::invokeMethod(
+            &gui, [capture = Capture(&value), &written] { waitFor(written); }, Qt::QueuedConnection);
+        posted.store(true, std::memory_order_relaxed);
+        value = 1;
+        written.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(posted);
+    worker->wait();
+    return 0;
+}
+
+// The value is written before the posting: the capture's destruction, after
+// the delivery or without one, comes after it.
+int captureWrittenBeforePosting(bool delivered)
+{
+    int value = 0;
+    std::atomic<bool> posted { false };
+    auto* gui = new QObject;
+    const std::unique_ptr<QThread> worker = started([&] {
+        value = 1;
+        QMetaObject::invokeMethod(
+            gui, [capture = Capture(&value)] {}, Qt::QueuedConnection);
+        posted.store(true, std::memory_order_relaxed);
+    });
+    waitFor(posted);
+    if (delivered)
+        QCoreApplication::sendPostedEvents();
+    // Takes the undelivered call, and its capture, with it.
+    delete gui;
+    worker->wait();
+    return 0;
+}
+
+int queuedSignal()
+{
+    int value = 0;
+    std::atomic<bool> emitted { false };
+    Sender sender;
+    QObject gui;
+    // An automatic connection: queued, as the worker emits.
+    QObject::connect(&sender, &Sender::ping, &gui, [&value] { std::printf("%d\n", value); });
+    const std::unique_ptr<QThread> worker = started([&] {
+        value = 1;
+        emit sender.ping();
+        emitted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(emitted);
+    worker->wait();
+    return 0;
+}
+
+int postedEvent()
+{
+    int value = 0;
+    std::atomic<bool> posted { false };
+    EventReader reader(value);
+    const std::unique_ptr<QThread> worker = started([&] {
+        value = 1;
+        QCoreApplication::postEvent(&reader, new QEvent(QEvent::User));
+        posted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(posted);
+    worker->wait();
+    return 0;
+}
+
+int futureWatched()
+{
+    int value = 0;
+    std::atomic<bool> finished { false };
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, [&value] { std::printf("%d\n", value); });
+    const QFuture<void> future = QtConcurrent::run([&value] { value = 1; });
+    watcher.setFuture(future);
+    // The future's state is a relaxed load: it orders nothing.
+    while (!future.isFinished())
+        QThread::yieldCurrentThread();
+    finished.store(true, std::memory_order_relaxed);
+    deliverWhen(finished);
+    return 0;
+}
+
+int poolTasks(bool locked)
+{
+    int value = 0;
+    QMutex mutex;
+    onTwoPoolThreads([&](int task) {
+        if (locked) {
+            QMutexLocker lock(&mutex);
+            value = task;
+        } else {
+            value = task;
+        }
+    });
+    std::printf("%d\n", value);
+    return 0;
+}
+
+// The flow's steps walked by two pool threads while another copy shares
+// them: a non-const walk detaches, a write to the shared vector.
+int flowWalk(bool constant)
+{
+    QVector<int> flow { 1, 2, 3 };
+    const QVector<int> shared = flow;
+    int totals[2] = {};
+    onTwoPoolThreads([&](int task) {
+        if (constant) {
+            for (int step : qAsConst(flow))
+                totals[task] += step;
+        } else {
+            for (int& step : flow)
+                totals[task] += step;
+        }
+    });
+    std::printf("%d %d %d\n", totals[0], totals[1], shared.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::map<std::string, std::function<int()>> cases = {
+        { "emitUnconnected", emitUnconnected },
+        { "emitDirect", emitDirect },
+        { "captureWrittenAfterPosting", captureWrittenAfterPosting },
+        { "captureDelivered", [] { return captureWrittenBeforePosting(true); } },
+        { "captureUndelivered", [] { return captureWrittenBeforePosting(false); } },
+        { "queuedSignal", queuedSignal },
+        { "postedEvent", postedEvent },
+        { "futureWatched", futureWatched },
+        { "poolTasks", [] { return poolTasks(false); } },
+        { "poolTasksLocked", [] { return poolTasks(true); } },
+        { "flowDetached", [] { return flowWalk(false); } },
+        { "flowConstWalk", [] { return flowWalk(true); } },
+    };
+    const auto found = argc == 2 ? cases.find(argv[1]) : cases.end();
+    if (found == cases.end()) {
+        std::fprintf(stderr, "usage: race_cases <case>\n");
+        return 2;
+    }
+    return found->second();
+}
+
+#include "RaceCases.moc"

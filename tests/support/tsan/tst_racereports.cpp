@@ -1,0 +1,63 @@
+// The ThreadSanitizer set-up of the threaded tests must hide no race of our
+// code: each case of race_cases runs as the job runs a test (the same Qt
+// notes linked in, the same options and suppressions) and must be reported
+// exactly when it races.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+class TestRaceReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportsExactlyTheRaces_data();
+    void reportsExactlyTheRaces();
+};
+
+void TestRaceReports::reportsExactlyTheRaces_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("races");
+
+    // A worker's emit that posts nothing orders nothing for a thread that
+    // then delivers a queued call of its own.
+    QTest::newRow("emit of an unconnected signal") << "emitUnconnected" << true;
+    QTest::newRow("emit of a directly connected signal") << "emitDirect" << true;
+    // A queued functor's capture destroyed after its call races with what
+    // the posting thread wrote after posting it.
+    QTest::newRow("capture written after posting") << "captureWrittenAfterPosting" << true;
+    QTest::newRow("two pool tasks writing one int") << "poolTasks" << true;
+    QTest::newRow("shared vector detached on two pool threads") << "flowDetached" << true;
+
+    // What Qt orders stays quiet.
+    QTest::newRow("capture written before posting, delivered") << "captureDelivered" << false;
+    QTest::newRow("capture written before posting, never delivered") << "captureUndelivered" << false;
+    QTest::newRow("queued signal") << "queuedSignal" << false;
+    QTest::newRow("posted event") << "postedEvent" << false;
+    QTest::newRow("future's watcher") << "futureWatched" << false;
+    QTest::newRow("two pool tasks writing under a mutex") << "poolTasksLocked" << false;
+    QTest::newRow("shared vector walked const on two pool threads") << "flowConstWalk" << false;
+}
+
+void TestRaceReports::reportsExactlyTheRaces()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, races);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral(GLINTWAVE_TSAN_OPTIONS));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(RACE_CASES), { scenario });
+    QVERIFY2(child.waitForFinished(-1), qPrintable(child.errorString()));
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+
+    const bool reported = errors.contains(QLatin1String("WARNING: ThreadSanitizer: data race"));
+    QVERIFY2(reported == races, qPrintable(errors));
+    // ThreadSanitizer's exit code when it reported something.
+    QCOMPARE(child.exitCode(), races ? 66 : 0);
+}
+
+QTEST_GUILESS_MAIN(TestRaceReports)
+#include "tst_racereports.moc"
