@@ -337,11 +337,21 @@ void TestDownloader::destroyingDownloaderCancelsPendingAbort()
     auto* downloader = new Downloader;
     QPointer<DownloadManager> manager = downloader->findChild<DownloadManager*>();
     QVERIFY(manager);
-    QTimer::singleShot(50, downloader, &Downloader::slotAbort);
     QCOMPARE(downloader->download(m_server->address("/ok")), QByteArray("fine"));
+
+    // A caller's abort still pending when the downloader goes: armed and
+    // destroyed with no event processed between, so it cannot have fired.
+    const int abortDelayMs = 20;
+    QTimer::singleShot(abortDelayMs, downloader, &Downloader::slotAbort);
     delete downloader;
     QVERIFY(manager.isNull());
-    QTest::qWait(100); // the abort timer must have died with its downloader
+
+    // Timers fire in the order they fall due: one armed now with the same
+    // delay fires only after the abort's time has come and gone, and then
+    // nothing may be left to call the deleted downloader.
+    QEventLoop loop;
+    QTimer::singleShot(abortDelayMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TestDownloader::destroyingManagerWithReplyInFlight()

@@ -2,6 +2,7 @@
 #include "UrlRecorder.h"
 #include "frame/App.h"
 #include "frame/ServiceConfig.h"
+#include "frame/TranslationsManager.h"
 #include "frame/WindowsVersion.h"
 
 #include <QFile>
@@ -85,6 +86,10 @@ void TestAppLinks::initTestCase()
 
 void TestAppLinks::init()
 {
+    // The translations manager hands the application the language it
+    // decides on when it is first asked: made now, its decision cannot
+    // overwrite the language a function sets.
+    QMWidgets::TranslationsManager::instance();
     app()->setLanguage("en");
     app()->setLanguages({});
     app()->setWebSite(QString());

@@ -25,6 +25,10 @@ int fakeArgc = 1;
 char programName[] = "QMWidgets_tst_productapp";
 char* fakeArgv[] = { programName, nullptr };
 
+// Start-up timers shortened so the test need not wait seconds for them.
+const ProductApp::StartDelays quickStart { 200, 100 };
+const int pastQuickStartMs = 400;
+
 QtMessageHandler currentHandler()
 {
     const QtMessageHandler handler = qInstallMessageHandler(nullptr);
@@ -52,6 +56,18 @@ QMWebView::NativeWebView* hiddenView()
     return nullptr;
 }
 
+// Runs the event loop until the start-up timers of an application made just
+// before have fired (the update check is first to fall due, then the usage
+// report): timers fire in the order they fall due, and this one falls due
+// last. The margin past the last one gives a request that should not have
+// been sent the time to arrive.
+void waitPastStartTimers()
+{
+    QEventLoop loop;
+    QTimer::singleShot(pastQuickStartMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void resetAddresses()
 {
     ServiceConfig::setUpdateServiceAddress(QString());
@@ -65,6 +81,15 @@ class TestProductApp : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { resetAddresses(); }
+    void init()
+    {
+        // Each function's first application decides whether this is a first
+        // run as the first one of a fresh process does: from the folders
+        // named after the bare executable, not those an earlier function's
+        // application named.
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(QString());
+    }
     void cleanup()
     {
         ProductApp::setStartDelays({});
@@ -81,10 +106,6 @@ private slots:
     void appStoreUrlKeepsAddresses();
     void moreAppsOpensTheCataloguePage();
 };
-
-// Start-up timers shortened so the test need not wait seconds for them.
-const ProductApp::StartDelays quickStart { 200, 100 };
-const int pastQuickStartMs = 400;
 
 void TestProductApp::usageReportSaysFirstRunThenLater()
 {
@@ -104,22 +125,26 @@ void TestProductApp::usageReportSaysFirstRunThenLater()
         QVERIFY2(clock.elapsed() >= quickStart.webMetricsMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(server.requests().first().method, QByteArray("GET"));
         QCOMPARE(server.requests().first().target, QByteArray("/metrics/?f=foobar"));
-        QTest::qWait(200);
+        waitPastStartTimers();
         QCOMPARE(server.requests().size(), 1);
     }
     {
         // The work folder of the first run is there now.
+        ProductApp::setStartDelays(quickStart);
         auto app = startApp("Foo Bar");
         QVERIFY(!app->isFirstRun());
         HttpTestServer server;
         ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
+        // The report on start comes first, whatever else the test sends.
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=foobar"));
         QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
-        QTRY_COMPARE(server.requests().size(), 1);
+        QTRY_COMPARE(server.requests().size(), 2);
         QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=foobar"));
 
         QCoreApplication::setApplicationName(" My  Photo Tool ");
         QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
-        QTRY_COMPARE(server.requests().size(), 2);
+        QTRY_COMPARE(server.requests().size(), 3);
         QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=myphototool"));
         QCoreApplication::setApplicationName("Foo Bar");
     }
@@ -138,7 +163,7 @@ void TestProductApp::startWithoutServiceSendsNothing()
     app->setSetting("Stamp5", QString());
 
     GwTest::ModalResponder responder(GwTest::ModalResponder::closeWindow(), pastQuickStartMs + 100);
-    QTest::qWait(pastQuickStartMs); // past both start-up timers
+    waitPastStartTimers();
     QVERIFY(trap.requests().isEmpty());
     QVERIFY(!responder.answered());
     // The check on start did run: it stamped its first day.
@@ -148,7 +173,8 @@ void TestProductApp::startWithoutServiceSendsNothing()
     ServiceConfig::setAppServiceAddress("http://metrics.tarnvel.example/");
     QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
     QTRY_COMPARE(trap.requests().size(), 1);
-    QCOMPARE(trap.requests().first().target, QByteArray("http://metrics.tarnvel.example/?a=glintwave"));
+    QVERIFY(app->isFirstRun());
+    QCOMPARE(trap.requests().first().target, QByteArray("http://metrics.tarnvel.example/?f=glintwave"));
 }
 
 void TestProductApp::checkSwitchedOffArmsNoCheckOnNextStart()
@@ -164,7 +190,7 @@ void TestProductApp::checkSwitchedOffArmsNoCheckOnNextStart()
     ProductApp::setStartDelays(quickStart);
     auto app = startApp("Glintwave");
     QCOMPARE(app->setting("checkupdates", true).toBool(), false);
-    QTest::qWait(pastQuickStartMs);
+    waitPastStartTimers();
     QCOMPARE(app->setting("Stamp5").toString(), QString());
     app->setSetting("checkupdates", true);
 }

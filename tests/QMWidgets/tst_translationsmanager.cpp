@@ -20,6 +20,7 @@ public:
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
 
     void firstRunTakesSystemLocale();
@@ -45,6 +46,14 @@ void TestTranslationsManager::initTestCase()
     m_app = std::make_unique<QMWidgets::App>(m_argc, m_argv);
     QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE"));
     QVERIFY(!m_app->setting(QStringLiteral("Language")).isValid());
+}
+
+// Back where the manager's first query leaves it, with no language chosen
+// before: each function then finds what a fresh process shows.
+void TestTranslationsManager::cleanup()
+{
+    m_app->settings()->remove(QStringLiteral("Glintwave/Language"));
+    TranslationsManager::instance()->setLanguage(TranslationsManager::initialLanguage());
 }
 
 void TestTranslationsManager::cleanupTestCase()

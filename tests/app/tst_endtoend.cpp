@@ -310,6 +310,19 @@ private:
 
     QStringList previousRunFolders;
 
+    // The user's steps, in the order the user takes them; each test function
+    // is one and stands on the ones before it.
+    using Step = void (TestEndToEnd::*)();
+    static const QVector<QPair<QByteArray, Step>>& steps();
+    // How many of them the running program has been taken through.
+    int stepsTaken = 0;
+    // A failed step leaves the program in no known state: any step after it
+    // starts the program again.
+    static constexpr int afterFailure = 1000;
+
+    void startProgram();
+    void restartProgram();
+
     MainPage* page() const { return program->mainPage(); }
     FlowPanel* flowPanel() const { return page()->flowEditor(); }
     BatchDialog* batchDialog() const { return page()->resultPanel()->exportDialog(); }
@@ -347,6 +360,8 @@ private:
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void dropPhotosOnTheFirstWindow();
     void buildFlowFromDocumentAndPanel();
     void saveAndReloadFlow();
@@ -423,13 +438,7 @@ void TestEndToEnd::initTestCase()
     const QString flows = GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/");
     QVERIFY(QDir().mkpath(flows));
     QVERIFY(PhotoFixtures::writeFile(flows + QStringLiteral("holiday.flow"), QByteArray(flowDocument)));
-
-    // As main starts the program, with the test's message handler put back
-    // over the silent one the application installs.
-    const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(testHandler);
-    program = std::make_unique<Startup>(fakeArgc, fakeArgv);
-    qInstallMessageHandler(testHandler);
+    startProgram();
 
     // The samples must stay clear of the frame and the watermark box, or the
     // checks below would test the wrong thing.
@@ -442,9 +451,71 @@ void TestEndToEnd::initTestCase()
             QVERIFY2(!layout.box.adjusted(-4, -4, 4, 4).contains(at), qPrintable(photo->path));
         }
     }
+}
+
+const QVector<QPair<QByteArray, TestEndToEnd::Step>>& TestEndToEnd::steps()
+{
+    static const QVector<QPair<QByteArray, Step>> all {
+        { "dropPhotosOnTheFirstWindow", &TestEndToEnd::dropPhotosOnTheFirstWindow },
+        { "buildFlowFromDocumentAndPanel", &TestEndToEnd::buildFlowFromDocumentAndPanel },
+        { "saveAndReloadFlow", &TestEndToEnd::saveAndReloadFlow },
+        { "exportToPng", &TestEndToEnd::exportToPng },
+        { "exportToRenamedJpegs", &TestEndToEnd::exportToRenamedJpegs },
+        { "inputsUntouched", &TestEndToEnd::inputsUntouched },
+    };
+    return all;
+}
+
+void TestEndToEnd::startProgram()
+{
+    // As main starts the program, with the test's message handler put back
+    // over the silent one the application installs.
+    const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(testHandler);
+    program = std::make_unique<Startup>(fakeArgc, fakeArgv);
+    qInstallMessageHandler(testHandler);
+
     // No rating request after the exports.
     program->application()->setSetting(QStringLiteral("AutoReminder"), false);
     program->application()->setSetting(QStringLiteral("KeyOpenLocation"), true);
+    stepsTaken = 0;
+}
+
+// The user's first start again, without what the steps taken so far wrote.
+void TestEndToEnd::restartProgram()
+{
+    program.reset();
+    QFile::remove(GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/My flow.flow"));
+    QDir(picturesRoot()).removeRecursively();
+    previousRunFolders.clear();
+    startProgram();
+}
+
+void TestEndToEnd::init()
+{
+    // A step run alone, or after a later one or one that failed, takes the
+    // steps before it first, on a program started afresh where needed.
+    const QByteArray function = QTest::currentTestFunction();
+    int index = 0;
+    while (index < steps().size() && steps().at(index).first != function)
+        ++index;
+    if (index == steps().size())
+        return;
+    if (stepsTaken > index)
+        restartProgram();
+    for (; stepsTaken < index; ++stepsTaken) {
+        (this->*steps().at(stepsTaken).second)();
+        if (QTest::currentTestFailed()) {
+            // The function is not run, nor its cleanup.
+            stepsTaken = afterFailure;
+            return;
+        }
+    }
+}
+
+void TestEndToEnd::cleanup()
+{
+    stepsTaken = QTest::currentTestFailed() ? afterFailure : stepsTaken + 1;
 }
 
 void TestEndToEnd::dropPhotosOnTheFirstWindow()

@@ -40,13 +40,25 @@ class ProbeApp : public ProductApp {
 public:
     ProbeApp(int& argc, char** argv)
         : ProductApp(argc, argv, QStringLiteral("Tarnvel"), QStringLiteral("Glintwave"))
+        , startInterval(m_reminderInterval)
+        , startKind(m_reminderKind)
     {
     }
     bool hasPromotedApp() const override { return promoted; }
     int reminderInterval() const { return m_reminderInterval; }
     int reminderKind() const { return m_reminderKind; }
+    // Back to the reminder the application starts with, unarmed.
+    void resetReminder()
+    {
+        m_reminderInterval = startInterval;
+        m_reminderKind = startKind;
+    }
 
     bool promoted = false;
+
+private:
+    const int startInterval;
+    const int startKind;
 };
 
 ProbeApp* probeApp()
@@ -113,6 +125,7 @@ private slots:
 void TestMainPage::cleanup()
 {
     probeApp()->promoted = false;
+    probeApp()->resetReminder();
 }
 
 void TestMainPage::pageSizeByWorkArea_data()

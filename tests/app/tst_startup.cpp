@@ -85,6 +85,7 @@ struct Photos {
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void firstStartShowsOnlyTheDropArea();
     void laterStartCopiesNoSample();
     void firstStartKeepsAnExistingSample();
@@ -94,6 +95,14 @@ private slots:
     void fileOpenRequestsBringUpThePage();
     void exitCodeAndTeardownOrder();
 };
+
+void TestStartup::init()
+{
+    // Every function starts on an installation that has never run: no
+    // settings, no sample flow.
+    QSettings(QStringLiteral("Tarnvel"), QStringLiteral("Glintwave")).clear();
+    QFile::remove(samplePath());
+}
 
 void TestStartup::firstStartShowsOnlyTheDropArea()
 {
@@ -130,6 +139,7 @@ void TestStartup::firstStartShowsOnlyTheDropArea()
 
 void TestStartup::laterStartCopiesNoSample()
 {
+    start(); // the first start, which puts the sample in place
     QVERIFY(QFile::remove(samplePath()));
     const std::unique_ptr<Startup> program = start();
     QVERIFY(!QFile::exists(samplePath()));
