@@ -1,11 +1,14 @@
 #include "photos/ThumbnailLoader.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+
+#include <atomic>
 
 void ThumbnailQueue::push(const Job& job)
 {
@@ -50,6 +53,9 @@ QThreadPool& thumbnailPool()
 struct ThumbnailLoader::Shared {
     mutable QMutex mutex;
     ThumbnailLoader* receiver = nullptr;
+    // Set once the loader has gone; read by the running decodes without
+    // the lock.
+    std::atomic<bool> abandoned { false };
     Reader reader;
     Measure measure;
     ThumbnailQueue queue;
@@ -117,7 +123,9 @@ void ThumbnailWorker::run()
             shared->budget.take(cost);
         }
         PhotoProblem problem = PhotoProblem::None;
-        const QImage thumbnail = reader ? reader(job.path, &problem) : QImage();
+        const ThumbnailLoader::Shared* state = shared.get();
+        const QImage thumbnail
+            = reader ? reader(job.path, &problem, [state] { return state->abandoned.load(); }) : QImage();
         QMutexLocker lock(&shared->mutex);
         shared->budget.give(cost);
         shared->changed.wakeAll();
@@ -140,10 +148,18 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, Measure measure, QObject* parent
     shared->receiver = this;
     shared->reader = std::move(reader);
     shared->measure = std::move(measure);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ThumbnailLoader::abandon);
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
+    abandon();
+}
+
+void ThumbnailLoader::abandon()
+{
+    shared->abandoned.store(true);
     QMutexLocker lock(&shared->mutex);
     shared->receiver = nullptr;
     shared->queue.clear();
