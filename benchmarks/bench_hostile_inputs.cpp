@@ -14,8 +14,10 @@
 //                                    reads a photo file as the photo list's
 //                                    thumbnail (WAY thumbnail), the preview
 //                                    (preview), the export (export) or the
-//                                    logo pick (logo) reads it, or measures
-//                                    it as the export does (size); build the
+//                                    logo pick (logo) reads it, measures it
+//                                    as the export does (size), or tells
+//                                    the bytes its thumbnail and its whole
+//                                    read are charged (charge); build the
 //                                    hostile files in a temporary folder
 //   ./bench_hostile_inputs jpeg comments N FILE
 //                                    writes a 64 x 64 JPEG with N empty-ish
@@ -26,13 +28,16 @@
 //   ./bench_hostile_inputs jpeg progressive WIDTH HEIGHT FILE
 //                                    writes a progressive photo of colour at
 //                                    full resolution (4:4:4)
-//   ./bench_hostile_inputs stop FILE the export of FILE alone, stopped 1 s
-//                                    in: time from the Stop to the run's end
-//   ./bench_hostile_inputs quit FILE the photo list's thumbnail of FILE, the
-//                                    program quit 1 s after it was asked
-//                                    for: time from the quit to the end of
-//                                    main (the process then waits for no
-//                                    decode); time the whole with `time`
+//   ./bench_hostile_inputs stop FILE [MS]
+//                                    the export of FILE alone, stopped MS
+//                                    milliseconds in (default 1000): time
+//                                    from the Stop to the run's end
+//   ./bench_hostile_inputs quit FILE [MS]
+//                                    the photo list's thumbnail of FILE, the
+//                                    program quit MS milliseconds (default
+//                                    1000) after it was asked for: time from
+//                                    the quit to the end of main; time the
+//                                    whole process with `time`
 //
 // Each must be refused or drawn well under 400 MB and in a fraction of a
 // second; the figures printed are the time and what came out.
@@ -222,7 +227,12 @@ int main(int argc, char** argv)
             image = readPhoto(path);
         else if (way == QLatin1String("logo"))
             image = WMRNode::pickedLogo(path, nullptr);
-        else if (way == QLatin1String("size")) {
+        else if (way == QLatin1String("charge")) {
+            out << "charge: thumbnail " << QString::number(reducedReadBytes(path, 130) / 1e6, 'f', 1)
+                << " MB, whole read " << QString::number(photoReadCost(path).bytes / 1e6, 'f', 1) << " MB, "
+                << timer.nsecsElapsed() / 1e6 << " ms\n";
+            return 0;
+        } else if (way == QLatin1String("size")) {
             const QSize size = photoStoredSize(path);
             out << "size: " << size.width() << " x " << size.height() << ", " << timer.nsecsElapsed() / 1e6
                 << " ms\n";
@@ -252,9 +262,9 @@ int main(int argc, char** argv)
         worker.setParameters(QStringLiteral("JPEG"), 90, false, QString(), 0,
             outputs.path() + QLatin1Char('/'), { QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) }, {});
         QObject::connect(&thread, &QThread::started, &worker, &BatchWorker::slotDoWork);
-        QObject::connect(&worker, &BatchWorker::finished, &thread, &QThread::quit);
+        QObject::connect(&worker, &BatchWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
         thread.start();
-        QThread::sleep(1);
+        QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
         timer.start();
         worker.setStop(true);
         thread.wait();
@@ -265,7 +275,7 @@ int main(int argc, char** argv)
         ItemsModel model;
         model.setItems({ QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) });
         model.data(model.index(0), Qt::DecorationRole);
-        QTimer::singleShot(1000, &application, [&timer] {
+        QTimer::singleShot(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000, &application, [&timer] {
             timer.start();
             QCoreApplication::quit();
         });
@@ -274,8 +284,9 @@ int main(int argc, char** argv)
         return 0;
     }
     out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT | photo "
-           "thumbnail|preview|export|logo|size FILE | jpeg comments N FILE | jpeg scans SIDE N FILE | jpeg "
+           "thumbnail|preview|export|logo|size|charge FILE | jpeg comments N FILE | jpeg scans SIDE N FILE | "
+           "jpeg "
            "progressive "
-           "WIDTH HEIGHT FILE | stop FILE | quit FILE\n";
+           "WIDTH HEIGHT FILE | stop FILE [MS] | quit FILE [MS]\n";
     return 2;
 }

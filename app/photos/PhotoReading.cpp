@@ -429,6 +429,11 @@ QImage decodePhoto(
     QByteArray data;
     if (readRegularFile(path, maximumPhotoFileBytes, data) != FileReadStatus::Ok)
         return QImage();
+    // Reading a large file takes a while too.
+    if (cancelled && cancelled()) {
+        report(problem, PhotoProblem::Cancelled);
+        return QImage();
+    }
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

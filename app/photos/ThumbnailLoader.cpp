@@ -34,6 +34,10 @@ bool ThumbnailQueue::takeNewest(Job* job)
 
 namespace {
 
+// Set while the program quits and the pool is waited for: every loader's
+// decodes end then, not only those of the loader that waits.
+std::atomic<bool> quitting { false };
+
 QThreadPool& thumbnailPool()
 {
     static QThreadPool pool;
@@ -97,7 +101,7 @@ void ThumbnailWorker::run()
             QMutexLocker lock(&shared->mutex);
             while (shared->gateTaken && shared->receiver)
                 shared->changed.wait(&shared->mutex);
-            if (!shared->receiver || !shared->queue.takeNewest(&job)) {
+            if (!shared->receiver || quitting.load() || !shared->queue.takeNewest(&job)) {
                 --shared->workers;
                 return;
             }
@@ -124,13 +128,17 @@ void ThumbnailWorker::run()
         }
         PhotoProblem problem = PhotoProblem::None;
         const ThumbnailLoader::Shared* state = shared.get();
-        const QImage thumbnail
-            = reader ? reader(job.path, &problem, [state] { return state->abandoned.load(); }) : QImage();
+        const QImage thumbnail = reader
+            ? reader(job.path, &problem, [state] { return state->abandoned.load() || quitting.load(); })
+            : QImage();
         QMutexLocker lock(&shared->mutex);
         shared->budget.give(cost);
         shared->changed.wakeAll();
         shared->queue.finished(job.token);
-        if (ThumbnailLoader* receiver = shared->receiver) {
+        // A read cut short has nothing to tell: it ends only for a loader
+        // that has gone or a program that quits.
+        ThumbnailLoader* receiver = problem == PhotoProblem::Cancelled ? nullptr : shared->receiver;
+        if (receiver) {
             QMetaObject::invokeMethod(
                 receiver,
                 [receiver, job, thumbnail, problem] {
@@ -149,7 +157,16 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, Measure measure, QObject* parent
     shared->reader = std::move(reader);
     shared->measure = std::move(measure);
     if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &ThumbnailLoader::abandon);
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            abandon();
+            // The pool is waited for at exit in any case, but then after the
+            // application has gone, and a decode still under way would
+            // reach the image readers' plug-ins in the middle of their
+            // destruction. Told to end, the decodes end soon.
+            quitting.store(true);
+            thumbnailPool().waitForDone();
+            quitting.store(false);
+        });
 }
 
 ThumbnailLoader::~ThumbnailLoader()

@@ -39,8 +39,9 @@ public:
     ThumbnailLoader(Reader reader, Measure measure, QObject* parent = nullptr);
     // Drops what is still queued and never reports again; decodes already
     // running are told to end, and the GUI thread does not wait for them.
-    // The program quitting does the same, so that the pool, which is waited
-    // for at exit, is not held by a decode nobody wants any more.
+    // The program quitting does the same, and then waits for the pool
+    // while the application is still there: a decode nobody wants any
+    // more no longer holds the process up at exit.
     ~ThumbnailLoader() override;
 
     // Queues the photo of `row`, or moves it to the front when it is queued

@@ -480,6 +480,9 @@ private slots:
         if (quitting) {
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
             QCoreApplication::exec();
+            // Ended while the application was still there, before the
+            // event loop returned.
+            QCOMPARE(read->ended.available(), 1);
         } else {
             loader.reset();
         }

@@ -865,6 +865,49 @@ private slots:
         }
     }
 
+    // The export's Stop and a photo list that goes end a read under way:
+    // every way of reading passes the caller's question on to the decoder,
+    // and a read so ended is no fault of the photo.
+    void readEndsWhenCancelled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("way"); // 0 whole, 1 preview, 2 reduced
+        const QByteArray progressive = jpeg(noise(203, 131), true);
+        const QByteArray baseline = jpeg(noise(203, 131));
+        QTest::newRow("whole, progressive") << progressive << 0;
+        QTest::newRow("whole, baseline") << baseline << 0;
+        QTest::newRow("preview") << progressive << 1;
+        QTest::newRow("reduced") << progressive << 2;
+    }
+    void readEndsWhenCancelled()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, way);
+        const QString path = file(QStringLiteral("cancelled.jpg"), bytes);
+        const auto read = [&](PhotoProblem* problem, const DecodeCancelled& cancelled) {
+            return way == 0 ? readPhoto(path, problem, cancelled)
+                : way == 1  ? readPhotoForPreview(path, 50, problem, cancelled)
+                            : readPhotoReduced(path, 50, problem, cancelled);
+        };
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        int asked = 0;
+        const QImage whole = read(&problem, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(whole, read(nullptr, {}));
+        QVERIFY(asked > 1);
+        for (const int stopAt : { 1, asked / 2, asked }) {
+            int askedNow = 0;
+            problem = PhotoProblem::None;
+            QVERIFY(read(&problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
+            QCOMPARE(problem, PhotoProblem::Cancelled);
+            QCOMPARE(askedNow, stopAt);
+        }
+        QCOMPARE(photoProblemText(PhotoProblem::Cancelled), QString());
+    }
+
     // The export measures every photo before it reads any: the size it
     // budgets for is the size decoded, and a file that is no photo has none.
     void storedSizeIsTheSizeDecoded_data()
