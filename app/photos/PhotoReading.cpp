@@ -289,10 +289,10 @@ QImageIOHandler::Transformations exifTurn(int orientation)
     }
 }
 
-// The header of the photo `reader` reads from `device`, positioned at its
-// start, which it is left at again. A JPEG's header is walked here: the
-// reader's own header read keeps every comment segment in a list it walks
-// to the end for each one, minutes for a file of tens of thousands.
+// The header of the photo `reader` reads from `device`, which is left where
+// it was. A JPEG's header is walked here: the reader's own header read
+// keeps every comment segment in a list it walks to the end for each one,
+// minutes for a file of tens of thousands.
 PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
 {
     PhotoHeader header;
@@ -305,7 +305,7 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         return header;
     }
     const qint64 start = device.pos();
-    const JpegHeader jpeg = readJpegHeader(device);
+    const JpegHeader jpeg = device.seek(0) ? readJpegHeader(device) : JpegHeader();
     device.seek(start);
     if (!jpeg.valid)
         return header;
