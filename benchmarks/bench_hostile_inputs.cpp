@@ -14,8 +14,30 @@
 //                                    reads a photo file as the photo list's
 //                                    thumbnail (WAY thumbnail), the preview
 //                                    (preview), the export (export) or the
-//                                    logo pick (logo) reads it; build the
+//                                    logo pick (logo) reads it, measures it
+//                                    as the export does (size), or tells
+//                                    the bytes its thumbnail and its whole
+//                                    read are charged (charge); build the
 //                                    hostile files in a temporary folder
+//   ./bench_hostile_inputs jpeg comments N FILE
+//                                    writes a 64 x 64 JPEG with N empty-ish
+//                                    comment segments (6 bytes each)
+//   ./bench_hostile_inputs jpeg scans SIDE N FILE
+//                                    writes a progressive JPEG of SIDE x SIDE
+//                                    whose last scan is repeated N times
+//   ./bench_hostile_inputs jpeg progressive WIDTH HEIGHT FILE
+//                                    writes a progressive photo of colour at
+//                                    full resolution (4:4:4)
+//   ./bench_hostile_inputs stop FILE [MS]
+//                                    the export of FILE alone, stopped MS
+//                                    milliseconds in (default 1000): time
+//                                    from the Stop to the run's end
+//   ./bench_hostile_inputs quit FILE [MS]
+//                                    the photo list's thumbnail of FILE, the
+//                                    program quit MS milliseconds (default
+//                                    1000) after it was asked for: time from
+//                                    the quit to the end of main; time the
+//                                    whole process with `time`
 //
 // Each must be refused or drawn well under 400 MB and in a fraction of a
 // second; the figures printed are the time and what came out.
@@ -30,6 +52,22 @@
 #include "window/ItemsModel.h"
 
 #include "DataUri.h"
+#include "batch/BatchWorker.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 #include <QApplication>
 #include <QDomDocument>
@@ -52,6 +90,69 @@ QString entityDocument()
         "name=\"Watermark\" index=\"0\"><Parameters><Text>%2</Text></Parameters></Operation>"
         "</OperationsFlow>")
         .arg(QString(100000, QLatin1Char('x')), QStringLiteral("&e;").repeated(3000));
+}
+
+// `image` coded by libjpeg with colour at full resolution, progressive
+// (libjpeg's own script) or in one scan.
+QByteArray libjpegCoded(const QImage& image, bool progressive)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// A hostile JPEG as `arguments` (after "jpeg") describe it; empty when they
+// describe none.
+QByteArray hostileJpeg(const QStringList& arguments)
+{
+    const QString kind = arguments.value(0);
+    if (kind == QLatin1String("comments") && arguments.size() == 3) {
+        const QByteArray plain = libjpegCoded(BenchPhotos::makePhoto(64, 64, 4, 60), false);
+        QByteArray comments;
+        for (int index = arguments.at(1).toInt(); index > 0; --index)
+            comments += QByteArray("\xff\xfe\x00\x04"
+                                   "ab",
+                6);
+        return plain.left(2) + comments + plain.mid(2);
+    }
+    if (kind == QLatin1String("scans") && arguments.size() == 4) {
+        const int side = arguments.at(1).toInt();
+        const QByteArray plain = libjpegCoded(BenchPhotos::makePhoto(side, side, 40, side / 4), true);
+        const int last = plain.lastIndexOf(QByteArray("\xff\xda", 2));
+        const QByteArray lastScan = plain.mid(last, plain.size() - 2 - last);
+        return plain.left(plain.size() - 2) + lastScan.repeated(arguments.at(2).toInt()) + plain.right(2);
+    }
+    if (kind == QLatin1String("progressive") && arguments.size() == 4) {
+        const int width = arguments.at(1).toInt();
+        const int height = arguments.at(2).toInt();
+        return libjpegCoded(
+            BenchPhotos::makePhoto(width, height, 80, qMax(41, qMin(width, height) / 8)), true);
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -126,7 +227,17 @@ int main(int argc, char** argv)
             image = readPhoto(path);
         else if (way == QLatin1String("logo"))
             image = WMRNode::pickedLogo(path, nullptr);
-        else
+        else if (way == QLatin1String("charge")) {
+            out << "charge: thumbnail " << QString::number(reducedReadBytes(path, 130) / 1e6, 'f', 1)
+                << " MB, whole read " << QString::number(photoReadCost(path).bytes / 1e6, 'f', 1) << " MB, "
+                << timer.nsecsElapsed() / 1e6 << " ms\n";
+            return 0;
+        } else if (way == QLatin1String("size")) {
+            const QSize size = photoStoredSize(path);
+            out << "size: " << size.width() << " x " << size.height() << ", " << timer.nsecsElapsed() / 1e6
+                << " ms\n";
+            return 0;
+        } else
             return 2;
         out << way << ": "
             << (image.isNull() ? QStringLiteral("refused")
@@ -134,7 +245,48 @@ int main(int argc, char** argv)
             << ", " << timer.nsecsElapsed() / 1e6 << " ms\n";
         return 0;
     }
+    if (which == QLatin1String("jpeg") && argc > 3) {
+        const QStringList arguments = application.arguments().mid(2);
+        const QByteArray bytes = hostileJpeg(arguments);
+        QFile file(arguments.last());
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 2;
+        out << arguments.last() << ": " << bytes.size() << " bytes\n";
+        return 0;
+    }
+    if (which == QLatin1String("stop") && argc > 2) {
+        QTemporaryDir outputs;
+        QThread thread;
+        BatchWorker worker;
+        worker.moveToThread(&thread);
+        worker.setParameters(QStringLiteral("JPEG"), 90, false, QString(), 0,
+            outputs.path() + QLatin1Char('/'), { QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) }, {});
+        QObject::connect(&thread, &QThread::started, &worker, &BatchWorker::slotDoWork);
+        QObject::connect(&worker, &BatchWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+        thread.start();
+        QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
+        timer.start();
+        worker.setStop(true);
+        thread.wait();
+        out << "stop: the run ended " << timer.nsecsElapsed() / 1e6 << " ms after the Stop\n";
+        return 0;
+    }
+    if (which == QLatin1String("quit") && argc > 2) {
+        ItemsModel model;
+        model.setItems({ QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) });
+        model.data(model.index(0), Qt::DecorationRole);
+        QTimer::singleShot(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000, &application, [&timer] {
+            timer.start();
+            QCoreApplication::quit();
+        });
+        application.exec();
+        out << "quit: main ends " << timer.nsecsElapsed() / 1e6 << " ms after the quit\n";
+        return 0;
+    }
     out << "usage: bench_hostile_inputs deep | entity | logo SIZE | marks COUNT | photo "
-           "thumbnail|preview|export|logo FILE\n";
+           "thumbnail|preview|export|logo|size|charge FILE | jpeg comments N FILE | jpeg scans SIDE N FILE | "
+           "jpeg "
+           "progressive "
+           "WIDTH HEIGHT FILE | stop FILE [MS] | quit FILE [MS]\n";
     return 2;
 }

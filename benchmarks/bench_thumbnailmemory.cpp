@@ -6,10 +6,12 @@
 // are: the resident memory while the thumbnails are made stays near the
 // budget, whatever the processors, instead of growing with their number.
 //
-//   ./build/bin/bench_thumbnailmemory [photos] [megapixels]   (default 8 of 48)
+//   ./build/bin/bench_thumbnailmemory [photos] [megapixels] [file]   (default 8 of 48)
 //
 // The photos are one PNG, hard-linked under several names in a temporary
-// folder.
+// folder; or the photo `file` so linked (a progressive JPEG, say, whose
+// decoder keeps all its coefficients), when it is given, whatever the
+// megapixels.
 
 #include "../tests/support/BenchMemory.h"
 #include "../tests/support/BenchPhotos.h"
@@ -43,8 +45,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
-    const QString first = home.path() + QStringLiteral("/scan-0.png");
-    {
+    const QString given = arguments.size() > 3 ? arguments.at(3) : QString();
+    const QString suffix = given.isEmpty() ? QStringLiteral("png") : QFileInfo(given).suffix();
+    const QString first = home.path() + QStringLiteral("/scan-0.") + suffix;
+    if (!given.isEmpty()) {
+        if (!QFile::copy(given, first)) {
+            out << "cannot copy " << given << "\n";
+            return 1;
+        }
+    } else {
         const QImage scan = BenchPhotos::makePhoto(width, height, 80, 600);
         if (!scan.save(first, "PNG", 90)) {
             out << "cannot write " << first << "\n";
@@ -53,17 +62,21 @@ int main(int argc, char** argv)
     }
     QList<QUrl> urls { QUrl::fromLocalFile(first) };
     for (int i = 1; i < photoCount; ++i) {
-        const QString path = home.path() + QStringLiteral("/scan-%1.png").arg(i);
+        const QString path = home.path() + QStringLiteral("/scan-%1.").arg(i) + suffix;
         if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0) {
             out << "cannot link " << path << "\n";
             return 1;
         }
         urls << QUrl::fromLocalFile(path);
     }
-    out << photoCount << " PNG scans of " << width << " x " << height << " ("
-        << QString::number(double(width) * height * 4 / (1 << 20), 'f', 0) << " MB decoded, "
-        << QFileInfo(first).size() / (1 << 20) << " MB file), made in " << clock.elapsed()
-        << " ms; processors " << QThread::idealThreadCount() << "\n";
+    if (given.isEmpty())
+        out << photoCount << " PNG scans of " << width << " x " << height << " ("
+            << QString::number(double(width) * height * 4 / (1 << 20), 'f', 0) << " MB decoded, "
+            << QFileInfo(first).size() / (1 << 20) << " MB file), made in " << clock.elapsed()
+            << " ms; processors " << QThread::idealThreadCount() << "\n";
+    else
+        out << photoCount << " copies of " << given << " (" << QFileInfo(first).size() / (1 << 20)
+            << " MB file); processors " << QThread::idealThreadCount() << "\n";
 
     ItemsModel model;
     int decoded = 0;

@@ -56,6 +56,9 @@ QImage shownPicture(QImage image)
 BatchWorker::BatchWorker(QObject* parent)
     : QObject(parent)
     , saver(saveWhole)
+    , reader([](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+        return readPhoto(path, problem, cancelled);
+    })
 {
     scheduler.setLimits(qMax(1, MGraphX::parallelRowsThreadCount()), defaultMemoryBudget);
 }
@@ -130,9 +133,13 @@ OutputName BatchWorker::nextOutputName(const QString& path, int index)
 qint64 BatchWorker::measure(const QString& path) const
 {
     // A photo whose size cannot be told is taken for one larger than the
-    // budget. The flow works on the photo turned upright.
-    const QSize size = photoUprightSize(path);
-    return size.isValid() ? predictedWorkingSet(size, operations) : scheduler.budget() + 1;
+    // budget. The flow works on the photo turned upright; the read, which
+    // holds the file and the decoder's buffers beside the picture, may
+    // hold more than any step of it.
+    const PhotoReadCost read = photoReadCost(path);
+    if (!read.upright.isValid())
+        return scheduler.budget() + 1;
+    return qMax(read.bytes, predictedWorkingSet(read.upright, operations));
 }
 
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
@@ -143,7 +150,8 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
         PhotoProblem problem = PhotoProblem::None;
-        QImage image = readPhoto(job->path, &problem);
+        // A Stop ends a long decode too, not only the steps after it.
+        QImage image = reader(job->path, &problem, cutShort);
         bool readable = !image.isNull();
         bool dropped = false;
         if (readable) {
@@ -160,7 +168,7 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
                 }
                 image = NodeRegistry::processXml(operation.first, image, operation.second);
             }
-        } else if (cutShort()) {
+        } else if (problem == PhotoProblem::Cancelled || cutShort()) {
             dropped = true;
         }
         QByteArray encoded;

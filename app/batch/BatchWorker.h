@@ -98,6 +98,13 @@ public:
     // Only while the batch thread is not running.
     void setSaver(const Saver& saver) { this->saver = saver; }
 
+    // How a photo of the run is read; readPhoto, unless a test puts a
+    // reader of its own in its place. `cancelled` turns true at a Stop that
+    // drops the photo. Only while the batch thread is not running.
+    using Reader
+        = std::function<QImage(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)>;
+    void setReader(const Reader& reader) { this->reader = reader; }
+
     // The name without extension of the photo at `path`, the run's
     // `index`-th: its base name, or the new name and a number when renaming.
     // Advances the odd or even counter.
@@ -158,6 +165,7 @@ private:
     Ending runEnding = Ending::Finished;
     int handled = 0;
     Saver saver;
+    Reader reader;
 
     ExportScheduler scheduler;
     // The photos of the run by index, from their start until they went back.

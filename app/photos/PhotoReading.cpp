@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "photos/JpegDecoding.h"
+#include "photos/JpegHeader.h"
 #include "photos/PreviewScale.h"
 
 #include <QAtomicInteger>
@@ -411,25 +412,71 @@ struct PhotoHeader {
     QByteArray format;
     QImage::Format pixelFormat = QImage::Format_Invalid;
     QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
+    // What the decoder holds besides the picture while it decodes.
+    qint64 decoderBytes = 0;
 };
+
+// The turn an Exif orientation asks for, as the image reader gives it.
+QImageIOHandler::Transformations exifTurn(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// The header of the photo `reader` reads from `device`, which is left where
+// it was. A JPEG's header is walked here: the reader's own header read
+// keeps every comment segment in a list it walks to the end for each one,
+// minutes for a file of tens of thousands.
+PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
+{
+    PhotoHeader header;
+    header.fileBytes = device.size();
+    header.format = reader.format();
+    if (header.format != "jpeg") {
+        header.size = decodedSize(reader);
+        header.pixelFormat = reader.imageFormat();
+        header.turn = reader.transformation();
+        return header;
+    }
+    const qint64 start = device.pos();
+    const JpegHeader jpeg = device.seek(0) ? readJpegHeader(device) : JpegHeader();
+    device.seek(start);
+    if (!jpeg.valid)
+        return header;
+    header.size = jpeg.size;
+    header.pixelFormat = jpeg.components.size() == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    header.turn = exifTurn(jpeg.orientation);
+    header.decoderBytes = jpegCoefficientBytes(jpeg);
+    return header;
+}
 
 PhotoHeader readHeader(const QString& path)
 {
     // Only the header is read: the export measures every photo before it
     // decodes any. Opened on the same terms as the whole read, so a FIFO
     // cannot hold the caller here either.
-    PhotoHeader header;
     QFile file;
     if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
-        return header;
-    header.fileBytes = file.size();
+        return PhotoHeader();
     QImageReader reader(&file);
     prepare(reader);
-    header.size = decodedSize(reader);
-    header.format = reader.format();
-    header.pixelFormat = reader.imageFormat();
-    header.turn = reader.transformation();
-    return header;
+    return headerOf(reader, file);
 }
 
 } // namespace
@@ -523,7 +570,8 @@ enum class Way {
 };
 
 // The photo at `path` read the one way every photo is read (see the header).
-QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* problem)
+QImage decodePhoto(
+    const QString& path, Way way, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
     report(problem, PhotoProblem::Unreadable);
     if (way != Way::Reduced)
@@ -531,12 +579,18 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     QByteArray data;
     if (readRegularFile(path, maximumPhotoFileBytes, data) != FileReadStatus::Ok)
         return QImage();
+    // Reading a large file takes a while too.
+    if (cancelled && cancelled()) {
+        report(problem, PhotoProblem::Cancelled);
+        return QImage();
+    }
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     prepare(reader);
-    const QByteArray format = reader.format();
-    const QSize stored = decodedSize(reader);
+    const PhotoHeader header = headerOf(reader, buffer);
+    const QByteArray& format = header.format;
+    const QSize stored = header.size;
     if (stored.isEmpty())
         return QImage();
     if (exceedsPixelLimit(stored)) {
@@ -569,10 +623,12 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     // data in the same pass.
     QImage image;
     if (jpeg) {
-        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize());
+        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize(), cancelled);
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
-        image = turnedUpright(std::move(decoding.image), reader.transformation());
+        else if (decoding.verdict == JpegVerdict::Cancelled)
+            report(problem, PhotoProblem::Cancelled);
+        image = turnedUpright(std::move(decoding.image), header.turn);
     } else {
         image = reader.read();
     }
@@ -580,7 +636,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         return QImage();
     // What the header said is what came out, or the limit above held
     // against something else.
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const bool turned = header.turn & QImageIOHandler::TransformationRotate90;
     if (image.size() != (turned ? decodeSize.transposed() : decodeSize))
         return QImage();
     report(problem, PhotoProblem::None);
@@ -607,14 +663,15 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
 
 } // namespace
 
-QImage readPhoto(const QString& path, PhotoProblem* problem)
+QImage readPhoto(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Whole, 0, problem);
+    return decodePhoto(path, Way::Whole, 0, problem, cancelled);
 }
 
-QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem)
+QImage readPhotoForPreview(
+    const QString& path, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Preview, longSide, problem);
+    return decodePhoto(path, Way::Preview, longSide, problem, cancelled);
 }
 
 QSize reducedDecodeSize(const QSize& stored, int longSide)
@@ -627,9 +684,10 @@ QSize reducedDecodeSize(const QSize& stored, int longSide)
     return QSize(qMax(1, qRound(stored.width() * factor)), qMax(1, qRound(stored.height() * factor)));
 }
 
-QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem)
+QImage readPhotoReduced(
+    const QString& path, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Reduced, longSide, problem);
+    return decodePhoto(path, Way::Reduced, longSide, problem, cancelled);
 }
 
 QString photoProblemReason(PhotoProblem problem)
@@ -637,6 +695,7 @@ QString photoProblemReason(PhotoProblem problem)
     switch (problem) {
     case PhotoProblem::None:
     case PhotoProblem::Unreadable:
+    case PhotoProblem::Cancelled:
         return QString();
     case PhotoProblem::TooLarge:
         return QCoreApplication::translate("PhotoReading", "it has more pixels than can be opened");
@@ -648,7 +707,7 @@ QString photoProblemReason(PhotoProblem problem)
 
 QString photoProblemText(PhotoProblem problem)
 {
-    if (problem == PhotoProblem::None)
+    if (problem == PhotoProblem::None || problem == PhotoProblem::Cancelled)
         return QString();
     const QString reason = photoProblemReason(problem);
     const QString unreadable = QCoreApplication::translate("PhotoReading", "This photo could not be read");
@@ -687,5 +746,28 @@ qint64 reducedReadBytes(const QString& path, int longSide)
     // The thinned-out copy (up to four times the thumbnail a side) and the
     // thumbnail itself.
     const qint64 thinning = target.isValid() ? 17 * pixels(target) * widestPixelBytes : 0;
-    return header.fileBytes + decoded + thinning;
+    // A JPEG of several scans keeps its whole frame's coefficients, at full
+    // size whatever the scale, far more than the picture at an eighth.
+    return header.fileBytes + header.decoderBytes + decoded + thinning;
+}
+
+PhotoReadCost photoReadCost(const QString& path)
+{
+    const PhotoHeader header = readHeader(path);
+    PhotoReadCost cost;
+    cost.upright
+        = header.turn & QImageIOHandler::TransformationRotate90 ? header.size.transposed() : header.size;
+    if (header.size.isEmpty() || exceedsPixelLimit(header.size)) {
+        cost.bytes = header.fileBytes;
+        return cost;
+    }
+    const int bits = QImage::toPixelFormat(header.pixelFormat).bitsPerPixel();
+    // The widest pixels a reader gives a photo: 16-bit channels with alpha.
+    const qint64 pixelBytes = bits > 0 ? (bits + 7) / 8 : 8;
+    const qint64 decoded = qint64(header.size.width()) * header.size.height() * pixelBytes;
+    // The decoder's buffers go before the picture is turned upright, which
+    // copies it while the first copy is still held.
+    const qint64 turned = header.turn != QImageIOHandler::TransformationNone ? 2 * decoded : decoded;
+    cost.bytes = header.fileBytes + qMax(decoded + header.decoderBytes, turned);
+    return cost;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageLimits.h"
+#include "photos/JpegDecoding.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -48,11 +49,16 @@ enum class PhotoProblem {
     Unreadable, // missing, not a regular file, not a raster photo, or broken
     TooLarge, // declares more pixels than any image may have
     Incomplete, // the file ends before the picture does
+    Cancelled, // the caller ended the read: nothing is wrong with the photo
 };
 
 // The whole photo; a null image when the file is missing, unreadable, too
 // large or incomplete, with the reason in `problem` when given.
-QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr);
+//
+// Every read may be ended early by the caller (the export's Stop, a photo
+// list going away): `cancelled` is asked while a JPEG decodes, and once it
+// says yes the read ends with a null image and PhotoProblem::Cancelled.
+QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr, const DecodeCancelled& cancelled = {});
 
 // The photo for the source view and the preview, which show it with a
 // longer side of at most `longSide` pixels: a JPEG at least twice that size
@@ -61,14 +67,16 @@ QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr);
 // that size are decoded whole and scaled to `longSide`. Either then carries
 // its true, upright full size in the text "OrigSize", as the preview
 // pipeline expects. Smaller photos are read as readPhoto reads them.
-QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem = nullptr);
+QImage readPhotoForPreview(const QString& path, int longSide, PhotoProblem* problem = nullptr,
+    const DecodeCancelled& cancelled = {});
 
 // The photo decoded at reduced size, its longer side `longSide` pixels
 // (before the orientation turns it). Decoders that can scale while decoding
 // (JPEG) then never build the full image. A file whose size the reader
 // cannot tell is refused, as on every path: its size could not be held to
 // the pixel limit.
-QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem = nullptr);
+QImage readPhotoReduced(const QString& path, int longSide, PhotoProblem* problem = nullptr,
+    const DecodeCancelled& cancelled = {});
 
 // The most bytes readPhotoReduced holds at once for the photo at `path`,
 // told from its header before anything is decoded: the file's bytes, the
@@ -90,6 +98,18 @@ QSize photoStoredSize(const QString& path);
 // The photo's size once its orientation has turned it upright, the size
 // every step after the read works on; read as photoStoredSize reads it.
 QSize photoUprightSize(const QString& path);
+
+// What reading a whole photo (readPhoto) costs, told from its header as
+// photoUprightSize tells the size.
+struct PhotoReadCost {
+    QSize upright; // invalid when the header cannot tell
+    // The most bytes the read holds at once: the file's bytes, the picture
+    // as its reader decodes it with the decoder's own buffers (a JPEG of
+    // several scans keeps every coefficient of its frame), or the picture
+    // and its turned copy.
+    qint64 bytes = 0;
+};
+PhotoReadCost photoReadCost(const QString& path);
 
 // True when an image of `size` has more pixels than any image may have.
 bool exceedsPixelLimit(const QSize& size);

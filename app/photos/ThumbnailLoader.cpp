@@ -1,11 +1,14 @@
 #include "photos/ThumbnailLoader.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+
+#include <atomic>
 
 void ThumbnailQueue::push(const Job& job)
 {
@@ -31,6 +34,10 @@ bool ThumbnailQueue::takeNewest(Job* job)
 
 namespace {
 
+// Set while the program quits and the pool is waited for: every loader's
+// decodes end then, not only those of the loader that waits.
+std::atomic<bool> quitting { false };
+
 QThreadPool& thumbnailPool()
 {
     static QThreadPool pool;
@@ -50,6 +57,9 @@ QThreadPool& thumbnailPool()
 struct ThumbnailLoader::Shared {
     mutable QMutex mutex;
     ThumbnailLoader* receiver = nullptr;
+    // Set once the loader has gone; read by the running decodes without
+    // the lock.
+    std::atomic<bool> abandoned { false };
     Reader reader;
     Measure measure;
     ThumbnailQueue queue;
@@ -90,7 +100,7 @@ void ThumbnailWorker::run()
         ThumbnailLoader::Measure measure;
         {
             QMutexLocker lock(&shared->mutex);
-            if (!shared->receiver || !shared->queue.takeNewest(&job)) {
+            if (!shared->receiver || quitting.load() || !shared->queue.takeNewest(&job)) {
                 --shared->workers;
                 return;
             }
@@ -119,12 +129,18 @@ void ThumbnailWorker::run()
             shared->budget.take(cost);
         }
         PhotoProblem problem = PhotoProblem::None;
-        const QImage thumbnail = reader ? reader(job.path, &problem) : QImage();
+        const ThumbnailLoader::Shared* state = shared.get();
+        const QImage thumbnail = reader
+            ? reader(job.path, &problem, [state] { return state->abandoned.load() || quitting.load(); })
+            : QImage();
         QMutexLocker lock(&shared->mutex);
         shared->budget.give(cost);
         shared->changed.wakeAll();
         shared->queue.finished(job.token);
-        if (ThumbnailLoader* receiver = shared->receiver) {
+        // A read cut short has nothing to tell: it ends only for a loader
+        // that has gone or a program that quits.
+        ThumbnailLoader* receiver = problem == PhotoProblem::Cancelled ? nullptr : shared->receiver;
+        if (receiver) {
             QMetaObject::invokeMethod(
                 receiver,
                 [receiver, job, thumbnail, problem] {
@@ -142,10 +158,27 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, Measure measure, QObject* parent
     shared->receiver = this;
     shared->reader = std::move(reader);
     shared->measure = std::move(measure);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            abandon();
+            // The pool is waited for at exit in any case, but then after the
+            // application has gone, and a decode still under way would
+            // reach the image readers' plug-ins in the middle of their
+            // destruction. Told to end, the decodes end soon.
+            quitting.store(true);
+            thumbnailPool().waitForDone();
+            quitting.store(false);
+        });
 }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
+    abandon();
+}
+
+void ThumbnailLoader::abandon()
+{
+    shared->abandoned.store(true);
     QMutexLocker lock(&shared->mutex);
     shared->receiver = nullptr;
     shared->queue.clear();

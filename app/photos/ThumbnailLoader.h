@@ -25,7 +25,10 @@
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
-    using Reader = std::function<QImage(const QString& path, PhotoProblem* problem)>;
+    // `cancelled` turns true once the loader has gone (or the program is
+    // quitting): the read may then end at once, its result is never used.
+    using Reader
+        = std::function<QImage(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)>;
     // The bytes reading the photo at `path` will hold; on a worker thread.
     using Measure = std::function<qint64(const QString& path)>;
 
@@ -35,7 +38,10 @@ public:
 
     ThumbnailLoader(Reader reader, Measure measure, QObject* parent = nullptr);
     // Drops what is still queued and never reports again; decodes already
-    // running end on their own, the GUI thread does not wait for them.
+    // running are told to end, and the GUI thread does not wait for them.
+    // The program quitting does the same, and then waits for the pool
+    // while the application is still there: a decode nobody wants any
+    // more no longer holds the process up at exit.
     ~ThumbnailLoader() override;
 
     // Queues the photo of `row`, or moves it to the front when it is queued
@@ -65,6 +71,8 @@ public:
     struct Shared;
 
 private:
+    void abandon();
+
     std::shared_ptr<Shared> shared;
 };
 

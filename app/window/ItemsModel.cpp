@@ -41,9 +41,9 @@ int ItemsModel::rowCount(const QModelIndex&) const
     return photoUrls.size();
 }
 
-QImage ItemsModel::thumbnail(const QString& path, PhotoProblem* problem)
+QImage ItemsModel::thumbnail(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    const QImage decoded = readPhotoReduced(path, decodeLongSide, problem);
+    const QImage decoded = readPhotoReduced(path, decodeLongSide, problem, cancelled);
     if (decoded.isNull())
         return QImage();
     return MGraphX::fitToSize(decoded, cellSize, canvasColor);

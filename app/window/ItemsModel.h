@@ -31,7 +31,8 @@ public:
     // The thumbnail of the photo at `path`: decoded with its longer side at
     // 130 pixels and fitted, centred, into the 48 × 48 cell. Null when the
     // file cannot be read, with the reason in `problem` when given.
-    static QImage thumbnail(const QString& path, PhotoProblem* problem = nullptr);
+    static QImage thumbnail(
+        const QString& path, PhotoProblem* problem = nullptr, const DecodeCancelled& cancelled = {});
     // What a row shows while its thumbnail is being decoded.
     static QImage placeholder();
 

@@ -9,10 +9,12 @@
 #include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,10 +22,16 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(BatchWorker::Ending)
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -124,6 +132,37 @@ QImage noise(int width, int height, quint32 seed)
             row[x] = random.generate() | (seed % 2 ? 0xff000000u : 0u);
     }
     return image;
+}
+
+// `image` as a progressive JPEG (libjpeg's own scan script) with its colour
+// at full resolution.
+QByteArray progressiveFullColour(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
 }
 
 QByteArray contents(const QString& path)
@@ -1044,6 +1083,46 @@ private slots:
         QCOMPARE(run.worker->writtenCount(), 0);
     }
 
+    // A Stop ends the photos' decodes too, not only the steps after them:
+    // a decode of thousands of scans held the run's end for half a minute.
+    // Nothing is reported of the photos dropped so.
+    void stopEndsTheDecodesUnderWay()
+    {
+        struct EndlessReads {
+            QSemaphore entered;
+            QSemaphore ended;
+            std::atomic<int> toldToEnd { 0 };
+        };
+        auto reads = std::make_shared<EndlessReads>();
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(3);
+        // Each goes on until it is told to end (at most a generous while,
+        // so that a run that never tells it cannot hold the test for ever).
+        run.worker->setReader(
+            [reads](const QString&, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+                reads->entered.release();
+                const QDeadlineTimer patience(60000);
+                while (!(cancelled && cancelled()) && !patience.hasExpired())
+                    QThread::msleep(1);
+                if (cancelled && cancelled())
+                    ++reads->toldToEnd;
+                if (problem)
+                    *problem = PhotoProblem::Cancelled;
+                reads->ended.release();
+                return QImage();
+            });
+        run.start(run.inputs(5), {});
+        QVERIFY(reads->entered.tryAcquire(3, 10000));
+        run.worker->setStop(true);
+        QVERIFY(reads->ended.tryAcquire(3, 120000));
+        QCOMPARE(reads->toldToEnd.load(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QVERIFY(run.worker->failures().isEmpty());
+        QVERIFY(run.progress.isEmpty());
+        QCOMPARE(run.written(), QStringList());
+    }
+
     // A run stopped part of the way knows it was, and how many photos it
     // wrote before.
     void stoppedRunCountsWhatItWrote()
@@ -1264,6 +1343,37 @@ private slots:
             = QByteArray::number(grown) + " bytes held, output " + QByteArray::number(output);
         QVERIFY2(grown < pictureBytes + output + pictureBytes / 4, held.constData());
         QVERIFY2(grown <= predictedWorkingSet(canvas, Operations()), held.constData());
+    }
+
+    // A progressive JPEG keeps every coefficient of its frame while it is
+    // decoded, beside the file's bytes and the picture: with its colour at
+    // full resolution and a flow that makes photos smaller, the read holds
+    // more than any step after it.
+    void budgetChargesTheRead()
+    {
+        const QByteArray bytes = progressiveFullColour(noise(1000, 600, 5));
+        QVERIFY(!bytes.isEmpty());
+        // 1000 × 600 is 125 × 75 blocks a component, a block 64
+        // coefficients of 2 bytes; the picture comes out at 4 bytes a pixel.
+        const qint64 read = bytes.size() + 3 * 125 * 75 * 64 * 2 + 1000 * 600 * 4;
+        const Operations smaller = { qMakePair(QStringLiteral("Crop"),
+                                         parameters(key("Left", "25") + key("Right", "25") + key("Top", "25")
+                                             + key("Bottom", "25") + key("PercentageMode", "yes"))),
+            qMakePair(overlapName, QString()) };
+        // Room for two photos as the flow alone would hold them, not for
+        // two such reads.
+        const qint64 budget = 2 * read - 1;
+        QVERIFY(2 * predictedWorkingSet(QSize(1000, 600), smaller) <= budget);
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i)
+            paths << run.rawInput(QStringLiteral("p%1.jpg").arg(i), bytes);
+        run.worker.setMaximumPhotosInFlight(4);
+        run.worker.setMemoryBudget(budget);
+        run.start(paths, smaller);
+        QCOMPARE(run.written().size(), 4);
+        QCOMPARE(run.worker.largestPhotosInFlight(), 1);
+        QCOMPARE(overlapMost.load(), 1);
     }
 
     void failuresNamePhotosAndReasons()

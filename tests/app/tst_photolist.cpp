@@ -8,16 +8,22 @@
 #include "window/ItemsModel.h"
 #include "window/ListView.h"
 
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace PhotoFixtures;
@@ -37,7 +43,7 @@ public:
 
     ThumbnailLoader::Reader reader()
     {
-        return [this](const QString& path, PhotoProblem* problem) {
+        return [this](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
             {
                 QMutexLocker lock(&mutex);
                 threads << QThread::currentThread();
@@ -46,7 +52,7 @@ public:
                 entered.release();
                 gate.tryAcquire(1, 5000);
             }
-            return ItemsModel::thumbnail(path, problem);
+            return ItemsModel::thumbnail(path, problem, cancelled);
         };
     }
     bool waitEntered() { return entered.tryAcquire(1, 5000); }
@@ -79,7 +85,7 @@ struct ChargedReads {
     QSemaphore gate;
 
     static QString name(int index) { return QStringLiteral("photo%1").arg(index); }
-    qint64 costOf(const QString& path) { return costs.at(path.mid(5).toInt()); }
+    qint64 costOf(const QString& path) { return costs.at(QFileInfo(path).fileName().mid(5).toInt()); }
     int readingNow()
     {
         QMutexLocker lock(&mutex);
@@ -89,6 +95,31 @@ struct ChargedReads {
     {
         QMutexLocker lock(&mutex);
         return overBudget;
+    }
+};
+
+// A read that goes on until it is told to end (at most a generous while,
+// so that a loader that never tells it cannot hold the test for ever), as a
+// decode of thousands of scans goes on. Shared with the loader's worker,
+// which may outlive the test.
+struct EndlessRead {
+    QSemaphore entered;
+    QSemaphore ended;
+    std::atomic<bool> toldToEnd { false };
+
+    ThumbnailLoader::Reader reader(const std::shared_ptr<EndlessRead>& self)
+    {
+        return [self](const QString&, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+            self->entered.release();
+            const QDeadlineTimer patience(60000);
+            while (!(cancelled && cancelled()) && !patience.hasExpired())
+                QThread::msleep(1);
+            self->toldToEnd = cancelled && cancelled();
+            if (problem)
+                *problem = PhotoProblem::Cancelled;
+            self->ended.release();
+            return QImage();
+        };
     }
 };
 
@@ -126,6 +157,56 @@ class TestPhotoList : public QObject {
             },
             5000);
         return image;
+    }
+
+    // Requests `paths` from a loader measuring with `measure` whose reads
+    // take `reads`' costs and budget, and lets the reads go one by one,
+    // checking that what is read at once never passes the budget.
+    void readWithinTheBudget(const std::shared_ptr<ChargedReads>& reads,
+        const ThumbnailLoader::Measure& measure, const QStringList& paths)
+    {
+        const auto reader = [reads](const QString& path, PhotoProblem*, const DecodeCancelled&) {
+            const qint64 cost = reads->costOf(path);
+            {
+                QMutexLocker lock(&reads->mutex);
+                reads->running += cost;
+                ++reads->reading;
+                reads->mostTogether = qMax(reads->mostTogether, reads->reading);
+                if (reads->reading > 1 && reads->running > reads->budget)
+                    reads->overBudget << reads->running;
+            }
+            reads->gate.acquire();
+            QMutexLocker lock(&reads->mutex);
+            reads->running -= cost;
+            --reads->reading;
+            return QImage();
+        };
+
+        // Whatever happens below, no read stays held.
+        const auto letGo = qScopeGuard([reads] { reads->gate.release(1000); });
+        auto loader = std::make_unique<ThumbnailLoader>(reader, measure);
+        loader->setMemoryBudget(reads->budget);
+        int decoded = 0;
+        connect(loader.get(), &ThumbnailLoader::decoded, this, [&decoded] { ++decoded; });
+        const int count = paths.size();
+        for (int index = 0; index < count; ++index)
+            loader->request(index, quint64(1000 + index), paths.at(index));
+
+        // Lets the reads go one by one, each time once the loader has
+        // started all it will: a worker sleeps for want of room, or every
+        // photo left or every worker is being read.
+        int holdsSeen = 0;
+        for (int released = 0; released < count; ++released) {
+            const int left = count - released;
+            QTRY_VERIFY(loader->roomHolds() > holdsSeen
+                || reads->readingNow() == qMin(left, ThumbnailLoader::threadCount()));
+            QCOMPARE(reads->passes(), QList<qint64>());
+            holdsSeen = loader->roomHolds();
+            reads->gate.release();
+            QTRY_COMPARE(decoded, released + 1);
+        }
+        QCOMPARE(reads->passes(), QList<qint64>());
+        QCOMPARE(reads->readingNow(), 0);
     }
 
 private slots:
@@ -339,49 +420,76 @@ private slots:
         auto reads = std::make_shared<ChargedReads>();
         reads->costs = costs;
         reads->budget = budget;
-        const auto reader = [reads](const QString& path, PhotoProblem*) {
-            const qint64 cost = reads->costOf(path);
-            {
-                QMutexLocker lock(&reads->mutex);
-                reads->running += cost;
-                ++reads->reading;
-                reads->mostTogether = qMax(reads->mostTogether, reads->reading);
-                if (reads->reading > 1 && reads->running > reads->budget)
-                    reads->overBudget << reads->running;
-            }
-            reads->gate.acquire();
-            QMutexLocker lock(&reads->mutex);
-            reads->running -= cost;
-            --reads->reading;
-            return QImage();
-        };
         const auto measure = [reads](const QString& path) { return reads->costOf(path); };
+        QStringList paths;
+        for (int index = 0; index < costs.size(); ++index)
+            paths << ChargedReads::name(index);
+        readWithinTheBudget(reads, measure, paths);
+    }
 
-        // Whatever happens below, no read stays held.
-        const auto letGo = qScopeGuard([reads] { reads->gate.release(1000); });
-        auto loader = std::make_unique<ThumbnailLoader>(reader, measure);
-        loader->setMemoryBudget(budget);
-        int decoded = 0;
-        connect(loader.get(), &ThumbnailLoader::decoded, this, [&decoded] { ++decoded; });
-        const int count = costs.size();
-        for (int index = 0; index < count; ++index)
-            loader->request(index, quint64(1000 + index), ChargedReads::name(index));
-
-        // Lets the reads go one by one, each time once the loader has
-        // started all it will: a worker sleeps for want of room, or every
-        // photo left or every worker is being read.
-        int holdsSeen = 0;
-        for (int released = 0; released < count; ++released) {
-            const int left = count - released;
-            QTRY_VERIFY(loader->roomHolds() > holdsSeen
-                || reads->readingNow() == qMin(left, ThumbnailLoader::threadCount()));
-            QCOMPARE(reads->passes(), QList<qint64>());
-            holdsSeen = loader->roomHolds();
-            reads->gate.release();
-            QTRY_COMPARE(decoded, released + 1);
+    // A progressive JPEG keeps every coefficient of its frame while it is
+    // decoded, at full size however small the thumbnail: the loader's own
+    // measure charges them, and so never decodes more such photos at once
+    // than their coefficients allow.
+    void loaderKeepsProgressiveDecodesWithinTheBudget()
+    {
+        // 2048 × 2048 with colour at half resolution each way: luma in 256
+        // × 256 blocks, chroma in 128 × 128 each, a block 64 coefficients
+        // of 2 bytes.
+        const qint64 coefficients = (256 * 256 + 2 * 128 * 128) * 64 * 2;
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            QVERIFY(writer.write(twoColours(2048, 2048, red, blue)));
         }
-        QCOMPARE(reads->passes(), QList<qint64>());
-        QCOMPARE(reads->readingNow(), 0);
+        auto reads = std::make_shared<ChargedReads>();
+        // Room for one such decode, not for two.
+        reads->budget = coefficients * 3 / 2;
+        QStringList paths;
+        for (int index = 0; index < 6; ++index) {
+            paths << path(ChargedReads::name(index));
+            QVERIFY(writeFile(paths.last(), bytes));
+            reads->costs << coefficients;
+        }
+        readWithinTheBudget(
+            reads, [](const QString& file) { return reducedReadBytes(file, 130); }, paths);
+        QCOMPARE(reads->mostTogether, 1);
+    }
+
+    // A decode under way when the list goes (its loader destroyed, or the
+    // program quitting, after which the pool is waited for) is told to
+    // end, and no result of it is reported.
+    void abandonedLoaderEndsItsDecodes_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::newRow("loader destroyed") << false;
+        QTest::newRow("program quitting") << true;
+    }
+    void abandonedLoaderEndsItsDecodes()
+    {
+        QFETCH(bool, quitting);
+        auto read = std::make_shared<EndlessRead>();
+        int decoded = 0;
+        auto loader = std::make_unique<ThumbnailLoader>(read->reader(read), ThumbnailLoader::Measure());
+        connect(loader.get(), &ThumbnailLoader::decoded, this, [&decoded] { ++decoded; });
+        loader->request(0, 1, path(QStringLiteral("endless.jpg")));
+        QVERIFY(read->entered.tryAcquire(1, 10000));
+        if (quitting) {
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QCoreApplication::exec();
+            // Ended while the application was still there, before the
+            // event loop returned.
+            QCOMPARE(read->ended.available(), 1);
+        } else {
+            loader.reset();
+        }
+        QVERIFY(read->ended.tryAcquire(1, 120000));
+        QVERIFY(read->toldToEnd);
+        QCoreApplication::processEvents();
+        QCOMPARE(decoded, 0);
     }
 
     // A worker read a photo's header while holding the gate every other

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "nodes/WMRNode.h"
+#include "photos/JpegDecoding.h"
 #include "photos/PhotoReading.h"
 #include "window/ItemsModel.h"
 
@@ -29,6 +30,7 @@ extern "C" {
 }
 
 Q_DECLARE_METATYPE(PhotoProblem)
+Q_DECLARE_METATYPE(JpegVerdict)
 
 namespace {
 
@@ -518,6 +520,18 @@ QByteArray withScanParameter(QByteArray bytes, int offset, quint8 value)
     return bytes;
 }
 
+// A progressive grey JPEG of `image` whose last scan, all of its detail at
+// full precision, is sent `times` times. Every copy is a legal scan that
+// sets the same values again, with no warning, and costs the decoder a pass
+// over the frame.
+QByteArray jpegWithRepeatedScan(const QImage& image, int times)
+{
+    const QByteArray bytes
+        = libjpegCoded(image, { scan({ 0 }, 0, 0, 0, 0), scan({ 0 }, 1, 63, 0, 0) }, 0, JCS_GRAYSCALE);
+    const int detail = bytes.lastIndexOf(QByteArray("\xff\xda", 2));
+    return bytes.left(detail) + bytes.mid(detail).chopped(2).repeated(times) + bytes.right(2);
+}
+
 // The gzip form of `data`, as an .svgz file holds it.
 QByteArray gzip(const QByteArray& data)
 {
@@ -551,6 +565,57 @@ QByteArray jpegStrayBytesThenCut()
     QByteArray bytes = jpeg(noise(256, 192));
     bytes.insert(bytes.indexOf(QByteArray("\xff\xda", 2)), QByteArray("\x01\x02\x03\x04", 4));
     return bytes.left(bytes.size() / 2) + QByteArray("\xff\xd9", 2);
+}
+
+// `jpeg` with a segment of `marker` holding `payload` put right after its
+// start marker, before every other segment.
+QByteArray withSegment(const QByteArray& jpeg, quint8 marker, const QByteArray& payload)
+{
+    QByteArray segment("\xff", 1);
+    segment += char(marker);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xff);
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// An Exif segment's payload whose first tag block, at `firstBlock`, holds
+// the entries `entries` (tag, type, count, value: each an entry of twelve
+// bytes) and names `nextBlock` as the next one; `littleEndian` for Intel's
+// byte order. `tail` follows the block.
+QByteArray exifPayload(bool littleEndian, quint32 firstBlock, const QVector<QVector<quint32>>& entries,
+    quint32 nextBlock = 0, const QByteArray& tail = QByteArray())
+{
+    const auto number16 = [littleEndian](quint32 value) {
+        QByteArray bytes(2, 0);
+        if (littleEndian)
+            qToLittleEndian(quint16(value), bytes.data());
+        else
+            qToBigEndian(quint16(value), bytes.data());
+        return bytes;
+    };
+    const auto number32 = [littleEndian](quint32 value) {
+        QByteArray bytes(4, 0);
+        if (littleEndian)
+            qToLittleEndian(value, bytes.data());
+        else
+            qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray tiff = QByteArray(littleEndian ? "II" : "MM") + number16(0x2a) + number32(firstBlock);
+    tiff += QByteArray(int(qMax<qint64>(0, qint64(firstBlock) - tiff.size())), 0);
+    tiff += number16(quint32(entries.size()));
+    for (const QVector<quint32>& entry : entries)
+        // A SHORT value sits in the first two bytes of the value field.
+        tiff += number16(entry.at(0)) + number16(entry.at(1)) + number32(entry.at(2)) + number16(entry.at(3))
+            + number16(0);
+    tiff += number32(nextBlock) + tail;
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// An Orientation entry: a single SHORT.
+QVector<quint32> orientationEntry(quint32 value, quint32 type = 3, quint32 count = 1)
+{
+    return { 0x0112, type, count, value };
 }
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -1133,6 +1198,116 @@ private slots:
         }
     }
 
+    // The export's Stop and a thumbnail no longer wanted end a decode early:
+    // the decoder asks between rows of blocks, and leaves at the first yes.
+    void decodeEndsWhenCancelled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("scaledSize");
+        const QImage picture = noise(203, 131);
+        QTest::newRow("baseline") << jpeg(picture) << QSize();
+        QTest::newRow("baseline, scaled") << jpeg(picture) << QSize(26, 17);
+        QTest::newRow("progressive") << jpeg(picture, true) << QSize();
+        QTest::newRow("progressive, scaled") << jpeg(picture, true) << QSize(26, 17);
+    }
+    void decodeEndsWhenCancelled()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, scaledSize);
+        int asked = 0;
+        const JpegDecoding whole = decodeJpeg(bytes, scaledSize, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(whole.verdict, JpegVerdict::Whole);
+        QCOMPARE(whole.image, decodeJpeg(bytes, scaledSize).image);
+        QVERIFY(asked > 10);
+        for (const int stopAt : { 1, asked / 2, asked }) {
+            int askedNow = 0;
+            const JpegDecoding stopped
+                = decodeJpeg(bytes, scaledSize, [&askedNow, stopAt] { return ++askedNow == stopAt; });
+            QCOMPARE(stopped.verdict, JpegVerdict::Cancelled);
+            QVERIFY(stopped.image.isNull());
+            QCOMPARE(askedNow, stopAt);
+        }
+    }
+
+    // Each scan costs the decoder a pass over the whole frame, and takes a
+    // few bytes: thousands of them held a thread for minutes.
+    void scansPastTheLimitAreRefused_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::addColumn<JpegVerdict>("verdict");
+        // With the first scan, the one of the coarse values.
+        QTest::newRow("as many scans as allowed") << maximumJpegScans - 1 << JpegVerdict::Whole;
+        QTest::newRow("one scan more") << maximumJpegScans << JpegVerdict::TooManyScans;
+        QTest::newRow("thousands") << 5000 << JpegVerdict::TooManyScans;
+    }
+    void scansPastTheLimitAreRefused()
+    {
+        QFETCH(int, times);
+        QFETCH(JpegVerdict, verdict);
+        const QImage picture = noise(40, 24);
+        const QByteArray bytes = jpegWithRepeatedScan(picture, times);
+        const JpegDecoding decoding = decodeJpeg(bytes);
+        QCOMPARE(decoding.verdict, verdict);
+        const QString path = file(QStringLiteral("scans.jpg"), bytes);
+        PhotoProblem problem = PhotoProblem::None;
+        const QImage read = readPhoto(path, &problem);
+        if (verdict == JpegVerdict::Whole) {
+            QCOMPARE(decoding.image, pluginDecoded(jpegWithRepeatedScan(picture, 1)));
+            QCOMPARE(read, decoding.image);
+            QCOMPARE(problem, PhotoProblem::None);
+        } else {
+            QVERIFY(decoding.image.isNull());
+            QVERIFY(read.isNull());
+            QVERIFY(problem != PhotoProblem::None);
+        }
+    }
+
+    // The export's Stop and a photo list that goes end a read under way:
+    // every way of reading passes the caller's question on to the decoder,
+    // and a read so ended is no fault of the photo.
+    void readEndsWhenCancelled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("way"); // 0 whole, 1 preview, 2 reduced
+        const QByteArray progressive = jpeg(noise(203, 131), true);
+        const QByteArray baseline = jpeg(noise(203, 131));
+        QTest::newRow("whole, progressive") << progressive << 0;
+        QTest::newRow("whole, baseline") << baseline << 0;
+        QTest::newRow("preview") << progressive << 1;
+        QTest::newRow("reduced") << progressive << 2;
+    }
+    void readEndsWhenCancelled()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, way);
+        const QString path = file(QStringLiteral("cancelled.jpg"), bytes);
+        const auto read = [&](PhotoProblem* problem, const DecodeCancelled& cancelled) {
+            return way == 0 ? readPhoto(path, problem, cancelled)
+                : way == 1  ? readPhotoForPreview(path, 50, problem, cancelled)
+                            : readPhotoReduced(path, 50, problem, cancelled);
+        };
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        int asked = 0;
+        const QImage whole = read(&problem, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(whole, read(nullptr, {}));
+        QVERIFY(asked > 1);
+        for (const int stopAt : { 1, asked / 2, asked }) {
+            int askedNow = 0;
+            problem = PhotoProblem::None;
+            QVERIFY(read(&problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
+            QCOMPARE(problem, PhotoProblem::Cancelled);
+            QCOMPARE(askedNow, stopAt);
+        }
+        QCOMPARE(photoProblemText(PhotoProblem::Cancelled), QString());
+    }
+
     // The export measures every photo before it reads any: the size it
     // budgets for is the size decoded, and a file that is no photo has none.
     void storedSizeIsTheSizeDecoded_data()
@@ -1153,6 +1328,185 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
         QCOMPARE(photoStoredSize(file(QStringLiteral("measured"), bytes)), size);
+    }
+
+    // The header is walked here rather than by the image plug-in: the turn
+    // it finds must be the one the plug-in finds, however the Exif block
+    // is laid out or broken.
+    void orientationIsThePluginsOne_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray plain = jpeg(noise(24, 16));
+        const auto turned = [&](const QByteArray& payload) { return withSegment(plain, 0xe1, payload); };
+        for (const quint32 orientation : { 1, 2, 3, 4, 5, 6, 7, 8 })
+            QTest::addRow("orientation %u", orientation)
+                << turned(exifPayload(false, 8, { orientationEntry(orientation) }));
+        for (const quint32 orientation : { 3, 5, 6, 8 })
+            QTest::addRow("orientation %u, little-endian", orientation)
+                << turned(exifPayload(true, 8, { orientationEntry(orientation) }));
+        QTest::newRow("after other tags") << turned(
+            exifPayload(true, 8, { { 0x010f, 2, 4, 0 }, { 0x0110, 2, 4, 0 }, orientationEntry(6) }));
+        QTest::newRow("first block further on") << turned(exifPayload(false, 40, { orientationEntry(8) }));
+        QTest::newRow("in the second tag block") << turned(exifPayload(false, 8, { { 0x010f, 2, 4, 0 } }, 26,
+            exifPayload(false, 0, { orientationEntry(6) }).mid(6 + 8)));
+        QTest::newRow("orientation 0") << turned(exifPayload(false, 8, { orientationEntry(0) }));
+        QTest::newRow("orientation 9") << turned(exifPayload(false, 8, { orientationEntry(9) }));
+        QTest::newRow("orientation as a LONG") << turned(exifPayload(false, 8, { orientationEntry(6, 4) }));
+        QTest::newRow("orientation counted twice")
+            << turned(exifPayload(false, 8, { orientationEntry(6, 3, 2) }));
+        QTest::newRow("two orientations, the first counts")
+            << turned(exifPayload(false, 8, { orientationEntry(6), orientationEntry(8) }));
+        QTest::newRow("first block past the end") << turned(exifPayload(false, 4000, {}).left(14));
+        QTest::newRow("more entries than there are")
+            << turned(exifPayload(false, 8, { { 0x010f, 2, 4, 0 } }).left(14) + QByteArray("\x00\x30", 2));
+        QTest::newRow("cut inside the orientation entry")
+            << turned(exifPayload(false, 8, { orientationEntry(6) }).left(6 + 8 + 2 + 9));
+        QTest::newRow("next block is itself") << turned(exifPayload(false, 8, { { 0x010f, 2, 4, 0 } }, 8));
+        QTest::newRow("neither byte order")
+            << turned(exifPayload(false, 8, { orientationEntry(6) }).replace(6, 2, "XX"));
+        QTest::newRow("no Exif mark")
+            << turned(exifPayload(false, 8, { orientationEntry(6) }).replace(0, 4, "Exig"));
+        QTest::newRow("Exif segment of the mark only") << turned(QByteArray("Exif\0\0", 6));
+        QTest::newRow("two Exif segments, the first counts")
+            << withSegment(turned(exifPayload(false, 8, { orientationEntry(8) })), 0xe1,
+                   exifPayload(false, 8, { orientationEntry(6) }));
+        QTest::newRow("after an XMP segment")
+            << withSegment(turned(exifPayload(false, 8, { orientationEntry(6) })), 0xe1,
+                   QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41));
+        const QByteArray split = exifPayload(false, 8, { orientationEntry(3) });
+        QTest::newRow("Exif split over two segments")
+            << withSegment(withSegment(plain, 0xe1, split.mid(12)), 0xe1, split.left(12));
+        QTest::newRow("after an application segment of two bytes")
+            << withSegment(turned(exifPayload(false, 8, { orientationEntry(6) })), 0xe1, QByteArray("ab"));
+        QTest::newRow("after an empty application segment")
+            << withSegment(turned(exifPayload(false, 8, { orientationEntry(8) })), 0xe1, QByteArray());
+        QTest::newRow("after comments and a profile") << withComment(
+            withSegment(turned(exifPayload(true, 8, { orientationEntry(7) })), 0xe2, QByteArray(64, 'p')),
+            "a note");
+        QTest::newRow("orientation 6, grey")
+            << withSegment(encoded(noise(24, 16).convertToFormat(QImage::Format_Grayscale8), "JPEG"), 0xe1,
+                   exifPayload(false, 8, { orientationEntry(6) }));
+        QTest::newRow("orientation 5, progressive")
+            << withSegment(jpeg(noise(24, 16), true), 0xe1, exifPayload(false, 8, { orientationEntry(5) }));
+    }
+    void orientationIsThePluginsOne()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = file(QStringLiteral("oriented.jpg"), bytes);
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImageIOHandler::Transformations turn = reader.transformation();
+        const QSize stored = reader.size();
+        QCOMPARE(photoStoredSize(path), stored);
+        QCOMPARE(photoUprightSize(path),
+            turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
+        const QImage expected = reader.read();
+        QVERIFY(!expected.isNull());
+        // Noise, so that every turn and mirror gives other pixels.
+        QCOMPARE(readPhoto(path), expected);
+        QCOMPARE(readPhotoReduced(path, 12), pluginDecoded(bytes, reducedDecodeSize(stored, 12)));
+    }
+
+    // Thousands of comments, as a hostile file holds them: the header is
+    // read past them all, to the same size and turn as with none.
+    void manyCommentsAreWalkedPast()
+    {
+        const QByteArray plain = PhotoFixtures::jpegWithOrientation(noise(40, 24), 6);
+        QByteArray segments;
+        for (int index = 0; index < 5000; ++index)
+            segments += QByteArray("\xff\xfe\x00\x04"
+                                   "ab",
+                6);
+        const QString path = file(QStringLiteral("comments.jpg"), plain.left(2) + segments + plain.mid(2));
+        QCOMPARE(photoStoredSize(path), QSize(40, 24));
+        QCOMPARE(photoUprightSize(path), QSize(24, 40));
+        QCOMPARE(readPhoto(path).size(), QSize(24, 40));
+    }
+
+    // Cut anywhere, or with any byte of its header broken, a JPEG's header
+    // gives a size the decoder keeps to or none, never a crash.
+    void brokenJpegHeadersAreRefused()
+    {
+        const QByteArray whole = withComment(
+            withSegment(jpeg(noise(40, 24), true), 0xe1, exifPayload(true, 8, { orientationEntry(6) })), "x");
+        const int scan = whole.indexOf(QByteArray("\xff\xda", 2));
+        QVERIFY(scan > 0);
+        for (int length = 0; length < scan + 14; ++length) {
+            const QString path = file(QStringLiteral("cut.jpg"), whole.left(length));
+            const QSize size = photoStoredSize(path);
+            // The header ends with the first scan's.
+            QVERIFY2(!size.isValid() || length >= scan + 12, qPrintable(QString::number(length)));
+            PhotoProblem problem = PhotoProblem::None;
+            QVERIFY(readPhoto(path, &problem).isNull());
+            QVERIFY(problem != PhotoProblem::None);
+        }
+        for (int at = 2; at < scan + 14; ++at) {
+            for (const char value : { char(0x00), char(0xff), char(0x41) }) {
+                QByteArray broken = whole;
+                broken[at] = value;
+                const QString path = file(QStringLiteral("broken.jpg"), broken);
+                const QSize size = photoStoredSize(path);
+                QImageReader reader(path);
+                const QImage image = readPhoto(path);
+                // Whatever the header says, a picture read has that size.
+                if (!image.isNull())
+                    QVERIFY2(size.isValid() && (image.size() == size || image.size() == size.transposed()),
+                        qPrintable(QString::number(at)));
+                reducedReadBytes(path, 130);
+            }
+        }
+    }
+
+    // A frame of several scans keeps all its coefficients while it is
+    // decoded, at any scale: the thumbnail's charge holds them; a frame of
+    // one scan holds a row of blocks only.
+    void thumbnailChargeHoldsTheCoefficients_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("oneScan"); // the same picture in one scan
+        QTest::addColumn<qint64>("coefficients");
+        const QImage picture = noise(1000, 600);
+        const std::vector<jpeg_scan_info> progressive { scan({ 0, 1, 2 }, 0, 0, 0, 0),
+            scan({ 0 }, 1, 63, 0, 0), scan({ 1 }, 1, 63, 0, 0), scan({ 2 }, 1, 63, 0, 0) };
+        const std::vector<jpeg_scan_info> componentByComponent { scan({ 0 }, 0, 63, 0, 0),
+            scan({ 1 }, 0, 63, 0, 0), scan({ 2 }, 0, 63, 0, 0) };
+        const QByteArray subsampled = libjpegCoded(picture, {});
+        const QByteArray fullChroma = libjpegCoded(picture, {}, 0, JCS_YCbCr, true);
+        const QByteArray grey = libjpegCoded(picture, {}, 0, JCS_GRAYSCALE);
+        // 1000 × 600 is 125 × 75 blocks; a block is 64 coefficients of 2
+        // bytes. Subsampled by two each way, luma is stored in units of 2 ×
+        // 2 blocks (126 × 76), chroma at 63 × 38 blocks each.
+        const qint64 block = 128;
+        QTest::newRow("baseline") << subsampled << subsampled << qint64(0);
+        QTest::newRow("progressive, colour subsampled")
+            << libjpegCoded(picture, progressive) << subsampled << (126 * 76 + 2 * 63 * 38) * block;
+        QTest::newRow("progressive, colour at full resolution")
+            << libjpegCoded(picture, progressive, 0, JCS_YCbCr, true) << fullChroma << 3 * 125 * 75 * block;
+        QTest::newRow("one component a scan") << libjpegCoded(picture, componentByComponent, 0, JCS_YCbCr,
+            true) << fullChroma << 3 * 125 * 75 * block;
+        QTest::newRow("progressive grey")
+            << libjpegCoded(picture, { scan({ 0 }, 0, 0, 0, 0), scan({ 0 }, 1, 63, 0, 0) }, 0, JCS_GRAYSCALE)
+            << grey << 125 * 75 * block;
+    }
+    void thumbnailChargeHoldsTheCoefficients()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, oneScan);
+        QFETCH(qint64, coefficients);
+        const QString path = file(QStringLiteral("charged.jpg"), bytes);
+        const QString twin = file(QStringLiteral("one-scan.jpg"), oneScan);
+        QCOMPARE(photoStoredSize(path), QSize(1000, 600));
+        // Beside the file's bytes, all that differs from the same picture
+        // in one scan are the coefficients.
+        QCOMPARE(reducedReadBytes(path, 130) - bytes.size(),
+            reducedReadBytes(twin, 130) - oneScan.size() + coefficients);
+        const PhotoReadCost cost = photoReadCost(path);
+        const PhotoReadCost oneScanCost = photoReadCost(twin);
+        QCOMPARE(cost.upright, QSize(1000, 600));
+        QCOMPARE(cost.bytes - bytes.size(), oneScanCost.bytes - oneScan.size() + coefficients);
+        // The whole read of one scan holds the file and the picture.
+        const qint64 pixelBytes = oneScan == libjpegCoded(noise(1000, 600), {}, 0, JCS_GRAYSCALE) ? 1 : 4;
+        QCOMPARE(oneScanCost.bytes, oneScan.size() + 1000 * 600 * pixelBytes);
     }
 
     // The flow works on the photo turned upright, and is measured so.
