@@ -511,7 +511,7 @@ private slots:
             }
             return qint64(1);
         };
-        const auto reader = [](const QString&, PhotoProblem*) { return QImage(); };
+        const auto reader = [](const QString&, PhotoProblem*, const DecodeCancelled&) { return QImage(); };
         const auto release = qScopeGuard([headers] { headers->letGo.release(1000); });
         QList<int> decodedRows;
         auto loader = std::make_unique<ThumbnailLoader>(reader, measure);
