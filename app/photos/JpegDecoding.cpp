@@ -50,6 +50,27 @@ void keepQuiet(j_common_ptr)
 {
 }
 
+struct DecodingProgress {
+    jpeg_progress_mgr manager; // first, as for the errors
+    const DecodeCancelled* cancelled;
+    JpegVerdict stop; // why the decode was left, when it was
+};
+
+// Called by the decoder once per row of blocks coming in or going out, and
+// once per scan header: the decode leaves, as on an error, by longjmp.
+void watchProgress(j_common_ptr common)
+{
+    auto& progress = *reinterpret_cast<DecodingProgress*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > maximumJpegScans)
+        progress.stop = JpegVerdict::TooManyScans;
+    else if (*progress.cancelled && (*progress.cancelled)())
+        progress.stop = JpegVerdict::Cancelled;
+    else
+        return;
+    leaveOnError(common);
+}
+
 // The texts of the comment segments, as pairs of key and value: "Key: value"
 // or, without such a key, the whole comment as the description.
 void addComment(QImage& image, const jpeg_saved_marker_ptr marker)
@@ -86,12 +107,13 @@ void addMetadata(QImage& image, const jpeg_decompress_struct& info)
 
 // Nothing here may need a destructor: an error leaves by longjmp. The
 // picture is decoded into `image`, made before.
-JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, const QByteArray& data,
-    const QSize& scaledSize, QImage& image)
+JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, DecodingProgress& progress,
+    const QByteArray& data, const QSize& scaledSize, QImage& image)
 {
     if (setjmp(errors.exit))
-        return JpegVerdict::Broken;
+        return progress.stop;
     jpeg_create_decompress(&info);
+    info.progress = &progress.manager;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
         static_cast<unsigned long>(data.size()));
     jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
@@ -153,7 +175,7 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, con
 
 } // namespace
 
-JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize)
+JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize, const DecodeCancelled& cancelled)
 {
     JpegDecoding result;
     if (data.isEmpty())
@@ -164,7 +186,11 @@ JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize)
     errors.manager.error_exit = leaveOnError;
     errors.manager.emit_message = countMessage;
     errors.manager.output_message = keepQuiet;
-    result.verdict = runDecoder(info, errors, data, scaledSize, result.image);
+    DecodingProgress progress {};
+    progress.manager.progress_monitor = watchProgress;
+    progress.cancelled = &cancelled;
+    progress.stop = JpegVerdict::Broken;
+    result.verdict = runDecoder(info, errors, progress, data, scaledSize, result.image);
     jpeg_destroy_decompress(&info);
     if (result.verdict != JpegVerdict::Whole) {
         result.image = QImage();

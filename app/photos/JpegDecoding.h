@@ -4,13 +4,21 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 // What the JPEG decoder itself says of a stream once it has run over all of
 // its coded data.
 enum class JpegVerdict {
     Whole, // every pixel decoded from data that is there
     CutShort, // coded data ran out before the pixels did: the decoder fills the rest with grey
     Broken, // the decoder gave up
+    TooManyScans, // more scans than any photo holds: refused before the decoder spends minutes on them
+    Cancelled, // the caller ended the decode
 };
+
+// Asked now and then while a photo decodes, from the decoding thread; true
+// ends the decode at once.
+using DecodeCancelled = std::function<bool()>;
 
 struct JpegDecoding {
     QImage image; // null unless the verdict is Whole
@@ -34,4 +42,18 @@ struct JpegDecoding {
 // scans it holds: a scan script that never refines the last bits is legal.
 // Other warnings (bytes between segments, unusual scan parameters) leave the
 // pixels whole.
-JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize = QSize());
+//
+// A frame of more than maximumJpegScans scans is refused as the decoder
+// reaches the scan past that number: each scan is a pass over the whole
+// frame, and a few bytes make one. `cancelled` is asked between rows of
+// blocks, in the scans that come in and as the pixels go out.
+JpegDecoding decodeJpeg(
+    const QByteArray& data, const QSize& scaledSize = QSize(), const DecodeCancelled& cancelled = {});
+
+// libjpeg's own progressive scripts hold 10 scans for colour, 6 for grey and
+// at most 60, for ten components; scripts tuned by optimisers are no longer.
+// Each scan costs a pass over all the blocks of its components however few
+// bytes it takes: at the largest frame allowed a
+// pass takes tens of milliseconds, so this many keep a hostile file to
+// seconds, where thousands of scans held a thread for minutes.
+constexpr int maximumJpegScans = 100;

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "nodes/WMRNode.h"
+#include "photos/JpegDecoding.h"
 #include "photos/PhotoReading.h"
 #include "window/ItemsModel.h"
 
@@ -28,6 +29,7 @@ extern "C" {
 }
 
 Q_DECLARE_METATYPE(PhotoProblem)
+Q_DECLARE_METATYPE(JpegVerdict)
 
 namespace {
 
@@ -291,6 +293,18 @@ QByteArray withScanParameter(QByteArray bytes, int offset, quint8 value)
     const int components = quint8(bytes.at(header + 4));
     bytes[header + 5 + 2 * components + offset] = char(value);
     return bytes;
+}
+
+// A progressive grey JPEG of `image` whose last scan, all of its detail at
+// full precision, is sent `times` times. Every copy is a legal scan that
+// sets the same values again, with no warning, and costs the decoder a pass
+// over the frame.
+QByteArray jpegWithRepeatedScan(const QImage& image, int times)
+{
+    const QByteArray bytes
+        = libjpegCoded(image, { scan({ 0 }, 0, 0, 0, 0), scan({ 0 }, 1, 63, 0, 0) }, 0, JCS_GRAYSCALE);
+    const int detail = bytes.lastIndexOf(QByteArray("\xff\xda", 2));
+    return bytes.left(detail) + bytes.mid(detail).chopped(2).repeated(times) + bytes.right(2);
 }
 
 // The gzip form of `data`, as an .svgz file holds it.
@@ -730,6 +744,73 @@ private slots:
                 pluginDecoded(bytes, turned ? preview.size().transposed() : preview.size()));
             const QSize reduced = reducedDecodeSize(stored, longSide);
             QCOMPARE(readPhotoReduced(path, longSide), pluginDecoded(bytes, reduced));
+        }
+    }
+
+    // The export's Stop and a thumbnail no longer wanted end a decode early:
+    // the decoder asks between rows of blocks, and leaves at the first yes.
+    void decodeEndsWhenCancelled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("scaledSize");
+        const QImage picture = noise(203, 131);
+        QTest::newRow("baseline") << jpeg(picture) << QSize();
+        QTest::newRow("baseline, scaled") << jpeg(picture) << QSize(26, 17);
+        QTest::newRow("progressive") << jpeg(picture, true) << QSize();
+        QTest::newRow("progressive, scaled") << jpeg(picture, true) << QSize(26, 17);
+    }
+    void decodeEndsWhenCancelled()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, scaledSize);
+        int asked = 0;
+        const JpegDecoding whole = decodeJpeg(bytes, scaledSize, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(whole.verdict, JpegVerdict::Whole);
+        QCOMPARE(whole.image, decodeJpeg(bytes, scaledSize).image);
+        QVERIFY(asked > 10);
+        for (const int stopAt : { 1, asked / 2, asked }) {
+            int askedNow = 0;
+            const JpegDecoding stopped
+                = decodeJpeg(bytes, scaledSize, [&askedNow, stopAt] { return ++askedNow == stopAt; });
+            QCOMPARE(stopped.verdict, JpegVerdict::Cancelled);
+            QVERIFY(stopped.image.isNull());
+            QCOMPARE(askedNow, stopAt);
+        }
+    }
+
+    // Each scan costs the decoder a pass over the whole frame, and takes a
+    // few bytes: thousands of them held a thread for minutes.
+    void scansPastTheLimitAreRefused_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::addColumn<JpegVerdict>("verdict");
+        // With the first scan, the one of the coarse values.
+        QTest::newRow("as many scans as allowed") << maximumJpegScans - 1 << JpegVerdict::Whole;
+        QTest::newRow("one scan more") << maximumJpegScans << JpegVerdict::TooManyScans;
+        QTest::newRow("thousands") << 5000 << JpegVerdict::TooManyScans;
+    }
+    void scansPastTheLimitAreRefused()
+    {
+        QFETCH(int, times);
+        QFETCH(JpegVerdict, verdict);
+        const QImage picture = noise(40, 24);
+        const QByteArray bytes = jpegWithRepeatedScan(picture, times);
+        const JpegDecoding decoding = decodeJpeg(bytes);
+        QCOMPARE(decoding.verdict, verdict);
+        const QString path = file(QStringLiteral("scans.jpg"), bytes);
+        PhotoProblem problem = PhotoProblem::None;
+        const QImage read = readPhoto(path, &problem);
+        if (verdict == JpegVerdict::Whole) {
+            QCOMPARE(decoding.image, pluginDecoded(jpegWithRepeatedScan(picture, 1)));
+            QCOMPARE(read, decoding.image);
+            QCOMPARE(problem, PhotoProblem::None);
+        } else {
+            QVERIFY(decoding.image.isNull());
+            QVERIFY(read.isNull());
+            QVERIFY(problem != PhotoProblem::None);
         }
     }
 
