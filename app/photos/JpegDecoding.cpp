@@ -12,8 +12,9 @@
 #include <cstring>
 
 extern "C" {
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: which warnings it lists hangs on the library's version.
+#include <jerror.h>
 }
 
 namespace {
@@ -22,6 +23,7 @@ struct DecodingErrors {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
     std::jmp_buf exit;
     int cutShortWarnings;
+    int damageWarnings;
     bool endedEarly; // the file ended before the decoder met an end marker
 };
 
@@ -35,15 +37,55 @@ DecodingErrors& errorsOf(j_common_ptr info)
     std::longjmp(errorsOf(info).exit, 1);
 }
 
+bool isRestartMarker(int marker)
+{
+    return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+}
+
 void countMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace messages
     ++info->err->num_warnings;
-    if (info->err->msg_code == JWRN_HIT_MARKER)
-        ++errorsOf(info).cutShortWarnings;
-    else if (info->err->msg_code == JWRN_JPEG_EOF)
-        errorsOf(info).endedEarly = true;
+    DecodingErrors& errors = errorsOf(info);
+    switch (info->err->msg_code) {
+    case JWRN_HIT_MARKER:
+        ++errors.cutShortWarnings;
+        break;
+    case JWRN_EXTRANEOUS_DATA:
+        // Coded data the arithmetic decoder did not read before a restart
+        // marker: what it decoded was not what was coded (see watchProgress).
+        if (reinterpret_cast<j_decompress_ptr>(info)->arith_code && isRestartMarker(info->err->msg_parm.i[1]))
+            ++errors.damageWarnings;
+        break;
+    case JWRN_JPEG_EOF:
+        errors.endedEarly = true;
+        break;
+    // The decoder goes on past these with values of its own: a code that
+    // means nothing, a scan refining values that were never sent. Codes
+    // read from the zeros that stand in for data past the end of a scan are
+    // no damage: the data ran out, which is told apart.
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE: {
+        const int marker = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
+        if (!errors.endedEarly && (!marker || isRestartMarker(marker)))
+            ++errors.damageWarnings;
+        break;
+    }
+    case JWRN_BOGUS_PROGRESSION:
+        ++errors.damageWarnings;
+        break;
+    case JWRN_MUST_RESYNC:
+        // A restart marker out of its order, or bytes that are no marker
+        // (below the first frame marker, 0xC0): the blocks between are lost
+        // or put in the wrong place. A marker that may follow coded data
+        // says that the data ended early, which is told apart.
+        if (isRestartMarker(info->err->msg_parm.i[0]) || info->err->msg_parm.i[0] < 0xC0)
+            ++errors.damageWarnings;
+        break;
+    default: // bytes between segments, unusual scan parameters: the pixels are whole
+        break;
+    }
 }
 
 void keepQuiet(j_common_ptr)
@@ -53,22 +95,106 @@ void keepQuiet(j_common_ptr)
 struct DecodingProgress {
     jpeg_progress_mgr manager; // first, as for the errors
     const DecodeCancelled* cancelled;
+    qint64 dataBytes;
     JpegVerdict stop; // why the decode was left, when it was
+    unsigned componentsWithDc; // a bit for each component some scan gave its first coefficient
+    int scan; // the scan the decoder was in at the last call
+    qint64 scanStart; // where its coded data starts
+    bool scanSeen; // its end was looked at
+    bool arithmeticScanCut;
+    bool arithmeticDataLeft;
 };
 
-// Called by the decoder once per row of blocks coming in or going out, and
-// once per scan header: the decode leaves, as on an error, by longjmp.
+// The bytes of coded data from where the decoder stands to the marker after
+// them (restart markers and the stuffing belong to the data), or to the end
+// of the file when none follows; -1 when the decoder has met that marker.
+qint64 codedBytesAhead(const jpeg_decompress_struct& info, bool* markerFollows = nullptr)
+{
+    if (markerFollows)
+        *markerFollows = info.unread_marker != 0;
+    if (info.unread_marker)
+        return -1;
+    const JOCTET* const start = info.src->next_input_byte;
+    const JOCTET* const end = start + info.src->bytes_in_buffer;
+    const JOCTET* at = start;
+    for (; at + 1 < end; ++at) {
+        if (at[0] != 0xFF || at[1] == 0 || isRestartMarker(at[1]))
+            continue;
+        // Fill bytes may stand before a marker.
+        const JOCTET* marker = at;
+        while (marker + 1 < end && marker[1] == 0xFF)
+            ++marker;
+        if (marker + 1 < end) {
+            if (markerFollows)
+                *markerFollows = true;
+            return at - start;
+        }
+    }
+    return end - start;
+}
+
+// Coded data of an arithmetic scan that stands for something: more than
+// the warm-up of a flat picture or a scan that refines next to nothing, more
+// than an encoder writes that its decoder need not read (see watchProgress).
+constexpr qint64 arithmeticSlackBytes = 32;
+
+// Called by the decoder before each row of blocks comes in or goes out, and
+// once after each scan header: the decode leaves, as on an error, by
+// longjmp.
 void watchProgress(j_common_ptr common)
 {
     auto& progress = *reinterpret_cast<DecodingProgress*>(common->progress);
-    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    if (info->input_scan_number > maximumJpegScans)
+    const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+    if (info.input_scan_number > maximumJpegScans)
         progress.stop = JpegVerdict::TooManyScans;
     else if (*progress.cancelled && (*progress.cancelled)())
         progress.stop = JpegVerdict::Cancelled;
-    else
+    if (progress.stop != JpegVerdict::Broken)
+        leaveOnError(common);
+
+    // Past its end the source reads from a buffer of its own.
+    const qint64 position = progress.dataBytes - qint64(info.src->bytes_in_buffer);
+    if (info.input_scan_number != progress.scan) {
+        progress.scan = info.input_scan_number;
+        progress.scanStart = position;
+        progress.scanSeen = false;
+        if (info.Ss == 0)
+            for (int i = 0; i < info.comps_in_scan; ++i)
+                progress.componentsWithDc |= 1u << info.cur_comp_info[i]->component_index;
+    }
+    if (!info.arith_code || progress.scanSeen)
         return;
-    leaveOnError(common);
+    // The arithmetic decoder never says that its data ran out: once it has
+    // met the marker after them (or the end of the file), it reads zeros,
+    // which decode to rows of grey or garbage without a warning. A whole
+    // scan meets its marker as it reads ahead in its last row of blocks;
+    // earlier only where the rest is coded in the zero bytes an encoder
+    // leaves out at the end, which takes next to nothing: a flat picture
+    // past its first row, or a scan that refines next to nothing. A scan
+    // that met its marker before its last row, after coded data of some
+    // length, was cut. A restart marker ends an interval, not the scan.
+    const qint64 rowsToCome = qint64(info.total_iMCU_rows) - qint64(info.input_iMCU_row);
+    if (info.unread_marker && !isRestartMarker(info.unread_marker)) {
+        progress.scanSeen = true;
+        progress.arithmeticScanCut = rowsToCome > 0 && position - progress.scanStart > arithmeticSlackBytes;
+    } else if (rowsToCome == 0) {
+        // Every row decoded with coded data still ahead: the decoder read
+        // something else than what was coded, and no warning comes of it.
+        progress.scanSeen = true;
+        progress.arithmeticDataLeft = codedBytesAhead(info) > arithmeticSlackBytes;
+    }
+}
+
+// As many zero bytes at the end of coded data as no encoder writes there:
+// Huffman data is padded with one bits, arithmetic data leaves its final
+// zero bytes out. A file that ends in them was cut and filled in with
+// zeros, as a download written into space set aside for it or a failing
+// card leaves it; zero bits are valid codes, decoded without a warning.
+constexpr int zeroFillBytes = 4;
+
+bool endsInZeroFill(const QByteArray& data)
+{
+    return data.size() >= zeroFillBytes && data.endsWith(QByteArray(zeroFillBytes, 0));
 }
 
 // The texts of the comment segments, as pairs of key and value: "Key: value"
@@ -164,13 +290,40 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
         for (int x = 0; x < width; ++x, in += 4)
             pixels[x] = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
     }
+    // Called before each row went out: once more for what the last ones
+    // brought in.
+    watchProgress(reinterpret_cast<j_common_ptr>(&info));
     addMetadata(image, info);
     // A frame of one scan that reached its last pixel had all its data, end
-    // marker or not. Where more scans may follow, a file that simply stops
-    // cannot be told from one cut between two scans: the picture is whole
-    // only when the end marker says no scan is missing.
+    // marker or not, unless what it read last was zero fill. Where more
+    // scans may follow, a file that simply stops cannot be told from one
+    // cut between two scans: the picture is whole only when the end marker
+    // says no scan is missing.
     const bool scansMissing = errors.endedEarly && multipleScans;
-    return errors.cutShortWarnings > 0 || scansMissing ? JpegVerdict::CutShort : JpegVerdict::Whole;
+    // Arithmetic data decodes from the zeros read past the end of the file
+    // without a warning, whatever was lost.
+    const bool arithmeticEnd = errors.endedEarly && info.arith_code;
+    // A frame of several scans was read to its end marker or to the end of
+    // the file; one of one scan only to its last pixel.
+    bool markerFollows = multipleScans;
+    if (!multipleScans)
+        codedBytesAhead(info, &markerFollows);
+    const bool zeroFilled = (errors.endedEarly || !markerFollows) && endsInZeroFill(data);
+    // Each component needs a scan that gives its first coefficient; those
+    // of a progressive frame may stop there, as a legal script can.
+    const unsigned allComponents = (1u << info.num_components) - 1;
+    const bool componentMissing = (progress.componentsWithDc & allComponents) != allComponents;
+    // Zero fill decodes to anything, codes that mean nothing among them.
+    // Otherwise damage first: pixels made up in place of what was there can
+    // leave the decoder short of data too.
+    if (zeroFilled)
+        return JpegVerdict::CutShort;
+    if (errors.damageWarnings > 0 || progress.arithmeticDataLeft)
+        return JpegVerdict::Damaged;
+    if (errors.cutShortWarnings > 0 || scansMissing || arithmeticEnd || componentMissing
+        || progress.arithmeticScanCut)
+        return JpegVerdict::CutShort;
+    return JpegVerdict::Whole;
 }
 
 } // namespace
@@ -190,6 +343,8 @@ JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize, const D
     progress.manager.progress_monitor = watchProgress;
     progress.cancelled = &cancelled;
     progress.stop = JpegVerdict::Broken;
+    progress.dataBytes = data.size();
+    progress.scan = -1;
     result.verdict = runDecoder(info, errors, progress, data, scaledSize, result.image);
     jpeg_destroy_decompress(&info);
     if (result.verdict != JpegVerdict::Whole) {

@@ -422,6 +422,8 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize());
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == JpegVerdict::Damaged || decoding.verdict == JpegVerdict::TooManyScans)
+            report(problem, PhotoProblem::Damaged);
         image = turnedUpright(std::move(decoding.image), reader.transformation());
     } else {
         image = reader.read();
@@ -492,6 +494,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "it has more pixels than can be opened");
     case PhotoProblem::Incomplete:
         return QCoreApplication::translate("PhotoReading", "the file is cut off");
+    case PhotoProblem::Damaged:
+        return QCoreApplication::translate("PhotoReading", "the file is damaged");
     }
     return QString();
 }
