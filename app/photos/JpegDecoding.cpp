@@ -197,12 +197,75 @@ bool endsInZeroFill(const QByteArray& data)
     return data.size() >= zeroFillBytes && data.endsWith(QByteArray(zeroFillBytes, 0));
 }
 
+// The segments the picture's texts and colour profile come from, read as
+// the decoder meets them. libjpeg's own way to keep segments walks the whole
+// list of those kept for each one it adds: thousands of comments held a
+// decode for seconds, a hundred thousand for minutes.
+struct SavedSegments {
+    QByteArrayList comments; // at most maximumJpegComments
+    QByteArray profile; // the chunks of the colour profile, in the order met
+    bool profileTooLong;
+};
+
+// The most bytes kept of a colour profile: 255 chunks, as many as its chunk
+// numbers count, each as long as a segment can be.
+constexpr int maximumProfileBytes = 255 * (0xFFFF - 2 - 14);
+
+// The payload of the segment whose marker the decoder has just read, as
+// far as the data hold it, with the source moved past it; empty and at the
+// end of the data when it runs past them.
+QByteArray::size_type segmentPayload(j_decompress_ptr info, const JOCTET** payload)
+{
+    jpeg_source_mgr& source = *info->src;
+    // The source holds all the data at once (jpeg_mem_src).
+    if (source.bytes_in_buffer < 2) {
+        source.next_input_byte += source.bytes_in_buffer;
+        source.bytes_in_buffer = 0;
+        return 0;
+    }
+    const size_t length = size_t(source.next_input_byte[0]) << 8 | source.next_input_byte[1];
+    const size_t bytes = length < 2 ? 0 : length - 2;
+    source.next_input_byte += 2;
+    source.bytes_in_buffer -= 2;
+    const size_t held = qMin(bytes, source.bytes_in_buffer);
+    if (held == bytes)
+        *payload = source.next_input_byte;
+    source.next_input_byte += held;
+    source.bytes_in_buffer -= held;
+    return held == bytes ? QByteArray::size_type(bytes) : 0;
+}
+
+boolean saveComment(j_decompress_ptr info)
+{
+    auto& saved = *static_cast<SavedSegments*>(info->client_data);
+    const JOCTET* payload = nullptr;
+    const auto bytes = segmentPayload(info, &payload);
+    if (payload && saved.comments.size() < maximumJpegComments)
+        saved.comments.append(QByteArray(reinterpret_cast<const char*>(payload), bytes));
+    return TRUE;
+}
+
+boolean saveProfileChunk(j_decompress_ptr info)
+{
+    auto& saved = *static_cast<SavedSegments*>(info->client_data);
+    const JOCTET* payload = nullptr;
+    const auto bytes = segmentPayload(info, &payload);
+    // A signature, a chunk's number and the count of chunks, then a part
+    // of the profile; what is shorter than a profile's header is no chunk.
+    if (!payload || bytes <= 128 + 4 + 14 || std::memcmp(payload, "ICC_PROFILE", 12) != 0)
+        return TRUE;
+    if (saved.profile.size() + bytes - 14 > maximumProfileBytes)
+        saved.profileTooLong = true;
+    else
+        saved.profile.append(reinterpret_cast<const char*>(payload) + 14, bytes - 14);
+    return TRUE;
+}
+
 // The texts of the comment segments, as pairs of key and value: "Key: value"
 // or, without such a key, the whole comment as the description.
-void addComment(QImage& image, const jpeg_saved_marker_ptr marker)
+void addComment(QImage& image, const QByteArray& bytes)
 {
-    const QString comment
-        = QString::fromUtf8(reinterpret_cast<const char*>(marker->data), int(marker->data_length));
+    const QString comment = QString::fromUtf8(bytes);
     const int colon = comment.indexOf(QLatin1String(": "));
     if (colon == -1 || comment.indexOf(QLatin1Char(' ')) < colon)
         image.setText(QStringLiteral("Description"), comment);
@@ -210,18 +273,12 @@ void addComment(QImage& image, const jpeg_saved_marker_ptr marker)
         image.setText(comment.left(colon), comment.mid(colon + 2));
 }
 
-void addMetadata(QImage& image, const jpeg_decompress_struct& info)
+void addMetadata(QImage& image, const jpeg_decompress_struct& info, const SavedSegments& saved)
 {
-    QByteArray profile;
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_COM)
-            addComment(image, marker);
-        else if (marker->marker == JPEG_APP0 + 2 && marker->data_length > 128 + 4 + 14
-            && std::strcmp(reinterpret_cast<const char*>(marker->data), "ICC_PROFILE") == 0)
-            profile.append(reinterpret_cast<const char*>(marker->data) + 14, int(marker->data_length) - 14);
-    }
-    if (!profile.isEmpty())
-        image.setColorSpace(QColorSpace::fromIccProfile(profile));
+    for (const QByteArray& comment : saved.comments)
+        addComment(image, comment);
+    if (!saved.profile.isEmpty() && !saved.profileTooLong)
+        image.setColorSpace(QColorSpace::fromIccProfile(saved.profile));
     if (info.density_unit == 1) {
         image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
         image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
@@ -242,8 +299,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     info.progress = &progress.manager;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
         static_cast<unsigned long>(data.size()));
-    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_set_marker_processor(&info, JPEG_COM, saveComment);
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 2, saveProfileChunk);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return JpegVerdict::Broken;
     const bool multipleScans = jpeg_has_multiple_scans(&info);
@@ -293,7 +350,7 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     // Called before each row went out: once more for what the last ones
     // brought in.
     watchProgress(reinterpret_cast<j_common_ptr>(&info));
-    addMetadata(image, info);
+    addMetadata(image, info, *static_cast<const SavedSegments*>(info.client_data));
     // A frame of one scan that reached its last pixel had all its data, end
     // marker or not, unless what it read last was zero fill. Where more
     // scans may follow, a file that simply stops cannot be told from one
@@ -339,6 +396,8 @@ JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize, const D
     errors.manager.error_exit = leaveOnError;
     errors.manager.emit_message = countMessage;
     errors.manager.output_message = keepQuiet;
+    SavedSegments saved {};
+    info.client_data = &saved;
     DecodingProgress progress {};
     progress.manager.progress_monitor = watchProgress;
     progress.cancelled = &cancelled;

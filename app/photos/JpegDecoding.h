@@ -30,7 +30,9 @@ struct JpegDecoding {
 // settings, pixel formats, texts, colour space and resolution; not turned
 // by its orientation), at `scaledSize` when that is valid: the decoder then
 // scales down by eighths, and what remains is smoothed, as the plug-in
-// does. The picture is given only when the verdict is Whole.
+// does. The picture is given only when the verdict is Whole. The texts come
+// from the first maximumJpegComments comments, the colour space from a
+// profile no longer than its chunk numbers can count.
 //
 // The verdict comes from the decoder's own error manager, where every
 // warning arrives by its code, not only the first one as through the
@@ -71,3 +73,7 @@ JpegDecoding decodeJpeg(
 // milliseconds, so this many keep a hostile file to seconds, where
 // thousands of scans held a thread for minutes.
 constexpr int maximumJpegScans = 100;
+
+// The most comment segments a decode keeps the texts of, in the order met:
+// a photo holds a few, and the rest of a file of thousands is skipped.
+constexpr int maximumJpegComments = 64;

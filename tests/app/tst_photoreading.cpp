@@ -382,6 +382,24 @@ QByteArray withRestartOutOfOrder(QByteArray bytes)
     return bytes;
 }
 
+// `jpeg` with its colour profile segment split in two, each chunk numbered,
+// as files with a long profile carry it.
+QByteArray withProfileInTwoChunks(const QByteArray& jpeg)
+{
+    const int at = jpeg.indexOf(QByteArray("\xff\xe2", 2));
+    const int length = quint8(jpeg.at(at + 2)) << 8 | quint8(jpeg.at(at + 3));
+    const QByteArray profile = jpeg.mid(at + 4 + 14, length - 2 - 14);
+    const auto chunk = [](const QByteArray& part, char number) {
+        QByteArray segment("\xff\xe2", 2);
+        segment += char((part.size() + 16) >> 8);
+        segment += char((part.size() + 16) & 0xff);
+        return segment + QByteArray("ICC_PROFILE\0", 12) + number + char(2) + part;
+    };
+    const int half = profile.size() / 2;
+    return jpeg.left(at) + chunk(profile.left(half), 1) + chunk(profile.mid(half), 2)
+        + jpeg.mid(at + 2 + length);
+}
+
 // The gzip form of `data`, as an .svgz file holds it.
 QByteArray gzip(const QByteArray& data)
 {
@@ -891,6 +909,7 @@ private slots:
         profiled.setDotsPerMeterX(11811);
         profiled.setDotsPerMeterY(5905);
         QTest::newRow("colour profile and resolution") << encoded(profiled, "JPEG");
+        QTest::newRow("colour profile in two chunks") << withProfileInTwoChunks(encoded(profiled, "JPEG"));
     }
     void jpegDecodedAsThePluginDecodes()
     {
@@ -985,6 +1004,24 @@ private slots:
             QVERIFY(read.isNull());
             QVERIFY(problem != PhotoProblem::None);
         }
+    }
+
+    // Thousands of comment segments held a decode for seconds: the texts of
+    // the first ones are kept, the rest skipped.
+    void commentsPastTheLimitAreSkipped()
+    {
+        const QImage picture = noise(40, 30);
+        QByteArray bytes = jpeg(picture);
+        const int comments = maximumJpegComments + 500;
+        for (int i = comments - 1; i >= 0; --i)
+            bytes = withComment(bytes, "Key" + QByteArray::number(i) + ": value " + QByteArray::number(i));
+        const QImage read = readPhoto(file(QStringLiteral("comments.jpg"), bytes));
+        QCOMPARE(read, pluginDecoded(jpeg(picture)));
+        QCOMPARE(read.textKeys().size(), maximumJpegComments);
+        QCOMPARE(read.text(QStringLiteral("Key0")), QStringLiteral("value 0"));
+        const QString last = QStringLiteral("Key%1").arg(maximumJpegComments - 1);
+        QCOMPARE(read.text(last), QStringLiteral("value %1").arg(maximumJpegComments - 1));
+        QVERIFY(!read.textKeys().contains(QStringLiteral("Key%1").arg(maximumJpegComments)));
     }
 
     // The export measures every photo before it reads any: the size it
