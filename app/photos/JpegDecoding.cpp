@@ -158,7 +158,9 @@ void watchProgress(j_common_ptr common)
         progress.scan = info.input_scan_number;
         progress.scanStart = position;
         progress.scanSeen = false;
-        if (info.Ss == 0)
+        // A sequential scan gives all of its components' coefficients,
+        // whatever range it states.
+        if (info.Ss == 0 || !info.progressive_mode)
             for (int i = 0; i < info.comps_in_scan; ++i)
                 progress.componentsWithDc |= 1u << info.cur_comp_info[i]->component_index;
     }

@@ -829,6 +829,8 @@ private slots:
         QTest::newRow("JPEG without its end marker") << baseline.chopped(2) << baseline;
         QTest::newRow("JPEG whose scan says it ends at coefficient 0")
             << withScanParameter(baseline, 1, 0) << baseline;
+        QTest::newRow("JPEG whose scan says it starts at coefficient 1")
+            << withScanParameter(baseline, 0, 1) << baseline;
         QTest::newRow("JPEG whose scan says it leaves out a bit")
             << withScanParameter(baseline, 2, 0x01) << baseline;
         const QByteArray restarts = libjpegCoded(picture, {}, 1);
