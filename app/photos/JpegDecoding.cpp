@@ -62,19 +62,20 @@ void countMessage(j_common_ptr info, int level)
         errors.endedEarly = true;
         break;
     // The decoder goes on past these with values of its own: a code that
-    // means nothing, a scan refining values that were never sent. Codes
-    // read from the zeros that stand in for data past the end of a scan are
-    // no damage: the data ran out, which is told apart.
+    // means nothing, a scan refining values that were never sent.
     case JWRN_HUFF_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+        ++errors.damageWarnings;
+        break;
     case JWRN_ARITH_BAD_CODE: {
+        // Codes read from the zeros that stand in for data past the end of
+        // a scan are no damage: the data ran out, which is told apart. (The
+        // Huffman decoder reads no codes once its data ran out.)
         const int marker = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
         if (!errors.endedEarly && (!marker || isRestartMarker(marker)))
             ++errors.damageWarnings;
         break;
     }
-    case JWRN_BOGUS_PROGRESSION:
-        ++errors.damageWarnings;
-        break;
     case JWRN_MUST_RESYNC:
         // A restart marker out of its order, or bytes that are no marker
         // (below the first frame marker, 0xC0): the blocks between are lost
@@ -178,12 +179,14 @@ void watchProgress(j_common_ptr common)
     const qint64 rowsToCome = qint64(info.total_iMCU_rows) - qint64(info.input_iMCU_row);
     if (info.unread_marker && !isRestartMarker(info.unread_marker)) {
         progress.scanSeen = true;
-        progress.arithmeticScanCut = rowsToCome > 0 && position - progress.scanStart > arithmeticSlackBytes;
+        if (rowsToCome > 0 && position - progress.scanStart > arithmeticSlackBytes)
+            progress.arithmeticScanCut = true;
     } else if (rowsToCome == 0) {
         // Every row decoded with coded data still ahead: the decoder read
         // something else than what was coded, and no warning comes of it.
         progress.scanSeen = true;
-        progress.arithmeticDataLeft = codedBytesAhead(info) > arithmeticSlackBytes;
+        if (codedBytesAhead(info) > arithmeticSlackBytes)
+            progress.arithmeticDataLeft = true;
     }
 }
 
