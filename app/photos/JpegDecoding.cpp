@@ -12,8 +12,9 @@
 #include <cstring>
 
 extern "C" {
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: which warnings it lists hangs on the library's version.
+#include <jerror.h>
 }
 
 namespace {
@@ -22,6 +23,7 @@ struct DecodingErrors {
     jpeg_error_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
     std::jmp_buf exit;
     int cutShortWarnings;
+    int damageWarnings;
     bool endedEarly; // the file ended before the decoder met an end marker
 };
 
@@ -35,15 +37,56 @@ DecodingErrors& errorsOf(j_common_ptr info)
     std::longjmp(errorsOf(info).exit, 1);
 }
 
+bool isRestartMarker(int marker)
+{
+    return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+}
+
 void countMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace messages
     ++info->err->num_warnings;
-    if (info->err->msg_code == JWRN_HIT_MARKER)
-        ++errorsOf(info).cutShortWarnings;
-    else if (info->err->msg_code == JWRN_JPEG_EOF)
-        errorsOf(info).endedEarly = true;
+    DecodingErrors& errors = errorsOf(info);
+    switch (info->err->msg_code) {
+    case JWRN_HIT_MARKER:
+        ++errors.cutShortWarnings;
+        break;
+    case JWRN_EXTRANEOUS_DATA:
+        // Coded data the arithmetic decoder did not read before a restart
+        // marker: what it decoded was not what was coded (see watchProgress).
+        if (reinterpret_cast<j_decompress_ptr>(info)->arith_code && isRestartMarker(info->err->msg_parm.i[1]))
+            ++errors.damageWarnings;
+        break;
+    case JWRN_JPEG_EOF:
+        errors.endedEarly = true;
+        break;
+    // The decoder goes on past these with values of its own: a code that
+    // means nothing, a scan refining values that were never sent.
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+        ++errors.damageWarnings;
+        break;
+    case JWRN_ARITH_BAD_CODE: {
+        // Codes read from the zeros that stand in for data past the end of
+        // a scan are no damage: the data ran out, which is told apart. (The
+        // Huffman decoder reads no codes once its data ran out.)
+        const int marker = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
+        if (!errors.endedEarly && (!marker || isRestartMarker(marker)))
+            ++errors.damageWarnings;
+        break;
+    }
+    case JWRN_MUST_RESYNC:
+        // A restart marker out of its order, or bytes that are no marker
+        // (below the first frame marker, 0xC0): the blocks between are lost
+        // or put in the wrong place. A marker that may follow coded data
+        // says that the data ended early, which is told apart.
+        if (isRestartMarker(info->err->msg_parm.i[0]) || info->err->msg_parm.i[0] < 0xC0)
+            ++errors.damageWarnings;
+        break;
+    default: // bytes between segments, unusual scan parameters: the pixels are whole
+        break;
+    }
 }
 
 void keepQuiet(j_common_ptr)
@@ -53,30 +96,181 @@ void keepQuiet(j_common_ptr)
 struct DecodingProgress {
     jpeg_progress_mgr manager; // first, as for the errors
     const DecodeCancelled* cancelled;
+    qint64 dataBytes;
     JpegVerdict stop; // why the decode was left, when it was
+    unsigned componentsWithDc; // a bit for each component some scan gave its first coefficient
+    int scan; // the scan the decoder was in at the last call
+    qint64 scanStart; // where its coded data starts
+    bool scanSeen; // its end was looked at
+    bool arithmeticScanCut;
+    bool arithmeticDataLeft;
 };
 
-// Called by the decoder once per row of blocks coming in or going out, and
-// once per scan header: the decode leaves, as on an error, by longjmp.
+// The bytes of coded data from where the decoder stands to the marker after
+// them (restart markers and the stuffing belong to the data), or to the end
+// of the file when none follows; -1 when the decoder has met that marker.
+qint64 codedBytesAhead(const jpeg_decompress_struct& info, bool* markerFollows = nullptr)
+{
+    if (markerFollows)
+        *markerFollows = info.unread_marker != 0;
+    if (info.unread_marker)
+        return -1;
+    const JOCTET* const start = info.src->next_input_byte;
+    const JOCTET* const end = start + info.src->bytes_in_buffer;
+    const JOCTET* at = start;
+    for (; at + 1 < end; ++at) {
+        if (at[0] != 0xFF || at[1] == 0 || isRestartMarker(at[1]))
+            continue;
+        // Fill bytes may stand before a marker.
+        const JOCTET* marker = at;
+        while (marker + 1 < end && marker[1] == 0xFF)
+            ++marker;
+        if (marker + 1 < end) {
+            if (markerFollows)
+                *markerFollows = true;
+            return at - start;
+        }
+    }
+    return end - start;
+}
+
+// Coded data of an arithmetic scan that stands for something: more than
+// the warm-up of a flat picture or a scan that refines next to nothing, more
+// than an encoder writes that its decoder need not read (see watchProgress).
+constexpr qint64 arithmeticSlackBytes = 32;
+
+// Called by the decoder before each row of blocks comes in or goes out, and
+// once after each scan header: the decode leaves, as on an error, by
+// longjmp.
 void watchProgress(j_common_ptr common)
 {
     auto& progress = *reinterpret_cast<DecodingProgress*>(common->progress);
-    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    if (info->input_scan_number > maximumJpegScans)
+    const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+    if (info.input_scan_number > maximumJpegScans)
         progress.stop = JpegVerdict::TooManyScans;
     else if (*progress.cancelled && (*progress.cancelled)())
         progress.stop = JpegVerdict::Cancelled;
-    else
+    if (progress.stop != JpegVerdict::Broken)
+        leaveOnError(common);
+
+    // Past its end the source reads from a buffer of its own.
+    const qint64 position = progress.dataBytes - qint64(info.src->bytes_in_buffer);
+    if (info.input_scan_number != progress.scan) {
+        progress.scan = info.input_scan_number;
+        progress.scanStart = position;
+        progress.scanSeen = false;
+        // A sequential scan gives all of its components' coefficients,
+        // whatever range it states.
+        if (info.Ss == 0 || !info.progressive_mode)
+            for (int i = 0; i < info.comps_in_scan; ++i)
+                progress.componentsWithDc |= 1u << info.cur_comp_info[i]->component_index;
+    }
+    if (!info.arith_code || progress.scanSeen)
         return;
-    leaveOnError(common);
+    // The arithmetic decoder never says that its data ran out: once it has
+    // met the marker after them (or the end of the file), it reads zeros,
+    // which decode to rows of grey or garbage without a warning. A whole
+    // scan meets its marker as it reads ahead in its last row of blocks;
+    // earlier only where the rest is coded in the zero bytes an encoder
+    // leaves out at the end, which takes next to nothing: a flat picture
+    // past its first row, or a scan that refines next to nothing. A scan
+    // that met its marker before its last row, after coded data of some
+    // length, was cut. A restart marker ends an interval, not the scan.
+    const qint64 rowsToCome = qint64(info.total_iMCU_rows) - qint64(info.input_iMCU_row);
+    if (info.unread_marker && !isRestartMarker(info.unread_marker)) {
+        progress.scanSeen = true;
+        if (rowsToCome > 0 && position - progress.scanStart > arithmeticSlackBytes)
+            progress.arithmeticScanCut = true;
+    } else if (rowsToCome == 0) {
+        // Every row decoded with coded data still ahead: the decoder read
+        // something else than what was coded, and no warning comes of it.
+        progress.scanSeen = true;
+        if (codedBytesAhead(info) > arithmeticSlackBytes)
+            progress.arithmeticDataLeft = true;
+    }
+}
+
+// As many zero bytes at the end of coded data as no encoder writes there:
+// Huffman data is padded with one bits, arithmetic data leaves its final
+// zero bytes out. A file that ends in them was cut and filled in with
+// zeros, as a download written into space set aside for it or a failing
+// card leaves it; zero bits are valid codes, decoded without a warning.
+constexpr int zeroFillBytes = 4;
+
+bool endsInZeroFill(const QByteArray& data)
+{
+    return data.size() >= zeroFillBytes && data.endsWith(QByteArray(zeroFillBytes, 0));
+}
+
+// The segments the picture's texts and colour profile come from, read as
+// the decoder meets them. libjpeg's own way to keep segments walks the whole
+// list of those kept for each one it adds: thousands of comments held a
+// decode for seconds, a hundred thousand for minutes.
+struct SavedSegments {
+    QByteArrayList comments; // at most maximumJpegComments
+    QByteArray profile; // the chunks of the colour profile, in the order met
+    bool profileTooLong;
+};
+
+// The most bytes kept of a colour profile: 255 chunks, as many as its chunk
+// numbers count, each as long as a segment can be.
+constexpr int maximumProfileBytes = 255 * (0xFFFF - 2 - 14);
+
+// The payload of the segment whose marker the decoder has just read, as
+// far as the data hold it, with the source moved past it; empty and at the
+// end of the data when it runs past them.
+QByteArray::size_type segmentPayload(j_decompress_ptr info, const JOCTET** payload)
+{
+    jpeg_source_mgr& source = *info->src;
+    // The source holds all the data at once (jpeg_mem_src).
+    if (source.bytes_in_buffer < 2) {
+        source.next_input_byte += source.bytes_in_buffer;
+        source.bytes_in_buffer = 0;
+        return 0;
+    }
+    const size_t length = size_t(source.next_input_byte[0]) << 8 | source.next_input_byte[1];
+    const size_t bytes = length < 2 ? 0 : length - 2;
+    source.next_input_byte += 2;
+    source.bytes_in_buffer -= 2;
+    const size_t held = qMin(bytes, source.bytes_in_buffer);
+    if (held == bytes)
+        *payload = source.next_input_byte;
+    source.next_input_byte += held;
+    source.bytes_in_buffer -= held;
+    return held == bytes ? QByteArray::size_type(bytes) : 0;
+}
+
+boolean saveComment(j_decompress_ptr info)
+{
+    auto& saved = *static_cast<SavedSegments*>(info->client_data);
+    const JOCTET* payload = nullptr;
+    const auto bytes = segmentPayload(info, &payload);
+    if (payload && saved.comments.size() < maximumJpegComments)
+        saved.comments.append(QByteArray(reinterpret_cast<const char*>(payload), bytes));
+    return TRUE;
+}
+
+boolean saveProfileChunk(j_decompress_ptr info)
+{
+    auto& saved = *static_cast<SavedSegments*>(info->client_data);
+    const JOCTET* payload = nullptr;
+    const auto bytes = segmentPayload(info, &payload);
+    // A signature, a chunk's number and the count of chunks, then a part
+    // of the profile; what is shorter than a profile's header is no chunk.
+    if (!payload || bytes <= 128 + 4 + 14 || std::memcmp(payload, "ICC_PROFILE", 12) != 0)
+        return TRUE;
+    if (saved.profile.size() + bytes - 14 > maximumProfileBytes)
+        saved.profileTooLong = true;
+    else
+        saved.profile.append(reinterpret_cast<const char*>(payload) + 14, bytes - 14);
+    return TRUE;
 }
 
 // The texts of the comment segments, as pairs of key and value: "Key: value"
 // or, without such a key, the whole comment as the description.
-void addComment(QImage& image, const jpeg_saved_marker_ptr marker)
+void addComment(QImage& image, const QByteArray& bytes)
 {
-    const QString comment
-        = QString::fromUtf8(reinterpret_cast<const char*>(marker->data), int(marker->data_length));
+    const QString comment = QString::fromUtf8(bytes);
     const int colon = comment.indexOf(QLatin1String(": "));
     if (colon == -1 || comment.indexOf(QLatin1Char(' ')) < colon)
         image.setText(QStringLiteral("Description"), comment);
@@ -84,18 +278,12 @@ void addComment(QImage& image, const jpeg_saved_marker_ptr marker)
         image.setText(comment.left(colon), comment.mid(colon + 2));
 }
 
-void addMetadata(QImage& image, const jpeg_decompress_struct& info)
+void addMetadata(QImage& image, const jpeg_decompress_struct& info, const SavedSegments& saved)
 {
-    QByteArray profile;
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_COM)
-            addComment(image, marker);
-        else if (marker->marker == JPEG_APP0 + 2 && marker->data_length > 128 + 4 + 14
-            && std::strcmp(reinterpret_cast<const char*>(marker->data), "ICC_PROFILE") == 0)
-            profile.append(reinterpret_cast<const char*>(marker->data) + 14, int(marker->data_length) - 14);
-    }
-    if (!profile.isEmpty())
-        image.setColorSpace(QColorSpace::fromIccProfile(profile));
+    for (const QByteArray& comment : saved.comments)
+        addComment(image, comment);
+    if (!saved.profile.isEmpty() && !saved.profileTooLong)
+        image.setColorSpace(QColorSpace::fromIccProfile(saved.profile));
     if (info.density_unit == 1) {
         image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
         image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
@@ -116,8 +304,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     info.progress = &progress.manager;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
         static_cast<unsigned long>(data.size()));
-    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_set_marker_processor(&info, JPEG_COM, saveComment);
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 2, saveProfileChunk);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return JpegVerdict::Broken;
     const bool multipleScans = jpeg_has_multiple_scans(&info);
@@ -164,13 +352,40 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
         for (int x = 0; x < width; ++x, in += 4)
             pixels[x] = qRgb(in[3] * in[0] / 255, in[3] * in[1] / 255, in[3] * in[2] / 255);
     }
-    addMetadata(image, info);
+    // Called before each row went out: once more for what the last ones
+    // brought in.
+    watchProgress(reinterpret_cast<j_common_ptr>(&info));
+    addMetadata(image, info, *static_cast<const SavedSegments*>(info.client_data));
     // A frame of one scan that reached its last pixel had all its data, end
-    // marker or not. Where more scans may follow, a file that simply stops
-    // cannot be told from one cut between two scans: the picture is whole
-    // only when the end marker says no scan is missing.
+    // marker or not, unless what it read last was zero fill. Where more
+    // scans may follow, a file that simply stops cannot be told from one
+    // cut between two scans: the picture is whole only when the end marker
+    // says no scan is missing.
     const bool scansMissing = errors.endedEarly && multipleScans;
-    return errors.cutShortWarnings > 0 || scansMissing ? JpegVerdict::CutShort : JpegVerdict::Whole;
+    // Arithmetic data decodes from the zeros read past the end of the file
+    // without a warning, whatever was lost.
+    const bool arithmeticEnd = errors.endedEarly && info.arith_code;
+    // A frame of several scans was read to its end marker or to the end of
+    // the file; one of one scan only to its last pixel.
+    bool markerFollows = multipleScans;
+    if (!multipleScans)
+        codedBytesAhead(info, &markerFollows);
+    const bool zeroFilled = (errors.endedEarly || !markerFollows) && endsInZeroFill(data);
+    // Each component needs a scan that gives its first coefficient; those
+    // of a progressive frame may stop there, as a legal script can.
+    const unsigned allComponents = (1u << info.num_components) - 1;
+    const bool componentMissing = (progress.componentsWithDc & allComponents) != allComponents;
+    // Zero fill decodes to anything, codes that mean nothing among them.
+    // Otherwise damage first: pixels made up in place of what was there can
+    // leave the decoder short of data too.
+    if (zeroFilled)
+        return JpegVerdict::CutShort;
+    if (errors.damageWarnings > 0 || progress.arithmeticDataLeft)
+        return JpegVerdict::Damaged;
+    if (errors.cutShortWarnings > 0 || scansMissing || arithmeticEnd || componentMissing
+        || progress.arithmeticScanCut)
+        return JpegVerdict::CutShort;
+    return JpegVerdict::Whole;
 }
 
 } // namespace
@@ -186,10 +401,14 @@ JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize, const D
     errors.manager.error_exit = leaveOnError;
     errors.manager.emit_message = countMessage;
     errors.manager.output_message = keepQuiet;
+    SavedSegments saved {};
+    info.client_data = &saved;
     DecodingProgress progress {};
     progress.manager.progress_monitor = watchProgress;
     progress.cancelled = &cancelled;
     progress.stop = JpegVerdict::Broken;
+    progress.dataBytes = data.size();
+    progress.scan = -1;
     result.verdict = runDecoder(info, errors, progress, data, scaledSize, result.image);
     jpeg_destroy_decompress(&info);
     if (result.verdict != JpegVerdict::Whole) {

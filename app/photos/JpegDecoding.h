@@ -11,6 +11,7 @@
 enum class JpegVerdict {
     Whole, // every pixel decoded from data that is there
     CutShort, // coded data ran out before the pixels did: the decoder fills the rest with grey
+    Damaged, // the decoder met codes that mean nothing and made pixels up in their place
     Broken, // the decoder gave up
     TooManyScans, // more scans than any photo holds: refused before the decoder spends minutes on them
     Cancelled, // the caller ended the decode
@@ -29,19 +30,34 @@ struct JpegDecoding {
 // settings, pixel formats, texts, colour space and resolution; not turned
 // by its orientation), at `scaledSize` when that is valid: the decoder then
 // scales down by eighths, and what remains is smoothed, as the plug-in
-// does. The picture is given only when the verdict is Whole.
+// does. The picture is given only when the verdict is Whole. The texts come
+// from the first maximumJpegComments comments, the colour space from a
+// profile no longer than its chunk numbers can count.
 //
 // The verdict comes from the decoder's own error manager, where every
 // warning arrives by its code, not only the first one as through the
-// plug-in. Running out of coded data inside a scan ("premature end of data
-// segment") makes a photo cut short. So does a file that ends without its
-// end marker ("premature end of JPEG file") where the frame has several
-// scans, since the ones left out may be what gives pixels their value; a
-// frame of one scan whose data reached its last pixel is whole without the
-// marker. A progressive file that ends with its marker is whole however few
-// scans it holds: a scan script that never refines the last bits is legal.
-// Other warnings (bytes between segments, unusual scan parameters) leave the
-// pixels whole.
+// plug-in, and from watching where the decoder stands in the data. A photo
+// is whole only when every pixel was decoded from data that is there; it is
+// cut short when
+// - coded data ran out inside a scan ("premature end of data segment");
+// - the file ends without its end marker ("premature end of JPEG file")
+//   where the frame has several scans, since the ones left out may be what
+//   gives pixels their value, or where it is coded arithmetically, whose
+//   decoder reads zeros past the end without a word; a Huffman-coded frame
+//   of one scan whose data reached its last pixel is whole without the
+//   marker, unless its data end in zero bytes, the fill of a file cut and
+//   padded;
+// - an arithmetic scan reached its marker well before its last row of
+//   blocks (see the source);
+// - a component of the frame never received a scan giving it its first
+//   coefficient. A progressive file that ends with its marker is otherwise
+//   whole however few scans it holds: a scan script that never refines the
+//   last bits is legal.
+// It is damaged when the decoder met codes that mean nothing (a bad Huffman
+// or arithmetic code, restart markers out of their order, a scan refining
+// values never sent) or an arithmetic scan left much of its data unread,
+// each time making up pixels. Other warnings (bytes between segments,
+// unusual scan parameters) leave the pixels whole.
 //
 // A frame of more than maximumJpegScans scans is refused as the decoder
 // reaches the scan past that number: each scan is a pass over the whole
@@ -53,7 +69,11 @@ JpegDecoding decodeJpeg(
 // libjpeg's own progressive scripts hold 10 scans for colour, 6 for grey and
 // at most 60, for ten components; scripts tuned by optimisers are no longer.
 // Each scan costs a pass over all the blocks of its components however few
-// bytes it takes: at the largest frame allowed a
-// pass takes tens of milliseconds, so this many keep a hostile file to
-// seconds, where thousands of scans held a thread for minutes.
+// bytes it takes: at the largest frame allowed a pass takes tens of
+// milliseconds, so this many keep a hostile file to seconds, where
+// thousands of scans held a thread for minutes.
 constexpr int maximumJpegScans = 100;
+
+// The most comment segments a decode keeps the texts of, in the order met:
+// a photo holds a few, and the rest of a file of thousands is skipped.
+constexpr int maximumJpegComments = 64;

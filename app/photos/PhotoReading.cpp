@@ -626,6 +626,8 @@ QImage decodePhoto(
         JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize(), cancelled);
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == JpegVerdict::Damaged || decoding.verdict == JpegVerdict::TooManyScans)
+            report(problem, PhotoProblem::Damaged);
         else if (decoding.verdict == JpegVerdict::Cancelled)
             report(problem, PhotoProblem::Cancelled);
         image = turnedUpright(std::move(decoding.image), header.turn);
@@ -701,6 +703,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "it has more pixels than can be opened");
     case PhotoProblem::Incomplete:
         return QCoreApplication::translate("PhotoReading", "the file is cut off");
+    case PhotoProblem::Damaged:
+        return QCoreApplication::translate("PhotoReading", "the file is damaged");
     }
     return QString();
 }

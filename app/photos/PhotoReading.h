@@ -37,7 +37,9 @@
 //   grey: a file that lacks only what comes after that picture (an end
 //   marker, a trailer, later frames) is read. JPEG is decoded with libjpeg
 //   here (see decodeJpeg), to the same pixels as the image plug-in's, so
-//   that every warning of the decoder is seen.
+//   that every warning of the decoder is seen;
+// - a JPEG whose decoder meets codes that mean nothing, and makes pixels up
+//   in their place, is refused as damaged.
 
 // The largest photo file read: a photo of maximumImagePixels stored
 // uncompressed at four bytes a pixel, with room for its metadata.
@@ -49,11 +51,12 @@ enum class PhotoProblem {
     Unreadable, // missing, not a regular file, not a raster photo, or broken
     TooLarge, // declares more pixels than any image may have
     Incomplete, // the file ends before the picture does
+    Damaged, // its data, read as they stand, give pixels the decoder made up
     Cancelled, // the caller ended the read: nothing is wrong with the photo
 };
 
 // The whole photo; a null image when the file is missing, unreadable, too
-// large or incomplete, with the reason in `problem` when given.
+// large, incomplete or damaged, with the reason in `problem` when given.
 //
 // Every read may be ended early by the caller (the export's Stop, a photo
 // list going away): `cancelled` is asked while a JPEG decodes, and once it

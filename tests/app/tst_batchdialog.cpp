@@ -338,6 +338,8 @@ private slots:
             << unreadable << int(PhotoProblem::Unreadable) << 0 << "/in/a.jpg: could not be read";
         QTest::newRow("cut-off photo") << unreadable << int(PhotoProblem::Incomplete) << 0
                                        << "/in/a.jpg: could not be read: the file is cut off";
+        QTest::newRow("damaged photo") << unreadable << int(PhotoProblem::Damaged) << 0
+                                       << "/in/a.jpg: could not be read: the file is damaged";
         QTest::newRow("photo too large")
             << unreadable << int(PhotoProblem::TooLarge) << 0
             << "/in/a.jpg: could not be read: it has more pixels than can be opened";

@@ -411,6 +411,16 @@ void TestMainPage::unreadablePhotoSaysWhyInBothPanes_data()
     QTest::newRow("not a picture") << QByteArray("no picture here") << "This photo could not be read.";
     QTest::newRow("cut off") << jpeg.left(scan + (jpeg.size() - scan) / 2)
                              << "This photo could not be read: the file is cut off.";
+    // Huffman codes read as arithmetic ones: garbage, without a warning.
+    QImage detailed(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < detailed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(detailed.scanLine(y));
+        for (int x = 0; x < detailed.width(); ++x)
+            row[x] = qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x ^ y) % 256);
+    }
+    QByteArray misread = PhotoFixtures::encoded(detailed, "JPEG");
+    misread[misread.indexOf(QByteArray("\xff\xc0", 2)) + 1] = char(0xc9);
+    QTest::newRow("damaged") << misread << "This photo could not be read: the file is damaged.";
 }
 
 // The boxes were blank for a photo that could not be read: each now says

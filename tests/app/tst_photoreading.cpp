@@ -420,9 +420,11 @@ QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
 // one baseline scan), a restart marker after every `restartInterval` MCUs
 // when that is not 0, stored in colour space `stored` (for CMYK and YCCK the
 // image's red, green and blue are taken for cyan, magenta and yellow), its
-// colour at full resolution when `fullChroma`.
+// colour at full resolution when `fullChroma`, its data coded arithmetically
+// when `arithmetic` rather than by Huffman codes.
 QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& scans,
-    int restartInterval = 0, J_COLOR_SPACE stored = JCS_YCbCr, bool fullChroma = false)
+    int restartInterval = 0, J_COLOR_SPACE stored = JCS_YCbCr, bool fullChroma = false,
+    bool arithmetic = false)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const bool fourChannels = stored == JCS_CMYK || stored == JCS_YCCK;
@@ -447,6 +449,7 @@ QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& 
         info.num_scans = int(scans.size());
     }
     info.restart_interval = unsigned(restartInterval);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     std::vector<uchar> fourChannelRow(size_t(rgb.width()) * 4);
     while (info.next_scanline < info.image_height) {
@@ -530,6 +533,96 @@ QByteArray jpegWithRepeatedScan(const QImage& image, int times)
         = libjpegCoded(image, { scan({ 0 }, 0, 0, 0, 0), scan({ 0 }, 1, 63, 0, 0) }, 0, JCS_GRAYSCALE);
     const int detail = bytes.lastIndexOf(QByteArray("\xff\xda", 2));
     return bytes.left(detail) + bytes.mid(detail).chopped(2).repeated(times) + bytes.right(2);
+}
+
+// A smooth picture: the scans that refine it take next to no data.
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(x * 255 / width, y * 255 / height, 128);
+    }
+    return image;
+}
+
+// A progressive scan script that sends the first bits, then the last one.
+std::vector<jpeg_scan_info> progressiveScript()
+{
+    return { scan({ 0, 1, 2 }, 0, 0, 0, 1), scan({ 0 }, 1, 63, 0, 1), scan({ 1 }, 1, 63, 0, 0),
+        scan({ 2 }, 1, 63, 0, 0), scan({ 0, 1, 2 }, 0, 0, 1, 0), scan({ 0 }, 1, 63, 1, 0) };
+}
+
+// `image` coded arithmetically, in one scan or progressively.
+QByteArray arithmeticJpeg(const QImage& image, bool progressive = false, int restartInterval = 0)
+{
+    return libjpegCoded(image, progressive ? progressiveScript() : std::vector<jpeg_scan_info>(),
+        restartInterval, JCS_YCbCr, false, true);
+}
+
+// `bytes` from `at` on turned to zero bytes, as a download written into
+// space set aside for it, or a failing card, leaves a file.
+QByteArray zeroedFrom(QByteArray bytes, int at)
+{
+    std::memset(bytes.data() + at, 0, size_t(bytes.size() - at));
+    return bytes;
+}
+
+// `bytes` cut before its scan number `scan` (0 the first), an end marker put
+// after.
+QByteArray cutBeforeScan(const QByteArray& bytes, int scan)
+{
+    int at = -2;
+    for (int i = 0; i <= scan; ++i)
+        at = bytes.indexOf(QByteArray("\xff\xda", 2), at + 2);
+    return bytes.left(at) + QByteArray("\xff\xd9", 2);
+}
+
+// `bytes` with the frame header's marker set to `marker`: 0xc9 declares
+// arithmetic coding for data coded with Huffman codes.
+QByteArray withFrameMarker(QByteArray bytes, quint8 marker)
+{
+    bytes[bytes.indexOf(QByteArray("\xff\xc0", 2)) + 1] = char(marker);
+    return bytes;
+}
+
+// `bytes` with `inserted` put in the middle of its coded data.
+QByteArray withInCodedData(QByteArray bytes, const QByteArray& inserted)
+{
+    const int scanStart = bytes.indexOf(QByteArray("\xff\xda", 2));
+    int at = (scanStart + bytes.size()) / 2;
+    // Not inside a stuffed 0xFF or a marker.
+    while (quint8(bytes.at(at - 1)) == 0xff)
+        ++at;
+    return bytes.insert(at, inserted);
+}
+
+// `bytes` with its second restart marker numbered as its fourth: the
+// decoder finds it out of order.
+QByteArray withRestartOutOfOrder(QByteArray bytes)
+{
+    const int second = bytes.indexOf(QByteArray("\xff\xd1", 2));
+    bytes[second + 1] = char(0xd3);
+    return bytes;
+}
+
+// `jpeg` with its colour profile segment split in two, each chunk numbered,
+// as files with a long profile carry it.
+QByteArray withProfileInTwoChunks(const QByteArray& jpeg)
+{
+    const int at = jpeg.indexOf(QByteArray("\xff\xe2", 2));
+    const int length = quint8(jpeg.at(at + 2)) << 8 | quint8(jpeg.at(at + 3));
+    const QByteArray profile = jpeg.mid(at + 4 + 14, length - 2 - 14);
+    const auto chunk = [](const QByteArray& part, char number) {
+        QByteArray segment("\xff\xe2", 2);
+        segment += char((part.size() + 16) >> 8);
+        segment += char((part.size() + 16) & 0xff);
+        return segment + QByteArray("ICC_PROFILE\0", 12) + number + char(2) + part;
+    };
+    const int half = profile.size() / 2;
+    return jpeg.left(at) + chunk(profile.left(half), 1) + chunk(profile.mid(half), 2)
+        + jpeg.mid(at + 2 + length);
 }
 
 // The gzip form of `data`, as an .svgz file holds it.
@@ -700,6 +793,50 @@ private slots:
         QCOMPARE(problem, PhotoProblem::Incomplete);
     }
 
+    // The arithmetic decoder reads zeros once its data run out and never
+    // warns: these cuts were all read as whole, and exported with rows of
+    // grey or garbage.
+    void arithmeticCutsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<QVector<QByteArray>>("cuts");
+        const QImage picture = noise(256, 192);
+        for (const int restartInterval : { 0, 8 }) {
+            const QByteArray whole = arithmeticJpeg(picture, false, restartInterval);
+            const int data = whole.indexOf(QByteArray("\xff\xda", 2)) + 20;
+            QVector<QByteArray> cuts;
+            for (int tenth = 1; tenth < 10; ++tenth) {
+                const QByteArray cut = whole.left(data + (whole.size() - data) * tenth / 10);
+                cuts << cut << cut + QByteArray("\xff\xd9", 2);
+            }
+            QTest::addRow("one scan, restart interval %d", restartInterval) << whole << cuts;
+        }
+        // Cut in the middle of each scan: a progressive file may end with
+        // its marker after any whole scan.
+        const QByteArray progressive = arithmeticJpeg(picture, true);
+        QVector<QByteArray> cuts;
+        int scanAt = progressive.indexOf(QByteArray("\xff\xda", 2));
+        while (scanAt >= 0) {
+            const int next = progressive.indexOf(QByteArray("\xff\xda", 2), scanAt + 2);
+            const QByteArray cut = progressive.left((scanAt + (next < 0 ? progressive.size() : next)) / 2);
+            cuts << cut << cut + QByteArray("\xff\xd9", 2);
+            scanAt = next;
+        }
+        QTest::newRow("progressive") << progressive << cuts;
+    }
+    void arithmeticCutsAreRefused()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(QVector<QByteArray>, cuts);
+        const JpegDecoding decoded = decodeJpeg(whole);
+        QCOMPARE(decoded.verdict, JpegVerdict::Whole);
+        QCOMPARE(decoded.image, pluginDecoded(whole));
+        for (int i = 0; i < cuts.size(); ++i) {
+            QVERIFY2(decodeJpeg(cuts.at(i)).verdict == JpegVerdict::CutShort, qPrintable(QString::number(i)));
+            QVERIFY2(!isCompleteJpeg(cuts.at(i)), qPrintable(QString::number(i)));
+        }
+    }
+
     void pixelLimit_data()
     {
         QTest::addColumn<QSize>("size");
@@ -847,6 +984,34 @@ private slots:
             << jpegCutWithEndMarker() << PhotoProblem::Incomplete;
         QTest::newRow("JPEG with stray bytes, then cut, end marker put back")
             << jpegStrayBytesThenCut() << PhotoProblem::Incomplete;
+        // Decoded to the end without a warning, the missing part grey.
+        const QByteArray arithmetic = arithmeticJpeg(picture);
+        QTest::newRow("arithmetic JPEG cut")
+            << arithmetic.left(arithmetic.size() / 2) << PhotoProblem::Incomplete;
+        const QByteArray baseline = jpeg(picture);
+        QTest::newRow("JPEG whose second half is zero bytes")
+            << zeroedFrom(baseline, baseline.size() / 2) << PhotoProblem::Incomplete;
+        QTest::newRow("arithmetic JPEG whose second half is zero bytes")
+            << zeroedFrom(arithmetic, arithmetic.size() / 2) << PhotoProblem::Incomplete;
+        const QByteArray progressive = jpeg(picture, true);
+        QTest::newRow("progressive JPEG whose second half is zero bytes")
+            << zeroedFrom(progressive, progressive.size() / 2) << PhotoProblem::Incomplete;
+        const QByteArray threeScans = libjpegCoded(
+            picture, { scan({ 0 }, 0, 63, 0, 0), scan({ 1 }, 0, 63, 0, 0), scan({ 2 }, 0, 63, 0, 0) });
+        QTest::newRow("a scan for each component, cut after the first, end marker put back")
+            << cutBeforeScan(threeScans, 1) << PhotoProblem::Incomplete;
+        // The decoder goes on past codes that mean nothing with values of
+        // its own.
+        QTest::newRow("Huffman codes under an arithmetic frame header")
+            << withFrameMarker(baseline, 0xc9) << PhotoProblem::Damaged;
+        QTest::newRow("progressive JPEG with a code no table holds") << withInCodedData(
+            progressive, QByteArray("\xff\x00\xff\x00\xff\x00", 6)) << PhotoProblem::Damaged;
+        QTest::newRow("JPEG with a restart marker out of order")
+            << withRestartOutOfOrder(libjpegCoded(picture, {}, 4)) << PhotoProblem::Damaged;
+        QTest::newRow("progressive JPEG refining values never sent")
+            << withScanParameter(progressive, 2, 0x21) << PhotoProblem::Damaged;
+        QTest::newRow("JPEG of thousands of scans")
+            << jpegWithRepeatedScan(noise(40, 24), 5000) << PhotoProblem::Damaged;
         const QByteArray animated = PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2);
         QTest::newRow("animated GIF cut in its first frame")
             << animated.left(animated.size() / 4) << PhotoProblem::Incomplete;
@@ -1004,6 +1169,8 @@ private slots:
         QTest::newRow("JPEG without its end marker") << baseline.chopped(2) << baseline;
         QTest::newRow("JPEG whose scan says it ends at coefficient 0")
             << withScanParameter(baseline, 1, 0) << baseline;
+        QTest::newRow("JPEG whose scan says it starts at coefficient 1")
+            << withScanParameter(baseline, 0, 1) << baseline;
         QTest::newRow("JPEG whose scan says it leaves out a bit")
             << withScanParameter(baseline, 2, 0x01) << baseline;
         const QByteArray restarts = libjpegCoded(picture, {}, 1);
@@ -1018,6 +1185,32 @@ private slots:
             { scan({ 0, 1, 2 }, 0, 0, 0, 1), scan({ 0 }, 1, 63, 0, 1), scan({ 1 }, 1, 63, 0, 1),
                 scan({ 2 }, 1, 63, 0, 1) });
         QTest::newRow("progressive JPEG that never refines the last bit") << coarse << coarse;
+        QTest::newRow("progressive JPEG of its first scans only, end marker put back")
+            << cutBeforeScan(coarse, 2) << cutBeforeScan(coarse, 2);
+        const QByteArray threeScans = libjpegCoded(
+            picture, { scan({ 0 }, 0, 63, 0, 0), scan({ 1 }, 0, 63, 0, 0), scan({ 2 }, 0, 63, 0, 0) });
+        QTest::newRow("JPEG of a scan for each component") << threeScans << threeScans;
+        QByteArray strayBytes = baseline;
+        strayBytes.insert(strayBytes.indexOf(QByteArray("\xff\xda", 2)), QByteArray("\x01\x02\x03\x04", 4));
+        QTest::newRow("JPEG with stray bytes between two segments") << strayBytes << baseline;
+        QByteArray unknownSegment = baseline;
+        unknownSegment.insert(2, QByteArray("\xff\xeb\x00\x06\x01\x02\x03\x04", 8));
+        QTest::newRow("JPEG with a segment nobody reads") << unknownSegment << baseline;
+        // The arithmetic decoder reads zeros past the end of a scan's data,
+        // which a whole scan may leave out.
+        for (const bool progressive : { false, true }) {
+            const char* coding = progressive ? "progressive arithmetic JPEG" : "arithmetic JPEG";
+            const QByteArray arithmetic = arithmeticJpeg(picture, progressive);
+            QTest::addRow("%s", coding) << arithmetic << arithmetic;
+            const QByteArray restarts = arithmeticJpeg(picture, progressive, 2);
+            QTest::addRow("%s with restart markers", coding) << restarts << restarts;
+            const QByteArray smooth = arithmeticJpeg(gradient(300, 200), progressive);
+            QTest::addRow("%s of a smooth picture", coding) << smooth << smooth;
+            QImage flat(64, 64, QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            const QByteArray flatBytes = arithmeticJpeg(flat, progressive);
+            QTest::addRow("%s of one colour", coding) << flatBytes << flatBytes;
+        }
     }
     void wholeVariantsAreRead()
     {
@@ -1169,6 +1362,7 @@ private slots:
         profiled.setDotsPerMeterX(11811);
         profiled.setDotsPerMeterY(5905);
         QTest::newRow("colour profile and resolution") << encoded(profiled, "JPEG");
+        QTest::newRow("colour profile in two chunks") << withProfileInTwoChunks(encoded(profiled, "JPEG"));
     }
     void jpegDecodedAsThePluginDecodes()
     {
@@ -1306,6 +1500,24 @@ private slots:
             QCOMPARE(askedNow, stopAt);
         }
         QCOMPARE(photoProblemText(PhotoProblem::Cancelled), QString());
+    }
+
+    // Thousands of comment segments held a decode for seconds: the texts of
+    // the first ones are kept, the rest skipped.
+    void commentsPastTheLimitAreSkipped()
+    {
+        const QImage picture = noise(40, 30);
+        QByteArray bytes = jpeg(picture);
+        const int comments = maximumJpegComments + 500;
+        for (int i = comments - 1; i >= 0; --i)
+            bytes = withComment(bytes, "Key" + QByteArray::number(i) + ": value " + QByteArray::number(i));
+        const QImage read = readPhoto(file(QStringLiteral("comments.jpg"), bytes));
+        QCOMPARE(read, pluginDecoded(jpeg(picture)));
+        QCOMPARE(read.textKeys().size(), maximumJpegComments);
+        QCOMPARE(read.text(QStringLiteral("Key0")), QStringLiteral("value 0"));
+        const QString last = QStringLiteral("Key%1").arg(maximumJpegComments - 1);
+        QCOMPARE(read.text(last), QStringLiteral("value %1").arg(maximumJpegComments - 1));
+        QVERIFY(!read.textKeys().contains(QStringLiteral("Key%1").arg(maximumJpegComments)));
     }
 
     // The export measures every photo before it reads any: the size it
