@@ -1,5 +1,6 @@
 #include "DataUri.h"
 #include "ImageCompare.h"
+#include "LibjpegCoding.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
@@ -138,31 +139,11 @@ QImage noise(int width, int height, quint32 seed)
 // at full resolution.
 QByteArray progressiveFullColour(const QImage& image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uchar*>(rgb.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    LibjpegCoding::Options options;
+    options.progressive = true;
+    options.fullChroma = true;
+    options.quality = 75;
+    return LibjpegCoding::coded(image, options);
 }
 
 QByteArray contents(const QString& path)

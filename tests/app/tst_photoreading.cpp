@@ -1,4 +1,5 @@
 #include "BenchPhotos.h"
+#include "LibjpegCoding.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
@@ -417,58 +418,18 @@ QByteArray bmp(int bits, bool topDown, const QVector<quint32>& masks = {})
 }
 
 // `image` coded by libjpeg itself with `scans` as its scan script (none:
-// one baseline scan), a restart marker after every `restartInterval` MCUs
-// when that is not 0, stored in colour space `stored` (for CMYK and YCCK the
-// image's red, green and blue are taken for cyan, magenta and yellow), its
-// colour at full resolution when `fullChroma`, its data coded arithmetically
-// when `arithmetic` rather than by Huffman codes.
+// one baseline scan); see LibjpegCoding::Options for the rest.
 QByteArray libjpegCoded(const QImage& image, const std::vector<jpeg_scan_info>& scans,
     int restartInterval = 0, J_COLOR_SPACE stored = JCS_YCbCr, bool fullChroma = false,
     bool arithmetic = false)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const bool fourChannels = stored == JCS_CMYK || stored == JCS_YCCK;
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = fourChannels ? 4 : 3;
-    info.in_color_space = fourChannels ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (fullChroma)
-        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    if (!scans.empty()) {
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
-    }
-    info.restart_interval = unsigned(restartInterval);
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uchar> fourChannelRow(size_t(rgb.width()) * 4);
-    while (info.next_scanline < info.image_height) {
-        const uchar* in = rgb.constScanLine(int(info.next_scanline));
-        JSAMPROW row = const_cast<uchar*>(in);
-        if (fourChannels) {
-            for (int x = 0; x < rgb.width(); ++x) {
-                std::memcpy(&fourChannelRow[size_t(x) * 4], in + x * 3, 3);
-                fourChannelRow[size_t(x) * 4 + 3] = uchar(in[x * 3] ^ in[x * 3 + 1]);
-            }
-            row = fourChannelRow.data();
-        }
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), int(size));
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    LibjpegCoding::Options options;
+    options.scans = scans;
+    options.restartInterval = restartInterval;
+    options.stored = stored;
+    options.fullChroma = fullChroma;
+    options.arithmetic = arithmetic;
+    return LibjpegCoding::coded(image, options);
 }
 
 // `jpeg` with a comment segment holding `text` put after its start marker.
