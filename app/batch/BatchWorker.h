@@ -101,8 +101,7 @@ public:
     // How a photo of the run is read; readPhoto, unless a test puts a
     // reader of its own in its place. `cancelled` turns true at a Stop that
     // drops the photo. Only while the batch thread is not running.
-    using Reader
-        = std::function<QImage(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)>;
+    using Reader = PhotoReader;
     void setReader(const Reader& reader) { this->reader = reader; }
 
     // The name without extension of the photo at `path`, the run's

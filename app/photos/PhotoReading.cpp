@@ -479,6 +479,23 @@ PhotoHeader readHeader(const QString& path)
     return headerOf(reader, file);
 }
 
+// The size every step after the read works on.
+QSize uprightSize(const PhotoHeader& header)
+{
+    return header.turn & QImageIOHandler::TransformationRotate90 ? header.size.transposed() : header.size;
+}
+
+// The widest pixels a reader gives a photo: 16-bit channels with alpha.
+constexpr qint64 widestPixelBytes = 8;
+
+// The bytes a pixel takes as the photo's reader decodes it; the widest
+// where the reader does not say.
+qint64 decodedPixelBytes(const PhotoHeader& header)
+{
+    const int bits = QImage::toPixelFormat(header.pixelFormat).bitsPerPixel();
+    return bits > 0 ? (bits + 7) / 8 : widestPixelBytes;
+}
+
 } // namespace
 
 QSize photoStoredSize(const QString& path)
@@ -488,8 +505,7 @@ QSize photoStoredSize(const QString& path)
 
 QSize photoUprightSize(const QString& path)
 {
-    const PhotoHeader header = readHeader(path);
-    return header.turn & QImageIOHandler::TransformationRotate90 ? header.size.transposed() : header.size;
+    return uprightSize(readHeader(path));
 }
 
 bool isCompleteJpeg(const QByteArray& data)
@@ -730,8 +746,6 @@ qint64 reducedReadBytes(const QString& path, int longSide)
     const QSize target = reducedDecodeSize(stored, longSide);
     const auto pixels = [](const QSize& size) { return qint64(size.width()) * size.height(); };
 
-    // The widest pixels a reader gives a photo: 16-bit channels with alpha.
-    constexpr qint64 widestPixelBytes = 8;
     qint64 decoded = 0;
     if (header.format == "jpeg") {
         // Decoded at the decoder's own step down, then scaled to `target`.
@@ -740,8 +754,7 @@ qint64 reducedReadBytes(const QString& path, int longSide)
                       (stored.height() + denominator - 1) / denominator))
             * 4;
     } else {
-        const int bits = QImage::toPixelFormat(header.pixelFormat).bitsPerPixel();
-        decoded = pixels(stored) * (bits > 0 ? (bits + 7) / 8 : widestPixelBytes);
+        decoded = pixels(stored) * decodedPixelBytes(header);
     }
     // Turned upright, the photo is copied once more while the first copy
     // is still held.
@@ -759,16 +772,12 @@ PhotoReadCost photoReadCost(const QString& path)
 {
     const PhotoHeader header = readHeader(path);
     PhotoReadCost cost;
-    cost.upright
-        = header.turn & QImageIOHandler::TransformationRotate90 ? header.size.transposed() : header.size;
+    cost.upright = uprightSize(header);
     if (header.size.isEmpty() || exceedsPixelLimit(header.size)) {
         cost.bytes = header.fileBytes;
         return cost;
     }
-    const int bits = QImage::toPixelFormat(header.pixelFormat).bitsPerPixel();
-    // The widest pixels a reader gives a photo: 16-bit channels with alpha.
-    const qint64 pixelBytes = bits > 0 ? (bits + 7) / 8 : 8;
-    const qint64 decoded = qint64(header.size.width()) * header.size.height() * pixelBytes;
+    const qint64 decoded = qint64(header.size.width()) * header.size.height() * decodedPixelBytes(header);
     // The decoder's buffers go before the picture is turned upright, which
     // copies it while the first copy is still held.
     const qint64 turned = header.turn != QImageIOHandler::TransformationNone ? 2 * decoded : decoded;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Photos are read the way cameras and viewers show them: with the
 // orientation their file records applied, so a portrait shot taken with the
 // camera turned shows and exports upright.
@@ -62,6 +64,11 @@ enum class PhotoProblem {
 // list going away): `cancelled` is asked while a JPEG decodes, and once it
 // says yes the read ends with a null image and PhotoProblem::Cancelled.
 QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr, const DecodeCancelled& cancelled = {});
+
+// A way of reading a photo as readPhoto and its kin do, which the export and
+// the thumbnails take so that a test can put a reader of its own in place.
+using PhotoReader
+    = std::function<QImage(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)>;
 
 // The photo for the source view and the preview, which show it with a
 // longer side of at most `longSide` pixels: a JPEG at least twice that size

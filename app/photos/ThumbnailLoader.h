@@ -27,8 +27,7 @@ class ThumbnailLoader : public QObject {
 public:
     // `cancelled` turns true once the loader has gone (or the program is
     // quitting): the read may then end at once, its result is never used.
-    using Reader
-        = std::function<QImage(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)>;
+    using Reader = PhotoReader;
     // The bytes reading the photo at `path` will hold; on a worker thread.
     using Measure = std::function<qint64(const QString& path)>;
 
