@@ -13,11 +13,12 @@
 // through here: QtCore binds its calls to itself directly. What Qt does
 // inside, its own members under its own locks, is not instrumented; the
 // memory its code touches through malloc, free or memcpy is left out too
-// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Emits, Qt's
-// own included, are seen through Qt's signal spy hook and deliveries through
-// its event hook. Each edge is one that Qt guarantees, keyed by what is
-// handed over, so that a race of our code is never hidden by an unrelated
-// hand-over; tests/support/tsan/tst_racereports.cpp checks both ways.
+// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Deliveries
+// are seen through Qt's event hook, the allocations of queued calls through
+// the sanitizer's allocation hook and emits through Qt's signal spy hook.
+// Each edge is one that Qt guarantees, keyed by what is handed over, so that
+// a race of our code is never hidden by an unrelated hand-over;
+// tests/support/tsan/tst_racereports.cpp checks both ways.
 // QFuture::isFinished(), a relaxed load, gets none: it orders nothing.
 //
 // The functions are declared under their mangled names (asm labels), as a
@@ -34,16 +35,19 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVariant>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <typeinfo>
 #include <utility>
 
 // Qt's hook for watching every emit, exported by QtCore for its test library.
@@ -97,39 +101,93 @@ void* futureSync(const QFutureInterfaceBase* future)
     return future->mutex();
 }
 
-// Queued calls and posted events reach the receiving thread through Qt's
-// event queues, under Qt's own locks. Each hand-over is marked where our code
-// makes it and acquired where that very call or event is delivered, so that
-// nothing else is ordered by it:
-// - an event posted with QCoreApplication::postEvent(): keyed by the event;
-// - a functor queued with QMetaObject::invokeMethod(): wrapped in an
-//   OrderedSlot, keyed by the wrapper, whose call and destruction (delivered
-//   or not) come after the posting;
-// - a queued call of a connection to a functor or member function: its slot
-//   is wrapped at connect(), and each emit of that signal of that sender
-//   (seen through Qt's signal spy hook, Qt's own emits included) releases
-//   the pair's key, which a queued call of the connection acquires; an emit
-//   that posts nothing releases a key no delivery acquires;
-// - a QFutureWatcher's notices: keyed by its future (see futureSync()).
-// Connections made by signal and slot names are not seen: our code makes none.
-// A test run with -vs takes the signal spy hook over for its own log.
-
-// One key per (sender, signal), in a table: two pairs that share an entry
-// are ordered a little more than Qt orders them, never less.
-constexpr std::size_t signalKeyCount = std::size_t(1) << 16;
-char signalKeys[signalKeyCount];
-
-void* signalKey(const QObject* sender, int signal)
+// The task's report of its end alone, inside the future's mutex.
+void* futureFinished(const QFutureInterfaceBase* future)
 {
-    std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(sender) ^ (std::uint64_t(unsigned(signal)) << 48);
-    mixed *= 0x9e3779b97f4a7c15u;
-    return &signalKeys[(mixed >> 40) % signalKeyCount];
+    return reinterpret_cast<char*>(future->mutex()) + 1;
 }
 
-// Set by the delivery of a queued call, cleared by the next emit: an
-// OrderedSlot of a connection called meanwhile runs as that queued call, not
-// as a direct call inside an emit.
-thread_local bool deliveryPending = false;
+const QFutureInterfaceBase* watchedFuture(const QFutureWatcherBase* watcher)
+{
+    // Beyond its base a QFutureWatcher<T> holds only its QFuture<T>, itself
+    // only the future's interface, whatever T is.
+    static_assert(sizeof(QFutureWatcher<int>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
+    static_assert(sizeof(QFutureWatcher<void>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
+    return reinterpret_cast<const QFutureInterfaceBase*>(
+        reinterpret_cast<const char*>(watcher) + sizeof(QFutureWatcherBase));
+}
+
+// Queued calls and posted events reach the receiving thread through Qt's
+// event queues, under Qt's own locks. Each hand-over is marked where it is
+// made and acquired where that very call or event is delivered, so that
+// nothing else is ordered by it:
+// - an event posted with QCoreApplication::postEvent(), QObject::deleteLater()
+//   included: keyed by the event;
+// - a queued call (QMetaCallEvent), whoever makes it (an emit, Qt's own
+//   included, to a queued connection of any kind; QMetaObject::invokeMethod();
+//   QTimer::singleShot() with no delay): Qt allocates its event in the
+//   posting thread and posts it at once, inside Qt, so the allocation is
+//   keyed (see allocated()) and the delivery of that event acquires it;
+// - a functor that Qt may call from an event queue (connected with a queued
+//   or automatic connection, queued with invokeMethod(), given to a
+//   QTimer::singleShot()): wrapped in an OrderedSlot, whose call and
+//   destruction (delivered or not) come after its making;
+// - a QFutureWatcher's finished(): keyed by its future's end (see
+//   futureFinished()); its other notices come after no more of the task
+//   than Qt's lock orders when the future is handed to the watcher.
+// A test run with -vs takes the signal spy hook over for its own log, and
+// with it the watchers' finished().
+
+// Qt 5.15's QMetaCallEvent (private, qobject_p.h), member for member: only its
+// size is used, to tell its allocation from others; each delivery checks it.
+struct MetaCallEventLayout : QEvent {
+    MetaCallEventLayout() = delete;
+    // QAbstractMetaCallEvent
+    int signalId;
+    const QObject* sender;
+    QSemaphore* semaphore;
+    // QMetaCallEvent
+    void* slotObject;
+    void** arguments;
+    void* callFunction;
+    int argumentCount;
+    ushort methodOffset;
+    ushort methodRelative;
+    char preallocated[3 * (sizeof(void*) + sizeof(int))];
+};
+
+// An address inside the event that no lock or other key uses.
+void* queuedCallKey(const volatile void* event)
+{
+    return const_cast<char*>(static_cast<const volatile char*>(event)) + 1;
+}
+
+// Every allocation of the size of a QMetaCallEvent, in the thread that makes
+// it: what that thread did before comes before the delivery of the queued
+// call, if that is what it becomes (it is posted by the thread that made it).
+// The key goes with the memory when it is freed.
+void allocated(const volatile void* block, std::size_t size)
+{
+    if (size == sizeof(MetaCallEventLayout))
+        __tsan_release(queuedCallKey(block));
+}
+
+void freed(const volatile void* /*block*/)
+{
+}
+
+// At each delivery of a queued call: Qt's event must be what the allocation
+// hook looks for, else queued calls would go unordered without a word.
+void checkLayout(const QEvent* event)
+{
+    const std::size_t size = __sanitizer_get_allocated_size(event);
+    if (size != 0 && size != sizeof(MetaCallEventLayout)
+        && std::strcmp(typeid(*event).name(), "15QMetaCallEvent") == 0) {
+        std::fprintf(stderr, "QtSynchronisation: Qt's QMetaCallEvent takes %zu bytes, not %zu\n", size,
+            sizeof(MetaCallEventLayout));
+        std::abort();
+    }
+}
 
 // The signals a class declares itself, clones for default arguments included.
 int ownSignalCount(const QMetaObject* meta)
@@ -166,11 +224,9 @@ int signalIndex(const QMetaObject* meta, void** signal)
 // reference goes. Its fields are read only after its making is acquired.
 class OrderedSlot final : public QtPrivate::QSlotObjectBase {
 public:
-    // A null `emitKey`: a call posted now, always queued.
-    OrderedSlot(QtPrivate::QSlotObjectBase* slot, void* emitKey)
+    explicit OrderedSlot(QtPrivate::QSlotObjectBase* slot)
         : QSlotObjectBase(&impl)
         , slot(slot)
-        , emitKey(emitKey)
     {
         __tsan_release(made());
     }
@@ -183,15 +239,11 @@ private:
     {
         auto* self = static_cast<OrderedSlot*>(base);
         switch (which) {
-        case Call: {
-            const bool delivered = std::exchange(deliveryPending, false);
+        case Call:
             __tsan_acquire(self->made());
-            if (delivered && self->emitKey)
-                __tsan_acquire(self->emitKey);
             self->slot->call(receiver, arguments);
             __tsan_release(self->called());
             break;
-        }
         case Compare:
             __tsan_acquire(self->made());
             *result = self->slot->compare(arguments);
@@ -208,13 +260,32 @@ private:
     }
 
     QtPrivate::QSlotObjectBase* slot;
-    void* emitKey;
 };
 
+// The index Qt's signal spy hook reports for QFutureWatcherBase::finished().
+int watcherFinishedIndex()
+{
+    auto finished = &QFutureWatcherBase::finished;
+    const int index = signalIndex(&QFutureWatcherBase::staticMetaObject, reinterpret_cast<void**>(&finished));
+    if (index < 0) {
+        std::fprintf(stderr, "QtSynchronisation: QFutureWatcherBase::finished() not found\n");
+        std::abort();
+    }
+    return index;
+}
+
+// Found before any thread starts: a static made on first use would order
+// every later user after the first.
+const int watcherFinished = watcherFinishedIndex();
+
+// A watcher emits finished() only on the notice its future's end posted (or
+// that a watcher handed an ended future posts under the future's lock).
 void emitting(QObject* sender, int signal, void** /*arguments*/)
 {
-    deliveryPending = false;
-    __tsan_release(signalKey(sender, signal));
+    if (signal != watcherFinished)
+        return;
+    if (const auto* watcher = qobject_cast<const QFutureWatcherBase*>(sender))
+        __tsan_acquire(futureFinished(watchedFuture(watcher)));
 }
 
 QSignalSpyCallbackSet emitHook = { emitting, nullptr, nullptr, nullptr };
@@ -222,23 +293,11 @@ QSignalSpyCallbackSet emitHook = { emitting, nullptr, nullptr, nullptr };
 // Qt calls this hook in the receiving thread before it delivers each event.
 bool deliveringEvent(void** data)
 {
-    auto* receiver = static_cast<QObject*>(data[0]);
     auto* event = static_cast<QEvent*>(data[1]);
-    deliveryPending = event->type() == QEvent::MetaCall;
     __tsan_acquire(event);
-    if (event->type() == QEvent::FutureCallOut) {
-        // Beyond its base a QFutureWatcher<T> holds only its QFuture<T>,
-        // itself only the future's interface, whatever T is: the watcher's
-        // future meets the task's in futureSync().
-        static_assert(
-            sizeof(QFutureWatcher<int>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
-        static_assert(
-            sizeof(QFutureWatcher<void>) == sizeof(QFutureWatcherBase) + sizeof(QFutureInterfaceBase));
-        if (auto* watcher = qobject_cast<QFutureWatcherBase*>(receiver)) {
-            const auto* future = reinterpret_cast<const QFutureInterfaceBase*>(
-                reinterpret_cast<const char*>(watcher) + sizeof(QFutureWatcherBase));
-            __tsan_acquire(futureSync(future));
-        }
+    if (event->type() == QEvent::MetaCall) {
+        checkLayout(event);
+        __tsan_acquire(queuedCallKey(event));
     }
     return false; // Qt delivers the event as usual
 }
@@ -246,6 +305,8 @@ bool deliveringEvent(void** data)
 [[maybe_unused]] const bool deliveryHooked
     = QInternal::registerCallback(QInternal::EventNotifyCallback, deliveringEvent);
 [[maybe_unused]] const bool emitsHooked = (qt_register_signal_spy_callbacks(&emitHook), true);
+[[maybe_unused]] const bool allocationsHooked
+    = __sanitizer_install_malloc_and_free_hooks(allocated, freed) != 0;
 
 // A task handed to a pool thread, wrapped so that the thread that runs it
 // first acquires what the starting thread released: the pool's queue is
@@ -320,11 +381,8 @@ QMetaObject::Connection gwConnect(const QObject* sender, void** signal, const QO
         "PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaO"
         "bject");
     // A direct connection never queues a call.
-    if (slot && sender && senderMeta && (int(type) & ~int(Qt::UniqueConnection)) != Qt::DirectConnection) {
-        const int index = signalIndex(senderMeta, signal);
-        if (index >= 0)
-            slot = new OrderedSlot(slot, signalKey(sender, index));
-    }
+    if (slot && (int(type) & ~int(Qt::UniqueConnection)) != Qt::DirectConnection)
+        slot = new OrderedSlot(slot);
     return forward(sender, signal, receiver, slotPointer, slot, type, types, senderMeta);
 }
 
@@ -540,8 +598,21 @@ bool gwInvokeMethod(
     const bool queued = type == Qt::QueuedConnection || type == Qt::BlockingQueuedConnection
         || (type == Qt::AutoConnection && receiver && receiver->thread() != QThread::currentThread());
     if (call && receiver && queued)
-        call = new OrderedSlot(call, nullptr);
+        call = new OrderedSlot(call);
     return forward(receiver, call, type, result);
+}
+
+// A timer's functor may be called from the receiver's event queue (with no
+// delay Qt queues it with invokeMethod(), inside Qt).
+void gwSingleShot(int msec, Qt::TimerType timerType, const QObject* receiver,
+    QtPrivate::QSlotObjectBase* call) __asm__("_ZN6QTimer14singleShotImplEiN2Qt9TimerTypeEPK7QObjectPN9QtPr"
+                                              "ivate15QSlotObjectBaseE");
+void gwSingleShot(
+    int msec, Qt::TimerType timerType, const QObject* receiver, QtPrivate::QSlotObjectBase* call)
+{
+    GW_REAL(
+        gwSingleShot, "_ZN6QTimer14singleShotImplEiN2Qt9TimerTypeEPK7QObjectPN9QtPrivate15QSlotObjectBaseE");
+    forward(msec, timerType, receiver, call ? new OrderedSlot(call) : nullptr);
 }
 
 void gwPostEvent(QObject* receiver, QEvent* event, int priority) __asm__(
@@ -553,6 +624,14 @@ void gwPostEvent(QObject* receiver, QEvent* event, int priority)
     forward(receiver, event, priority);
 }
 
+// Qt's deleteLater() posts its event inside Qt, past the function above: it
+// is posted here as Qt posts it.
+void gwDeleteLater(QObject* object) __asm__("_ZN7QObject11deleteLaterEv");
+void gwDeleteLater(QObject* object)
+{
+    QCoreApplication::postEvent(object, new QDeferredDeleteEvent());
+}
+
 // QFuture: the task's reportFinished() comes before waitForFinished() and
 // waitForResult() return in another thread.
 void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__(
@@ -560,9 +639,23 @@ void gwFutureReportFinished(QFutureInterfaceBase* future) __asm__(
 void gwFutureReportFinished(QFutureInterfaceBase* future)
 {
     GW_REAL(gwFutureReportFinished, "_ZN20QFutureInterfaceBase14reportFinishedEv");
-    // Also what its watchers' finished() comes after (see deliveringEvent()).
+    // Qt reports it under the future's lock, and posts its watchers' notice
+    // of it there (see emitting()).
+    __tsan_acquire(futureSync(future));
     __tsan_release(futureSync(future));
+    __tsan_release(futureFinished(future));
     forward(future);
+}
+
+// Handed a future, a watcher posts notices of what the future has reported
+// so far, under the future's lock.
+void gwWatcherConnect(QFutureWatcherBase* watcher) __asm__(
+    "_ZN18QFutureWatcherBase22connectOutputInterfaceEv");
+void gwWatcherConnect(QFutureWatcherBase* watcher)
+{
+    GW_REAL(gwWatcherConnect, "_ZN18QFutureWatcherBase22connectOutputInterfaceEv");
+    forward(watcher);
+    __tsan_acquire(futureSync(watchedFuture(watcher)));
 }
 
 void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__(

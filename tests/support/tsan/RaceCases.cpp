@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVector>
 #include <QtConcurrent>
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -235,6 +237,147 @@ int queuedSignal()
     return 0;
 }
 
+// A worker's queued call, then a write that a later emit of the same signal
+// follows without posting anything (the connection is gone): the queued
+// call is ordered after the emit that posted it, not after the write.
+int emitAfterDisconnect()
+{
+    int value = 0;
+    std::atomic<bool> emitted { false };
+    Sender sender;
+    QObject gui;
+    const QMetaObject::Connection connection
+        = QObject::connect(&sender, &Sender::ping, &gui, [&value] { std::printf("%d\n", value); });
+    const std::unique_ptr<QThread> worker = started([&] {
+        emit sender.ping();
+        QObject::disconnect(connection);
+        value = 1;
+        emit sender.ping();
+        emitted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(emitted);
+    worker->wait();
+    return 0;
+}
+
+// One worker's emit posts a queued call; a second thread then writes and
+// emits the same signal of the same sender. The first call is ordered after
+// the first emit only.
+int emitFromThirdThread()
+{
+    int value = 0;
+    std::atomic<bool> firstEmitted { false };
+    std::atomic<bool> secondEmitted { false };
+    Sender sender;
+    QObject gui;
+    QObject::connect(&sender, &Sender::ping, &gui, [&value] { std::printf("%d\n", value); });
+    const std::unique_ptr<QThread> first = started([&] {
+        emit sender.ping();
+        firstEmitted.store(true, std::memory_order_relaxed);
+    });
+    const std::unique_ptr<QThread> second = started([&] {
+        waitFor(firstEmitted);
+        value = 1;
+        emit sender.ping();
+        secondEmitted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(secondEmitted);
+    first->wait();
+    second->wait();
+    return 0;
+}
+
+// Two senders at one address, one after the other: whatever is keyed by
+// the sender and its signal, they share. The first one's queued call comes
+// after its own emit, not after the second one's.
+int emitOfSenderInSamePlace()
+{
+    int value = 0;
+    std::atomic<bool> emitted { false };
+    alignas(Sender) unsigned char place[sizeof(Sender)];
+    QObject gui;
+    const std::unique_ptr<QThread> worker = started([&] {
+        auto* first = new (place) Sender;
+        QObject::connect(first, &Sender::ping, &gui, [&value] { std::printf("%d\n", value); });
+        emit first->ping();
+        first->~Sender();
+        value = 1;
+        auto* second = new (place) Sender;
+        emit second->ping();
+        second->~Sender();
+        emitted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(emitted);
+    worker->wait();
+    return 0;
+}
+
+// A functor a worker hands to this thread's event queue through a timer of
+// no delay comes after the worker's write.
+int timerFromWorker()
+{
+    int value = 0;
+    std::atomic<bool> posted { false };
+    QObject gui;
+    const std::unique_ptr<QThread> worker = started([&] {
+        value = 1;
+        QTimer::singleShot(0, &gui, [&value] { std::printf("%d\n", value); });
+        posted.store(true, std::memory_order_relaxed);
+    });
+    deliverWhen(posted);
+    worker->wait();
+    return 0;
+}
+
+// Reads its member when it goes.
+class Holder : public QObject {
+public:
+    ~Holder() override { std::printf("%d\n", value); }
+    int value = 0;
+};
+
+// A worker writes an object's member and has it deleted later, here.
+int deleteLaterFromWorker()
+{
+    auto* holder = new Holder;
+    std::atomic<bool> posted { false };
+    const std::unique_ptr<QThread> worker = started([&] {
+        holder->value = 1;
+        holder->deleteLater();
+        posted.store(true, std::memory_order_relaxed);
+    });
+    waitFor(posted);
+    // Outside an event loop, deferred deletions are delivered only when asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    worker->wait();
+    return 0;
+}
+
+// The task writes at its end; the watcher has its future before the task
+// ends. Its started() comes after the task's start only, its finished()
+// after the task's end.
+int futureWatcherNotice(bool finishedNotice)
+{
+    int value = 0;
+    std::atomic<bool> watched { false };
+    QFutureWatcher<void> watcher;
+    const auto read = [&value] { std::printf("%d\n", value); };
+    if (finishedNotice)
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, read);
+    else
+        QObject::connect(&watcher, &QFutureWatcher<void>::started, read);
+    const QFuture<void> future = QtConcurrent::run([&] {
+        waitFor(watched);
+        value = 1;
+    });
+    watcher.setFuture(future);
+    watched.store(true, std::memory_order_relaxed);
+    while (!future.isFinished())
+        QThread::yieldCurrentThread();
+    QCoreApplication::sendPostedEvents();
+    return 0;
+}
+
 int postedEvent()
 {
     int value = 0;
@@ -314,6 +457,13 @@ int main(int argc, char** argv)
         { "captureDelivered", [] { return captureWrittenBeforePosting(true); } },
         { "captureUndelivered", [] { return captureWrittenBeforePosting(false); } },
         { "queuedSignal", queuedSignal },
+        { "emitAfterDisconnect", emitAfterDisconnect },
+        { "emitFromThirdThread", emitFromThirdThread },
+        { "emitOfSenderInSamePlace", emitOfSenderInSamePlace },
+        { "timerFromWorker", timerFromWorker },
+        { "deleteLaterFromWorker", deleteLaterFromWorker },
+        { "watcherStarted", [] { return futureWatcherNotice(false); } },
+        { "watcherFinished", [] { return futureWatcherNotice(true); } },
         { "postedEvent", postedEvent },
         { "futureWatched", futureWatched },
         { "poolTasks", [] { return poolTasks(false); } },

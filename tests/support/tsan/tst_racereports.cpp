@@ -26,6 +26,14 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     // A queued functor's capture destroyed after its call races with what
     // the posting thread wrote after posting it.
     QTest::newRow("capture written after posting") << "captureWrittenAfterPosting" << true;
+    // A queued call comes after the emit that posted it, not after later
+    // emits of that signal: one that posts nothing (disconnected), another
+    // thread's, or another sender's in the same place.
+    QTest::newRow("write between an emit and one after disconnecting") << "emitAfterDisconnect" << true;
+    QTest::newRow("write before another thread's emit") << "emitFromThirdThread" << true;
+    QTest::newRow("write before another sender's emit, same place") << "emitOfSenderInSamePlace" << true;
+    // A watcher's started() comes after the task's start, not its end.
+    QTest::newRow("task's end read in its watcher's started()") << "watcherStarted" << true;
     QTest::newRow("two pool tasks writing one int") << "poolTasks" << true;
     QTest::newRow("shared vector detached on two pool threads") << "flowDetached" << true;
 
@@ -35,6 +43,9 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     QTest::newRow("queued signal") << "queuedSignal" << false;
     QTest::newRow("posted event") << "postedEvent" << false;
     QTest::newRow("future's watcher") << "futureWatched" << false;
+    QTest::newRow("task's end read in its watcher's finished()") << "watcherFinished" << false;
+    QTest::newRow("functor of a timer started by a worker") << "timerFromWorker" << false;
+    QTest::newRow("object deleted later for a worker") << "deleteLaterFromWorker" << false;
     QTest::newRow("two pool tasks writing under a mutex") << "poolTasksLocked" << false;
     QTest::newRow("shared vector walked const on two pool threads") << "flowConstWalk" << false;
 }
