@@ -43,6 +43,7 @@
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/tsan_interface.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,20 +64,29 @@ void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbacks);
 
 namespace {
 
-// Qt's function of that mangled name, as a plain function taking `this` first.
-template <typename Function> Function real(const char* symbol)
+// Qt's function of that mangled name, as a plain function taking `this`
+// first, found once. Not a static made on first use: its guard would order
+// every thread's first call after all that the first caller did before its
+// own. Two first calls at once both look it up, and find the same.
+template <typename Function> Function real(std::atomic<void*>& found, const char* symbol)
 {
-    void* found = dlsym(RTLD_NEXT, symbol);
-    if (!found) {
-        std::fprintf(stderr, "QtSynchronisation: %s not found in Qt\n", symbol);
-        std::abort();
+    void* function = found.load(std::memory_order_relaxed);
+    if (!function) {
+        function = dlsym(RTLD_NEXT, symbol);
+        if (!function) {
+            std::fprintf(stderr, "QtSynchronisation: %s not found in Qt\n", symbol);
+            std::abort();
+        }
+        found.store(function, std::memory_order_relaxed);
     }
-    return reinterpret_cast<Function>(found);
+    return reinterpret_cast<Function>(function);
 }
 
 // Inside a replacement: `forward` is Qt's function of the same mangled name
 // and type.
-#define GW_REAL(replacement, symbol) static const auto forward = real<decltype(&replacement)>(symbol)
+#define GW_REAL(replacement, symbol)                                                                         \
+    static std::atomic<void*> found;                                                                         \
+    const auto forward = real<decltype(&replacement)>(found, symbol)
 
 // After a call that may or may not take its lock or semaphore.
 bool acquiredIf(bool taken, void* sync)

@@ -312,6 +312,29 @@ int emitOfSenderInSamePlace()
     return 0;
 }
 
+// A worker writes, then queues a call to an object of its own; this thread
+// then queues one to itself, the first from it, and reads. The two posts go
+// to different threads: nothing orders the read after the write.
+int firstQueuedCallOfEachThread()
+{
+    int value = 0;
+    std::atomic<bool> posted { false };
+    QObject gui;
+    const std::unique_ptr<QThread> worker = started([&] {
+        QObject own;
+        value = 1;
+        QMetaObject::invokeMethod(
+            &own, [] {}, Qt::QueuedConnection);
+        posted.store(true, std::memory_order_relaxed);
+    });
+    waitFor(posted);
+    QMetaObject::invokeMethod(
+        &gui, [&value] { std::printf("%d\n", value); }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    worker->wait();
+    return 0;
+}
+
 // A functor a worker hands to this thread's event queue through a timer of
 // no delay comes after the worker's write.
 int timerFromWorker()
@@ -460,6 +483,7 @@ int main(int argc, char** argv)
         { "emitAfterDisconnect", emitAfterDisconnect },
         { "emitFromThirdThread", emitFromThirdThread },
         { "emitOfSenderInSamePlace", emitOfSenderInSamePlace },
+        { "firstQueuedCallOfEachThread", firstQueuedCallOfEachThread },
         { "timerFromWorker", timerFromWorker },
         { "deleteLaterFromWorker", deleteLaterFromWorker },
         { "watcherStarted", [] { return futureWatcherNotice(false); } },
