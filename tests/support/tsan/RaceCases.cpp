@@ -401,6 +401,21 @@ int futureWatcherNotice(bool finishedNotice)
     return 0;
 }
 
+// A watcher handed a future that has ended: Qt posts all its notices under
+// the future's lock, after the task's end.
+int watcherOfEndedFuture()
+{
+    int value = 0;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::started, [&value] { std::printf("%d\n", value); });
+    const QFuture<void> future = QtConcurrent::run([&value] { value = 1; });
+    while (!future.isFinished())
+        QThread::yieldCurrentThread();
+    watcher.setFuture(future);
+    QCoreApplication::sendPostedEvents();
+    return 0;
+}
+
 int postedEvent()
 {
     int value = 0;
@@ -488,6 +503,7 @@ int main(int argc, char** argv)
         { "deleteLaterFromWorker", deleteLaterFromWorker },
         { "watcherStarted", [] { return futureWatcherNotice(false); } },
         { "watcherFinished", [] { return futureWatcherNotice(true); } },
+        { "watcherOfEndedFuture", watcherOfEndedFuture },
         { "postedEvent", postedEvent },
         { "futureWatched", futureWatched },
         { "poolTasks", [] { return poolTasks(false); } },

@@ -46,6 +46,7 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     QTest::newRow("posted event") << "postedEvent" << false;
     QTest::newRow("future's watcher") << "futureWatched" << false;
     QTest::newRow("task's end read in its watcher's finished()") << "watcherFinished" << false;
+    QTest::newRow("ended task read in its new watcher's started()") << "watcherOfEndedFuture" << false;
     QTest::newRow("functor of a timer started by a worker") << "timerFromWorker" << false;
     QTest::newRow("object deleted later for a worker") << "deleteLaterFromWorker" << false;
     QTest::newRow("two pool tasks writing under a mutex") << "poolTasksLocked" << false;
