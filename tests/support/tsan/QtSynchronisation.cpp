@@ -175,7 +175,9 @@ void* queuedCallKey(const volatile void* event)
 // Every allocation of the size of a QMetaCallEvent, in the thread that makes
 // it: what that thread did before comes before the delivery of the queued
 // call, if that is what it becomes (it is posted by the thread that made it).
-// The key goes with the memory when it is freed.
+// The key goes with the memory when it is freed. The copies of the call's
+// arguments are made after it: those our code makes (types of ours) are
+// not ordered (README).
 void allocated(const volatile void* block, std::size_t size)
 {
     if (size == sizeof(MetaCallEventLayout))
