@@ -26,7 +26,8 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     // A queued functor's capture destroyed after its call races with what
     // the posting thread wrote after posting it.
     QTest::newRow("capture written after posting") << "captureWrittenAfterPosting" << true;
-    // Nor does the first use of a marked Qt call in each of two threads.
+    // One thread's first call of a marked Qt function orders nothing for
+    // another thread's first call of it.
     QTest::newRow("first queued call of each of two threads") << "firstQueuedCallOfEachThread" << true;
     // A queued call comes after the emit that posted it, not after later
     // emits of that signal: one that posts nothing (disconnected), another
