@@ -24,11 +24,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QtMath>
 #include <QtWidgets>
 
-#include <QtMath>
-
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
