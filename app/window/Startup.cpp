@@ -19,6 +19,32 @@ const QString promoCategory = QStringLiteral("photo");
 const int helpImageCount = 11;
 const int dropAreaSide = 400;
 
+struct LibraryNotice {
+    const char* name;
+    const char* use;
+    // The copyright lines, and any statement the licence asks the
+    // documentation to make, as HTML lines.
+    const char* notice;
+    const char* licence;
+};
+
+const LibraryNotice libraryNotices[] = {
+    { "libjpeg-turbo", "JPEG photos",
+        "This software is based in part on the work of the Independent JPEG Group.<BR>"
+        "Copyright (C) 1991-2020 Thomas G. Lane, Guido Vollbeding<BR>"
+        "Copyright (C) 2009-2023 D. R. Commander and others",
+        "the IJG licence, BSD-3-Clause and the zlib licence" },
+    { "libpng", "PNG pictures, through Qt", "Copyright (c) 1995-2022 The PNG Reference Library Authors",
+        "the libpng licence" },
+    { "zlib", "compressed picture data, through Qt",
+        "Copyright (C) 1995-2013 Jean-loup Gailly and Mark Adler", "the zlib licence" },
+    { "LibTIFF", "TIFF pictures, through Qt's plug-in",
+        "Copyright (c) 1988-1997 Sam Leffler<BR>Copyright (c) 1991-1997 Silicon Graphics, Inc.",
+        "the LibTIFF licence" },
+    { "libwebp", "WebP pictures, through Qt's plug-in",
+        "Copyright (C) 2010, Google Inc. All rights reserved.", "BSD-3-Clause" },
+};
+
 } // namespace
 
 Startup::Startup(int& argc, char** argv)
@@ -28,6 +54,7 @@ Startup::Startup(int& argc, char** argv)
     QCoreApplication::setApplicationVersion(applicationVersion);
     QCoreApplication::setOrganizationDomain(organisationDomain());
     app->setStyleSheet(applicationStyleSheet());
+    app->appendAboutText(libraryCredits(app->resourcesPath()));
     app->setWebPageName(QString());
     // Before the page: its application menu lists the privacy policy only
     // when the address is known when the menu is built.
@@ -85,6 +112,18 @@ QStringList helpImagePaths(const QString& resourcesFolder, const QString& langua
     for (int number = 1; number <= helpImageCount; ++number)
         paths << resourcesFolder + QStringLiteral("GW%1_%2.jpeg").arg(number).arg(language);
     return paths;
+}
+
+QString libraryCredits(const QString& resourcesFolder)
+{
+    QString credits;
+    for (const LibraryNotice& library : libraryNotices)
+        credits += QStringLiteral("<BR><B>") + QLatin1String(library.name) + QStringLiteral("</B> (")
+            + QLatin1String(library.use) + QStringLiteral(")<BR>") + QLatin1String(library.notice)
+            + QStringLiteral("<BR>under ") + QLatin1String(library.licence) + QStringLiteral("<BR>");
+    // Escaped, so a quote or "<" in the install folder cannot break the markup.
+    return credits + QStringLiteral("<BR>Every notice and licence in full: <A HREF=\"file://")
+        + resourcesFolder.toHtmlEscaped() + QStringLiteral("NOTICES\">(all notices)</A><BR>");
 }
 
 QString productWebSite()

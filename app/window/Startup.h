@@ -48,6 +48,12 @@ QString helpImageLanguage(const QString& language);
 // The eleven help-image paths, first to last, in the resources folder.
 QStringList helpImagePaths(const QString& resourcesFolder, const QString& language);
 
+// The legal page's credits for the libraries the program links besides Qt
+// (directly, or through Qt and its image-format plug-ins): each library with
+// the notice its licence asks for, and a link to the shipped notices file
+// that holds every licence in full.
+QString libraryCredits(const QString& resourcesFolder);
+
 // Identity of the program set at start-up.
 QString productWebSite();
 QString privacyPolicyAddress();

@@ -468,6 +468,40 @@ private slots:
         QCOMPARE(dialog.size(), pages);
     }
 
+    // The other libraries' notices open inside the dialog as the licence
+    // does, always our own copy from the resources folder.
+    void noticesLinkShowsTheNoticesAsPlainText_data()
+    {
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("the resources folder") << GwTest::sandboxHome() + QStringLiteral("/Resources/NOTICES");
+        QTest::newRow("another folder") << QStringLiteral("/nowhere/NOTICES");
+    }
+    void noticesLinkShowsTheNoticesAsPlainText()
+    {
+        QFETCH(QString, linked);
+        const QString notices = QStringLiteral("NOTICES\nzlib\nJean-loup Gailly <jloup@gzip.org>\n");
+        {
+            QFile file(GwTest::sandboxHome() + QStringLiteral("/Resources/NOTICES"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(notices.toUtf8());
+        }
+        auto* app = qobject_cast<QMWidgets::App*>(qApp);
+        const QString credits = app->aboutText();
+        const auto restore = qScopeGuard([&] {
+            app->setAboutText(credits);
+            QFile::remove(GwTest::sandboxHome() + QStringLiteral("/Resources/NOTICES"));
+        });
+        app->appendAboutText(QStringLiteral("<A HREF=\"file://%1\">(all notices)</A>").arg(linked));
+
+        GwTest::UrlRecorder recorder;
+        AboutDialog dialog;
+        showDialog(dialog);
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        clickLink(legal(dialog), QStringLiteral("(all notices)"));
+        QCOMPARE(legal(dialog)->toPlainText(), notices);
+        QCOMPARE(recorder.urls(), QList<QUrl>());
+    }
+
     void missingLicenceKeepsTheCredits()
     {
         AboutDialog dialog;

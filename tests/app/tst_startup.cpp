@@ -1,6 +1,7 @@
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
 
+#include "dialogs/AboutDialog.h"
 #include "flow/FlowDocument.h"
 #include "flow/FlowPanel.h"
 #include "frame/ProductApp.h"
@@ -15,8 +16,10 @@
 #include <QFileOpenEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
 
@@ -94,6 +97,8 @@ private slots:
     void dropBringsUpThePage();
     void fileOpenRequestsBringUpThePage();
     void exitCodeAndTeardownOrder();
+    void legalPageGivesEachLibrarysNotice_data();
+    void legalPageGivesEachLibrarysNotice();
 };
 
 void TestStartup::init()
@@ -246,6 +251,75 @@ void TestStartup::exitCodeAndTeardownOrder()
     QCOMPARE(destroyed,
         (QStringList {
             QStringLiteral("drop area"), QStringLiteral("main page"), QStringLiteral("application") }));
+}
+
+void TestStartup::legalPageGivesEachLibrarysNotice_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("licence");
+    // The notice on the legal page; a line of the licence in the full notices.
+    QTest::newRow("Qt") << "Qt 5 Toolkit"
+                        << "under LGPLv3"
+                        << "GNU Lesser General Public License version 3";
+    QTest::newRow("libjpeg-turbo")
+        << "libjpeg-turbo"
+        << "This software is based in part on the work of the Independent JPEG Group"
+        << "(2) If only executable code is distributed, then the accompanying";
+    QTest::newRow("libpng") << "libpng"
+                            << "Copyright (c) 1995-2022 The PNG Reference Library Authors"
+                            << "The PNG Reference Library is supplied \"AS IS\".";
+    QTest::newRow("zlib") << "zlib"
+                          << "Copyright (C) 1995-2013 Jean-loup Gailly and Mark Adler"
+                          << "1. The origin of this software must not be misrepresented; you must not";
+    QTest::newRow("LibTIFF") << "LibTIFF"
+                             << "Copyright (c) 1988-1997 Sam Leffler"
+                             << "documentation, and (ii) the names of Sam Leffler and Silicon Graphics";
+    QTest::newRow("libwebp") << "libwebp"
+                             << "Copyright (C) 2010, Google Inc. All rights reserved."
+                             << "* Neither the name of Google nor the names of its contributors may";
+}
+
+void TestStartup::legalPageGivesEachLibrarysNotice()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, notice);
+    QFETCH(QString, licence);
+    const std::unique_ptr<Startup> program = start();
+    QMWidgets::AboutDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* legalNotices = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("&Legal Notices"))
+            legalNotices = button;
+    QVERIFY(legalNotices);
+    QTest::mouseClick(legalNotices, Qt::LeftButton);
+    auto* page = dialog.findChild<QTextBrowser*>(QStringLiteral("AboutLegalInfo"));
+    QVERIFY(page && page->isVisible());
+
+    // The library, and its notice in the lines under its name.
+    const QString credits = page->toPlainText();
+    const int named = credits.indexOf(library);
+    QVERIFY2(named >= 0, qPrintable(credits));
+    const int noticed = credits.indexOf(notice, named);
+    QVERIFY2(noticed >= 0 && noticed - named < 300, qPrintable(credits));
+
+    // The link under the credits opens every notice and licence in full,
+    // as they are shipped beside the program.
+    const QTextCursor link = page->document()->find(QStringLiteral("(all notices)"));
+    QVERIFY2(!link.isNull(), qPrintable(credits));
+    QTextCursor inside(page->document());
+    inside.setPosition(link.selectionStart() + 1);
+    page->setTextCursor(inside);
+    page->ensureCursorVisible();
+    QTest::mouseClick(
+        page->viewport(), Qt::LeftButton, Qt::NoModifier, page->cursorRect(inside).center() + QPoint(2, 0));
+    const QString notices = page->toPlainText();
+    QVERIFY2(notices.startsWith(QLatin1String("NOTICES OF THE LIBRARIES GLINTWAVE USES")),
+        qPrintable(notices.left(200)));
+    QVERIFY2(notices.contains(licence), qPrintable(licence));
+    QVERIFY(notices.contains(library, Qt::CaseInsensitive));
 }
 
 GW_TEST_MAIN_NOAPP(TestStartup)

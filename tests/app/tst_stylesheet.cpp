@@ -3,7 +3,9 @@
 #include "flow/FlowPanel.h"
 #include "flow/NodesTabBar.h"
 #include "nodes/BaseNode.h"
+#include "nodes/MRRNode.h"
 #include "nodes/NodeRegistry.h"
+#include "nodes/RTTNode.h"
 #include "promotion/PromoMenuBar.h"
 #include "widgets/DropWidget.h"
 #include "widgets/ImageViewer.h"
@@ -22,9 +24,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QtMath>
 #include <QtWidgets>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,169 @@ bool near(QRgb a, QRgb b, int delta)
         && qAbs(qBlue(a) - qBlue(b)) <= delta;
 }
 
+// The glyph of a node page's button as the page shows it, white on black:
+// the light strokes of its picture without the plate and its grey rim.
+QImage glyphInk(QPushButton* button)
+{
+    button->ensurePolished();
+    button->resize(button->minimumSize());
+    const QImage shown = grabbed(button);
+    QImage ink(shown.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(ink.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            out[x] = qGray(in[x]) > 180 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return ink;
+}
+
+// The ink with every area it encloses filled in, so that a shape drawn in
+// outline and the same shape filled have one silhouette.
+QImage silhouette(const QImage& ink)
+{
+    const int w = ink.width();
+    const int h = ink.height();
+    std::vector<char> outside(size_t(w) * size_t(h), 0);
+    std::vector<QPoint> open;
+    const auto reach = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        const size_t at = size_t(y) * size_t(w) + size_t(x);
+        if (outside[at] || qRed(reinterpret_cast<const QRgb*>(ink.constScanLine(y))[x]) != 0)
+            return;
+        outside[at] = 1;
+        open.push_back(QPoint(x, y));
+    };
+    for (int x = 0; x < w; ++x) {
+        reach(x, 0);
+        reach(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        reach(0, y);
+        reach(w - 1, y);
+    }
+    while (!open.empty()) {
+        const QPoint p = open.back();
+        open.pop_back();
+        reach(p.x() + 1, p.y());
+        reach(p.x() - 1, p.y());
+        reach(p.x(), p.y() + 1);
+        reach(p.x(), p.y() - 1);
+    }
+    QImage shape(ink.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(shape.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            out[x] = outside[size_t(y) * size_t(w) + size_t(x)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return shape;
+}
+
+// The share of the white pixels of either picture that the other lacks
+// within a pixel around: a stroke drawn half a pixel off, or an outline's
+// pen against a filled shape's edge, is no difference in what is shown.
+double mismatch(const QImage& a, const QImage& b)
+{
+    const auto white = [](const QImage& image, int x, int y) {
+        return qRed(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]) != 0;
+    };
+    const auto whiteNear = [&](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && y + dy >= 0 && x + dx < image.width() && y + dy < image.height()
+                    && white(image, x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    int shown = 0;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const bool inA = white(a, x, y);
+            const bool inB = white(b, x, y);
+            shown += inA || inB;
+            differing += (inA && !whiteNear(b, x, y)) || (inB && !whiteNear(a, x, y));
+        }
+    return shown ? double(differing) / shown : 1.0;
+}
+
+// A black picture with one red mark; a turn or a flip moves the mark.
+QImage markedPhoto(int width, int height, const QRect& mark)
+{
+    QImage photo(width, height, QImage::Format_ARGB32);
+    photo.fill(Qt::black);
+    QPainter painter(&photo);
+    painter.fillRect(mark, Qt::red);
+    return photo;
+}
+
+// Where the red mark of a picture is, from its middle.
+QPointF markFromMiddle(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QPointF sum;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(row[x]) > 128) {
+                sum += QPointF(x + 0.5, y + 0.5);
+                ++count;
+            }
+    }
+    if (count == 0)
+        return QPointF();
+    return sum / count - QPointF(image.width() / 2.0, image.height() / 2.0);
+}
+
+// Which way a round arrow turns, read as a person reads it: the arc leaves
+// a gap, and the end that carries the head is the one the arc runs to. The
+// ink is counted in sectors of 10 degrees around the picture's middle, in
+// the order a clock's hand passes them (screen y runs down); the head is the
+// heavier of the sectors on either side of the gap. Returns +1 for
+// clockwise, -1 for counter-clockwise, 0 when no gap or no head shows.
+int arrowTurn(const QImage& ink)
+{
+    const int sectors = 36;
+    std::vector<int> counts(sectors, 0);
+    const QPointF middle(ink.width() / 2.0, ink.height() / 2.0);
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x) {
+            if (qRed(row[x]) == 0)
+                continue;
+            const qreal degrees = qRadiansToDegrees(qAtan2(y + 0.5 - middle.y(), x + 0.5 - middle.x()));
+            counts[size_t(int(std::floor((degrees + 180.0) / 10.0)) % sectors)] += 1;
+        }
+    }
+    // The longest run of empty sectors, going round.
+    int gapStart = -1;
+    int gapLength = 0;
+    for (int start = 0; start < sectors; ++start) {
+        if (counts[size_t(start)] != 0 || counts[size_t((start + sectors - 1) % sectors)] == 0)
+            continue;
+        int length = 0;
+        while (length < sectors && counts[size_t((start + length) % sectors)] == 0)
+            ++length;
+        if (length > gapLength) {
+            gapStart = start;
+            gapLength = length;
+        }
+    }
+    if (gapLength < 2 || gapLength == sectors)
+        return 0;
+    int before = 0;
+    int after = 0;
+    for (int i = 1; i <= 3; ++i) {
+        before += counts[size_t((gapStart - i + sectors) % sectors)];
+        after += counts[size_t((gapStart + gapLength - 1 + i) % sectors)];
+    }
+    if (before == after)
+        return 0;
+    return before > after ? 1 : -1;
+}
+
 } // namespace
 
 class TestStyleSheet : public QObject {
@@ -161,6 +329,10 @@ private slots:
     void imageButtonsShowTheirPicture_data();
     void imageButtonsShowTheirPicture();
     void viewerZoomButtonsPictureWhatTheyDo();
+    void mirrorButtonsPictureWhatTheyDo_data();
+    void mirrorButtonsPictureWhatTheyDo();
+    void rotateButtonsPictureWhatTheyDo_data();
+    void rotateButtonsPictureWhatTheyDo();
     void labelsWithoutRuleGetTheClassLook();
     void completerPopupIsReadable();
     void disabledSliderLooksDisabled();
@@ -441,6 +613,81 @@ void TestStyleSheet::viewerZoomButtonsPictureWhatTheyDo()
     const int plus = ink(enlarging);
     const int minus = ink(reducing);
     QVERIFY2(plus > minus, qPrintable(QStringLiteral("enlarging %1, reducing %2").arg(plus).arg(minus)));
+}
+
+void TestStyleSheet::mirrorButtonsPictureWhatTheyDo_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("key Horizontal") << "MirrorVButton";
+    QTest::newRow("key Vertical") << "MirrorHButton";
+}
+
+// Each mirror button pictures a shape and its mirror image about an axis:
+// the flip that the button gives the photo must carry the picture's
+// silhouette onto itself, and the other flip must not.
+void TestStyleSheet::mirrorButtonsPictureWhatTheyDo()
+{
+    QFETCH(QString, objectName);
+    MRRNode node;
+    auto* button = node.findChild<QPushButton*>(objectName);
+    QVERIFY(button);
+    for (QPushButton* each : node.findChildren<QPushButton*>())
+        if (each->isChecked())
+            each->click();
+    const QImage shape = silhouette(glyphInk(button));
+
+    // What a click does to a photo with a mark in its top left corner.
+    const QImage photo = markedPhoto(40, 30, QRect(2, 3, 6, 5));
+    QCOMPARE(MRRNode::processXml(photo, node.toXmlString()).convertToFormat(QImage::Format_ARGB32), photo);
+    button->click();
+    const QImage flipped
+        = MRRNode::processXml(photo, node.toXmlString()).convertToFormat(QImage::Format_ARGB32);
+    const bool leftToRight = flipped == photo.mirrored(true, false);
+    QVERIFY2(leftToRight || flipped == photo.mirrored(false, true), "a click flips the photo");
+
+    const double same = mismatch(
+        shape, MRRNode::processXml(shape, node.toXmlString()).convertToFormat(QImage::Format_ARGB32));
+    const double other = mismatch(shape, shape.mirrored(!leftToRight, leftToRight));
+    const QString figures
+        = QStringLiteral("%1 flips %2; the picture's silhouette differs by %3 under that flip, by "
+                         "%4 under the other")
+              .arg(objectName, leftToRight ? "left to right" : "top to bottom")
+              .arg(same)
+              .arg(other);
+    QVERIFY2(same < 0.1 && other > 0.25, qPrintable(figures));
+}
+
+void TestStyleSheet::rotateButtonsPictureWhatTheyDo_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("rotate left") << "RotateLeftButton";
+    QTest::newRow("rotate right") << "RotateRightButton";
+}
+
+void TestStyleSheet::rotateButtonsPictureWhatTheyDo()
+{
+    QFETCH(QString, objectName);
+    RTTNode node;
+    auto* button = node.findChild<QPushButton*>(objectName);
+    QVERIFY(button);
+    const int arrow = arrowTurn(glyphInk(button));
+    QVERIFY2(arrow != 0, "the picture shows a round arrow with a head");
+
+    // A square photo marked at the top middle: the mark moves a quarter
+    // round, clockwise when the cross product (y down) of where it was and
+    // where it is comes out positive.
+    const QImage photo = markedPhoto(31, 31, QRect(13, 1, 5, 5));
+    const QPointF before = markFromMiddle(RTTNode::processXml(photo, node.toXmlString()));
+    button->click();
+    const QPointF after = markFromMiddle(RTTNode::processXml(photo, node.toXmlString()));
+    const qreal cross = before.x() * after.y() - before.y() * after.x();
+    QVERIFY2(qAbs(cross) > 50, "a click turns the photo a quarter");
+    const int turn = cross > 0 ? 1 : -1;
+
+    QVERIFY2(arrow == turn,
+        qPrintable(QStringLiteral("%1 turns the photo %2, its arrow %3")
+                       .arg(objectName, turn > 0 ? "clockwise" : "counter-clockwise",
+                           arrow > 0 ? "clockwise" : "counter-clockwise")));
 }
 
 void TestStyleSheet::labelsWithoutRuleGetTheClassLook()

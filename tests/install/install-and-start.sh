@@ -28,7 +28,8 @@ for file in bin/glintwave lib/glintwave/Glintwave; do
   [ -x "$prefix/$file" ] || fail "$file is missing or cannot be run"
 done
 for file in lib/glintwave/Resources/independent lib/glintwave/Resources/LICENSE.LGPL \
-            lib/glintwave/Resources/GW1_en.jpeg share/doc/glintwave/LICENSE.LGPL \
+            lib/glintwave/Resources/NOTICES lib/glintwave/Resources/GW1_en.jpeg \
+            share/doc/glintwave/LICENSE.LGPL share/doc/glintwave/NOTICES \
             share/applications/glintwave.desktop share/icons/hicolor/256x256/apps/glintwave.png; do
   [ -s "$prefix/$file" ] || fail "$file is missing"
 done

@@ -158,8 +158,11 @@ void makeStyleSheetButtons(const Output& out)
     // Node pages.
     large(QStringLiteral("RotateLeft"), 85, 54, rotateLeft, pressable, 40);
     large(QStringLiteral("RotateRight"), 85, 54, rotateRight, pressable, 40);
-    large(QStringLiteral("MirrorH"), 85, 54, mirrorHorizontal, pressableCheckable, 40);
-    large(QStringLiteral("MirrorV"), 85, 54, mirrorVertical, pressableCheckable, 40);
+    // "MirrorV" is the mirror about the vertical axis (its button flips the
+    // photo left to right, key "Horizontal"), "MirrorH" the mirror about the
+    // horizontal axis: each shows a shape and its mirror image across its axis.
+    large(QStringLiteral("MirrorV"), 85, 54, flipLeftToRight, pressableCheckable, 40);
+    large(QStringLiteral("MirrorH"), 85, 54, flipTopToBottom, pressableCheckable, 40);
     // Stepping through the photos over the result; translucent so the photo
     // shows through.
     for (const auto& [name, glyph] :

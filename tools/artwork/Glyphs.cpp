@@ -294,7 +294,7 @@ void rotateRight(QPainter& p, const QRectF& b, const QColor& c)
     roundArrow(p, b, c, true);
 }
 
-void mirrorHorizontal(QPainter& p, const QRectF& b0, const QColor& c)
+void flipLeftToRight(QPainter& p, const QRectF& b0, const QColor& c)
 {
     const QRectF b = square(b0);
     QPainterPath left;
@@ -318,14 +318,14 @@ void mirrorHorizontal(QPainter& p, const QRectF& b0, const QColor& c)
     p.restore();
 }
 
-void mirrorVertical(QPainter& p, const QRectF& b0, const QColor& c)
+void flipTopToBottom(QPainter& p, const QRectF& b0, const QColor& c)
 {
     const QRectF b = square(b0);
     p.save();
     p.translate(b.center());
     p.rotate(90);
     p.translate(-b.center());
-    mirrorHorizontal(p, b, c);
+    flipLeftToRight(p, b, c);
     p.restore();
 }
 

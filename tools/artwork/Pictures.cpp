@@ -107,7 +107,7 @@ void drawNodeSymbol(QPainter& p, const QString& code, const QRectF& b)
         p.setBrush(Qt::NoBrush);
         p.drawRect(sq);
     } else if (code == QLatin1String("MRR")) {
-        mirrorHorizontal(p, b, Palette::light);
+        flipLeftToRight(p, b, Palette::light);
     } else if (code == QLatin1String("RGB")) {
         // RGB order: three overlapping discs.
         p.setCompositionMode(QPainter::CompositionMode_Plus);

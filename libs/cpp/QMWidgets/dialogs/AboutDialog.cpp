@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,24 @@ const char* const pageText = "#FFFFFF";
 const char* const pageBackground = "#000000";
 
 const int licenceColumns = 80;
+
+// The legal texts are ours, but they are files on disk: a few hundred
+// kilobytes at most, read no further than this.
+const qint64 legalTextByteCap = 4 * 1024 * 1024;
+
+// The plain-text legal files of the resources folder that a link of the
+// legal page opens inside the dialog: the toolkit's licence (any link that
+// names an LGPL file) and the notices of the other libraries. Empty for
+// every other link.
+QString shippedLegalText(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    if (path.contains(QLatin1String(".LGPL")))
+        return QStringLiteral("LICENSE.LGPL");
+    if (url.isLocalFile() && QFileInfo(path).fileName() == QLatin1String("NOTICES"))
+        return QStringLiteral("NOTICES");
+    return QString();
+}
 
 App* frameApp()
 {
@@ -184,15 +203,19 @@ void AboutDialog::slotOkClicked()
 
 void AboutDialog::slotAnchorClicked(const QUrl& url)
 {
-    if (!url.toLocalFile().contains(QLatin1String(".LGPL"))) {
+    const QString name = shippedLegalText(url);
+    if (name.isEmpty()) {
         QDesktopServices::openUrl(url);
         return;
     }
-    // Whatever the link names, only our own copy of the licence is shown.
-    QFile licence(resourcesFolder() + QStringLiteral("LICENSE.LGPL"));
+    // Whatever folder the link names, only our own copy of the text is shown.
+    const QString path = resourcesFolder() + name;
+    if (!QFileInfo(path).isFile())
+        return;
+    QFile licence(path);
     if (!licence.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = licence.readAll();
+    QByteArray bytes = licence.read(legalTextByteCap);
     const int end = bytes.indexOf('\0');
     if (end >= 0)
         bytes.truncate(end);

@@ -11,7 +11,7 @@ namespace QMWidgets {
 
 // The application's About box: logo, name, version, build date and web site on
 // the first page; the credits of the libraries used, and on request the
-// toolkit's licence, on the legal page.
+// toolkit's licence or the other libraries' notices, on the legal page.
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
