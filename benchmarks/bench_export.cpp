@@ -256,14 +256,15 @@ GrowingFlow growingFlow(const QString& name)
     return {};
 }
 
-// A 3000² logo with soft bands and an opaque core, told apart by `seed`.
+// A 3000² logo with soft bands and opaque squares, told apart by `seed`
+// only in its blue, so that all are alike to read and to decode.
 QString logoData(int seed)
 {
     QImage logo(3000, 3000, QImage::Format_ARGB32);
     for (int y = 0; y < logo.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
         for (int x = 0; x < logo.width(); ++x)
-            row[x] = qRgba((x * seed) / 32, y / 16, 128 + seed, (x / 500 + y / 500) % 2 ? 255 : 96);
+            row[x] = qRgba(x / 12, y / 12, (40 + 7 * seed) & 0xff, (x / 500 + y / 500) % 2 ? 255 : 96);
     }
     return MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
 }
@@ -419,6 +420,11 @@ int compareLogos(const QString& home, int rounds, QTextStream& out)
         const QString second = logoData(6 * round + 5);
         const Operations oneLogoTwice = readFlow(twoLogoFlow(once, once));
         const Operations twoLogos = readFlow(twoLogoFlow(first, second));
+        if (round == 0) {
+            out << "logo texts        " << QString::number(once.size() / 1e6, 'f', 1) << ", "
+                << QString::number(first.size() / 1e6, 'f', 1) << " and "
+                << QString::number(second.size() / 1e6, 'f', 1) << " million characters\n";
+        }
         // Each goes first in every other round.
         const auto one
             = [&] { return timed([&] { exportPhotos(worker, paths, oneLogoTwice, exportFolder); }); };
