@@ -30,6 +30,11 @@
 //   --canvas                          instead, four GIFs of a few dozen bytes
 //                                     whose canvas is 16000 × 16000 pixels,
 //                                     exported to PNG with no step
+//   --logos                           instead, 16 photos of 3000 × 2000 through
+//                                     two logo Watermark steps, once with two
+//                                     different 3000² logos and once with one
+//                                     of them twice, in turn each round: two
+//                                     logos should cost at most 1.5 × one
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -251,6 +256,30 @@ GrowingFlow growingFlow(const QString& name)
     return {};
 }
 
+// A 3000² logo with soft bands and opaque squares, told apart by `seed`
+// only in its blue, so that all are alike to read and to decode.
+QString logoData(int seed)
+{
+    QImage logo(3000, 3000, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            row[x] = qRgba(x / 12, y / 12, (40 + 7 * seed) & 0xff, (x / 500 + y / 500) % 2 ? 255 : 96);
+    }
+    return MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
+}
+
+// Two logo Watermark steps, one in each top corner.
+QString twoLogoFlow(const QString& first, const QString& second)
+{
+    const QString step = QStringLiteral(" <Operation name=\"Watermark\" index=\"%1\">\n  <Parameters>\n"
+                                        "   <Active>yes</Active>\n   <Mode>1</Mode>\n   <Size>30</Size>\n"
+                                        "   <Position>%2</Position>\n   <Transparency>25</Transparency>\n"
+                                        "   <ImageData>%3</ImageData>\n  </Parameters>\n </Operation>\n");
+    return QStringLiteral("<OperationsFlow>\n") + step.arg(0).arg(QStringLiteral("TopLeft"), first)
+        + step.arg(1).arg(QStringLiteral("TopRight"), second) + QStringLiteral("</OperationsFlow>\n");
+}
+
 // The active operations of a flow document in index order, each with its
 // "Parameters" element as a document of its own, as the export gets them.
 Operations readFlow(const QString& text)
@@ -368,6 +397,66 @@ double stopLatency(const QStringList& paths, const Operations& operations, const
     return sinceStop.nsecsElapsed() / 1e9;
 }
 
+// The parallel export of the same photos through two logo steps, with two
+// different logos and with one logo twice, in turn each round (new logos
+// each round); the best time of each counts. Fails when two logos cost more than 1.5 × one.
+int compareLogos(const QString& home, int rounds, QTextStream& out)
+{
+    out << "generating " << photoCount << " photos of " << photoSize.width() << " x " << photoSize.height()
+        << " and two 3000 x 3000 logos...\n";
+    out.flush();
+    const QString folder = home + QStringLiteral("/photos");
+    QDir().mkpath(folder);
+    const QStringList paths = generatePhotos(folder);
+    const QString exportFolder = home + QStringLiteral("/export/");
+    BatchWorker worker;
+    Cost twoBest { 1e300, 1e300 };
+    Cost oneBest { 1e300, 1e300 };
+    for (int round = 0; round < rounds; ++round) {
+        // Logos of their own for each run, so that no run finds its logos
+        // decoded by the one before.
+        const QString once = logoData(6 * round + 1);
+        const QString first = logoData(6 * round + 3);
+        const QString second = logoData(6 * round + 5);
+        const Operations oneLogoTwice = readFlow(twoLogoFlow(once, once));
+        const Operations twoLogos = readFlow(twoLogoFlow(first, second));
+        if (round == 0) {
+            out << "logo texts        " << QString::number(once.size() / 1e6, 'f', 1) << ", "
+                << QString::number(first.size() / 1e6, 'f', 1) << " and "
+                << QString::number(second.size() / 1e6, 'f', 1) << " million characters\n";
+        }
+        // Each goes first in every other round.
+        const auto one
+            = [&] { return timed([&] { exportPhotos(worker, paths, oneLogoTwice, exportFolder); }); };
+        const auto two = [&] { return timed([&] { exportPhotos(worker, paths, twoLogos, exportFolder); }); };
+        Cost oneCost;
+        Cost twoCost;
+        if (round % 2 == 0) {
+            oneCost = one();
+            twoCost = two();
+        } else {
+            twoCost = two();
+            oneCost = one();
+        }
+        if (oneCost.wall < oneBest.wall)
+            oneBest = oneCost;
+        if (twoCost.wall < twoBest.wall)
+            twoBest = twoCost;
+    }
+    const double ratio = twoBest.wall / oneBest.wall;
+    auto line = [&](const char* label, const Cost& cost) {
+        out << label << QString::number(cost.wall, 'f', 2) << " s, " << QString::number(cost.cpu, 'f', 2)
+            << " s of CPU\n";
+    };
+    out << "photos            " << paths.size() << ", " << worker.maximumPhotosInFlight()
+        << " in flight at most\n";
+    out << "best of " << rounds << " round(s):\n";
+    line("one logo twice    ", oneBest);
+    line("two logos         ", twoBest);
+    out << "ratio             " << QString::number(ratio, 'f', 2) << " (target at most 1.5)\n";
+    return ratio <= 1.5 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -389,6 +478,7 @@ int main(int argc, char** argv)
     const bool large = arguments.removeAll(QStringLiteral("--large")) > 0;
     const bool stop = arguments.removeAll(QStringLiteral("--stop")) > 0;
     const bool canvas = arguments.removeAll(QStringLiteral("--canvas")) > 0;
+    const bool logos = arguments.removeAll(QStringLiteral("--logos")) > 0;
     const auto takeNumber = [&](const QString& option, int& value) {
         const int at = arguments.indexOf(option);
         if (at >= 0 && at + 1 < arguments.size()) {
@@ -401,7 +491,13 @@ int main(int argc, char** argv)
         photoSize = QSize(8660, 5773);
         photoCount = 8;
     }
+    if (logos) {
+        photoSize = QSize(3000, 2000);
+        photoCount = 16;
+    }
     takeNumber(QStringLiteral("--count"), photoCount);
+    if (logos)
+        return compareLogos(home.path(), rounds, out);
     int budgetOption = 0;
     takeNumber(QStringLiteral("--budget"), budgetOption);
     GrowingFlow growing;

@@ -2,6 +2,7 @@
 
 #include "nodes/DirectionsWidget.h"
 #include "nodes/FontEntry.h"
+#include "nodes/LogoCache.h"
 #include "nodes/NodeSettings.h"
 #include "photos/PhotoReading.h"
 
@@ -21,8 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -56,21 +55,6 @@ QHBoxLayout* rowLayout(int spacing = 0)
     if (spacing >= 0)
         layout->setSpacing(spacing);
     return layout;
-}
-
-// The export decodes the same logo for every photo of a run; the last one
-// is kept, keyed by its text.
-QImage decodeLogoOnce(const QString& dataUri)
-{
-    static QMutex mutex;
-    static QString lastText;
-    static QImage lastImage;
-    const QMutexLocker locker(&mutex);
-    if (dataUri != lastText) {
-        lastImage = MGraphX::imageFromDataUri(dataUri);
-        lastText = dataUri;
-    }
-    return lastImage;
 }
 
 // A combo box without a current item (a document asked for an index it
@@ -441,6 +425,7 @@ void WMRNode::slotWMRBrowse()
         return;
     }
     logo = picked;
+    logoPending = false;
     logoData = imageData;
     logoEdit->setText(QFileInfo(path).fileName());
     emit parametersChanged();
@@ -519,7 +504,8 @@ WMRNode::WMRParams WMRNode::WMRParams::read(const Parameters& parameters, WMRPar
         } else if (key == QLatin1String(ImageDataKey)) {
             if (!text.isEmpty()) {
                 params.imageData = text;
-                params.logo = decodeLogoOnce(text);
+                params.logo = QImage();
+                params.logoPending = true;
             }
         } else if (key == QLatin1String(ExpandKey)) {
             params.expand = Parameters::toBool(text);
@@ -575,10 +561,20 @@ void WMRNode::WMRParams::write(QDomElement& parameters, QDomDocument document) c
     add(ImageNameKey, imageName);
 }
 
+QImage WMRNode::WMRParams::decodedLogo() const
+{
+    return logoPending ? LogoCache::shared().logo(imageData) : logo;
+}
+
 QImage WMRNode::WMRParams::apply(const QImage& image, const WMRParams& params)
 {
     QImage result = image;
-    return drawWatermark(result, params);
+    if (params.kind != 1 || !params.logoPending)
+        return drawWatermark(result, params);
+    WMRParams decoded = params;
+    decoded.logo = params.decodedLogo();
+    decoded.logoPending = false;
+    return drawWatermark(result, decoded);
 }
 
 void WMRNode::loadParameters(const QDomNode& parameters)
@@ -625,6 +621,7 @@ WMRNode::WMRParams WMRNode::settings() const
     params.backgroundEnabled = backgroundCheck->isChecked();
     params.expand = expandButton->isChecked();
     params.logo = logo;
+    params.logoPending = logoPending;
     params.imageData = logoData;
     params.imageName = logoEdit->text();
     params.pixelMode = currentValue(percentModeBox);
@@ -648,6 +645,7 @@ void WMRNode::setSettings(const WMRParams& params)
     textEdit->setText(params.text);
     logoEdit->setText(params.imageName);
     logo = params.logo;
+    logoPending = params.logoPending;
     logoData = params.imageData;
     expandButton->setChecked(params.expand);
     boldButton->setChecked(params.bold);
@@ -662,8 +660,14 @@ void WMRNode::setSettings(const WMRParams& params)
 
 void WMRNode::process(QImage& image)
 {
-    if (isActive())
-        image = runPoolTask(&WMRParams::apply, image, settings());
+    if (isActive()) {
+        const WMRParams params = settings();
+        // The pool task may run on this thread (a wait takes over a task
+        // not yet started): the logo is decoded on one of the cache's own.
+        if (params.kind == 1 && params.logoPending)
+            LogoCache::shared().prefetch(params.imageData);
+        image = runPoolTask(&WMRParams::apply, image, params);
+    }
     finishProcessing(image);
 }
 

@@ -76,6 +76,12 @@ public:
         // installation has, else the data URI `logo` was decoded from. A
         // logo travels by this, never by its editable name.
         QString imageData;
+        // A document's logo is decoded where it is drawn, not where it is
+        // read: the window loads a flow without decoding its pictures on
+        // its own thread, and the export's threads take every photo's logo
+        // from one decoded copy (LogoCache). While set, `logo` is still to
+        // be decoded from `imageData`.
+        bool logoPending = false;
         QString imageName;
         int pixelMode = 0; // 0: size and offsets in percent; else pixels
 
@@ -86,6 +92,8 @@ public:
         static WMRParams read(const Parameters& parameters, WMRParams start);
         void write(QDomElement& parameters, QDomDocument document) const;
         static QImage apply(const QImage& image, const WMRParams& params);
+        // `logo`, or the picture `imageData` holds while that is pending.
+        QImage decodedLogo() const;
     };
 
     // The page's settings value.
@@ -215,5 +223,6 @@ private:
     bool textCutPending = false;
 
     QImage logo;
+    bool logoPending = false;
     QString logoData;
 };

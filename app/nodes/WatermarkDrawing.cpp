@@ -686,12 +686,15 @@ StepFootprint WMRNode::footprint(const QSize& input, const QString& parametersXm
                 return footprint;
             if (params.kind == 0 && !params.text.isEmpty()) {
                 footprint.temporaryPixels = textStampPixelLimit;
-            } else if (params.kind == 1 && !params.logo.isNull()) {
+            } else if (params.kind == 1) {
+                const QImage logo = params.decodedLogo();
+                if (logo.isNull())
+                    return footprint;
                 // The scaler and the painter read a premultiplied copy of a logo
                 // with alpha.
-                footprint.temporaryPixels = StepFootprint::pixels(params.logo.size());
+                footprint.temporaryPixels = StepFootprint::pixels(logo.size());
                 if (!params.expand) {
-                    const LogoPlacement placement = placeLogo(size, params.logo.size(), params, 1.0);
+                    const LogoPlacement placement = placeLogo(size, logo.size(), params, 1.0);
                     if (!placement.visible.isEmpty() && placement.scaledWhole)
                         footprint.temporaryPixels += StepFootprint::pixels(placement.box.size());
                 }

@@ -9,6 +9,7 @@
 #include "flow/FlowPanel.h"
 #include "frame/App.h"
 #include "nodes/DirectionsWidget.h"
+#include "nodes/LogoCache.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
 #include "widgets/ColorWidget.h"
@@ -235,6 +236,42 @@ Keys expandedImageKeys()
     return { { "Mode", "1" }, { "Expand", "yes" }, { "Transparency", "0" } };
 }
 
+// Counts the decodes of the nodes' shared logo cache while it lives, and
+// the decodes made on the thread that created it.
+class CountedLogoDecodes {
+public:
+    CountedLogoDecodes()
+    {
+        LogoCache::shared().setDecoder([this](const QString& text) {
+            {
+                const QMutexLocker locker(&mutex);
+                ++total;
+                if (QThread::currentThread() == creator)
+                    ++onCreator;
+            }
+            return MGraphX::imageFromDataUri(text);
+        });
+    }
+    ~CountedLogoDecodes() { LogoCache::shared().setDecoder(nullptr); }
+
+    int decodes()
+    {
+        const QMutexLocker locker(&mutex);
+        return total;
+    }
+    int decodesOnCreator()
+    {
+        const QMutexLocker locker(&mutex);
+        return onCreator;
+    }
+
+private:
+    QMutex mutex;
+    QThread* const creator = QThread::currentThread();
+    int total = 0;
+    int onCreator = 0;
+};
+
 } // namespace
 
 class TestWMRNode : public QObject {
@@ -255,6 +292,7 @@ private slots:
     void valueReadingRules_data();
     void valueReadingRules();
     void logoFromDocument();
+    void loadingAFlowDecodesNoLogo();
     void builtInLogoTravelsByName();
     void logoFromAFile();
     void unreadableLogoFile();
@@ -271,6 +309,7 @@ private slots:
     void nothingIsCutOnThePagesWidths_data();
     void nothingIsCutOnThePagesWidths();
     void batchLogoSources();
+    void batchDecodesEachLogoOncePerRun();
     void longTextIsCutWhereverItComesFrom_data();
     void longTextIsCutWhereverItComesFrom();
     void editInsideTheTextKeepsWhatWasThere_data();
@@ -758,6 +797,27 @@ void TestWMRNode::logoFromDocument()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
+// The window loads flows on its own thread: a flow's logo is decoded for
+// the first drawing, on a thread of the logo cache, not while the flow loads.
+void TestWMRNode::loadingAFlowDecodesNoLogo()
+{
+    CountedLogoDecodes counted;
+    const QImage logo = patternLogo();
+    const QString data = MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1);
+    // As the flow panel loads a step of a flow document.
+    WMRNode node;
+    load(node, expandedImageKeys() + Keys { { "ImageData", data } });
+    QCOMPARE(counted.decodes(), 0);
+    QCOMPARE(savedValue(node, "ImageData"), data);
+
+    for (int render = 0; render < 2; ++render) {
+        const QString diff = GwTest::exactImageCompare(logoSeenByPreview(node, logo.size()), logo);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+    QCOMPARE(counted.decodes(), 1);
+    QCOMPARE(counted.decodesOnCreator(), 0);
+}
+
 void TestWMRNode::builtInLogoTravelsByName()
 {
     // The built-in logo travels by name: a new page saves no data for it.
@@ -1169,6 +1229,42 @@ void TestWMRNode::batchLogoSources()
     diff = GwTest::exactImageCompare(
         WMRNode::processXml(black, logoText("<ImageData>data:image/png;base64,AAAA</ImageData>")), black);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+// Every photo of a run reads its steps anew; two steps with two logos, met
+// in turn by the export's forecast and drawing on its threads, cost one
+// decode each, and draw what the logos hold.
+void TestWMRNode::batchDecodesEachLogoOncePerRun()
+{
+    CountedLogoDecodes counted;
+    const QVector<QImage> logos { patternLogo(), patternLogo().mirrored(true, false) };
+    QVector<QString> steps;
+    for (const QImage& logo : logos) {
+        steps.append(parametersXml(expandedImageKeys()
+            + Keys { { "ImageData", MGraphX::imageToDataUri(logo, QStringLiteral("PNG"), -1) } }));
+    }
+    const QSize size = logos.first().size();
+    QImage black(size, QImage::Format_ARGB32);
+    black.fill(Qt::black);
+    QVector<QFuture<QImage>> photos;
+    for (int photo = 0; photo < 8; ++photo) {
+        const QString step = steps.at(photo % 2);
+        photos.append(QtConcurrent::run([step, black, size] {
+            if (WMRNode::footprint(size, step).temporaryPixels <= 0)
+                return QImage();
+            return WMRNode::processXml(black, step);
+        }));
+    }
+    // Every photo is done before any verdict: the counting decoder goes
+    // with this function.
+    QVector<QImage> results;
+    for (QFuture<QImage>& photo : photos)
+        results.append(photo.result());
+    for (int photo = 0; photo < results.size(); ++photo) {
+        const QString diff = GwTest::exactImageCompare(results.at(photo), logos.at(photo % 2));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+    QCOMPARE(counted.decodes(), 2);
 }
 
 void TestWMRNode::longTextIsCutWhereverItComesFrom_data()
