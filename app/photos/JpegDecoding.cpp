@@ -42,11 +42,12 @@ bool isRestartMarker(int marker)
     return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
 }
 
-// The most coded data an encoder leaves after the last block of a scan or of
-// a restart interval that its decoder need not read: libjpeg, ImageMagick,
-// vips and Qt leave at most a byte of padding (see bench_jpegverdict), some
-// cameras a few. A decoder thrown out of step by a changed byte leaves
-// hundreds.
+// The most coded data an encoder may leave after the last block of a scan or
+// of a restart interval that its decoder need not read. libjpeg (cjpeg,
+// jpegtran, Qt's writer), ImageMagick and vips leave none (see
+// bench_jpegverdict); encoders that pad their output to a boundary of their
+// own, as some cameras' do, leave a few bytes. A decoder thrown out of step
+// by a changed byte mostly leaves hundreds.
 constexpr int encoderPaddingBytes = 16;
 
 void countMessage(j_common_ptr info, int level)
