@@ -102,10 +102,11 @@ void leftover(const QByteArray& data, int* atEnd, int* atRestart)
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
         jpeg_read_header(&info, TRUE);
         jpeg_start_decompress(&info);
-        std::vector<JSAMPLE> row(size_t(info.output_width) * info.output_components);
-        JSAMPROW rows[] = { row.data() };
+        // From the decoder's own pool: a longjmp skips no destructor.
+        JSAMPARRAY row = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+            info.output_width * JDIMENSION(info.output_components), 1);
         while (info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, rows, 1);
+            jpeg_read_scanlines(&info, row, 1);
         jpeg_finish_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
