@@ -42,6 +42,14 @@ bool isRestartMarker(int marker)
     return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
 }
 
+// The most coded data an encoder may leave after the last block of a scan or
+// of a restart interval that its decoder need not read. libjpeg (cjpeg,
+// jpegtran, Qt's writer), ImageMagick and vips leave none (see
+// bench_jpegverdict); encoders that pad their output to a boundary of their
+// own, as some cameras' do, leave a few bytes. A decoder thrown out of step
+// by a changed byte mostly leaves hundreds.
+constexpr int encoderPaddingBytes = 16;
+
 void countMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
@@ -50,12 +58,19 @@ void countMessage(j_common_ptr info, int level)
     DecodingErrors& errors = errorsOf(info);
     switch (info->err->msg_code) {
     case JWRN_HIT_MARKER:
-        ++errors.cutShortWarnings;
+        // A restart marker ends an interval, not the file: one met before
+        // the interval's last block says that its data are short or that the
+        // interval the file states is not the one it was coded with.
+        if (isRestartMarker(reinterpret_cast<j_decompress_ptr>(info)->unread_marker))
+            ++errors.damageWarnings;
+        else
+            ++errors.cutShortWarnings;
         break;
     case JWRN_EXTRANEOUS_DATA:
-        // Coded data the arithmetic decoder did not read before a restart
-        // marker: what it decoded was not what was coded (see watchProgress).
-        if (reinterpret_cast<j_decompress_ptr>(info)->arith_code && isRestartMarker(info->err->msg_parm.i[1]))
+        // Coded data the decoder did not read before a restart marker: what
+        // it decoded was not what was coded (the end of a scan is looked at
+        // in watchProgress). Bytes between segments are harmless.
+        if (isRestartMarker(info->err->msg_parm.i[1]) && info->err->msg_parm.i[0] > encoderPaddingBytes)
             ++errors.damageWarnings;
         break;
     case JWRN_JPEG_EOF:
@@ -96,14 +111,11 @@ void keepQuiet(j_common_ptr)
 struct DecodingProgress {
     jpeg_progress_mgr manager; // first, as for the errors
     const DecodeCancelled* cancelled;
-    qint64 dataBytes;
     JpegVerdict stop; // why the decode was left, when it was
     unsigned componentsWithDc; // a bit for each component some scan gave its first coefficient
     int scan; // the scan the decoder was in at the last call
-    qint64 scanStart; // where its coded data starts
-    bool scanSeen; // its end was looked at
-    bool arithmeticScanCut;
-    bool arithmeticDataLeft;
+    bool scanSeen; // what follows its last row was looked at
+    bool dataLeft; // a scan decoded its last row with coded data still ahead
 };
 
 // The bytes of coded data from where the decoder stands to the marker after
@@ -134,11 +146,6 @@ qint64 codedBytesAhead(const jpeg_decompress_struct& info, bool* markerFollows =
     return end - start;
 }
 
-// Coded data of an arithmetic scan that stands for something: more than
-// the warm-up of a flat picture or a scan that refines next to nothing, more
-// than an encoder writes that its decoder need not read (see watchProgress).
-constexpr qint64 arithmeticSlackBytes = 32;
-
 // Called by the decoder before each row of blocks comes in or goes out, and
 // once after each scan header: the decode leaves, as on an error, by
 // longjmp.
@@ -153,11 +160,8 @@ void watchProgress(j_common_ptr common)
     if (progress.stop != JpegVerdict::Broken)
         leaveOnError(common);
 
-    // Past its end the source reads from a buffer of its own.
-    const qint64 position = progress.dataBytes - qint64(info.src->bytes_in_buffer);
     if (info.input_scan_number != progress.scan) {
         progress.scan = info.input_scan_number;
-        progress.scanStart = position;
         progress.scanSeen = false;
         // A sequential scan gives all of its components' coefficients,
         // whatever range it states.
@@ -165,29 +169,19 @@ void watchProgress(j_common_ptr common)
             for (int i = 0; i < info.comps_in_scan; ++i)
                 progress.componentsWithDc |= 1u << info.cur_comp_info[i]->component_index;
     }
-    if (!info.arith_code || progress.scanSeen)
+    if (progress.scanSeen || info.input_iMCU_row < info.total_iMCU_rows)
         return;
-    // The arithmetic decoder never says that its data ran out: once it has
-    // met the marker after them (or the end of the file), it reads zeros,
-    // which decode to rows of grey or garbage without a warning. A whole
-    // scan meets its marker as it reads ahead in its last row of blocks;
-    // earlier only where the rest is coded in the zero bytes an encoder
-    // leaves out at the end, which takes next to nothing: a flat picture
-    // past its first row, or a scan that refines next to nothing. A scan
-    // that met its marker before its last row, after coded data of some
-    // length, was cut. A restart marker ends an interval, not the scan.
-    const qint64 rowsToCome = qint64(info.total_iMCU_rows) - qint64(info.input_iMCU_row);
-    if (info.unread_marker && !isRestartMarker(info.unread_marker)) {
-        progress.scanSeen = true;
-        if (rowsToCome > 0 && position - progress.scanStart > arithmeticSlackBytes)
-            progress.arithmeticScanCut = true;
-    } else if (rowsToCome == 0) {
-        // Every row decoded with coded data still ahead: the decoder read
-        // something else than what was coded, and no warning comes of it.
-        progress.scanSeen = true;
-        if (codedBytesAhead(info) > arithmeticSlackBytes)
-            progress.arithmeticDataLeft = true;
-    }
+    // Every row decoded with coded data still ahead, more than an encoder's
+    // padding: the decoder read something else than what was coded, as a
+    // Huffman decoder thrown out of step by a changed byte does, and where
+    // no scan follows no warning comes of it. An arithmetic scan may meet
+    // its marker well before its last row, which is no sign of a cut: its
+    // encoder leaves out the zero bytes that a flat area codes to, so a
+    // whole scan whose last rows are one colour ends early, and a cut with
+    // its end marker put back cannot be told from it.
+    progress.scanSeen = true;
+    if (codedBytesAhead(info) > encoderPaddingBytes)
+        progress.dataLeft = true;
 }
 
 // As many zero bytes at the end of coded data as no encoder writes there:
@@ -363,7 +357,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     // says no scan is missing.
     const bool scansMissing = errors.endedEarly && multipleScans;
     // Arithmetic data decodes from the zeros read past the end of the file
-    // without a warning, whatever was lost.
+    // without a warning, whatever was lost. With the end marker there, it
+    // is read: a whole scan may end as early (see watchProgress).
     const bool arithmeticEnd = errors.endedEarly && info.arith_code;
     // A frame of several scans was read to its end marker or to the end of
     // the file; one of one scan only to its last pixel.
@@ -380,10 +375,9 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     // leave the decoder short of data too.
     if (zeroFilled)
         return JpegVerdict::CutShort;
-    if (errors.damageWarnings > 0 || progress.arithmeticDataLeft)
+    if (errors.damageWarnings > 0 || progress.dataLeft)
         return JpegVerdict::Damaged;
-    if (errors.cutShortWarnings > 0 || scansMissing || arithmeticEnd || componentMissing
-        || progress.arithmeticScanCut)
+    if (errors.cutShortWarnings > 0 || scansMissing || arithmeticEnd || componentMissing)
         return JpegVerdict::CutShort;
     return JpegVerdict::Whole;
 }
@@ -407,7 +401,6 @@ JpegDecoding decodeJpeg(const QByteArray& data, const QSize& scaledSize, const D
     progress.manager.progress_monitor = watchProgress;
     progress.cancelled = &cancelled;
     progress.stop = JpegVerdict::Broken;
-    progress.dataBytes = data.size();
     progress.scan = -1;
     result.verdict = runDecoder(info, errors, progress, data, scaledSize, result.image);
     jpeg_destroy_decompress(&info);

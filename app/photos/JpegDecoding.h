@@ -11,7 +11,7 @@
 enum class JpegVerdict {
     Whole, // every pixel decoded from data that is there
     CutShort, // coded data ran out before the pixels did: the decoder fills the rest with grey
-    Damaged, // the decoder met codes that mean nothing and made pixels up in their place
+    Damaged, // the decoder made pixels up: codes that mean nothing, coded data it never read
     Broken, // the decoder gave up
     TooManyScans, // more scans than any photo holds: refused before the decoder spends minutes on them
     Cancelled, // the caller ended the decode
@@ -47,17 +47,20 @@ struct JpegDecoding {
 //   of one scan whose data reached its last pixel is whole without the
 //   marker, unless its data end in zero bytes, the fill of a file cut and
 //   padded;
-// - an arithmetic scan reached its marker well before its last row of
-//   blocks (see the source);
 // - a component of the frame never received a scan giving it its first
-//   coefficient. A progressive file that ends with its marker is otherwise
-//   whole however few scans it holds: a scan script that never refines the
-//   last bits is legal.
+//   coefficient.
+// What cannot be told from a legal file is read: a progressive file that
+// ends with its marker however few scans it holds (a scan script that never
+// refines the last bits is legal), an arithmetic scan that meets its marker
+// before its last row (its encoder leaves out the zero bytes a flat area
+// codes to, so a cut with its end marker put back looks the same).
 // It is damaged when the decoder met codes that mean nothing (a bad Huffman
 // or arithmetic code, restart markers out of their order, a scan refining
-// values never sent) or an arithmetic scan left much of its data unread,
-// each time making up pixels. Other warnings (bytes between segments,
-// unusual scan parameters) leave the pixels whole.
+// values never sent), when a restart interval ended before its last block,
+// or when a scan or an interval left coded data unread after its last
+// block, more than an encoder's padding: each time it made pixels up. Other
+// warnings (bytes between segments, unusual scan parameters) leave the
+// pixels whole.
 //
 // A frame of more than maximumJpegScans scans is refused as the decoder
 // reaches the scan past that number: each scan is a pass over the whole

@@ -642,8 +642,10 @@ QImage decodePhoto(
         JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize(), cancelled);
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
-        else if (decoding.verdict == JpegVerdict::Damaged || decoding.verdict == JpegVerdict::TooManyScans)
+        else if (decoding.verdict == JpegVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
+        else if (decoding.verdict == JpegVerdict::TooManyScans)
+            report(problem, PhotoProblem::TooManyScans);
         else if (decoding.verdict == JpegVerdict::Cancelled)
             report(problem, PhotoProblem::Cancelled);
         image = turnedUpright(std::move(decoding.image), header.turn);
@@ -721,6 +723,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "the file is cut off");
     case PhotoProblem::Damaged:
         return QCoreApplication::translate("PhotoReading", "the file is damaged");
+    case PhotoProblem::TooManyScans:
+        return QCoreApplication::translate("PhotoReading", "it has too many scans to read");
     }
     return QString();
 }

@@ -41,7 +41,8 @@
 //   here (see decodeJpeg), to the same pixels as the image plug-in's, so
 //   that every warning of the decoder is seen;
 // - a JPEG whose decoder meets codes that mean nothing, and makes pixels up
-//   in their place, is refused as damaged.
+//   in their place, is refused as damaged; one of more scans than any
+//   photo holds is refused as such, however legal.
 
 // The largest photo file read: a photo of maximumImagePixels stored
 // uncompressed at four bytes a pixel, with room for its metadata.
@@ -54,6 +55,7 @@ enum class PhotoProblem {
     TooLarge, // declares more pixels than any image may have
     Incomplete, // the file ends before the picture does
     Damaged, // its data, read as they stand, give pixels the decoder made up
+    TooManyScans, // a JPEG of more scans than a photo holds (maximumJpegScans): each costs a pass
     Cancelled, // the caller ended the read: nothing is wrong with the photo
 };
 

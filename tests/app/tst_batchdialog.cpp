@@ -340,6 +340,9 @@ private slots:
                                        << "/in/a.jpg: could not be read: the file is cut off";
         QTest::newRow("damaged photo") << unreadable << int(PhotoProblem::Damaged) << 0
                                        << "/in/a.jpg: could not be read: the file is damaged";
+        QTest::newRow("photo of too many scans")
+            << unreadable << int(PhotoProblem::TooManyScans) << 0
+            << "/in/a.jpg: could not be read: it has too many scans to read";
         QTest::newRow("photo too large")
             << unreadable << int(PhotoProblem::TooLarge) << 0
             << "/in/a.jpg: could not be read: it has more pixels than can be opened";

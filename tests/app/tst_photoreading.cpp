@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -559,6 +560,65 @@ QByteArray withInCodedData(QByteArray bytes, const QByteArray& inserted)
     return bytes.insert(at, inserted);
 }
 
+// `bytes` with the restart interval its segment states set to `interval`
+// MCUs, whatever interval its data were coded with.
+QByteArray withRestartInterval(QByteArray bytes, int interval)
+{
+    const int segment = bytes.indexOf(QByteArray("\xff\xdd\x00\x04", 4));
+    qToBigEndian(quint16(interval), bytes.data() + segment + 4);
+    return bytes;
+}
+
+// `bytes` with `padding` put before each of its restart markers and before
+// the marker after each scan's coded data, as encoders that pad their
+// coded data leave it.
+QByteArray withPaddingBeforeMarkers(const QByteArray& bytes, const QByteArray& padding)
+{
+    const int firstScan = bytes.indexOf(QByteArray("\xff\xda", 2));
+    QByteArray padded = bytes.left(firstScan);
+    int at = firstScan;
+    while (at + 1 < bytes.size()) {
+        // A segment: the scan header, the tables between scans.
+        const quint8 marker = quint8(bytes.at(at + 1));
+        if (marker == 0xd9)
+            break;
+        const int length = quint8(bytes.at(at + 2)) << 8 | quint8(bytes.at(at + 3));
+        padded += bytes.mid(at, 2 + length);
+        at += 2 + length;
+        if (marker != 0xda)
+            continue;
+        // Coded data, up to a marker that is no restart marker.
+        for (; at + 1 < bytes.size(); ++at) {
+            const quint8 next = quint8(bytes.at(at + 1));
+            if (quint8(bytes.at(at)) == 0xff && next != 0) {
+                padded += padding;
+                if (next < 0xd0 || next > 0xd7)
+                    break;
+            }
+            padded += bytes.at(at);
+        }
+    }
+    return padded + bytes.mid(at);
+}
+
+// `bytes` with the byte at `at` changed by `change` (exclusive or).
+QByteArray withByteFlipped(QByteArray bytes, int at, quint8 change)
+{
+    bytes[at] = char(quint8(bytes.at(at)) ^ change);
+    return bytes;
+}
+
+// `image` with its last `rows` rows painted in `colour`, as a photo with a
+// band along its bottom, a screenshot or a page ends.
+QImage withFlatBottom(QImage image, int rows, const QColor& colour)
+{
+    for (int y = image.height() - rows; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row, row + image.width(), colour.rgb());
+    }
+    return image;
+}
+
 // `bytes` with its second restart marker numbered as its fourth: the
 // decoder finds it out of order.
 QByteArray withRestartOutOfOrder(QByteArray bytes)
@@ -756,45 +816,59 @@ private slots:
 
     // The arithmetic decoder reads zeros once its data run out and never
     // warns: these cuts were all read as whole, and exported with rows of
-    // grey or garbage.
+    // grey or garbage. A cut with its end marker put back cannot be told
+    // from a whole scan whose encoder left out the zero bytes its flat last
+    // rows code to: it is read, as a progressive file cut between scans is.
     void arithmeticCutsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("whole");
         QTest::addColumn<QVector<QByteArray>>("cuts");
+        QTest::addColumn<QVector<QByteArray>>("endedCuts");
         const QImage picture = noise(256, 192);
         for (const int restartInterval : { 0, 8 }) {
             const QByteArray whole = arithmeticJpeg(picture, false, restartInterval);
             const int data = whole.indexOf(QByteArray("\xff\xda", 2)) + 20;
             QVector<QByteArray> cuts;
+            QVector<QByteArray> endedCuts;
             for (int tenth = 1; tenth < 10; ++tenth) {
                 const QByteArray cut = whole.left(data + (whole.size() - data) * tenth / 10);
-                cuts << cut << cut + QByteArray("\xff\xd9", 2);
+                cuts << cut;
+                endedCuts << cut + QByteArray("\xff\xd9", 2);
             }
-            QTest::addRow("one scan, restart interval %d", restartInterval) << whole << cuts;
+            QTest::addRow("one scan, restart interval %d", restartInterval) << whole << cuts << endedCuts;
         }
         // Cut in the middle of each scan: a progressive file may end with
         // its marker after any whole scan.
         const QByteArray progressive = arithmeticJpeg(picture, true);
         QVector<QByteArray> cuts;
+        QVector<QByteArray> endedCuts;
         int scanAt = progressive.indexOf(QByteArray("\xff\xda", 2));
         while (scanAt >= 0) {
             const int next = progressive.indexOf(QByteArray("\xff\xda", 2), scanAt + 2);
             const QByteArray cut = progressive.left((scanAt + (next < 0 ? progressive.size() : next)) / 2);
-            cuts << cut << cut + QByteArray("\xff\xd9", 2);
+            cuts << cut;
+            endedCuts << cut + QByteArray("\xff\xd9", 2);
             scanAt = next;
         }
-        QTest::newRow("progressive") << progressive << cuts;
+        QTest::newRow("progressive") << progressive << cuts << endedCuts;
     }
     void arithmeticCutsAreRefused()
     {
         QFETCH(QByteArray, whole);
         QFETCH(QVector<QByteArray>, cuts);
+        QFETCH(QVector<QByteArray>, endedCuts);
         const JpegDecoding decoded = decodeJpeg(whole);
         QCOMPARE(decoded.verdict, JpegVerdict::Whole);
         QCOMPARE(decoded.image, pluginDecoded(whole));
         for (int i = 0; i < cuts.size(); ++i) {
             QVERIFY2(decodeJpeg(cuts.at(i)).verdict == JpegVerdict::CutShort, qPrintable(QString::number(i)));
             QVERIFY2(!isCompleteJpeg(cuts.at(i)), qPrintable(QString::number(i)));
+        }
+        // Read as every viewer shows them, the rest decoded from zeros.
+        for (int i = 0; i < endedCuts.size(); ++i) {
+            const JpegDecoding ended = decodeJpeg(endedCuts.at(i));
+            QVERIFY2(ended.verdict == JpegVerdict::Whole, qPrintable(QString::number(i)));
+            QCOMPARE(ended.image, pluginDecoded(endedCuts.at(i)));
         }
     }
 
@@ -971,8 +1045,20 @@ private slots:
             << withRestartOutOfOrder(libjpegCoded(picture, {}, 4)) << PhotoProblem::Damaged;
         QTest::newRow("progressive JPEG refining values never sent")
             << withScanParameter(progressive, 2, 0x21) << PhotoProblem::Damaged;
+        // Thrown out of step, the decoder reaches the last block with 564
+        // bytes of coded data still unread, its only warning.
+        const QByteArray huffman = jpeg(noise(160, 120));
+        QTest::newRow("JPEG whose changed byte leaves coded data unread")
+            << withByteFlipped(huffman, huffman.size() / 2 + 2, 0x10) << PhotoProblem::Damaged;
+        const QByteArray restartsOf4 = libjpegCoded(picture, {}, 4);
+        QTest::newRow("JPEG stating a longer restart interval than its data's")
+            << withRestartInterval(restartsOf4, 8) << PhotoProblem::Damaged;
+        QTest::newRow("JPEG stating a shorter restart interval than its data's")
+            << withRestartInterval(restartsOf4, 2) << PhotoProblem::Damaged;
+        QTest::newRow("JPEG of 101 scans")
+            << jpegWithRepeatedScan(noise(40, 24), maximumJpegScans) << PhotoProblem::TooManyScans;
         QTest::newRow("JPEG of thousands of scans")
-            << jpegWithRepeatedScan(noise(40, 24), 5000) << PhotoProblem::Damaged;
+            << jpegWithRepeatedScan(noise(40, 24), 5000) << PhotoProblem::TooManyScans;
         const QByteArray animated = PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2);
         QTest::newRow("animated GIF cut in its first frame")
             << animated.left(animated.size() / 4) << PhotoProblem::Incomplete;
@@ -1171,7 +1257,28 @@ private slots:
             flat.fill(Qt::white);
             const QByteArray flatBytes = arithmeticJpeg(flat, progressive);
             QTest::addRow("%s of one colour", coding) << flatBytes << flatBytes;
+            // Their encoder leaves out the zero bytes the flat rows code to:
+            // the scan meets its marker rows before its last.
+            for (const QColor& band : { QColor(Qt::white), QColor(Qt::black) }) {
+                const QByteArray banded
+                    = arithmeticJpeg(withFlatBottom(noise(256, 192), 32, band), progressive);
+                QTest::addRow("%s whose last rows are %s", coding, band == Qt::white ? "white" : "black")
+                    << banded << banded;
+            }
+            // Zeros the decoder need not read, as some encoders pad.
+            const QByteArray padded = withPaddingBeforeMarkers(restarts, QByteArray(6, 0));
+            QTest::addRow("%s padded before each marker", coding) << padded << restarts;
         }
+        // Cut, the end marker put back: the rest decodes from zeros, as the
+        // flat rows of a whole file do.
+        const QByteArray arithmetic = arithmeticJpeg(picture);
+        const QByteArray endedCut = arithmetic.left(arithmetic.size() * 2 / 3) + QByteArray("\xff\xd9", 2);
+        QTest::newRow("arithmetic JPEG cut, end marker put back") << endedCut << endedCut;
+        QTest::newRow("JPEG padded before each marker")
+            << withPaddingBeforeMarkers(restarts, QByteArray(6, 0)) << restarts;
+        const QByteArray progressive = jpeg(picture, true);
+        QTest::newRow("progressive JPEG padded after each scan")
+            << withPaddingBeforeMarkers(progressive, QByteArray(6, 0)) << progressive;
     }
     void wholeVariantsAreRead()
     {
