@@ -133,15 +133,22 @@ struct Count {
     int refused = 0;
     int read = 0;
     int differing = 0; // read, but not the whole file's picture
+    QVector<int> differingLengths; // the lengths cut to, for a closer look
 };
 
 QString counted(const Count& count)
 {
-    return QStringLiteral("%1 variants, %2 refused, %3 read, %4 of them differing")
+    QStringList lengths;
+    for (const int length : count.differingLengths.mid(0, 8))
+        lengths << QString::number(length);
+    return QStringLiteral("%1 variants, %2 refused, %3 read, %4 of them differing%5")
         .arg(count.variants)
         .arg(count.refused)
         .arg(count.read)
-        .arg(count.differing);
+        .arg(count.differing)
+        .arg(lengths.isEmpty()
+                ? QString()
+                : QStringLiteral(" (cut at ") + lengths.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
 // The number of rows of `image` holding a byte that memcheck has seen
@@ -209,8 +216,10 @@ int main(int argc, char** argv)
                         ++count->refused;
                     } else {
                         ++count->read;
-                        if (image != picture)
+                        if (image != picture) {
                             ++count->differing;
+                            count->differingLengths << length;
+                        }
                     }
                 }
             }

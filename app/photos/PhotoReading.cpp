@@ -147,8 +147,10 @@ bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width,
     qint64 x = 0;
     qint64 y = 0;
     for (;;) {
-        if (at + 2 > size)
+        if (at == size)
             return (y == height - 1 && x >= width) || y == height;
+        if (at + 2 > size)
+            return false;
         if (y >= height)
             return data.at(int(at)) == 0 && data.at(int(at + 1)) == 1;
         const int count = quint8(data.at(int(at)));
