@@ -243,23 +243,27 @@ int main(int argc, char** argv)
                 flipped[at] = char(~flipped.at(at));
                 variants << flipped;
             }
-            int read = 0;
-            int undefined = 0;
+            // Counted for each way: the export's whole photo, the preview's
+            // and the thumbnail's reduced one.
+            const QStringList ways { QStringLiteral("export"), QStringLiteral("preview"),
+                QStringLiteral("thumbnail") };
+            QVector<int> read(ways.size(), 0);
+            QVector<int> undefined(ways.size(), 0);
             for (const QByteArray& bytes : variants) {
                 if (!writeFile(path, bytes))
                     return 1;
-                bool anyRead = false;
-                bool anyUndefined = false;
-                for (const QImage& image :
-                    { readPhoto(path), readPhotoForPreview(path, 24), readPhotoReduced(path, 30) }) {
-                    anyRead = anyRead || !image.isNull();
-                    anyUndefined = anyUndefined || undefinedRows(image) > 0;
+                const QImage images[]
+                    = { readPhoto(path), readPhotoForPreview(path, 24), readPhotoReduced(path, 30) };
+                for (int way = 0; way < ways.size(); ++way) {
+                    read[way] += images[way].isNull() ? 0 : 1;
+                    undefined[way] += undefinedRows(images[way]) > 0 ? 1 : 0;
                 }
-                read += anyRead ? 1 : 0;
-                undefined += anyUndefined ? 1 : 0;
             }
-            out << name << ": " << variants.size() << " variants, " << read << " read, " << undefined
-                << " with bytes the file never set\n";
+            out << name << ": " << variants.size() << " variants";
+            for (int way = 0; way < ways.size(); ++way)
+                out << "; " << ways.at(way) << " " << read.at(way) << " read, " << undefined.at(way)
+                    << " with bytes the file never set";
+            out << "\n";
         }
 #ifndef GLINTWAVE_MEMCHECK
         out << "(built without valgrind's headers: nothing was checked)\n";
