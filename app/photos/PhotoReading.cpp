@@ -140,7 +140,9 @@ QSize decodedSize(QImageReader& reader)
 // it out, stopping after the last row's pixels or the end of that row, is
 // shown whole by other viewers, and so is read. Anything else after the
 // last row is refused: a file cut and filled up with zeros reads as ends of
-// rows, and with more zeros than rows left, it runs past the last row.
+// rows, and with more zeros than rows left, it runs past the last row. So is
+// a lone byte after the last row: a cut inside the end code looks just like
+// zeros that turned the last run into colour 0 and ended its row.
 bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits)
 {
     const qint64 size = data.size();
