@@ -129,21 +129,32 @@ QSize decodedSize(QImageReader& reader)
 }
 
 // True when the run-length coded rows of a BMP (`pixelBits` 8 or 4 a pixel)
-// starting at `at` reach their end-of-bitmap code, or the end of the last
-// row, before the data ends: the reader leaves the rows that never come in
-// colour 0. Encoded runs are a count and a value; a zero count escapes to
-// the end of a row (0), of the bitmap (1), a jump (2: across, down), or a
-// run of that many pixels stored as they are, padded to whole words.
+// starting at `at` give the whole picture: they reach their end-of-bitmap
+// code, wherever it comes (the pixels a picture ended early leaves out take
+// colour 0), or the data ends right where the last row does. Encoded runs
+// are a count and a value; a zero count escapes to the end of a row (0), of
+// the bitmap (1), a jump (2: across, down), or a run of that many pixels
+// stored as they are, padded to whole words.
+//
+// Every encoder ends its data with the end-of-bitmap code; one that leaves
+// it out, stopping after the last row's pixels or the end of that row, is
+// shown whole by other viewers, and so is read. Anything else after the
+// last row is refused: a file cut and filled up with zeros reads as ends of
+// rows, and with more zeros than rows left, it runs past the last row. So is
+// a lone byte after the last row: a cut inside the end code looks just like
+// zeros that turned the last run into colour 0 and ended its row.
 bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits)
 {
     const qint64 size = data.size();
     qint64 x = 0;
     qint64 y = 0;
     for (;;) {
-        if (y >= height)
-            return true;
+        if (at == size)
+            return (y == height - 1 && x >= width) || y == height;
         if (at + 2 > size)
-            return y == height - 1 && x >= width;
+            return false;
+        if (y >= height)
+            return data.at(int(at)) == 0 && data.at(int(at + 1)) == 1;
         const int count = quint8(data.at(int(at)));
         const int value = quint8(data.at(int(at + 1)));
         at += 2;
@@ -179,7 +190,7 @@ bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width,
 }
 
 // False when a BMP's pixel data, as its header declares it, runs past the
-// end of the file: the reader fills what is missing with black. Uncompressed
+// end of the file: the picture would lack what is missing. Uncompressed
 // rows have a known length; run-length coded rows are walked to their end;
 // other compressed data is held to the sizes the header states, where it
 // states them.
@@ -359,6 +370,11 @@ bool isWholeGif(const QByteArray& data)
                 return false;
             const qint64 pixels
                 = qint64(littleEndian16(data, int(at + 4))) * littleEndian16(data, int(at + 6));
+            // A frame of no pixels leaves the canvas blank: nothing in the
+            // file is a picture (a descriptor cut and filled up with zeros
+            // reads so).
+            if (pixels == 0)
+                return false;
             at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8))));
             return gifCodesGivePixels(data, at, pixels);
         }
@@ -579,6 +595,29 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
     return image;
 }
 
+// The BMP `reader` reads, with every pixel its data does not give in colour
+// 0. Its decoder writes only the pixels the data gives: those that
+// run-length data jumps over, or leaves out by ending a row or the picture
+// early, would keep whatever the memory held before, and so would rows a
+// short read leaves out. It decodes into a picture it is handed when that
+// has the size and pixel format it decodes, so it gets one filled
+// beforehand, and a decoder that made a picture of its own instead is not
+// trusted.
+QImage readBmpOverColourZero(QImageReader& reader, const PhotoHeader& header)
+{
+    QImage image(header.size, header.pixelFormat);
+    if (image.isNull())
+        return QImage();
+    if (image.depth() <= 8)
+        image.fill(0);
+    else
+        image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
+    const uchar* const filled = image.constBits();
+    if (!reader.read(&image) || image.constBits() != filled)
+        return QImage();
+    return image;
+}
+
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -649,6 +688,8 @@ QImage decodePhoto(
         else if (decoding.verdict == JpegVerdict::Cancelled)
             report(problem, PhotoProblem::Cancelled);
         image = turnedUpright(std::move(decoding.image), header.turn);
+    } else if (format == "bmp") {
+        image = readBmpOverColourZero(reader, header);
     } else {
         image = reader.read();
     }

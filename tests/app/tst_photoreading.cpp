@@ -1,4 +1,5 @@
 #include "BenchPhotos.h"
+#include "ImageCompare.h"
 #include "LibjpegCoding.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
@@ -360,6 +361,110 @@ QByteArray rleBmp(int bits, int jumpAt = 0, int* lastRowAt = nullptr)
     if (lastRowAt)
         *lastRowAt += bytes.size();
     return bytes + rows;
+}
+
+// Run-length codes of a BMP, written one step at a time for 8 or 4 bits a
+// pixel, and the file they make: a picture of `width` × `height` whose
+// palette's colour 0 is green, the other colours grey, whiter the higher.
+class RunLengthCodes {
+public:
+    explicit RunLengthCodes(int bits)
+        : bits(bits)
+    {
+    }
+    RunLengthCodes& run(int count, int index)
+    {
+        codes += char(count);
+        codes += char(bits == 8 ? index : index * 17);
+        return *this;
+    }
+    // Three or more pixels as they are, padded to whole words.
+    RunLengthCodes& stored(const QVector<int>& indexes)
+    {
+        QByteArray packed;
+        for (int i = 0; i < indexes.size(); ++i) {
+            if (bits == 8)
+                packed += char(indexes.at(i));
+            else if (i % 2 == 0)
+                packed += char(indexes.at(i) << 4);
+            else
+                packed[packed.size() - 1] = char(packed.at(packed.size() - 1) | indexes.at(i));
+        }
+        if (packed.size() % 2)
+            packed += char(0);
+        codes += char(0);
+        codes += char(indexes.size());
+        codes += packed;
+        return *this;
+    }
+    RunLengthCodes& endOfLine() { return escape(0); }
+    RunLengthCodes& endOfBitmap() { return escape(1); }
+    RunLengthCodes& jump(int across, int down)
+    {
+        escape(2);
+        codes += char(across);
+        codes += char(down);
+        return *this;
+    }
+    QByteArray bmp(int width, int height) const
+    {
+        const int colours = 1 << bits;
+        const quint32 pixelsAt = 14 + 40 + quint32(colours) * 4;
+        QByteArray bytes("BM");
+        bytes += littleEndian32(pixelsAt + quint32(codes.size())) + littleEndian32(0)
+            + littleEndian32(pixelsAt);
+        bytes += littleEndian32(40) + littleEndian32(quint32(width)) + littleEndian32(quint32(height))
+            + littleEndian16(1) + littleEndian16(quint16(bits)) + littleEndian32(bits == 8 ? 1 : 2)
+            + littleEndian32(quint32(codes.size())) + littleEndian32(2835) + littleEndian32(2835)
+            + littleEndian32(quint32(colours)) + littleEndian32(0);
+        for (int index = 0; index < colours; ++index)
+            bytes += littleEndian32(paletteColour(index) & 0xffffffu);
+        return bytes + codes;
+    }
+    static QRgb paletteColour(int index)
+    {
+        return index == 0 ? qRgb(20, 200, 40) : qRgb(index * 15, index * 15, index * 15);
+    }
+
+private:
+    RunLengthCodes& escape(int code)
+    {
+        codes += char(0);
+        codes += char(code);
+        return *this;
+    }
+    int bits;
+    QByteArray codes;
+};
+
+// The picture whose rows, top first, are `rows` of colour indexes, one hex
+// digit a pixel, in the colours of RunLengthCodes' palette.
+QImage pictureOfIndexes(const QStringList& rows)
+{
+    QImage image(rows.first().size(), rows.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = RunLengthCodes::paletteColour(QString(rows.at(y).at(x)).toInt(nullptr, 16));
+    }
+    return image;
+}
+
+// Leaves the heap's free memory for pieces of `bytes` holding `pattern`, so
+// that a picture allocated next that keeps some of its bytes unwritten shows
+// the pattern rather than the zeros of memory never used.
+void dirtyTheHeap(size_t bytes, char pattern)
+{
+    std::vector<void*> pieces;
+    for (int i = 0; i < 64; ++i) {
+        void* piece = std::malloc(bytes);
+        std::memset(piece, pattern, bytes);
+        // Kept from being optimised away with the frees below.
+        asm volatile("" : : "r"(piece) : "memory");
+        pieces.push_back(piece);
+    }
+    for (void* piece : pieces)
+        std::free(piece);
 }
 
 // A 24-bit BMP header declaring `width` × `height`, followed by `pixelBytes`
@@ -1094,7 +1199,19 @@ private slots:
             const QByteArray jumping = rleBmp(bits, 5);
             QTest::addRow("BMP coded in runs, %d bits, jumping over rows, cut", bits)
                 << jumping.left(jumping.size() * 3 / 4) << PhotoProblem::Incomplete;
+            // Zeros read as ends of rows, enough of them to pass the last.
+            QTest::addRow("BMP coded in runs, %d bits, cut in half, filled up with zeros", bits)
+                << zeroFilledFrom(runs, runs.size() / 2) << PhotoProblem::Incomplete;
+            QTest::addRow("BMP coded in runs, %d bits, cut in its last row, filled up with zeros", bits)
+                << zeroFilledFrom(runs, lastRow + 6) << PhotoProblem::Incomplete;
+            QTest::addRow("BMP coded in runs, %d bits, jumping over rows, cut, filled up with zeros", bits)
+                << zeroFilledFrom(jumping, jumping.size() * 3 / 4) << PhotoProblem::Incomplete;
         }
+        const int descriptorAt = 13 + 3 * 256;
+        QTest::newRow("GIF cut in its only image descriptor, filled up with zeros")
+            << zeroFilledFrom(coded, descriptorAt + 5) << PhotoProblem::Incomplete;
+        QTest::newRow("GIF cut after its image separator, filled up with zeros")
+            << zeroFilledFrom(coded, descriptorAt + 1) << PhotoProblem::Incomplete;
         QTest::newRow("nothing") << QByteArray() << PhotoProblem::Unreadable;
     }
     void refusedOnEveryPath()
@@ -1137,8 +1254,7 @@ private slots:
         QTest::newRow("GIF whose frame is smaller than its canvas")
             << PhotoFixtures::gif(QSize(2400, 300), QRect(100, 50, 200, 135)) << QSize(2400, 300);
         QTest::newRow("BMP stored top-down") << bmp(24, true) << QSize(31, 23);
-        // The rows jumped over are left as they are, whatever they hold:
-        // compared by size only.
+        // The pixels jumped over are checked in skippedPixelsTakeColourZero.
         for (const int bits : { 8, 4 })
             QTest::addRow("BMP coded in runs, %d bits, jumping over rows", bits)
                 << rleBmp(bits, 5) << QSize(37, 21);
@@ -1209,6 +1325,10 @@ private slots:
             QTest::addRow("BMP coded in runs, %d bits", bits) << coded << coded;
             QTest::addRow("BMP coded in runs, %d bits, without its end-of-bitmap code", bits)
                 << coded.chopped(2) << coded;
+            QTest::addRow("BMP coded in runs, %d bits, its last row ended, then the bitmap", bits)
+                << coded.chopped(2) + QByteArray("\x00\x00\x00\x01", 4) << coded;
+            QTest::addRow("BMP coded in runs, %d bits, its last row ended, no end-of-bitmap code", bits)
+                << coded.chopped(2) + QByteArray("\x00\x00", 2) << coded;
         }
 
         const QImage picture = noise(64, 48);
@@ -1296,6 +1416,90 @@ private slots:
         QCOMPARE(problem, PhotoProblem::None);
     }
 
+    // Run-length data may leave pixels out: its decoder writes none there,
+    // and they must come out in colour 0 on every path, never in what the
+    // memory held before (the heap is dirtied first, differently for each
+    // read).
+    void skippedPixelsTakeColourZero_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QImage>("expected");
+        // Coded bottom row first; the pictures list the top row first.
+        for (const int bits : { 8, 4 }) {
+            QTest::addRow("%d bits, a jump across and down", bits)
+                << RunLengthCodes(bits)
+                       .run(10, 1)
+                       .endOfLine()
+                       .run(3, 2)
+                       .jump(4, 2)
+                       .run(3, 3)
+                       .endOfLine()
+                       .run(10, 4)
+                       .endOfLine()
+                       .stored({ 5, 6, 7 })
+                       .run(7, 5)
+                       .endOfBitmap()
+                       .bmp(10, 6)
+                << pictureOfIndexes({ "5675555555", "4444444444", "0000000333", "0000000000", "2220000000",
+                       "1111111111" });
+            QTest::addRow("%d bits, rows ended early", bits)
+                << RunLengthCodes(bits)
+                       .run(4, 1)
+                       .endOfLine()
+                       .stored({ 2, 3, 4 })
+                       .endOfLine()
+                       .endOfLine()
+                       .run(10, 5)
+                       .endOfLine()
+                       .run(2, 6)
+                       .run(1, 7)
+                       .endOfLine()
+                       .run(9, 8)
+                       .endOfBitmap()
+                       .bmp(10, 6)
+                << pictureOfIndexes({ "8888888880", "6670000000", "5555555555", "0000000000", "2340000000",
+                       "1111000000" });
+            QTest::addRow("%d bits, the picture ended early", bits)
+                << RunLengthCodes(bits)
+                       .run(10, 9)
+                       .endOfLine()
+                       .stored({ 10, 11, 12, 13 })
+                       .run(6, 14)
+                       .endOfLine()
+                       .run(5, 15)
+                       .endOfBitmap()
+                       .bmp(10, 6)
+                << pictureOfIndexes({ "0000000000", "0000000000", "0000000000", "FFFFF00000", "ABCDEEEEEE",
+                       "9999999999" });
+        }
+    }
+    void skippedPixelsTakeColourZero()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QImage, expected);
+        const QString path = file(QStringLiteral("runs.bmp"), bytes);
+        // The size of the decoder's picture: a byte a pixel, rows of whole words.
+        const size_t pictureBytes = size_t((expected.width() + 3) / 4 * 4 * expected.height());
+        const int longSide = qMax(expected.width(), expected.height());
+        const std::vector<std::pair<const char*, std::function<QImage()>>> ways {
+            { "whole", [&] { return readPhoto(path); } },
+            { "preview", [&] { return readPhotoForPreview(path, longSide); } },
+            { "reduced", [&] { return readPhotoReduced(path, longSide); } },
+        };
+        char pattern = char(0x5a);
+        for (const auto& [way, read] : ways) {
+            for (const char dirt : { pattern, char(~pattern) }) {
+                dirtyTheHeap(pictureBytes, dirt);
+                const QImage image = read();
+                QVERIFY2(!image.isNull(), way);
+                const QString difference = GwTest::fuzzyImageCompare(image, expected);
+                QVERIFY2(difference.isEmpty(),
+                    qPrintable(QString::fromLatin1(way) + QStringLiteral(": ") + difference));
+            }
+            pattern = char(pattern + 0x11);
+        }
+    }
+
     // Every cut of a file is either refused or shows the whole picture:
     // the reader never makes up what did not come.
     void cutFilesAreWholeOrRefused_data()
@@ -1341,7 +1545,8 @@ private slots:
 
     // Picture data of random bytes, behind a sound header: the checks follow
     // it without reading past it, and a GIF they let through is the one the
-    // decoder gives (a BMP's rows jumped over hold whatever they held).
+    // decoder gives (the decoder alone leaves the pixels a BMP skips
+    // unwritten; see skippedPixelsTakeColourZero).
     void randomPictureDataIsReadOrRefused_data()
     {
         QTest::addColumn<QByteArray>("header");
