@@ -60,8 +60,10 @@ CreatorDropArea::CreatorDropArea(QWidget* parent)
     steps->addStretch(1);
     steps->addWidget(nextButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(steps, 1);
-    layout->addWidget(infoLabel);
+    layout->addStretch(1);
+    layout->addLayout(steps);
+    layout->addStretch(1);
+    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
     layout->addWidget(openButton, 0, Qt::AlignHCenter);
 }
 

@@ -36,8 +36,10 @@ ImagePreview::ImagePreview(QWidget* parent)
     steps->addStretch(1);
     steps->addWidget(nextButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(steps, 1);
-    layout->addWidget(infoLabel);
+    layout->addStretch(1);
+    layout->addLayout(steps);
+    layout->addStretch(1);
+    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
 }
 
 QString ImagePreview::infoText(int index, int count)
