@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace {
 
@@ -81,7 +84,7 @@ BatchDialog::~BatchDialog()
     thread.wait();
 }
 
-void BatchDialog::startBatch(
+bool BatchDialog::startBatch(
     const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings)
 {
     // A rejected run may still be writing its last photo: its values must
@@ -98,12 +101,26 @@ void BatchDialog::startBatch(
     const int quality = settings.format == QLatin1String("JPEG") ? settings.quality : -1;
     openLocation = settings.openLocation;
 
-    outputFolder = createRunFolder(QMWidgets::App::picturesDirectory(true), QDateTime::currentDateTime());
+    const QString parent = QMWidgets::App::picturesDirectory(true);
+    int folderError = 0;
+    outputFolder = createRunFolder(parent, QDateTime::currentDateTime(), &folderError, folderMaker);
+    if (folderError != 0) {
+        // Every photo would fail to save, and the end would blame a folder
+        // that never was.
+        QMWidgets::MMessageBox::warning(nullptr, QCoreApplication::applicationName(),
+            folderFailureReport(parent, folderError), QMessageBox::Ok);
+        return false;
+    }
 
     worker->setParameters(settings.format, quality, settings.rename, settings.newName, settings.numbering,
         outputFolder, settings.photos, operations);
     worker->setBackground(settings.background);
+    // Until its first photo has ended the window would show where the last
+    // run ended.
+    progressBar->setValue(0);
+    infoLabel->setText(infoText(-1, settings.photos.size()));
     thread.start();
+    return true;
 }
 
 int BatchDialog::progressValue(int nCur, int nCount)
@@ -128,7 +145,8 @@ void BatchDialog::slotUpdateInfo(const QImage& image, int nCur, int nCount)
 void BatchDialog::slotAccept()
 {
     accept();
-    if (openLocation)
+    // A folder that went during the run cannot be shown; the end says so.
+    if (openLocation && QFileInfo(outputFolder).isDir())
         Os::showInFolder(outputFolder);
     thread.quit();
     reportFailures();
@@ -178,6 +196,9 @@ QString BatchDialog::failureCause(const BatchWorker::Failure& failure)
     case SaveProblem::NoPermission:
         cause = tr("no permission to write in the folder");
         break;
+    case SaveProblem::ReadOnlyDisk:
+        cause = tr("the disk is read-only");
+        break;
     case SaveProblem::FolderGone:
         cause = tr("the folder is gone");
         break;
@@ -186,6 +207,35 @@ QString BatchDialog::failureCause(const BatchWorker::Failure& failure)
         break;
     }
     return tr("could not be saved: %1").arg(cause);
+}
+
+QString BatchDialog::folderFailureReport(const QString& parent, int error)
+{
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(parent)).toHtmlEscaped();
+    QString text;
+    switch (saveProblem(error)) {
+    case SaveProblem::NoPermission:
+        text
+            = tr("The export could not begin: there is no permission to write in the folder %1.").arg(folder);
+        break;
+    case SaveProblem::ReadOnlyDisk:
+        text = tr("The export could not begin: the folder %1 is on a read-only disk.").arg(folder);
+        break;
+    case SaveProblem::DiskFull:
+        text = tr("The export could not begin: the disk of the folder %1 is full.").arg(folder);
+        break;
+    case SaveProblem::FolderGone:
+        text = error == ENOTDIR
+            ? tr("The export could not begin: a file stands in the way of the folder %1.").arg(folder)
+            : tr("The export could not begin: the folder %1 is gone.").arg(folder);
+        break;
+    case SaveProblem::NotEncoded:
+    case SaveProblem::Other:
+        text = tr("The export could not begin: no folder could be made in %1: %2.")
+                   .arg(folder, qt_error_string(error).toHtmlEscaped());
+        break;
+    }
+    return text;
 }
 
 QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures, int count)

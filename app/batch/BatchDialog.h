@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchNaming.h"
 #include "batch/BatchThread.h"
 #include "batch/BatchWorker.h"
 #include "batch/ExportSettings.h"
@@ -32,7 +33,13 @@ public:
 
     // Prepares the worker and starts the thread; returns at once. A run
     // still finishing its photo after a rejection is waited for first.
-    void startBatch(const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings);
+    // False when the run's folder cannot be made: the user has then been
+    // told why, and nothing runs.
+    bool startBatch(const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings);
+
+    // How the run's folder is made; makeFolder, unless a test puts a disk
+    // of its own in its place.
+    void setFolderMaker(const FolderMaker& maker) { folderMaker = maker; }
 
     // The folder of the running or last export.
     QString outputFolderPath() const { return outputFolder; }
@@ -42,8 +49,12 @@ public:
     // The progress bar's value for the nCur-th of nCount photos (0-based):
     // it shows 0 for the first and never reaches 100.
     static int progressValue(int nCur, int nCount);
-    // The info line for the nCur-th (0-based) of nCount photos.
+    // The info line for the nCur-th (0-based) of nCount photos; -1 before
+    // the first has ended.
     static QString infoText(int nCur, int nCount);
+    // What the user is told when no folder for the run could be made in
+    // `parent`, the system's error number `error` saying why.
+    static QString folderFailureReport(const QString& parent, int error);
     // What the end of a run says about the photos it could not write, for
     // a run of `count` photos; empty when every photo was written. Each
     // line names the photo and why.
@@ -77,6 +88,7 @@ private:
     BatchThread thread;
     QString outputFolder;
     bool openLocation = false;
+    FolderMaker folderMaker = makeFolder;
 
     // Deleted once the thread has ended; it has no parent since it lives
     // on the batch thread.

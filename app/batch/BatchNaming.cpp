@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 QString outputExtension(const QString& format)
 {
     const QString extension = format.toLower();
@@ -79,36 +82,100 @@ QString fittedFileName(const QString& stem, const QString& number, const QString
     return withoutLeadingDots(stem.left(kept) + number) + tail;
 }
 
+// The `copy`-th file name of a photo name: the first one as it is, the
+// others with "_copy" before the suffix.
+QString copyFileName(const OutputName& name, const QString& suffix, int copy)
+{
+    return fittedFileName(
+        name.stem, name.number, copy == 1 ? suffix : QLatin1Char('_') + QString::number(copy) + suffix);
+}
+
+// `folder` and whichever folders above it are missing, made with `maker`;
+// 0 or the error number of the step that failed.
+int makeFolderPath(const QString& folder, const FolderMaker& maker)
+{
+    const QString path = QDir::cleanPath(folder);
+    if (QFileInfo(path).isDir())
+        return 0;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        const int above = makeFolderPath(path.left(slash), maker);
+        if (above != 0)
+            return above;
+    }
+    const int error = maker(path);
+    if (error != EEXIST)
+        return error;
+    // Made by another program meanwhile, or a file that stands in the way.
+    return QFileInfo(path).isDir() ? 0 : ENOTDIR;
+}
+
 } // namespace
 
 QString uniqueFileName(const OutputName& name, const QString& extension, const QSet<QString>& taken)
 {
     const QString suffix = QLatin1Char('.') + extension;
-    QString candidate = fittedFileName(name.stem, name.number, suffix);
-    for (int copy = 2; taken.contains(candidate); ++copy)
-        candidate = fittedFileName(name.stem, name.number, QLatin1Char('_') + QString::number(copy) + suffix);
+    int copy = 1;
+    QString candidate = copyFileName(name, suffix, copy);
+    while (taken.contains(candidate))
+        candidate = copyFileName(name, suffix, ++copy);
     return candidate;
 }
 
-QString createRunFolder(const QString& parentFolder, const QDateTime& start)
+QString RunFileNames::firstFree(const OutputName& name, const QString& extension)
 {
+    // The lengths keep apart names whose parts would run together the same.
+    const QString key = QString::number(name.stem.size()) + QLatin1Char(':') + name.stem
+        + QString::number(name.number.size()) + QLatin1Char(':') + name.number + extension;
+    const QString suffix = QLatin1Char('.') + extension;
+    auto found = candidates.find(key);
+    if (found == candidates.end()) {
+        found = candidates.insert(key, { 1, copyFileName(name, suffix, 1) });
+        ++made;
+    }
+    Candidate& candidate = found.value();
+    while (taken.contains(candidate.fileName)) {
+        candidate.fileName = copyFileName(name, suffix, ++candidate.copy);
+        ++made;
+    }
+    return candidate.fileName;
+}
+
+void RunFileNames::clear()
+{
+    taken.clear();
+    candidates.clear();
+    made = 0;
+}
+
+int makeFolder(const QString& path)
+{
+    return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+QString createRunFolder(
+    const QString& parentFolder, const QDateTime& start, int* error, const FolderMaker& maker)
+{
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     const QString parent
         = parentFolder.endsWith(QLatin1Char('/')) ? parentFolder : parentFolder + QLatin1Char('/');
     const QString stamp = start.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
-    QDir parentDir(parent);
-    if (!parentDir.exists())
-        QDir().mkpath(parent);
+    failure = makeFolderPath(parent, maker);
+    if (failure != 0)
+        return parent + stamp + QLatin1Char('/');
     // mkdir fails on an existing folder, so it both tests and claims the
     // name: two programs exporting in the same second cannot share it. The
     // count goes on as long as names are taken; a folder is never reused.
     for (qint64 number = 1;; ++number) {
         const QString name = number == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(number);
-        if (parentDir.mkdir(name))
+        failure = maker(parent + name);
+        if (failure == 0)
             return parent + name + QLatin1Char('/');
-        if (!QFileInfo(parentDir.filePath(name)).exists()) {
-            // Not a name clash: the parent refuses new folders. The run
-            // goes on into this missing folder; its files then fail to
-            // save and are reported.
+        if (!QFileInfo::exists(parent + name)) {
+            // Not a name clash: the parent refuses new folders. The caller
+            // says why; nothing is written.
             return parent + name + QLatin1Char('/');
         }
     }

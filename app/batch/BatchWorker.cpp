@@ -93,7 +93,7 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     this->operations = operations;
     oddCounter = 1;
     evenCounter = 2;
-    takenNames.clear();
+    fileNames.clear();
     written = 0;
     failureList.clear();
     runEnding = Ending::Finished;
@@ -145,7 +145,7 @@ qint64 BatchWorker::measure(const QString& path) const
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
 {
     const QByteArray writerFormat = format.toLatin1();
-    const bool flatten = format == QLatin1String("JPEG");
+    const bool flatten = flattensOntoBackground(format);
     pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
@@ -214,10 +214,10 @@ void BatchWorker::handBack(ExportJob& job, int count)
     bool saved = false;
     int error = 0;
     for (int attempt = 0; attempt < maximumNameAttempts; ++attempt) {
-        const QString fileName = uniqueFileName(name, extension, takenNames);
+        const QString fileName = fileNames.firstFree(name, extension);
         saved = saver(outputFolder + fileName, job.encoded, &error);
         if (saved || error == EEXIST)
-            takenNames.insert(fileName);
+            fileNames.take(fileName);
         if (saved || error != EEXIST)
             break;
     }

@@ -75,8 +75,9 @@ public:
     void setParameters(const QString& format, int quality, bool rename, const QString& newName, int numbering,
         const QString& outputFolder, const QList<QUrl>& files,
         const QVector<QPair<QString, QString>>& operations);
-    // The colour JPEG output is flattened onto; read from the settings on
-    // the GUI thread and handed over with the other values.
+    // The colour that output without transparency (flattensOntoBackground)
+    // is laid over; read from the settings on the GUI thread and handed
+    // over with the other values.
     void setBackground(const QColor& background);
 
     // Any thread, any time.
@@ -133,8 +134,8 @@ public slots:
     void slotDoWork();
 
 signals:
-    // The photo at `index` is done: `image` is its result before JPEG
-    // output flattens it, at most progressSide pixels on its longer side
+    // The photo at `index` is done: `image` is its result before it is
+    // laid over the background, at most progressSide pixels on its longer side
     // (null for a photo that could not be read).
     void updateInfo(const QImage& image, int index, int count);
     void finished();
@@ -158,7 +159,7 @@ private:
     QColor background = Qt::white;
     // File names written in this run, and those found taken in its folder,
     // so that no output replaces another nor anything else.
-    QSet<QString> takenNames;
+    RunFileNames fileNames;
     int written = 0;
     QVector<Failure> failureList;
     Ending runEnding = Ending::Finished;

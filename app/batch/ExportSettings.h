@@ -15,7 +15,7 @@ struct ExportSettings {
     bool rename = false;
     QString newName;
     int numbering = 0;
-    // What JPEG output is flattened onto.
+    // What output without transparency is laid over.
     QColor background;
     // Whether the output folder is shown once the run is done.
     bool openLocation = false;

@@ -49,6 +49,12 @@ private:
 
 } // namespace
 
+bool flattensOntoBackground(const QString& format)
+{
+    return format == QLatin1String("JPEG") || format == QLatin1String("BMP")
+        || format == QLatin1String("PPM");
+}
+
 bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality)
 {
     if (image.isNull() || !device.isWritable())
@@ -230,8 +236,9 @@ SaveProblem saveProblem(int error)
         return SaveProblem::DiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
         return SaveProblem::NoPermission;
+    case EROFS:
+        return SaveProblem::ReadOnlyDisk;
     case ENOENT:
     case ENOTDIR:
         return SaveProblem::FolderGone;

@@ -11,6 +11,13 @@ class QIODevice;
 // whole or not at all. A full disk must never leave a cut-off file behind a
 // photo reported as exported.
 
+// Whether the writer of `format` keeps no transparency (JPEG, BMP, PPM):
+// the photo is then laid over the export's background colour, as the
+// preview shows it, rather than written with whatever colour its clear
+// pixels hold. PNG and TIFF keep alpha, XPM its one-bit transparency.
+// Format names as the settings store them, in capitals.
+bool flattensOntoBackground(const QString& format);
+
 // `image` written to `device` (open for writing) by the writer of `format`
 // at `quality`. True only when the writer succeeded and the device took
 // every byte it was given; several writers do not check that themselves.
@@ -56,6 +63,7 @@ enum class SaveProblem {
     NotEncoded, // nothing to write: the picture could not be encoded
     DiskFull, // no space left on the disk, or the user's quota used up
     NoPermission, // the folder may not be written to
+    ReadOnlyDisk, // the folder is on a disk mounted read-only
     FolderGone, // the folder was removed
     Other,
 };

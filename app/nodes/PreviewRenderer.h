@@ -19,7 +19,8 @@ struct PreviewOptions {
     int edge = 0;
     // False renders the photo at full size (the full-size view).
     bool previewMode = true;
-    // Shows transparent areas as a JPEG export writes them: on `background`.
+    // Shows transparent areas as an export to a format without
+    // transparency writes them: on `background`.
     bool flatten = false;
     QColor background = Qt::white;
     // The full-size render also hands over a copy that fits this size, in

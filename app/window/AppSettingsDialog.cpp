@@ -1,5 +1,6 @@
 #include "window/AppSettingsDialog.h"
 
+#include "batch/OutputWriting.h"
 #include "dialogs/MMessageBox.h"
 #include "frame/App.h"
 #include "widgets/ColorWidget.h"
@@ -202,6 +203,7 @@ void AppSettingsDialog::slotFormatChanged()
     const bool jpeg = formatCombo->currentText() == QLatin1String("JPEG");
     qualitySlider->setEnabled(jpeg);
     qualityLabel->setEnabled(jpeg);
-    backgroundSwatch->setEnabled(jpeg);
-    backgroundLabel->setEnabled(jpeg);
+    const bool flattened = flattensOntoBackground(formatCombo->currentText());
+    backgroundSwatch->setEnabled(flattened);
+    backgroundLabel->setEnabled(flattened);
 }

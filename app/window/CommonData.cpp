@@ -97,3 +97,24 @@ void showPhotoProblem(QLabel* box, const QString& problem)
     box->setWordWrap(!problem.isEmpty());
     box->setText(problem.isEmpty() ? QString() : unreadablePhotoText(problem));
 }
+
+void fitPhotoCounter(QLabel* counter, const QString& widest, int room)
+{
+    const QString shown = counter->text();
+    // A font with nothing set inherits again: measured afresh, not at the
+    // smaller font a larger count needed.
+    counter->setFont(QFont());
+    counter->setText(widest);
+    QFont font = counter->font();
+    int width = counter->sizeHint().width();
+    for (int step = 0; width > room && step < 20; ++step) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, font.pixelSize() * 9 / 10));
+        else
+            font.setPointSizeF(font.pointSizeF() * 0.9);
+        counter->setFont(font);
+        width = counter->sizeHint().width();
+    }
+    counter->setText(shown);
+    counter->setMinimumWidth(qMin(width, room));
+}

@@ -63,3 +63,9 @@ QString unreadablePhotoText(const QString& problem);
 // Shows `problem` in `box` as unreadablePhotoText, word-wrapped to the
 // box; an empty `problem` clears the box's text.
 void showPhotoProblem(QLabel* box, const QString& problem);
+
+// Sizes a box's photo counter for `widest`, the widest text it shows for
+// the photos in the list (the last one's "M of M"), in a row `room` pixels
+// wide: at the font it inherits where that text fits, else at a smaller
+// one, so that no count is cut off.
+void fitPhotoCounter(QLabel* counter, const QString& widest, int room);

@@ -53,16 +53,18 @@ CreatorDropArea::CreatorDropArea(QWidget* parent)
     connect(nextButton, &QPushButton::clicked, this, &CreatorDropArea::slotNext);
     connect(previousButton, &QPushButton::clicked, this, &CreatorDropArea::slotPreviuos);
 
-    auto* column = new QVBoxLayout;
-    column->addStretch(1);
-    column->addWidget(infoLabel);
-    column->addWidget(openButton);
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(previousButton);
-    row->addStretch(1);
-    row->addLayout(column);
-    row->addStretch(1);
-    row->addWidget(nextButton);
+    // The counter has the box's width to itself: between the step buttons
+    // "1 of 30" was cut off.
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(previousButton);
+    steps->addStretch(1);
+    steps->addWidget(nextButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addLayout(steps);
+    layout->addStretch(1);
+    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(openButton, 0, Qt::AlignHCenter);
 }
 
 QString CreatorDropArea::infoText(int index, int count)
@@ -105,6 +107,9 @@ void CreatorDropArea::updateInfo()
     data->setCount(photoUrls.size());
     data->setCurrentIndex(currentIndex);
     infoLabel->setText(infoText(currentIndex, photoUrls.size()));
+    const QMargins margins = layout()->contentsMargins();
+    fitPhotoCounter(infoLabel, infoText(photoUrls.size() - 1, photoUrls.size()),
+        contentsRect().width() - margins.left() - margins.right());
 }
 
 bool CreatorDropArea::isLoading() const

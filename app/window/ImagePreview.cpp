@@ -28,15 +28,18 @@ ImagePreview::ImagePreview(QWidget* parent)
     connect(nextButton, &QPushButton::clicked, this, &ImagePreview::next);
     connect(previousButton, &QPushButton::clicked, this, &ImagePreview::previous);
 
-    auto* column = new QVBoxLayout;
-    column->addStretch(1);
-    column->addWidget(infoLabel);
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(previousButton);
-    row->addStretch(1);
-    row->addLayout(column);
-    row->addStretch(1);
-    row->addWidget(nextButton);
+    // The counter has the box's width to itself: between the step buttons
+    // "1 of 30" was cut off.
+    infoLabel->setAlignment(Qt::AlignHCenter);
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(previousButton);
+    steps->addStretch(1);
+    steps->addWidget(nextButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addLayout(steps);
+    layout->addStretch(1);
+    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
 }
 
 QString ImagePreview::infoText(int index, int count)
@@ -56,6 +59,9 @@ void ImagePreview::updateInfo()
 {
     const CommonData* data = CommonData::instance();
     infoLabel->setText(infoText(data->currentIndex(), data->count()));
+    const QMargins margins = layout()->contentsMargins();
+    fitPhotoCounter(infoLabel, infoText(data->count() - 1, data->count()),
+        contentsRect().width() - margins.left() - margins.right());
 }
 
 void ImagePreview::slotSetImage(QImage img)

@@ -1,5 +1,6 @@
 #include "window/NodesOptionsPanel.h"
 
+#include "batch/OutputWriting.h"
 #include "frame/App.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
@@ -84,7 +85,7 @@ PreviewOptions NodesOptionsPanel::currentPreviewOptions()
     PreviewOptions options;
     options.edge = int(previewSize() * QMWidgets::App::devicePixelRatio());
     options.previewMode = CommonData::instance()->isPreviewMode();
-    options.flatten = AppSettingsDialog::format() == QLatin1String("JPEG");
+    options.flatten = flattensOntoBackground(AppSettingsDialog::format());
     options.background = AppSettingsDialog::background();
     // The full-size view is never larger than the screen. The copy made for
     // it is twice that size a side: fitted, it is drawn at about half its

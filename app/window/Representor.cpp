@@ -119,7 +119,8 @@ void Representor::slotRunBatchClicked()
     // The export takes only names and parameter texts: its thread never
     // touches a node widget.
     const OperationList operations = optionsPanel ? activeOperations(optionsPanel->nodes()) : OperationList();
-    batchDialog->startBatch(operations, exportSettings());
+    if (!batchDialog->startBatch(operations, exportSettings()))
+        return;
     batchDialog->exec();
     Os::requestReview(false);
 }

@@ -148,31 +148,39 @@ void TestAppSettingsDialog::buildsTheWindow()
 void TestAppSettingsDialog::formatEnablesQualityAndBackground_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("quality");
+    QTest::addColumn<bool>("background");
 
-    QTest::newRow("JPEG") << "JPEG" << true;
-    QTest::newRow("PNG") << "PNG" << false;
-    QTest::newRow("TIFF") << "TIFF" << false;
-    QTest::newRow("XPM") << "XPM" << false;
+    // The quality is JPEG's alone; the background is what every format
+    // without transparency is laid over.
+    QTest::newRow("JPEG") << "JPEG" << true << true;
+    QTest::newRow("BMP") << "BMP" << false << true;
+    QTest::newRow("PPM") << "PPM" << false << true;
+    QTest::newRow("PNG") << "PNG" << false << false;
+    QTest::newRow("TIFF") << "TIFF" << false << false;
+    QTest::newRow("XPM") << "XPM" << false << false;
 }
 
 void TestAppSettingsDialog::formatEnablesQualityAndBackground()
 {
     QFETCH(QString, format);
-    QFETCH(bool, enabled);
+    QFETCH(bool, quality);
+    QFETCH(bool, background);
 
-    AppSettingsDialog dialog;
-    Widgets w(dialog);
-    w.format->setCurrentText(QStringLiteral("BMP"));
-    w.format->setCurrentText(format);
-    QCOMPARE(w.quality->isEnabled(), enabled);
-    QCOMPARE(w.qualityLabel->isEnabled(), enabled);
-    QCOMPARE(w.background->isEnabled(), enabled);
-    QCOMPARE(w.backgroundLabel->isEnabled(), enabled);
-
-    w.format->setCurrentText(QStringLiteral("JPEG"));
-    QVERIFY(w.quality->isEnabled() && w.qualityLabel->isEnabled());
-    QVERIFY(w.background->isEnabled() && w.backgroundLabel->isEnabled());
+    // From every other format, whichever way its controls were.
+    for (const QString& before : QStringList { "JPEG", "PNG", "BMP", "TIFF", "PPM", "XPM" }) {
+        if (before == format)
+            continue;
+        AppSettingsDialog dialog;
+        Widgets w(dialog);
+        w.format->setCurrentText(before);
+        w.format->setCurrentText(format);
+        QCOMPARE(w.format->currentText(), format);
+        QCOMPARE(w.quality->isEnabled(), quality);
+        QCOMPARE(w.qualityLabel->isEnabled(), quality);
+        QCOMPARE(w.background->isEnabled(), background);
+        QCOMPARE(w.backgroundLabel->isEnabled(), background);
+    }
 }
 
 void TestAppSettingsDialog::okStoresEveryValue()

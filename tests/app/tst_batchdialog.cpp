@@ -1,6 +1,7 @@
 #include "ModalResponder.h"
 #include "PhotoFixtures.h"
 #include "TestSupport.h"
+#include "UrlRecorder.h"
 
 #include "batch/BatchDialog.h"
 #include "batch/BatchWorker.h"
@@ -482,6 +483,10 @@ private slots:
     void vanishedFolderEndsTheRunAndSaysSo()
     {
         load(photos(5));
+        // A folder that is gone cannot be shown: asking a file manager to
+        // would end in a false "no file manager" instead.
+        setSetting("KeyOpenLocation", true);
+        GwTest::UrlRecorder opened;
         BatchDialog dialog;
         int saves = 0;
         dialog.batchWorker()->setSaver([&saves](const QString& path, const QByteArray& bytes, int* error) {
@@ -503,6 +508,111 @@ private slots:
                             "been written into it.<br><br>1 of 2 photos could not be exported:"),
             qPrintable(text));
         QVERIFY2(text.contains("p1.png: could not be saved: the folder is gone"), qPrintable(text));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QVERIFY(shownFolders.isEmpty());
+        QVERIFY(opened.urls().isEmpty());
+    }
+
+    // A pictures folder where no folder may be made (no permission, a
+    // read-only disk) ends the export before it begins, and says so with
+    // the folder's path, not that a folder is gone.
+    void runFolderRefusedSaysWhyBeforeTheRun_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no permission")
+            << EACCES << "The export could not begin: there is no permission to write in the folder %1.";
+        QTest::newRow("operation not permitted")
+            << EPERM << "The export could not begin: there is no permission to write in the folder %1.";
+        QTest::newRow("read-only disk")
+            << EROFS << "The export could not begin: the folder %1 is on a read-only disk.";
+    }
+    void runFolderRefusedSaysWhyBeforeTheRun()
+    {
+        QFETCH(int, refusal);
+        QFETCH(QString, cause);
+        load(photos(2));
+        setSetting("KeyOpenLocation", true);
+        QStringList asked;
+        BatchDialog dialog;
+        WorkerEvents events(dialog.batchWorker());
+        const QString parent = QMWidgets::App::picturesDirectory(true);
+        dialog.setFolderMaker([&asked, refusal](const QString& path) {
+            asked << path;
+            return refusal;
+        });
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        answerTheEnd(responder);
+        QVERIFY(!dialog.startBatch(Operations(), Representor::exportSettings()));
+        QVERIFY(responder.answered());
+        // A run of the same second may have taken the first name.
+        QVERIFY(!asked.isEmpty());
+        for (const QString& path : std::as_const(asked))
+            QVERIFY2(QFileInfo(path).absolutePath() == QDir::cleanPath(parent), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(asked.last()));
+        const QString text = responder.seenText();
+        QCOMPARE(text, cause.arg(QDir::cleanPath(parent)));
+        QVERIFY(!dialog.batchThread()->isRunning());
+        QVERIFY(!dialog.isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(events.finished, 0);
+        QVERIFY(shownFolders.isEmpty());
+    }
+
+    void runFolderFailureText_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        const QString begin = "The export could not begin: ";
+        QTest::newRow("no permission")
+            << EACCES << begin + "there is no permission to write in the folder /p/Glint &amp; Co.";
+        QTest::newRow("read-only disk")
+            << EROFS << begin + "the folder /p/Glint &amp; Co is on a read-only disk.";
+        QTest::newRow("disk full") << ENOSPC << begin + "the disk of the folder /p/Glint &amp; Co is full.";
+        QTest::newRow("folder removed") << ENOENT << begin + "the folder /p/Glint &amp; Co is gone.";
+        QTest::newRow("a file in the way")
+            << ENOTDIR << begin + "a file stands in the way of the folder /p/Glint &amp; Co.";
+        QTest::newRow("anything else")
+            << EIO << begin + "no folder could be made in /p/Glint &amp; Co: " + qt_error_string(EIO) + ".";
+    }
+    void runFolderFailureText()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(BatchDialog::folderFailureReport("/p/Glint & Co/", error), text);
+    }
+
+    // The window shows the new run's count from its start, not where the
+    // last run ended, until the new run's first photo has ended.
+    void newRunStartsItsCountAtZero()
+    {
+        load(photos(3));
+        BatchDialog dialog;
+        Widgets w(dialog);
+        dialog.startBatch(Operations(), Representor::exportSettings());
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(w.info->text(), QString("<CENTER><H2>3 of 3</H2></CENTER>"));
+        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+
+        load(photos(24));
+        onePhotoAtATime(dialog);
+        WorkerEvents events(dialog.batchWorker());
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        answerTheEnd(end);
+        gateOpen = false;
+        dialog.startBatch(slowFlow(), Representor::exportSettings());
+        QCOMPARE(w.info->text(), QString("<CENTER><H2>0 of 24</H2></CENTER>"));
+        QCOMPARE(w.bar->value(), 0);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(events.progress, 0);
+        QCOMPARE(w.info->text(), QString("<CENTER><H2>0 of 24</H2></CENTER>"));
+        QCOMPARE(w.bar->value(), 0);
+
+        dialog.batchWorker()->setStop(true);
+        gateOpen = true;
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 10000);
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
     }
 

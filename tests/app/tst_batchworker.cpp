@@ -695,6 +695,86 @@ private slots:
         QVERIFY(near({ 26, 8 }, QColor(0, 0, 255)));
     }
 
+    // A transparent quarter and a quarter of red at 60 % over opaque blue:
+    // formats that hold no transparency get the photo laid over the
+    // background, as JPEG does; the others keep what they can hold.
+    void transparencyOfEveryFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("laidOver");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("BMP onto green") << "BMP" << QColor(0, 255, 0) << true << 1;
+        QTest::newRow("BMP onto white") << "BMP" << QColor(Qt::white) << true << 1;
+        QTest::newRow("PPM onto green") << "PPM" << QColor(0, 255, 0) << true << 1;
+        QTest::newRow("PPM onto a dark blue") << "PPM" << QColor(20, 40, 90) << true << 1;
+        QTest::newRow("PNG keeps alpha") << "PNG" << QColor(0, 255, 0) << false << 0;
+        QTest::newRow("TIFF keeps alpha") << "TIFF" << QColor(0, 255, 0) << false << 0;
+    }
+    void transparencyOfEveryFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QColor, background);
+        QFETCH(bool, laidOver);
+        QFETCH(int, tolerance);
+
+        const QColor red(255, 0, 0, 153);
+        QImage picture(32, 16, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 255));
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 8, 16, Qt::transparent);
+        painter.fillRect(8, 0, 8, 16, red);
+        painter.end();
+
+        Run run;
+        run.background = background;
+        run.start({ run.input("t.png", picture) }, Operations(), format);
+        QCOMPARE(run.written(), QStringList { outputFormatFileName(format) });
+        const QImage written
+            = run.output(outputFormatFileName(format)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(written.size(), picture.size());
+
+        // Source over: each channel weighted by the photo's alpha, the
+        // background by the rest.
+        const auto over = [&red](int colour, int backgroundColour) {
+            return qRound((colour * red.alpha() + backgroundColour * (255 - red.alpha())) / 255.0);
+        };
+        const QColor corner = laidOver ? background : QColor(0, 0, 0, 0);
+        const QColor blended = laidOver ? QColor(over(red.red(), background.red()),
+                                   over(red.green(), background.green()), over(red.blue(), background.blue()))
+                                        : red;
+        const auto near = [&](QPoint at, const QColor& expected) {
+            const QColor seen = written.pixelColor(at);
+            return qAbs(seen.red() - expected.red()) <= tolerance
+                && qAbs(seen.green() - expected.green()) <= tolerance
+                && qAbs(seen.blue() - expected.blue()) <= tolerance
+                && qAbs(seen.alpha() - expected.alpha()) <= tolerance;
+        };
+        for (const QPoint at : { QPoint(0, 0), QPoint(3, 8), QPoint(7, 15) })
+            QVERIFY2(near(at, corner), qPrintable(written.pixelColor(at).name(QColor::HexArgb)));
+        QVERIFY2(near({ 11, 8 }, blended), qPrintable(written.pixelColor(11, 8).name(QColor::HexArgb)));
+        QVERIFY(near({ 26, 8 }, QColor(0, 0, 255)));
+    }
+
+    // XPM keeps a pixel either clear or opaque, as it did.
+    void xpmKeepsItsOneBitTransparency()
+    {
+        QImage picture(16, 8, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 255));
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 8, 8, Qt::transparent);
+        painter.end();
+        Run run;
+        run.background = QColor(0, 255, 0);
+        run.start({ run.input("t.png", picture) }, Operations(), "XPM");
+        const QImage written = run.output("t.xpm").convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(written.size(), picture.size());
+        QCOMPARE(qAlpha(written.pixel(3, 3)), 0);
+        QCOMPARE(written.pixel(12, 3), qRgb(0, 0, 255));
+    }
+
     void progressShowsTheResultBeforeFlattening()
     {
         Run run;
@@ -1755,6 +1835,114 @@ private slots:
         QCOMPARE(QFile::decodeName(QFile::encodeName(name)), name);
     }
 
+    // A run's names, one photo after another, each taking the first name
+    // free as the worker does: names standing in the folder are found
+    // taken when tried. Every name is the one looked for from the first
+    // copy among all the names taken so far, "photo|number" a request.
+    void runNamesAreTheFirstFree_data()
+    {
+        QTest::addColumn<QStringList>("standing");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("expected");
+        const QString L251(251, QLatin1Char('L'));
+        QTest::newRow("photos of one name") << QStringList() << QStringList { "a|", "a|", "a|", "a|" }
+                                            << QStringList { "a.jpg", "a_2.jpg", "a_3.jpg", "a_4.jpg" };
+        QTest::newRow("two names in turn")
+            << QStringList() << QStringList { "a|", "b|", "a|", "b|", "a|" }
+            << QStringList { "a.jpg", "b.jpg", "a_2.jpg", "b_2.jpg", "a_3.jpg" };
+        QTest::newRow("a copy's name taken by another photo")
+            << QStringList() << QStringList { "a|", "a_2|", "a|", "a|" }
+            << QStringList { "a.jpg", "a_2.jpg", "a_3.jpg", "a_4.jpg" };
+        QTest::newRow("a photo named as another's copy")
+            << QStringList() << QStringList { "a|", "a|", "a_2|", "a_2|" }
+            << QStringList { "a.jpg", "a_2.jpg", "a_2_2.jpg", "a_2_3.jpg" };
+        QTest::newRow("a hidden name and its visible form")
+            << QStringList() << QStringList { ".a|", "_a|", ".a|" }
+            << QStringList { "_a.jpg", "_a_2.jpg", "_a_3.jpg" };
+        QTest::newRow("name and number running together")
+            << QStringList() << QStringList { "a|12", "a1|2", "a|12" }
+            << QStringList { "a12.jpg", "a12_2.jpg", "a12_3.jpg" };
+        QTest::newRow("names on disk between the copies")
+            << QStringList { "a.jpg", "a_3.jpg", "a_4.jpg" } << QStringList { "a|", "a|", "a|" }
+            << QStringList { "a_2.jpg", "a_5.jpg", "a_6.jpg" };
+        QTest::newRow("long names cut alike")
+            << QStringList() << QStringList { QString(300, 'L') + "x|", QString(300, 'L') + "y|", L251 + "|" }
+            << QStringList { L251 + ".jpg", QString(249, 'L') + "_2.jpg", QString(249, 'L') + "_3.jpg" };
+        QStringList longCopies { L251 + ".jpg" };
+        for (int copy = 2; copy <= 11; ++copy)
+            longCopies << QString(copy < 10 ? 249 : 248, 'L') + "_" + QString::number(copy) + ".jpg";
+        QTest::newRow("a long name eleven times")
+            << QStringList() << QStringList(QVector<QString>(11, L251 + "|").toList()) << longCopies;
+        QTest::newRow("a long name on disk ten times")
+            << QStringList(longCopies.mid(0, 10)) << QStringList { L251 + "|" }
+            << QStringList { longCopies.last() };
+    }
+    void runNamesAreTheFirstFree()
+    {
+        QFETCH(QStringList, standing);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, expected);
+        const QSet<QString> disk(standing.cbegin(), standing.cend());
+        RunFileNames names;
+        QSet<QString> taken;
+        QStringList given;
+        for (const QString& request : requests) {
+            const OutputName name { request.section('|', 0, 0), request.section('|', 1) };
+            const QString oldWay = uniqueFileName(name, "jpg", taken + disk);
+            QString fileName = names.firstFree(name, "jpg");
+            while (disk.contains(fileName)) {
+                names.take(fileName);
+                taken.insert(fileName);
+                fileName = names.firstFree(name, "jpg");
+            }
+            names.take(fileName);
+            taken.insert(fileName);
+            QCOMPARE(fileName, oldWay);
+            given << fileName;
+        }
+        QCOMPARE(given, expected);
+    }
+
+    // Each name tried is made once: a photo whose name a thousand others
+    // took makes one more, not a thousand.
+    void runNamesCostOneNameEach_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("standing");
+        QTest::newRow("2000 photos of one 240-character name") << QString(240, 'L') << 2000 << 0;
+        QTest::newRow("2000 photos of one short name") << "a" << 2000 << 0;
+        QTest::newRow("one photo against 999 names on disk") << QString(240, 'L') << 1 << 999;
+        QTest::newRow("ten photos against 500 names on disk") << "a" << 10 << 500;
+    }
+    void runNamesCostOneNameEach()
+    {
+        QFETCH(QString, stem);
+        QFETCH(int, photos);
+        QFETCH(int, standing);
+        const auto copyName = [&stem](int copy) {
+            return stem + (copy == 1 ? QString() : "_" + QString::number(copy)) + ".png";
+        };
+        QSet<QString> disk;
+        for (int copy = 1; copy <= standing; ++copy)
+            disk.insert(copyName(copy));
+        RunFileNames names;
+        QString fileName;
+        for (int photo = 0; photo < photos; ++photo) {
+            fileName = names.firstFree({ stem, QString() }, "png");
+            while (disk.contains(fileName)) {
+                names.take(fileName);
+                fileName = names.firstFree({ stem, QString() }, "png");
+            }
+            names.take(fileName);
+        }
+        QCOMPARE(fileName, copyName(standing + photos));
+        QCOMPARE(names.namesMade(), qint64(standing + photos));
+        names.clear();
+        QCOMPARE(names.firstFree({ stem, QString() }, "png"), copyName(1));
+        QCOMPARE(names.namesMade(), qint64(1));
+    }
+
     void runFolders()
     {
         QTemporaryDir root;
@@ -1794,9 +1982,56 @@ private slots:
         QTemporaryDir root;
         const QString file = root.path() + "/plain";
         QVERIFY(PhotoFixtures::writeFile(file, "x"));
-        const QString folder = createRunFolder(file + "/", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
+        int error = -1;
+        const QString folder
+            = createRunFolder(file + "/", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), &error);
         QCOMPARE(folder, file + "/2024-01-02_03-04-05/");
         QVERIFY(!QFileInfo(folder).exists());
+        QCOMPARE(error, ENOTDIR);
+    }
+
+    // A folder that refuses new folders (no permission, a read-only disk)
+    // says why, where the run's folder or the folders above it are made;
+    // the folders there before are left as they were.
+    void runFolderRefusedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("refusedBelow");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("no permission for the run's folder")
+            << "" << EACCES << QStringList { "2024-01-02_03-04-05" };
+        QTest::newRow("read-only disk for the run's folder")
+            << "" << EROFS << QStringList { "2024-01-02_03-04-05" };
+        QTest::newRow("no permission for a missing folder above")
+            << "Pictures" << EACCES << QStringList { "Pictures" };
+        QTest::newRow("read-only disk for a missing folder above")
+            << "Pictures" << EROFS << QStringList { "Pictures" };
+        QTest::newRow("a name taken, then no permission")
+            << "" << EPERM << QStringList { "2024-01-02_03-04-05", "2024-01-02_03-04-05-2" };
+    }
+    void runFolderRefusedSaysWhy()
+    {
+        QFETCH(QString, refusedBelow);
+        QFETCH(int, refusal);
+        QFETCH(QStringList, asked);
+        QTemporaryDir root;
+        const QString base = root.path() + "/";
+        if (asked.size() > 1)
+            QVERIFY(QDir(base).mkdir(asked.first()));
+        QStringList seen;
+        const auto maker = [&](const QString& path) {
+            seen << path.mid(base.size());
+            return refusal;
+        };
+        const QString parent = refusedBelow.isEmpty() ? base : base + refusedBelow + "/Glintwave/";
+        int error = 0;
+        const QString folder
+            = createRunFolder(parent, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), &error, maker);
+        QCOMPARE(error, refusal);
+        QCOMPARE(seen, asked);
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            asked.size() > 1 ? QStringList { asked.first() } : QStringList());
     }
 };
 

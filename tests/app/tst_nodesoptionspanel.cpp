@@ -220,6 +220,10 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource_data()
     QTest::addColumn<QString>("format");
     QTest::newRow("PNG keeps transparency") << "PNG";
     QTest::newRow("JPEG shows the background") << "JPEG";
+    QTest::newRow("BMP shows the background") << "BMP";
+    QTest::newRow("PPM shows the background") << "PPM";
+    QTest::newRow("TIFF keeps transparency") << "TIFF";
+    QTest::newRow("XPM keeps transparency") << "XPM";
     QTest::newRow("jpeg in lower case is not JPEG") << "jpeg";
 }
 
@@ -238,11 +242,22 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource()
     QCOMPARE(result.size(), QSize(145, 100));
     QCOMPARE(result.text(OrigSize), QStringLiteral("1450x1000"));
     const QImage expected = PreviewScale::previewOf(photo(1450, 1000), 145);
-    if (format == QLatin1String("JPEG")) {
+    if (QStringList { "JPEG", "BMP", "PPM" }.contains(format)) {
         QCOMPARE(result.pixel(2, 2), qRgba(0, 255, 0, 255)); // the transparent corner
         QCOMPARE(result.pixel(40, 90), expected.pixel(40, 90));
         for (int x = 0; x < result.width(); x += 7)
             QCOMPARE(qAlpha(result.pixel(x, 50)), 255);
+        // The half-transparent red over green, as an export lays it.
+        const QColor half = expected.pixelColor(100, 50);
+        QCOMPARE(half.alpha(), 128);
+        const auto over = [&half](int colour, int background) {
+            return qRound((colour * half.alpha() + background * (255 - half.alpha())) / 255.0);
+        };
+        const QColor seen = result.pixelColor(100, 50);
+        QVERIFY2(qAbs(seen.red() - over(half.red(), 0)) <= 1
+                && qAbs(seen.green() - over(half.green(), 255)) <= 1
+                && qAbs(seen.blue() - over(half.blue(), 0)) <= 1,
+            qPrintable(seen.name()));
     } else {
         GW_COMPARE_IMAGES(result, expected, 0);
         QCOMPARE(qAlpha(result.pixel(2, 2)), 0);

@@ -27,6 +27,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -80,6 +82,8 @@ private slots:
     void previewsStayWholeBesideEveryPage();
     void aPageThatDoesNotFitScrolls();
     void wholeWindowFitsTheWorkArea();
+    void counterHoldsTheLargestCount_data();
+    void counterHoldsTheLargestCount();
 
 private:
     QTemporaryDir photos;
@@ -241,5 +245,53 @@ void TestOptionsPageFit::wholeWindowFitsTheWorkArea()
 
 // The program's own application object, which promotes no other program:
 // the page has no advertisement bar.
+// Either box's counter shows the whole of the largest count in the list:
+// between the step buttons "1 of 30" lost its last digit.
+void TestOptionsPageFit::counterHoldsTheLargestCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("10 photos") << 10;
+    QTest::newRow("30 photos") << 30;
+    QTest::newRow("1000 photos") << 1000;
+    QTest::newRow("100000 photos") << 100000;
+}
+
+void TestOptionsPageFit::counterHoldsTheLargestCount()
+{
+    QFETCH(int, count);
+    QList<QUrl> many;
+    for (int i = 0; i < count; ++i)
+        many << urls.at(i % urls.size());
+    CreatorDropArea source;
+    source.setItems(many);
+    ImagePreview result;
+    for (QWidget* box : { static_cast<QWidget*>(&source), static_cast<QWidget*>(&result) }) {
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        hover(box, true);
+        QCoreApplication::processEvents();
+        QLabel* counter = counterOf(box);
+        QVERIFY(counter);
+        QVERIFY(counter->isVisible());
+        // The last photo's count, in the heading's font at the counter's.
+        const QString widest = QStringLiteral("%1 of %1").arg(count);
+        QTextDocument heading;
+        heading.setDefaultFont(counter->font());
+        heading.setHtml(QStringLiteral("<H1>%1</H1>").arg(widest));
+        QTextCursor cursor(&heading);
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const int advance = QFontMetrics(cursor.charFormat().font()).horizontalAdvance(widest);
+        const QString sizes = QStringLiteral("%1: counter %2 wide (at least %3), text %4")
+                                  .arg(box->metaObject()->className())
+                                  .arg(counter->width())
+                                  .arg(counter->minimumWidth())
+                                  .arg(advance);
+        QVERIFY2(counter->minimumWidth() >= advance, qPrintable(sizes));
+        QVERIFY2(counter->width() >= advance, qPrintable(sizes));
+        QVERIFY2(isWhole(counter), qPrintable(placeOf(counter, box)));
+        hover(box, false);
+    }
+}
+
 GW_TEST_MAIN_APP(TestOptionsPageFit, ProductApp)
 #include "tst_optionspagefit.moc"

@@ -332,7 +332,7 @@ private slots:
         QTest::newRow("quota used up") << EDQUOT << SaveProblem::DiskFull;
         QTest::newRow("no permission") << EACCES << SaveProblem::NoPermission;
         QTest::newRow("not permitted") << EPERM << SaveProblem::NoPermission;
-        QTest::newRow("read-only file system") << EROFS << SaveProblem::NoPermission;
+        QTest::newRow("read-only file system") << EROFS << SaveProblem::ReadOnlyDisk;
         QTest::newRow("no such folder") << ENOENT << SaveProblem::FolderGone;
         QTest::newRow("not a folder") << ENOTDIR << SaveProblem::FolderGone;
         QTest::newRow("input/output error") << EIO << SaveProblem::Other;
