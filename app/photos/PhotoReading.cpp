@@ -659,10 +659,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     if (way != Way::Reduced)
         readCount.fetchAndAddRelaxed(1);
     QByteArray data;
-    if (readRegularFile(path, maximumPhotoFileBytes, data) != FileReadStatus::Ok)
-        return QImage();
     // Reading a large file takes a while too.
-    if (cancelled())
+    if (readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); })
+            != FileReadStatus::Ok
+        || cancelled())
         return QImage();
     CancellableBytes device(data, cancelled);
     QImageReader reader(&device);
