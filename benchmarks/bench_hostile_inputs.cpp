@@ -34,6 +34,10 @@
 //                                    milliseconds in (default 1000): time
 //                                    from the Stop to the run's end, how
 //                                    it ended and what it wrote
+//   ./bench_hostile_inputs stopencode FILE FORMAT [MS]
+//                                    as stop, the Stop coming MS
+//                                    milliseconds (default 300) after the
+//                                    photo's read returned, in its encode
 //   ./bench_hostile_inputs preview FILE [MS] [SMALL]
 //                                    the preview's read of FILE; MS
 //                                    milliseconds (default 1000) after it
@@ -74,6 +78,7 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -328,12 +333,23 @@ int main(int argc, char** argv)
             << timer.nsecsElapsed() / 1e6 << " ms\n";
         return made ? 0 : 1;
     }
-    if (which == QLatin1String("stop") && argc > 2) {
+    const bool encodeStop = which == QLatin1String("stopencode") && argc > 3;
+    if ((which == QLatin1String("stop") && argc > 2) || encodeStop) {
         QTemporaryDir outputs;
         QThread thread;
         BatchWorker worker;
         worker.moveToThread(&thread);
-        const QString format = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("JPEG");
+        const QString format = encodeStop ? QString::fromLocal8Bit(argv[3])
+            : argc > 4                    ? QString::fromLocal8Bit(argv[4])
+                                          : QStringLiteral("JPEG");
+        QSemaphore read;
+        if (encodeStop)
+            worker.setReader(
+                [&read](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+                    const QImage image = readPhoto(path, problem, cancelled);
+                    read.release();
+                    return image;
+                });
         worker.setParameters(format, 90, false, QString(), 0, outputs.path() + QLatin1Char('/'),
             { QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) }, {});
         QObject::connect(&thread, &QThread::started, &worker, &BatchWorker::slotDoWork);
@@ -341,7 +357,12 @@ int main(int argc, char** argv)
         QElapsedTimer run;
         run.start();
         thread.start();
-        QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
+        if (encodeStop) {
+            read.acquire();
+            QThread::msleep(argc > 4 ? QString::fromLocal8Bit(argv[4]).toULong() : 300);
+        } else {
+            QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
+        }
         timer.start();
         worker.setStop(true);
         thread.wait();
@@ -396,7 +417,8 @@ int main(int argc, char** argv)
            "thumbnail|preview|export|logo|size|charge FILE | jpeg comments N FILE | jpeg scans SIDE N FILE | "
            "jpeg "
            "progressive "
-           "WIDTH HEIGHT FILE | stop FILE [MS] [FORMAT] | quit FILE [MS] | preview FILE [MS] [SMALL] | make "
+           "WIDTH HEIGHT FILE | stop FILE [MS] [FORMAT] | stopencode FILE FORMAT [MS] | quit FILE [MS] | "
+           "preview FILE [MS] [SMALL] | make "
            "FORMAT WIDTH HEIGHT FILE\n";
     return 2;
 }
