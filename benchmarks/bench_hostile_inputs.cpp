@@ -28,10 +28,28 @@
 //   ./bench_hostile_inputs jpeg progressive WIDTH HEIGHT FILE
 //                                    writes a progressive photo of colour at
 //                                    full resolution (4:4:4)
-//   ./bench_hostile_inputs stop FILE [MS]
-//                                    the export of FILE alone, stopped MS
+//   ./bench_hostile_inputs stop FILE [MS] [FORMAT]
+//                                    the export of FILE alone to FORMAT
+//                                    (default JPEG), stopped MS
 //                                    milliseconds in (default 1000): time
-//                                    from the Stop to the run's end
+//                                    from the Stop to the run's end, how
+//                                    it ended and what it wrote
+//   ./bench_hostile_inputs stopencode FILE FORMAT [MS]
+//                                    as stop, the Stop coming MS
+//                                    milliseconds (default 300) after the
+//                                    photo's read returned, in its encode
+//   ./bench_hostile_inputs preview FILE [MS] [SMALL]
+//                                    the preview's read of FILE; MS
+//                                    milliseconds (default 1000) after it
+//                                    was asked for, SMALL is asked for
+//                                    (time from then until SMALL is shown)
+//                                    or, without SMALL, the reading goes
+//                                    (time until its destruction returns)
+//   ./bench_hostile_inputs make FORMAT WIDTH HEIGHT FILE
+//                                    writes a large photo for the above:
+//                                    a smooth picture as png, tiff, webp,
+//                                    bmp or jpeg, a two-colour gif, or a
+//                                    camera-like JPEG (photo)
 //   ./bench_hostile_inputs quit FILE [MS]
 //                                    the photo list's thumbnail of FILE, the
 //                                    program quit MS milliseconds (default
@@ -49,6 +67,7 @@
 #include "nodes/NodeRegistry.h"
 #include "nodes/Parameters.h"
 #include "nodes/WMRNode.h"
+#include "photos/PhotoLoader.h"
 #include "photos/PhotoReading.h"
 #include "window/ItemsModel.h"
 
@@ -56,6 +75,10 @@
 #include "batch/BatchWorker.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -134,6 +157,64 @@ QByteArray hostileJpeg(const QStringList& arguments)
 }
 
 } // namespace
+
+// A two-colour GIF of `width` x `height` whose codes are written plainly,
+// each pixel after a clear code: large, and read in many small pieces.
+QByteArray plainGif(int width, int height)
+{
+    const auto littleEndian16 = [](int value) {
+        return QByteArray(1, char(value & 0xff)) + QByteArray(1, char((value >> 8) & 0xff));
+    };
+    QByteArray bytes("GIF89a");
+    bytes += littleEndian16(width) + littleEndian16(height);
+    bytes += QByteArray("\x80\x00\x00\xff\x00\x00\x00\x00\xff", 9);
+    bytes += char(0x2c) + littleEndian16(0) + littleEndian16(0) + littleEndian16(width)
+        + littleEndian16(height) + char(0);
+    bytes += char(2);
+    // Clear (4) then a pixel, 3 bits each: four pixels fill three bytes.
+    QByteArray codes;
+    codes.reserve(int(qint64(width) * height * 6 / 8 + 8));
+    quint32 pending = 0;
+    int pendingBits = 0;
+    for (qint64 i = 0; i < qint64(width) * height; ++i) {
+        pending |= (4u | (quint32((i % width) / 64 % 2) << 3)) << pendingBits;
+        pendingBits += 6;
+        while (pendingBits >= 8) {
+            codes += char(pending & 0xff);
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    }
+    pending |= 5u << pendingBits;
+    pendingBits += 3;
+    while (pendingBits > 0) {
+        codes += char(pending & 0xff);
+        pending >>= 8;
+        pendingBits -= 8;
+    }
+    bytes.reserve(bytes.size() + codes.size() / 255 * 256 + 512);
+    for (int at = 0; at < codes.size(); at += 255) {
+        const int length = qMin(255, codes.size() - at);
+        bytes += char(length);
+        bytes.append(codes.constData() + at, length);
+    }
+    return bytes + char(0) + char(0x3b);
+}
+
+// A smooth picture, as large photos of sky or studio backgrounds are: it
+// compresses well, so the decoder spends long on little data.
+QImage smoothPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(30, 90, 180));
+    sky.setColorAt(0.5, QColor(240, 200, 120));
+    sky.setColorAt(1, QColor(20, 60, 30));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    return image;
+}
 
 int main(int argc, char** argv)
 {
@@ -232,21 +313,92 @@ int main(int argc, char** argv)
         out << arguments.last() << ": " << bytes.size() << " bytes\n";
         return 0;
     }
-    if (which == QLatin1String("stop") && argc > 2) {
+    if (which == QLatin1String("make") && argc > 5) {
+        const QString format = QString::fromLocal8Bit(argv[2]);
+        const int width = QString::fromLocal8Bit(argv[3]).toInt();
+        const int height = QString::fromLocal8Bit(argv[4]).toInt();
+        const QString path = QString::fromLocal8Bit(argv[5]);
+        timer.start();
+        bool made = false;
+        if (format == QLatin1String("gif")) {
+            const QByteArray bytes = plainGif(width, height);
+            QFile file(path);
+            made = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        } else if (format == QLatin1String("photo")) {
+            made = BenchPhotos::makePhoto(width, height, 300, 500).save(path, "JPEG", 90);
+        } else {
+            made = smoothPicture(width, height).save(path, format.toLatin1().constData(), -1);
+        }
+        out << path << ": " << (made ? "written" : "not written") << ", " << QFile(path).size() << " bytes, "
+            << timer.nsecsElapsed() / 1e6 << " ms\n";
+        return made ? 0 : 1;
+    }
+    const bool encodeStop = which == QLatin1String("stopencode") && argc > 3;
+    if ((which == QLatin1String("stop") && argc > 2) || encodeStop) {
         QTemporaryDir outputs;
         QThread thread;
         BatchWorker worker;
         worker.moveToThread(&thread);
-        worker.setParameters(QStringLiteral("JPEG"), 90, false, QString(), 0,
-            outputs.path() + QLatin1Char('/'), { QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) }, {});
+        const QString format = encodeStop ? QString::fromLocal8Bit(argv[3])
+            : argc > 4                    ? QString::fromLocal8Bit(argv[4])
+                                          : QStringLiteral("JPEG");
+        QSemaphore read;
+        if (encodeStop)
+            worker.setReader(
+                [&read](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+                    const QImage image = readPhoto(path, problem, cancelled);
+                    read.release();
+                    return image;
+                });
+        worker.setParameters(format, 90, false, QString(), 0, outputs.path() + QLatin1Char('/'),
+            { QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])) }, {});
         QObject::connect(&thread, &QThread::started, &worker, &BatchWorker::slotDoWork);
         QObject::connect(&worker, &BatchWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+        QElapsedTimer run;
+        run.start();
         thread.start();
-        QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
+        if (encodeStop) {
+            read.acquire();
+            QThread::msleep(argc > 4 ? QString::fromLocal8Bit(argv[4]).toULong() : 300);
+        } else {
+            QThread::msleep(argc > 3 ? QString::fromLocal8Bit(argv[3]).toULong() : 1000);
+        }
         timer.start();
         worker.setStop(true);
         thread.wait();
-        out << "stop: the run ended " << timer.nsecsElapsed() / 1e6 << " ms after the Stop\n";
+        const char* endings[] = { "Finished", "Stopped", "DiskFull", "FolderGone" };
+        out << "stop: the run ended " << timer.nsecsElapsed() / 1e6 << " ms after the Stop ("
+            << run.nsecsElapsed() / 1e6 << " ms in all), " << endings[int(worker.ending())] << ", "
+            << worker.writtenCount() << " written, " << worker.failures().size() << " failed\n";
+        return 0;
+    }
+    if (which == QLatin1String("preview") && argc > 2) {
+        const int wait = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 1000;
+        const QString small = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+        auto* loader = new PhotoLoader;
+        QObject::connect(loader, &PhotoLoader::loaded, &application,
+            [&timer, &out, small](const QString& path, const QImage& image) {
+                if (path != small)
+                    return;
+                out << "preview: " << QFileInfo(path).fileName() << " shown " << image.width() << " x "
+                    << image.height() << " " << timer.nsecsElapsed() / 1e6 << " ms after it was asked for\n";
+                QCoreApplication::quit();
+            });
+        loader->request(QString::fromLocal8Bit(argv[2]), 1000);
+        QTimer::singleShot(wait, &application, [&timer, &out, loader, small] {
+            timer.start();
+            if (!small.isEmpty()) {
+                loader->request(small, 1000);
+                return;
+            }
+            delete loader;
+            out << "preview: the loader's destruction returned " << timer.nsecsElapsed() / 1e6
+                << " ms after it began\n";
+            QCoreApplication::quit();
+        });
+        application.exec();
+        if (!small.isEmpty())
+            delete loader;
         return 0;
     }
     if (which == QLatin1String("quit") && argc > 2) {
@@ -265,6 +417,8 @@ int main(int argc, char** argv)
            "thumbnail|preview|export|logo|size|charge FILE | jpeg comments N FILE | jpeg scans SIDE N FILE | "
            "jpeg "
            "progressive "
-           "WIDTH HEIGHT FILE | stop FILE [MS] | quit FILE [MS]\n";
+           "WIDTH HEIGHT FILE | stop FILE [MS] [FORMAT] | stopencode FILE FORMAT [MS] | quit FILE [MS] | "
+           "preview FILE [MS] [SMALL] | make "
+           "FORMAT WIDTH HEIGHT FILE\n";
     return 2;
 }

@@ -172,9 +172,13 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
             dropped = true;
         }
         QByteArray encoded;
-        if (readable && !dropped)
-            encoded
-                = encodeImage(flatten ? MGraphX::flattened(image, background) : image, writerFormat, quality);
+        // A Stop during the last step or the encode drops the photo as one
+        // between two steps does: an encode takes as long as a step.
+        if (readable && !dropped && !cutShort())
+            encoded = encodeImage(
+                flatten ? MGraphX::flattened(image, background) : image, writerFormat, quality, cutShort);
+        if (readable && cutShort())
+            dropped = true;
         if (dropped)
             image = QImage();
         else if (image.width() > progressSide || image.height() > progressSide)

@@ -15,11 +15,14 @@
 namespace {
 
 // Passes everything on to the device it wraps and remembers whether that
-// device ever took fewer bytes than it was given.
+// device ever took fewer bytes than it was given. Once the caller has ended
+// the encode every write fails: the writers stop at the first write that
+// fails, and a Stop or a quit then ends an encode of any format.
 class CheckedDevice : public QIODevice {
 public:
-    explicit CheckedDevice(QIODevice& target)
+    CheckedDevice(QIODevice& target, const EncodeCancelled& cancelled)
         : target(target)
+        , cancelled(cancelled)
     {
     }
 
@@ -35,6 +38,10 @@ protected:
     {
         if (writeFailed)
             return -1;
+        if (cancelled && cancelled()) {
+            writeFailed = true;
+            return -1;
+        }
         if (target.write(data, length) != length) {
             writeFailed = true;
             return -1;
@@ -44,6 +51,7 @@ protected:
 
 private:
     QIODevice& target;
+    const EncodeCancelled& cancelled;
     bool writeFailed = false;
 };
 
@@ -55,11 +63,12 @@ bool flattensOntoBackground(const QString& format)
         || format == QLatin1String("PPM");
 }
 
-bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality)
+bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality,
+    const EncodeCancelled& cancelled)
 {
-    if (image.isNull() || !device.isWritable())
+    if (image.isNull() || !device.isWritable() || (cancelled && cancelled()))
         return false;
-    CheckedDevice checked(device);
+    CheckedDevice checked(device, cancelled);
     if (!checked.open(device.openMode() | QIODevice::Unbuffered))
         return false;
     if (!device.isSequential())
@@ -75,12 +84,13 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
     return written;
 }
 
-QByteArray encodeImage(const QImage& image, const QByteArray& format, int quality)
+QByteArray encodeImage(
+    const QImage& image, const QByteArray& format, int quality, const EncodeCancelled& cancelled)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!writeImage(buffer, image, format, quality))
+    if (!writeImage(buffer, image, format, quality, cancelled))
         return QByteArray();
     buffer.close();
     return bytes;

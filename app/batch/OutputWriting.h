@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QFileDevice;
 class QIODevice;
 
@@ -18,13 +20,22 @@ class QIODevice;
 // Format names as the settings store them, in capitals.
 bool flattensOntoBackground(const QString& format);
 
+// Asked from the encoding thread each time the writer hands out bytes; true
+// ends the encode.
+using EncodeCancelled = std::function<bool()>;
+
 // `image` written to `device` (open for writing) by the writer of `format`
 // at `quality`. True only when the writer succeeded and the device took
 // every byte it was given; several writers do not check that themselves.
-bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality);
+// Once `cancelled` says yes the device takes nothing more and the writer
+// gives up.
+bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality,
+    const EncodeCancelled& cancelled = {});
 
-// `image` encoded as a file of `format`; empty when it cannot be.
-QByteArray encodeImage(const QImage& image, const QByteArray& format, int quality);
+// `image` encoded as a file of `format`; empty when it cannot be, or when
+// `cancelled` said yes before the encode was over.
+QByteArray encodeImage(
+    const QImage& image, const QByteArray& format, int quality, const EncodeCancelled& cancelled = {});
 
 // `bytes` written as a new file at `path`: through a temporary file that
 // takes the name only once everything was written, so that a failure leaves

@@ -8,13 +8,23 @@
 
 PhotoLoader::PhotoLoader(QObject* parent)
     : QObject(parent)
+    , reader([](const QString& path, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+        return readPhotoForPreview(path, longSide, problem, cancelled);
+    })
 {
     pool.setMaxThreadCount(1);
 }
 
 PhotoLoader::~PhotoLoader()
 {
+    cancelDecoding();
     pool.waitForDone();
+}
+
+void PhotoLoader::cancelDecoding()
+{
+    if (decodingCancelled)
+        decodingCancelled->store(true);
 }
 
 bool PhotoLoader::findDecoded(const QString& path, int longSide, QImage& image) const
@@ -48,6 +58,11 @@ void PhotoLoader::keep(const QString& path, int longSide, const QImage& image)
 
 void PhotoLoader::request(const QString& path, int longSide)
 {
+    // A decode of any other photo only holds this one up: a photo asked for
+    // before and left is not looked at any more, and one decoded ahead can
+    // wait.
+    if (decoding && (decodingPath != path || decodingLongSide != longSide))
+        cancelDecoding();
     QImage image;
     if (findDecoded(path, longSide, image)) {
         wantedPath.clear();
@@ -74,10 +89,12 @@ void PhotoLoader::startDecoding()
     // not kept already.
     QString path;
     int longSide = 0;
+    bool ahead = false;
     if (!wantedPath.isEmpty()) {
         path = wantedPath;
         longSide = wantedLongSide;
     } else {
+        ahead = true;
         QImage kept;
         while (!prefetchQueue.isEmpty() && path.isEmpty()) {
             const QString next = prefetchQueue.takeFirst();
@@ -91,17 +108,29 @@ void PhotoLoader::startDecoding()
 
     decoding = true;
     decodingPath = path;
+    decodingLongSide = longSide;
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    decodingCancelled = cancelled;
     struct Decoding {
         QImage image;
         PhotoProblem problem = PhotoProblem::None;
     };
     auto* watcher = new QFutureWatcher<Decoding>(this);
-    connect(watcher, &QFutureWatcher<Decoding>::finished, this, [this, watcher, path, longSide] {
+    connect(watcher, &QFutureWatcher<Decoding>::finished, this, [this, watcher, path, longSide, ahead] {
         const Decoding result = watcher->result();
         const QImage& image = result.image;
         watcher->deleteLater();
         decoding = false;
         decodingPath.clear();
+        decodingCancelled.reset();
+        if (result.problem == PhotoProblem::Cancelled) {
+            // Ended for a request that came: a photo wished for ahead is
+            // decoded once that one is.
+            if (ahead && !prefetchQueue.contains(path) && longSide == prefetchLongSide)
+                prefetchQueue.prepend(path);
+            startDecoding();
+            return;
+        }
         if (!image.isNull())
             keep(path, longSide, image);
         // Delivered when it is what was asked for last, whether it was
@@ -112,9 +141,9 @@ void PhotoLoader::startDecoding()
         }
         startDecoding();
     });
-    watcher->setFuture(QtConcurrent::run(&pool, [path, longSide] {
+    watcher->setFuture(QtConcurrent::run(&pool, [read = reader, path, longSide, cancelled] {
         Decoding result;
-        result.image = readPhotoForPreview(path, longSide, &result.problem);
+        result.image = read(path, longSide, &result.problem, [cancelled] { return cancelled->load(); });
         return result;
     }));
 }

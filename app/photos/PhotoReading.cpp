@@ -6,7 +6,6 @@
 #include "photos/PreviewScale.h"
 
 #include <QAtomicInteger>
-#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
@@ -618,6 +617,74 @@ QImage readBmpOverColourZero(QImageReader& reader, const PhotoHeader& header)
     return image;
 }
 
+// The caller's question whether the read is to end, remembering the first
+// yes: every step after it sees the read ended without asking again.
+class Cancellation {
+public:
+    explicit Cancellation(const DecodeCancelled& asked)
+        : asked(asked)
+    {
+    }
+
+    bool operator()()
+    {
+        if (!said && asked && asked())
+            said = true;
+        return said;
+    }
+    bool wasSaid() const { return said; }
+
+private:
+    const DecodeCancelled& asked;
+    bool said = false;
+};
+
+// A photo's bytes as the device its image reader decodes from. The readers
+// of PNG, TIFF, GIF and BMP read their data as they decode, and give up at
+// the first read that fails: each read asks first whether the read is to
+// end, so that a Stop or a quit ends a long decode of any of them, not only
+// a JPEG's, which libjpeg asks itself.
+class CancellableBytes : public QIODevice {
+public:
+    CancellableBytes(const QByteArray& bytes, Cancellation& cancelled)
+        : bytes(bytes)
+        , cancelled(cancelled)
+    {
+        // Unbuffered, as a QBuffer is: every read the decoder makes is one
+        // that asks.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes.size(); }
+    bool seek(qint64 position) override
+    {
+        if (position < 0 || position > bytes.size() || !QIODevice::seek(position))
+            return false;
+        at = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        if (cancelled())
+            return -1;
+        const qint64 count = qMin(length, bytes.size() - at);
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, bytes.constData() + at, size_t(count));
+        at += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& bytes;
+    Cancellation& cancelled;
+    qint64 at = 0;
+};
+
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -625,25 +692,21 @@ enum class Way {
 };
 
 // The photo at `path` read the one way every photo is read (see the header).
-QImage decodePhoto(
-    const QString& path, Way way, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
+QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* problem, Cancellation& cancelled)
 {
     report(problem, PhotoProblem::Unreadable);
     if (way != Way::Reduced)
         readCount.fetchAndAddRelaxed(1);
     QByteArray data;
-    if (readRegularFile(path, maximumPhotoFileBytes, data) != FileReadStatus::Ok)
-        return QImage();
     // Reading a large file takes a while too.
-    if (cancelled && cancelled()) {
-        report(problem, PhotoProblem::Cancelled);
+    if (readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); })
+            != FileReadStatus::Ok
+        || cancelled())
         return QImage();
-    }
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    CancellableBytes device(data, cancelled);
+    QImageReader reader(&device);
     prepare(reader);
-    const PhotoHeader header = headerOf(reader, buffer);
+    const PhotoHeader header = headerOf(reader, device);
     const QByteArray& format = header.format;
     const QSize stored = header.size;
     if (stored.isEmpty())
@@ -678,22 +741,22 @@ QImage decodePhoto(
     // data in the same pass.
     QImage image;
     if (jpeg) {
-        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize(), cancelled);
+        JpegDecoding decoding = decodeJpeg(
+            data, decodeSize != stored ? decodeSize : QSize(), [&cancelled] { return cancelled(); });
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == JpegVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
         else if (decoding.verdict == JpegVerdict::TooManyScans)
             report(problem, PhotoProblem::TooManyScans);
-        else if (decoding.verdict == JpegVerdict::Cancelled)
-            report(problem, PhotoProblem::Cancelled);
         image = turnedUpright(std::move(decoding.image), header.turn);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header);
     } else {
         image = reader.read();
     }
-    if (image.isNull())
+    // A reader whose device failed may still give what it had decoded.
+    if (image.isNull() || cancelled())
         return QImage();
     // What the header said is what came out, or the limit above held
     // against something else.
@@ -722,17 +785,31 @@ QImage decodePhoto(
     return image;
 }
 
+// The photo read as decodePhoto reads it; a read ended by the caller is
+// no fault of the photo, whichever step it ended.
+QImage readCancellably(
+    const QString& path, Way way, int longSide, PhotoProblem* problem, const DecodeCancelled& asked)
+{
+    Cancellation cancelled(asked);
+    QImage image = decodePhoto(path, way, longSide, problem, cancelled);
+    if (cancelled.wasSaid()) {
+        report(problem, PhotoProblem::Cancelled);
+        return QImage();
+    }
+    return image;
+}
+
 } // namespace
 
 QImage readPhoto(const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Whole, 0, problem, cancelled);
+    return readCancellably(path, Way::Whole, 0, problem, cancelled);
 }
 
 QImage readPhotoForPreview(
     const QString& path, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Preview, longSide, problem, cancelled);
+    return readCancellably(path, Way::Preview, longSide, problem, cancelled);
 }
 
 QSize reducedDecodeSize(const QSize& stored, int longSide)
@@ -748,7 +825,7 @@ QSize reducedDecodeSize(const QSize& stored, int longSide)
 QImage readPhotoReduced(
     const QString& path, int longSide, PhotoProblem* problem, const DecodeCancelled& cancelled)
 {
-    return decodePhoto(path, Way::Reduced, longSide, problem, cancelled);
+    return readCancellably(path, Way::Reduced, longSide, problem, cancelled);
 }
 
 QString photoProblemReason(PhotoProblem problem)

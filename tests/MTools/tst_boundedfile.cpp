@@ -36,6 +36,35 @@ private slots:
         QCOMPARE(data, status == int(FileReadStatus::Ok) ? bytes : QByteArray());
     }
 
+    // A photo of hundreds of megabytes is read in pieces, and a caller that
+    // no longer wants it is heard between them.
+    void readEndsWhenCancelled_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("before the first piece") << 1;
+        QTest::newRow("after the first piece") << 2;
+        QTest::newRow("never") << 0;
+    }
+    void readEndsWhenCancelled()
+    {
+        QFETCH(int, stopAt);
+        const QByteArray bytes(40 << 20, 'x');
+        const QString path = write("large", bytes);
+        int asked = 0;
+        QByteArray data("stale");
+        const FileReadStatus status
+            = readRegularFile(path, qint64(1) << 30, data, [&asked, stopAt] { return ++asked == stopAt; });
+        if (stopAt == 0) {
+            QCOMPARE(status, FileReadStatus::Ok);
+            QCOMPARE(data, bytes);
+            QVERIFY(asked > 2);
+        } else {
+            QCOMPARE(status, FileReadStatus::Unreadable);
+            QCOMPARE(data, QByteArray());
+            QCOMPARE(asked, stopAt);
+        }
+    }
+
     void followsSymlinksToRegularFiles()
     {
         const QString target = write("target", "photo");

@@ -735,7 +735,9 @@ private slots:
 
         gateOpen = true;
         QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
-        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
+        // Stopped, the photo goes no further than the step it was on: it is
+        // never encoded nor written.
+        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList());
         QCOMPARE(int(slowBegun), 1);
         QTRY_COMPARE(shownFolders.size(), 1);
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
@@ -756,13 +758,13 @@ private slots:
         clock.start();
         delete dialog;
         QVERIFY(clock.elapsed() >= 100);
-        QCOMPARE(filesIn(folder), QStringList { "p0.png" });
-        QCOMPARE(QImage(folder + "p0.png").size(), QSize(32, 16));
+        // Dropped after its step, before its encode: no file, no half file.
+        QCOMPARE(filesIn(folder), QStringList());
         QCOMPARE(int(slowBegun), 1);
     }
 
     // Several photos held in flight at once: closing the window waits for
-    // them, writes each one whole, and begins no other.
+    // the steps they are on, writes none of them, and begins no other.
     void destructionWithPhotosInFlight()
     {
         load(photos(6));
@@ -775,10 +777,7 @@ private slots:
         const QString folder = dialog->outputFolderPath();
         openGateLater(150);
         delete dialog;
-        const QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(written, (QStringList { "p0.png", "p1.png", "p2.png" }));
-        for (const QString& name : written)
-            QCOMPARE(QImage(folder + name).size(), QSize(32, 16));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(int(slowBegun), 3);
     }
 
@@ -806,7 +805,7 @@ private slots:
 
         gateOpen = true;
         QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
-        QCOMPARE(filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png" }));
+        QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList());
         QCOMPARE(int(slowBegun), 3);
         QTRY_VERIFY(!dialog.batchThread()->isRunning());
     }
@@ -832,7 +831,7 @@ private slots:
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         const QString secondFolder = dialog.outputFolderPath();
         QVERIFY(secondFolder != firstFolder);
-        QCOMPARE(filesIn(firstFolder), QStringList { "p0.png" });
+        QCOMPARE(filesIn(firstFolder), QStringList());
         // The old run's end was taken before the new run began, so it
         // cannot close the new run's window.
         QCOMPARE(accepted.count(), 1);
@@ -841,7 +840,7 @@ private slots:
         QCOMPARE(accepted.count(), 2);
         QCOMPARE(int(slowBegun), 4);
         QCOMPARE(filesIn(secondFolder), (QStringList { "p0.png", "p1.png", "p2.png" }));
-        QCOMPARE(filesIn(firstFolder), QStringList { "p0.png" });
+        QCOMPARE(filesIn(firstFolder), QStringList());
     }
 
     void noPhotosGiveAnEmptyFolder()

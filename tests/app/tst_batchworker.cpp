@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -296,12 +297,12 @@ struct ThreadedRun {
         return paths;
     }
 
-    void start(const QStringList& paths, const Operations& operations)
+    void start(const QStringList& paths, const Operations& operations, const QString& format = "PNG")
     {
         QList<QUrl> urls;
         for (const QString& path : paths)
             urls << QUrl::fromLocalFile(path);
-        worker->setParameters("PNG", -1, false, "NewName", 0, folder, urls, operations);
+        worker->setParameters(format, -1, false, "NewName", 0, folder, urls, operations);
         QMetaObject::invokeMethod(worker.get(), &BatchWorker::slotDoWork, Qt::QueuedConnection);
     }
 
@@ -1182,6 +1183,81 @@ private slots:
         QVERIFY(run.worker->failures().isEmpty());
         QVERIFY(run.progress.isEmpty());
         QCOMPARE(run.written(), QStringList());
+    }
+
+    // A Stop during the read of a photo in any format ends its decode: the
+    // read says it was cut short, and the photo is neither written nor
+    // counted as failed.
+    void stopDuringTheDecodeDropsThePhoto_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* format : { "PNG", "TIFF", "BMP", "GIF", "WEBP" })
+            if (QByteArray(format) == "GIF"
+                || QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
+                QTest::newRow(format) << QByteArray(format);
+    }
+    void stopDuringTheDecodeDropsThePhoto()
+    {
+        QFETCH(QByteArray, format);
+        ThreadedRun run;
+        const QString path = run.root.filePath(QStringLiteral("photo"));
+        QImage picture(203, 131, QImage::Format_RGB32);
+        QRandomGenerator random(3);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                reinterpret_cast<QRgb*>(picture.scanLine(y))[x] = 0xff000000u | random.generate();
+        QVERIFY(format == "GIF"
+                ? PhotoFixtures::writeFile(path, PhotoFixtures::gif(QSize(203, 131), QRect(0, 0, 203, 131)))
+                : picture.save(path, format.constData()));
+        BatchWorker* worker = run.worker.get();
+        auto seen = std::make_shared<std::atomic<int>>(-1);
+        run.worker->setReader(
+            [worker, seen](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+                int asked = 0;
+                const QImage image = readPhoto(path, problem, [&asked, worker, &cancelled] {
+                    // Pressed once the decoder has begun to read.
+                    if (++asked == 3)
+                        worker->setStop(true);
+                    return cancelled();
+                });
+                seen->store(int(*problem));
+                return image;
+            });
+        run.start({ path }, {});
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QCOMPARE(PhotoProblem(seen->load()), PhotoProblem::Cancelled);
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QCOMPARE(run.written(), QStringList());
+        QVERIFY(run.worker->failures().isEmpty());
+        QVERIFY(run.progress.isEmpty());
+    }
+
+    // A Stop that comes once the photo is read drops it before it is
+    // encoded, whatever the format, as one between two steps does: the run
+    // says it was stopped, writes nothing and counts no failure.
+    void stopAfterTheReadDropsThePhoto_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char* format : { "PNG", "JPEG", "TIFF", "BMP", "PPM", "XPM" })
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+    void stopAfterTheReadDropsThePhoto()
+    {
+        QFETCH(QString, format);
+        ThreadedRun run;
+        BatchWorker* worker = run.worker.get();
+        run.worker->setReader([worker](const QString& path, PhotoProblem* problem, const DecodeCancelled&) {
+            const QImage image = readPhoto(path, problem);
+            worker->setStop(true);
+            return image;
+        });
+        run.start(run.inputs(1), {}, format);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QCOMPARE(run.written(), QStringList());
+        QCOMPARE(run.worker->writtenCount(), 0);
+        QVERIFY(run.worker->failures().isEmpty());
+        QVERIFY(run.progress.isEmpty());
     }
 
     // A run stopped part of the way knows it was, and how many photos it

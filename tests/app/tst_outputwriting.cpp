@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +48,20 @@ QImage picture()
     painter.setBrush(QColor(240, 200, 20, 180));
     painter.drawEllipse(10, 10, 90, 60);
     painter.end();
+    return image;
+}
+
+// Fine noise, which no writer compresses much: every writer hands its
+// bytes out many times over.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = random.generate();
+    }
     return image;
 }
 
@@ -133,6 +148,37 @@ private slots:
         roomy.open(QIODevice::WriteOnly);
         QVERIFY(writeImage(roomy, picture(), format, quality));
         QCOMPARE(roomy.data(), whole);
+    }
+
+    // The export's Stop and a quit end an encode under way, whatever the
+    // format: the writer's device is asked as the writer hands out its
+    // bytes, and fails from the first yes on, which ends the writer.
+    void encodeEndsWhenCancelled_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("quality");
+        for (const char* format : { "PNG", "JPEG", "TIFF", "BMP", "PPM", "XPM" })
+            QTest::newRow(format) << QByteArray(format) << (QByteArray(format) == "JPEG" ? 90 : -1);
+    }
+    void encodeEndsWhenCancelled()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, quality);
+        const QImage image = noise(300, 200);
+        int asked = 0;
+        const QByteArray whole = encodeImage(image, format, quality, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(whole, encodeImage(image, format, quality));
+        QVERIFY(asked > 3);
+        for (const int stopAt : { 1, 2, asked / 2, asked }) {
+            int askedNow = 0;
+            const QByteArray cut
+                = encodeImage(image, format, quality, [&askedNow, stopAt] { return ++askedNow >= stopAt; });
+            QVERIFY(cut.isEmpty());
+            QCOMPARE(askedNow, stopAt);
+        }
     }
 
     void savedWholeOrNotAtAll()

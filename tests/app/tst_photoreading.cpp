@@ -1732,8 +1732,9 @@ private slots:
         }
     }
 
-    // The export's Stop and a photo list that goes end a read under way:
-    // every way of reading passes the caller's question on to the decoder,
+    // The export's Stop and a photo list that goes end a read under way,
+    // whatever the photo's format: every way of reading passes the caller's
+    // question on to the decoder, or to the device the decoder reads from,
     // and a read so ended is no fault of the photo.
     void readEndsWhenCancelled_data()
     {
@@ -1745,12 +1746,21 @@ private slots:
         QTest::newRow("whole, baseline") << baseline << 0;
         QTest::newRow("preview") << progressive << 1;
         QTest::newRow("reduced") << progressive << 2;
+        const QImage picture = noise(203, 131);
+        QTest::newRow("PNG, whole") << encoded(picture, "PNG") << 0;
+        QTest::newRow("PNG, preview") << encoded(picture, "PNG") << 1;
+        QTest::newRow("TIFF, whole") << encoded(picture, "TIFF") << 0;
+        QTest::newRow("BMP, whole") << encoded(picture, "BMP") << 0;
+        QTest::newRow("BMP, reduced") << encoded(picture, "BMP") << 2;
+        QTest::newRow("GIF, whole") << PhotoFixtures::gif(QSize(203, 131), QRect(0, 0, 203, 131)) << 0;
+        if (QImageWriter::supportedImageFormats().contains("webp"))
+            QTest::newRow("WebP, whole") << encoded(picture, "WEBP") << 0;
     }
     void readEndsWhenCancelled()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, way);
-        const QString path = file(QStringLiteral("cancelled.jpg"), bytes);
+        const QString path = file(QStringLiteral("cancelled"), bytes);
         const auto read = [&](PhotoProblem* problem, const DecodeCancelled& cancelled) {
             return way == 0 ? readPhoto(path, problem, cancelled)
                 : way == 1  ? readPhotoForPreview(path, 50, problem, cancelled)

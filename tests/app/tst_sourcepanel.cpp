@@ -14,14 +14,19 @@
 #include "window/ListView.h"
 #include "window/NodesOptionsPanel.h"
 
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace PhotoFixtures;
 using PreviewBoxFixtures::counterOf;
@@ -453,6 +458,74 @@ private slots:
         // The first one was on its way already; the second one never began.
         QCOMPARE(photoReadCount() - readsBefore, quint64(2));
         QTest::qWait(50);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    // A read nobody waits for any more ends: the photo asked for last shows
+    // after its own read, not after that of a large photo asked for or
+    // wished for ahead before it, and the loader's end waits for no read.
+    void readNoLongerWantedEnds_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("asked for, then another") << "request"
+                                                 << "request";
+        QTest::newRow("decoded ahead, then another asked for") << "prefetch"
+                                                               << "request";
+        QTest::newRow("asked for, then the loader goes") << "request"
+                                                         << "destroy";
+    }
+    void readNoLongerWantedEnds()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        struct SlowReads {
+            QSemaphore entered;
+            std::atomic<int> toldToEnd { 0 };
+        };
+        auto slow = std::make_shared<SlowReads>();
+        const QString large = m_dir.filePath("a.png");
+        const QString small = m_dir.filePath("c.jpg");
+        auto loader = std::make_unique<PhotoLoader>();
+        loader->setReader([slow, large](const QString& path, int longSide, PhotoProblem* problem,
+                              const DecodeCancelled& cancelled) {
+            if (path != large)
+                return readPhotoForPreview(path, longSide, problem, cancelled);
+            slow->entered.release();
+            // Until it is told to end, or a while that outlasts the test's
+            // waits, so a loader that never tells cannot hold the test.
+            const QDeadlineTimer patience(20000);
+            while (!cancelled() && !patience.hasExpired())
+                QThread::msleep(1);
+            if (cancelled())
+                ++slow->toldToEnd;
+            *problem = PhotoProblem::Cancelled;
+            return QImage();
+        });
+        QSignalSpy loaded(loader.get(), &PhotoLoader::loaded);
+        if (first == "request")
+            loader->request(large, 290);
+        else
+            loader->prefetch({ large }, 290);
+        QVERIFY(slow->entered.tryAcquire(1, 10000));
+        if (then == "destroy") {
+            loader.reset();
+            QCOMPARE(slow->toldToEnd.load(), 1);
+            QCOMPARE(loaded.count(), 0);
+            return;
+        }
+        loader->request(small, 290);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QCOMPARE(loaded.first().at(0).toString(), small);
+        QCOMPARE(loaded.first().at(1).value<QImage>().size(), QSize(80, 60));
+        QCOMPARE(slow->toldToEnd.load(), 1);
+        // A photo wished for ahead is read once the one asked for is; one
+        // asked for and left is not.
+        if (first == "prefetch")
+            QVERIFY(slow->entered.tryAcquire(1, 10000));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(loader->isIdle(), 10000);
+        loader.reset();
         QCOMPARE(loaded.count(), 1);
     }
 

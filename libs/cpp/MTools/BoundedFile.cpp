@@ -91,8 +91,12 @@ FileReadStatus openChecked(const QString& path, qint64 maximumBytes, Descriptor&
 
 } // namespace
 
-FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data)
+FileReadStatus readRegularFile(
+    const QString& path, qint64 maximumBytes, QByteArray& data, const std::function<bool()>& cancelled)
 {
+    // A file of hundreds of megabytes takes a while to come off a disk: read
+    // in pieces of this size, a caller that no longer wants it is heard.
+    constexpr qint64 pieceBytes = qint64(16) << 20;
     data.clear();
     // A QByteArray holds less than 2 GiB.
     maximumBytes = qMin<qint64>(maximumBytes, std::numeric_limits<int>::max() - 1);
@@ -112,7 +116,10 @@ FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteAr
                 return FileReadStatus::TooLarge;
             bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumBytes + 1)));
         }
-        const ssize_t count = ::read(file.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (cancelled && cancelled())
+            return FileReadStatus::Unreadable;
+        const ssize_t count = ::read(
+            file.get(), bytes.data() + total, size_t(qMin(qint64(bytes.size()) - total, pieceBytes)));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

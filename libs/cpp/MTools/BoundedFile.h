@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 // Reading files that come from outside the program (photos, flows, settings,
 // cards) so that the file cannot choose the cost: only regular files are
 // opened (a symlink to one is fine), a FIFO or device is refused before it
@@ -19,8 +21,11 @@ enum class FileReadStatus {
 };
 
 // The whole of `path` into `data` when it is a regular file of at most
-// `maximumBytes` bytes; `data` is empty on any other status.
-FileReadStatus readRegularFile(const QString& path, qint64 maximumBytes, QByteArray& data);
+// `maximumBytes` bytes; `data` is empty on any other status. `cancelled`,
+// when given, is asked between pieces of a large file; once it says yes the
+// read ends as Unreadable.
+FileReadStatus readRegularFile(
+    const QString& path, qint64 maximumBytes, QByteArray& data, const std::function<bool()>& cancelled = {});
 
 // True when `path` names a regular file (following symlinks). Cheap: a stat,
 // nothing is opened.
