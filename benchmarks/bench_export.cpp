@@ -50,11 +50,9 @@
 #include "ColorOperations.h"
 #include "DataUri.h"
 #include "batch/BatchWorker.h"
-#include "batch/PhotoWorkingSet.h"
 #include "flow/FlowDocument.h"
 #include "frame/App.h"
 #include "nodes/NodeRegistry.h"
-#include "photos/PhotoReading.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -629,10 +627,10 @@ int main(int argc, char** argv)
         << parallel.largestPhotosInFlight() << " photos were in flight\n";
     qint64 largestPredicted = 0;
     for (const QString& path : paths)
-        largestPredicted = qMax(largestPredicted, predictedWorkingSet(photoUprightSize(path), operations));
+        largestPredicted = qMax(largestPredicted, parallel.photoCharge(path));
     const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
     out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
-        << " MB for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
+        << " MB charged for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
         << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
