@@ -35,6 +35,19 @@
 //                                     different 3000² logos and once with one
 //                                     of them twice, in turn each round: two
 //                                     logos should cost at most 1.5 × one
+//   --stored                          PNG output at the JPEG quality (90), which
+//                                     stores it uncompressed, as large as the
+//                                     picture; otherwise other formats than JPEG
+//                                     get the quality the dialog gives them (-1)
+//   --source KIND                     instead, eight 6000 × 4000 photos of one
+//                                     kind shrunk by Resize to 10 % and written
+//                                     as JPEG: png16a (16-bit RGBA PNG), png16
+//                                     (16-bit RGB), grey16 (16-bit grey PNG),
+//                                     png8a (8-bit RGBA PNG), tiff16 (16-bit
+//                                     RGBA TIFF), jpeg, bmp
+//
+// Every run also reports the growth of the resident size during the run,
+// against the memory budget: the target is within the budget plus a tenth.
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -42,12 +55,11 @@
 #include "ColorOperations.h"
 #include "DataUri.h"
 #include "batch/BatchWorker.h"
-#include "batch/PhotoWorkingSet.h"
 #include "flow/FlowDocument.h"
 #include "frame/App.h"
 #include "nodes/NodeRegistry.h"
-#include "photos/PhotoReading.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -77,6 +89,7 @@ int photoCount = 20;
 QSize photoSize(4000, 3000);
 const int jpegQuality = 90;
 QString outputFormat = QStringLiteral("JPEG");
+bool storedOutput = false;
 
 // A GIF of one pixel on a canvas of `side` squared: the decoder paints it
 // into the whole canvas, a gigabyte at the pixel limit.
@@ -91,6 +104,47 @@ QByteArray canvasGif(int side)
     bytes += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // a frame of 1 × 1
     bytes += QByteArray("\x02\x02\x44\x01\x00\x3b", 6); // clear, 0, end; the trailer
     return bytes;
+}
+
+// A photo of `kind` (see --source) as its file's bytes; empty for an
+// unknown kind. Alpha varies across the picture, so that no pixel format
+// can drop it.
+QByteArray sourcePhoto(const QString& kind, const QImage& photo)
+{
+    struct Kind {
+        const char* name;
+        QImage::Format format;
+        const char* fileFormat;
+    };
+    static const Kind kinds[] = {
+        { "png16a", QImage::Format_RGBA64, "PNG" },
+        { "png16", QImage::Format_RGBX64, "PNG" },
+        { "grey16", QImage::Format_Grayscale16, "PNG" },
+        { "png8a", QImage::Format_ARGB32, "PNG" },
+        { "tiff16", QImage::Format_RGBA64, "TIFF" },
+        { "jpeg", QImage::Format_RGB32, "JPEG" },
+        { "bmp", QImage::Format_RGB32, "BMP" },
+    };
+    for (const Kind& candidate : kinds) {
+        if (kind != QLatin1String(candidate.name))
+            continue;
+        QImage image = photo.convertToFormat(QImage::Format_ARGB32);
+        if (QImage(1, 1, candidate.format).hasAlphaChannel()) {
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    row[x] = (row[x] & 0xffffffu) | (quint32(128 + (x + y) % 128) << 24);
+            }
+        }
+        image = image.convertToFormat(candidate.format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, candidate.fileFormat, kind == QLatin1String("jpeg") ? jpegQuality : -1))
+            return QByteArray();
+        return bytes;
+    }
+    return QByteArray();
 }
 
 double peakResidentMb()
@@ -111,6 +165,16 @@ double residentHighWaterMb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return peakResidentMb();
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
 }
 
 void resetResidentHighWater()
@@ -334,8 +398,10 @@ void exportPhotos(
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
+    // As the dialog does: the quality is JPEG's alone.
+    const int quality = outputFormat == QLatin1String("JPEG") || storedOutput ? jpegQuality : -1;
     worker.setParameters(
-        outputFormat, jpegQuality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
+        outputFormat, quality, false, QStringLiteral("NewName"), 0, folder, urls, operations);
     worker.setBackground(Qt::white);
     worker.slotDoWork();
     if (!worker.failures().isEmpty())
@@ -479,6 +545,13 @@ int main(int argc, char** argv)
     const bool stop = arguments.removeAll(QStringLiteral("--stop")) > 0;
     const bool canvas = arguments.removeAll(QStringLiteral("--canvas")) > 0;
     const bool logos = arguments.removeAll(QStringLiteral("--logos")) > 0;
+    storedOutput = arguments.removeAll(QStringLiteral("--stored")) > 0;
+    QString source;
+    const int sourceAt = arguments.indexOf(QStringLiteral("--source"));
+    if (sourceAt >= 0 && sourceAt + 1 < arguments.size()) {
+        source = arguments.at(sourceAt + 1);
+        arguments.erase(arguments.begin() + sourceAt, arguments.begin() + sourceAt + 2);
+    }
     const auto takeNumber = [&](const QString& option, int& value) {
         const int at = arguments.indexOf(option);
         if (at >= 0 && at + 1 < arguments.size()) {
@@ -541,6 +614,30 @@ int main(int argc, char** argv)
         }
         outputFormat = QStringLiteral("PNG");
         flowText = QStringLiteral("<OperationsFlow/>");
+    } else if (!source.isEmpty()) {
+        out << "generating eight 6000 x 4000 photos of kind " << source << "...\n";
+        out.flush();
+        // One picture, eight files: every photo is read and worked on all
+        // the same, and making a 16-bit PNG of 24 MP takes a while.
+        const QByteArray bytes = sourcePhoto(source, makePhoto(QSize(6000, 4000), 1000));
+        if (bytes.isEmpty()) {
+            out << "no kind " << source << " (png16a, png16, grey16, png8a, tiff16, jpeg or bmp)\n";
+            return 2;
+        }
+        const QString folder = home.path() + QStringLiteral("/source");
+        QDir().mkpath(folder);
+        for (int i = 0; i < 8; ++i) {
+            paths << folder + QStringLiteral("/photo%1").arg(i);
+            QFile file(paths.last());
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                out << "cannot write " << paths.last() << "\n";
+                return 2;
+            }
+        }
+        out << "photo file        " << QString::number(bytes.size() / 1048576.0, 'f', 1) << " MB each\n";
+        flowText = operationsFlow(QStringLiteral("Resize"),
+            QStringLiteral("   <Mode>0</Mode>\n   <Width>10</Width>\n   <Height>10</Height>\n"
+                           "   <KeepAspectRatio>yes</KeepAspectRatio>\n"));
     } else if (arguments.size() >= 2) {
         const QDir folder(arguments.at(0));
         for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
@@ -583,13 +680,19 @@ int main(int argc, char** argv)
     Cost parallelBest { 1e300, 1e300 };
     double serialPeakMb = 0;
     double parallelPeakMb = 0;
+    double serialGrowthMb = 0;
+    double parallelGrowthMb = 0;
     for (int round = 0; round < rounds; ++round) {
         resetResidentHighWater();
+        double startMb = residentMb();
         const Cost s = timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
         serialPeakMb = qMax(serialPeakMb, residentHighWaterMb());
+        serialGrowthMb = qMax(serialGrowthMb, residentHighWaterMb() - startMb);
         resetResidentHighWater();
+        startMb = residentMb();
         const Cost p = timed([&] { exportPhotos(parallel, paths, operations, exportFolder); });
         parallelPeakMb = qMax(parallelPeakMb, residentHighWaterMb());
+        parallelGrowthMb = qMax(parallelGrowthMb, residentHighWaterMb() - startMb);
         if (s.wall < serialBest.wall)
             serialBest = s;
         if (p.wall < parallelBest.wall)
@@ -620,14 +723,17 @@ int main(int argc, char** argv)
         << parallel.largestPhotosInFlight() << " photos were in flight\n";
     qint64 largestPredicted = 0;
     for (const QString& path : paths)
-        largestPredicted = qMax(largestPredicted, predictedWorkingSet(photoUprightSize(path), operations));
+        largestPredicted = qMax(largestPredicted, parallel.photoCharge(path));
     const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
     out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
-        << " MB for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
+        << " MB charged for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
         << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
         << QString::number(generatorPeakMb, 'f', 1) << " MB\n";
+    out << "growth            parallel " << QString::number(parallelGrowthMb, 'f', 1) << " MB, one at a time "
+        << QString::number(serialGrowthMb, 'f', 1) << " MB; target within "
+        << QString::number(budgetMb * 1.1, 'f', 0) << " MB (the budget plus a tenth)\n";
     if (stages) {
         QVector<QPair<QString, double>> steps;
         for (const QString& path : paths)

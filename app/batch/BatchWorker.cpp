@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRunnable>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -130,16 +131,18 @@ OutputName BatchWorker::nextOutputName(const QString& path, int index)
     return { MTools::fileNameWithoutSuffix(QFileInfo(path)), QString() };
 }
 
-qint64 BatchWorker::measure(const QString& path) const
+qint64 BatchWorker::photoCharge(const QString& path) const
 {
     // A photo whose size cannot be told is taken for one larger than the
-    // budget. The flow works on the photo turned upright; the read, which
-    // holds the file and the decoder's buffers beside the picture, may
-    // hold more than any step of it.
+    // budget. The flow works on the photo turned upright, in 32-bit pixels;
+    // the read, which holds the file and the decoder's buffers beside the
+    // picture, and the conversion to those pixels, which may hold the
+    // picture twice, may each hold more than any step of it.
     const PhotoReadCost read = photoReadCost(path);
     if (!read.upright.isValid())
         return scheduler.budget() + 1;
-    return qMax(read.bytes, predictedWorkingSet(read.upright, operations));
+    return std::max({ read.bytes, predictedConversion(read.upright, read.pixelFormat, read.pictureBytes),
+        predictedWorkingSet(read.upright, operations) });
 }
 
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
@@ -252,7 +255,8 @@ void BatchWorker::slotDoWork()
     pool.setMaxThreadCount(scheduler.maximumInFlight());
     jobs.assign(size_t(count), nullptr);
 
-    const auto measurePhoto = [this, &photos](int index) { return measure(photos.at(index).toLocalFile()); };
+    const auto measurePhoto
+        = [this, &photos](int index) { return photoCharge(photos.at(index).toLocalFile()); };
     const auto start = [this, &photos](const ExportScheduler::Admission& admission) {
         auto job = std::make_shared<ExportJob>();
         job->index = admission.index;

@@ -126,6 +126,10 @@ public:
     static const qint64 defaultMemoryBudget = qint64(768) << 20;
     // The most photos that were in flight at once in the last run.
     int largestPhotosInFlight() const { return scheduler.largestInFlight(); }
+    // What the photo at `path` is charged against the budget under the
+    // flow set last: the most bytes it is predicted to hold at once, told
+    // from its header before it is decoded.
+    qint64 photoCharge(const QString& path) const;
 
     // The longest side of the picture updateInfo shows.
     static const int progressSide = 800;
@@ -141,7 +145,6 @@ signals:
     void finished();
 
 private:
-    qint64 measure(const QString& path) const;
     void startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread);
     void handBack(ExportJob& job, int count);
 

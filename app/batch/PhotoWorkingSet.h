@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPair>
 #include <QSize>
 #include <QString>
@@ -13,3 +14,10 @@
 // Never below what the photo really holds, so that the export's memory
 // budget holds whatever the flow makes of a photo.
 qint64 predictedWorkingSet(const QSize& photo, const QVector<QPair<QString, QString>>& operations);
+
+// The most bytes held while a photo of `photo` pixels, read as a picture of
+// `pictureBytes` in `decoded` pixels, becomes the 32-bit picture the steps
+// work on: both pictures side by side, or the first alone where Qt converts
+// it within its own buffer. A format the reader does not name is taken for
+// one converted into a copy.
+qint64 predictedConversion(const QSize& photo, QImage::Format decoded, qint64 pictureBytes);

@@ -466,6 +466,10 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
     if (header.format != "jpeg") {
         header.size = decodedSize(reader);
         header.pixelFormat = reader.imageFormat();
+        // The GIF reader does not say, and paints every frame into a canvas
+        // of 32-bit pixels.
+        if (header.format == "gif" && header.pixelFormat == QImage::Format_Invalid)
+            header.pixelFormat = QImage::Format_ARGB32;
         header.turn = reader.transformation();
         return header;
     }
@@ -904,5 +908,7 @@ PhotoReadCost photoReadCost(const QString& path)
     // copies it while the first copy is still held.
     const qint64 turned = header.turn != QImageIOHandler::TransformationNone ? 2 * decoded : decoded;
     cost.bytes = header.fileBytes + qMax(decoded + header.decoderBytes, turned);
+    cost.pixelFormat = header.pixelFormat;
+    cost.pictureBytes = decoded;
     return cost;
 }

@@ -120,6 +120,10 @@ struct PhotoReadCost {
     // several scans keeps every coefficient of its frame), or the picture
     // and its turned copy.
     qint64 bytes = 0;
+    // The picture as the read gives it back: its pixel format (invalid
+    // where the reader does not say) and its bytes.
+    QImage::Format pixelFormat = QImage::Format_Invalid;
+    qint64 pictureBytes = 0;
 };
 PhotoReadCost photoReadCost(const QString& path);
 

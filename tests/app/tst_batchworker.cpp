@@ -10,6 +10,7 @@
 #include "batch/PhotoWorkingSet.h"
 #include "nodes/NodeRegistry.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImageReader>
@@ -29,6 +30,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_DECLARE_METATYPE(BatchWorker::Ending)
 extern "C" {
@@ -119,7 +124,20 @@ QImage recordOrigSize(const QImage& image, const QString&)
     return image;
 }
 
+// A kind that keeps a tenth of the photo a side, holds nothing besides
+// that and says so.
+QImage keepTenth(const QImage& image, const QString&)
+{
+    return image.copy(0, 0, qMax(1, image.width() / 10), qMax(1, image.height() / 10));
+}
+
+StepFootprint tenthFootprint(const QSize& input, const QString&)
+{
+    return { QSize(qMax(1, input.width() / 10), qMax(1, input.height() / 10)), 0 };
+}
+
 const QString gateName = QStringLiteral("Test: gate");
+const QString tenthName = QStringLiteral("Test: tenth");
 const QString afterGateName = QStringLiteral("Test: after gate");
 const QString overlapName = QStringLiteral("Test: overlap");
 
@@ -145,6 +163,27 @@ QByteArray progressiveFullColour(const QImage& image)
     options.fullChroma = true;
     options.quality = 75;
     return LibjpegCoding::coded(image, options);
+}
+
+// Soft gradients whose alpha varies across the picture: in any pixel
+// format a file far smaller than the picture it decodes to.
+QImage softWithAlpha(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgba(x * 255 / width, y * 255 / height, 128, 128 + (x + y) % 128);
+    }
+    return image;
+}
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
 }
 
 QByteArray contents(const QString& path)
@@ -331,6 +370,12 @@ class TestBatchWorker : public QObject {
 private slots:
     void initTestCase()
     {
+#if defined(__GLIBC__)
+        // Pictures get mappings of their own: the kernel records the
+        // resident high-water mark when a mapping goes, not when a heap
+        // hands pages back, which would leave a peak unrecorded.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
         NodeKind empty;
         empty.name = QStringLiteral("Test: empty result");
         empty.processXml = &emptyResult;
@@ -344,6 +389,11 @@ private slots:
             kind.processXml = probe.second;
             QVERIFY(NodeRegistry::add(kind));
         }
+        NodeKind tenth;
+        tenth.name = tenthName;
+        tenth.processXml = &keepTenth;
+        tenth.footprint = &tenthFootprint;
+        QVERIFY(NodeRegistry::add(tenth));
     }
 
     void init()
@@ -1447,21 +1497,45 @@ private slots:
     // held three times at once: as read, as encoded (PNG at quality 0 is
     // stored), and copied into premultiplied pixels for the picture the
     // window shows. The export holds it once besides its output, within
-    // what it was charged.
+    // what it was charged. A 16-bit photo with alpha is converted to 8 bits
+    // into a copy: with a step that makes it smaller, that held more than
+    // its charge.
     void photoIsHeldOnceBesideItsOutput_data()
     {
+        QTest::addColumn<QByteArray>("photo");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Operations>("operations");
         QTest::addColumn<int>("quality");
-        QTest::newRow("compressed output") << -1;
-        QTest::newRow("stored output") << 100;
+        // Whether the 32-bit picture is all it holds besides its output.
+        QTest::addColumn<bool>("once");
+        QTest::addColumn<QSize>("shownSize");
+        const QSize canvas(3000, 3000);
+        const QSize shownCanvas(BatchWorker::progressSide, BatchWorker::progressSide);
+        const QByteArray gif = PhotoFixtures::gif(canvas, QRect(0, 0, 1, 1));
+        QTest::newRow("GIF canvas, compressed output")
+            << gif << canvas << Operations() << -1 << true << shownCanvas;
+        QTest::newRow("GIF canvas, stored output")
+            << gif << canvas << Operations() << 100 << true << shownCanvas;
+        const QSize photo(2000, 1500);
+        const Operations cropped = { qMakePair(QStringLiteral("Crop"),
+            parameters(key("Left", "40") + key("Right", "40") + key("Top", "40") + key("Bottom", "40")
+                + key("PercentageMode", "yes"))) };
+        QTest::newRow("16-bit PNG with alpha, cropped")
+            << pngOf(softWithAlpha(photo.width(), photo.height()).convertToFormat(QImage::Format_RGBA64))
+            << photo << cropped << -1 << false << QSize(400, 300);
     }
     void photoIsHeldOnceBesideItsOutput()
     {
+        QFETCH(QByteArray, photo);
+        QFETCH(QSize, size);
+        QFETCH(Operations, operations);
         QFETCH(int, quality);
-        const QSize canvas(3000, 3000);
-        const qint64 pictureBytes = qint64(canvas.width()) * canvas.height() * 4;
+        QFETCH(bool, once);
+        QFETCH(QSize, shownSize);
+        QVERIFY(!photo.isEmpty());
+        const qint64 pictureBytes = qint64(size.width()) * size.height() * 4;
         Run run;
-        const QString path
-            = run.rawInput(QStringLiteral("canvas.gif"), PhotoFixtures::gif(canvas, QRect(0, 0, 1, 1)));
+        const QString path = run.rawInput(QStringLiteral("photo"), photo);
         QImage shown;
         connect(
             &run.worker, &BatchWorker::updateInfo, this, [&shown](const QImage& image) { shown = image; });
@@ -1471,15 +1545,64 @@ private slots:
         if (!resetHighWater())
             QSKIP("the system does not tell the process's resident high-water mark");
         const qint64 before = residentHighWater();
-        run.start({ path }, Operations(), QStringLiteral("PNG"), quality);
+        run.start({ path }, operations, QStringLiteral("PNG"), quality);
         const qint64 grown = residentHighWater() - before;
-        QCOMPARE(run.written(), QStringList { "canvas.png" });
-        QCOMPARE(shown.size(), QSize(BatchWorker::progressSide, BatchWorker::progressSide));
-        const qint64 output = QFileInfo(run.folder + "canvas.png").size();
-        const QByteArray held
-            = QByteArray::number(grown) + " bytes held, output " + QByteArray::number(output);
-        QVERIFY2(grown < pictureBytes + output + pictureBytes / 4, held.constData());
-        QVERIFY2(grown <= predictedWorkingSet(canvas, Operations()), held.constData());
+        QCOMPARE(run.written(), QStringList { "photo.png" });
+        QCOMPARE(shown.size(), shownSize);
+        const qint64 output = QFileInfo(run.folder + "photo.png").size();
+        const qint64 charge = run.worker.photoCharge(path);
+        const QByteArray held = QByteArray::number(grown) + " bytes held, output "
+            + QByteArray::number(output) + ", charged " + QByteArray::number(charge);
+        if (once)
+            QVERIFY2(grown < pictureBytes + output + pictureBytes / 4, held.constData());
+        // Besides photos, a run touches a little memory of its own: a
+        // thread's stack, the coders' state.
+        const qint64 runOverhead = qint64(1) << 20;
+        QVERIFY2(grown <= charge + runOverhead, held.constData());
+    }
+
+    // The steps work on 32-bit pixels: a photo decoded in others is held
+    // twice while it is converted, the decoded picture beside the converted
+    // one, which may be more than its read or a flow that makes it smaller
+    // holds. Qt narrows 64-bit pixels without alpha within their own buffer:
+    // those are held once and charged once.
+    void budgetChargesTheConversion_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("decodedPixelBytes");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("16-bit PNG with alpha") << int(QImage::Format_RGBA64) << 8 << true;
+        QTest::newRow("16-bit grey PNG") << int(QImage::Format_Grayscale16) << 2 << true;
+        QTest::newRow("8-bit grey PNG") << int(QImage::Format_Grayscale8) << 1 << true;
+        QTest::newRow("16-bit PNG without alpha") << int(QImage::Format_RGBX64) << 8 << false;
+    }
+    void budgetChargesTheConversion()
+    {
+        QFETCH(int, format);
+        QFETCH(int, decodedPixelBytes);
+        QFETCH(bool, copied);
+        const QSize size(400, 300);
+        const qint64 pixels = qint64(size.width()) * size.height();
+        Run run;
+        const QByteArray bytes
+            = pngOf(softWithAlpha(size.width(), size.height()).convertToFormat(QImage::Format(format)));
+        QVERIFY(!bytes.isEmpty());
+        const QString path = run.rawInput(QStringLiteral("p.png"), bytes);
+        QCOMPARE(QImageReader(path).imageFormat(), QImage::Format(format));
+        // A flow that holds less than either.
+        const Operations smaller = { qMakePair(tenthName, QString()) };
+        run.worker.setParameters(QStringLiteral("PNG"), -1, false, QStringLiteral("NewName"), 0, run.folder,
+            { QUrl::fromLocalFile(path) }, smaller);
+        const qint64 picture = pixels * decodedPixelBytes;
+        const qint64 converted = picture + pixels * 4;
+        QVERIFY(predictedWorkingSet(size, smaller) < converted);
+        QVERIFY(bytes.size() + picture < converted);
+        const qint64 charge = run.worker.photoCharge(path);
+        if (copied)
+            QVERIFY2(charge >= converted, QByteArray::number(charge).constData());
+        else
+            QVERIFY2(charge < converted, QByteArray::number(charge).constData());
+        QVERIFY(charge >= bytes.size() + picture);
     }
 
     // A progressive JPEG keeps every coefficient of its frame while it is
