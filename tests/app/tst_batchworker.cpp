@@ -1600,7 +1600,10 @@ private slots:
         const qint64 charge = run.worker.photoCharge(path);
         if (copied)
             QVERIFY2(charge >= converted, QByteArray::number(charge).constData());
-        else
+        // Narrowed where they stand, 64-bit pixels are given back by a
+        // realloc, which the system's allocator shrinks in place and a
+        // sanitizer's moves: there the conversion does hold a copy.
+        else if (residentSizeIsTheProgramsOwn)
             QVERIFY2(charge < converted, QByteArray::number(charge).constData());
         QVERIFY(charge >= bytes.size() + picture);
     }
