@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -86,6 +85,57 @@ void xpmColourName(int cpp, int index, char* name)
     name[0] = xpmAlphabet[index];
 }
 
+// Colour values to their numbers: an open table probed in line, several
+// times faster than std::unordered_map for the millions of colours of a
+// photo.
+class ColourNumbers {
+public:
+    // The number of `colour`, `next` if it had none (it has it then).
+    int find(quint32 colour, int next)
+    {
+        if (2 * (count + 1) > int(numbers.size()))
+            grow();
+        quint32 at = slot(colour);
+        while (numbers[at] >= 0) {
+            if (colours[at] == colour)
+                return numbers[at];
+            at = (at + 1) & mask;
+        }
+        colours[at] = colour;
+        numbers[at] = next;
+        ++count;
+        return next;
+    }
+
+private:
+    quint32 slot(quint32 colour) const { return (colour * 0x9e3779b1u) >> shift; }
+    void grow()
+    {
+        std::vector<quint32> oldColours = std::move(colours);
+        std::vector<int> oldNumbers = std::move(numbers);
+        const int bits = 32 - int(shift) + 1;
+        shift = quint32(32 - bits);
+        mask = (quint32(1) << bits) - 1;
+        colours.assign(size_t(mask) + 1, 0);
+        numbers.assign(size_t(mask) + 1, -1);
+        for (size_t i = 0; i < oldNumbers.size(); ++i) {
+            if (oldNumbers[i] < 0)
+                continue;
+            quint32 at = slot(oldColours[i]);
+            while (numbers[at] >= 0)
+                at = (at + 1) & mask;
+            colours[at] = oldColours[i];
+            numbers[at] = oldNumbers[i];
+        }
+    }
+
+    std::vector<quint32> colours;
+    std::vector<int> numbers;
+    quint32 shift = 32 - 9;
+    quint32 mask = 0;
+    int count = 0;
+};
+
 enum class XpmResult { Written, Failed, TooManyColours };
 
 XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelled& cancelled)
@@ -100,7 +150,7 @@ XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelle
     const int height = image.height();
 
     // Each colour's number is the order in which it was first seen.
-    std::unordered_map<quint32, int> numbers;
+    ColourNumbers numbers;
     std::vector<quint32> colours;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
@@ -111,7 +161,7 @@ XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelle
                 continue;
             previous = row[x];
             known = true;
-            if (numbers.emplace(previous, int(colours.size())).second)
+            if (numbers.find(previous, int(colours.size())) == int(colours.size()))
                 colours.push_back(previous);
         }
         if (cancelled && cancelled())
@@ -137,7 +187,7 @@ XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelle
     const bool transparency = image.format() != QImage::Format_RGB32;
     char entry[32];
     for (const quint32 colour : colours) {
-        const char* name = names.data() + size_t(numbers[colour]) * size_t(cpp);
+        const char* name = names.data() + size_t(numbers.find(colour, -1)) * size_t(cpp);
         text += ",\n\"";
         text.append(name, cpp);
         if (transparency && qAlpha(colour) == 0)
@@ -162,7 +212,7 @@ XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelle
         for (int x = 0; x < width; ++x) {
             if (!name || row[x] != previous) {
                 previous = row[x];
-                name = names.data() + size_t(numbers.find(previous)->second) * size_t(cpp);
+                name = names.data() + size_t(numbers.find(previous, -1)) * size_t(cpp);
             }
             out = std::copy(name, name + cpp, out);
         }
