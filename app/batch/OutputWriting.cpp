@@ -6,11 +6,13 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,172 @@ private:
     bool writeFailed = false;
 };
 
+// Qt's XPM writer builds its colour table with a map lookup for every
+// pixel before it writes a byte, which takes most of a minute for a large
+// photo and hears no Stop. This one writes the very same bytes (the same
+// palette order, names and characters), with a hash lookup per pixel, and
+// asks `cancelled` after every row of both passes.
+constexpr char xpmAlphabet[] = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The characters that name colour `index` with `cpp` characters, as Qt
+// names them: base 64, most significant first, where the two digits that
+// hold index 0 and 64 * 44 + 21 trade places.
+void xpmColourName(int cpp, int index, char* name)
+{
+    constexpr int swapped = 64 * 44 + 21;
+    for (int digit = cpp - 1; digit >= 2; --digit) {
+        name[digit] = xpmAlphabet[index % 64];
+        index /= 64;
+    }
+    if (cpp > 1) {
+        if (index == 0)
+            index = swapped;
+        else if (index == swapped)
+            index = 0;
+        name[1] = xpmAlphabet[index % 64];
+        index /= 64;
+    }
+    name[0] = xpmAlphabet[index];
+}
+
+// Colour values to their numbers: an open table probed in line, several
+// times faster than std::unordered_map for the millions of colours of a
+// photo.
+class ColourNumbers {
+public:
+    // The number of `colour`, `next` if it had none (it has it then).
+    int find(quint32 colour, int next)
+    {
+        if (2 * (count + 1) > int(numbers.size()))
+            grow();
+        quint32 at = slot(colour);
+        while (numbers[at] >= 0) {
+            if (colours[at] == colour)
+                return numbers[at];
+            at = (at + 1) & mask;
+        }
+        colours[at] = colour;
+        numbers[at] = next;
+        ++count;
+        return next;
+    }
+
+private:
+    quint32 slot(quint32 colour) const { return (colour * 0x9e3779b1u) >> shift; }
+    void grow()
+    {
+        std::vector<quint32> oldColours = std::move(colours);
+        std::vector<int> oldNumbers = std::move(numbers);
+        const int bits = 32 - int(shift) + 1;
+        shift = quint32(32 - bits);
+        mask = (quint32(1) << bits) - 1;
+        colours.assign(size_t(mask) + 1, 0);
+        numbers.assign(size_t(mask) + 1, -1);
+        for (size_t i = 0; i < oldNumbers.size(); ++i) {
+            if (oldNumbers[i] < 0)
+                continue;
+            quint32 at = slot(oldColours[i]);
+            while (numbers[at] >= 0)
+                at = (at + 1) & mask;
+            colours[at] = oldColours[i];
+            numbers[at] = oldNumbers[i];
+        }
+    }
+
+    std::vector<quint32> colours;
+    std::vector<int> numbers;
+    quint32 shift = 32 - 9;
+    quint32 mask = 0;
+    int count = 0;
+};
+
+enum class XpmResult { Written, Failed, TooManyColours };
+
+XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelled& cancelled)
+{
+    const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            || source.format() == QImage::Format_ARGB32_Premultiplied
+        ? source
+        : source.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        return XpmResult::Failed;
+    const int width = image.width();
+    const int height = image.height();
+
+    // Each colour's number is the order in which it was first seen.
+    ColourNumbers numbers;
+    std::vector<quint32> colours;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint32 previous = 0;
+        bool known = false;
+        for (int x = 0; x < width; ++x) {
+            if (known && row[x] == previous)
+                continue;
+            previous = row[x];
+            known = true;
+            if (numbers.find(previous, int(colours.size())) == int(colours.size()))
+                colours.push_back(previous);
+        }
+        if (cancelled && cancelled())
+            return XpmResult::Failed;
+    }
+    const int count = int(colours.size());
+    int cpp = 1;
+    for (qint64 names = 64; count > names; names *= 64)
+        ++cpp;
+    // Beyond four characters Qt's writer writes no usable file; such a
+    // picture is left to it.
+    if (cpp > 4)
+        return XpmResult::TooManyColours;
+
+    std::vector<char> names(size_t(count) * size_t(cpp));
+    for (int number = 0; number < count; ++number)
+        xpmColourName(cpp, number, names.data() + size_t(number) * size_t(cpp));
+
+    QByteArray text = "/* XPM */\nstatic char *dummy[]={\n\"" + QByteArray::number(width) + ' '
+        + QByteArray::number(height) + ' ' + QByteArray::number(count) + ' ' + QByteArray::number(cpp) + '"';
+    // The palette comes in the order of the colour values.
+    std::sort(colours.begin(), colours.end());
+    const bool transparency = image.format() != QImage::Format_RGB32;
+    char entry[32];
+    for (const quint32 colour : colours) {
+        const char* name = names.data() + size_t(numbers.find(colour, -1)) * size_t(cpp);
+        text += ",\n\"";
+        text.append(name, cpp);
+        if (transparency && qAlpha(colour) == 0)
+            text += " c None\"";
+        else {
+            std::snprintf(
+                entry, sizeof entry, " c #%02x%02x%02x\"", qRed(colour), qGreen(colour), qBlue(colour));
+            text += entry;
+        }
+    }
+    if (device.write(text) != text.size())
+        return XpmResult::Failed;
+
+    QByteArray line(4 + size_t(width) * size_t(cpp), '"');
+    line[0] = ',';
+    line[1] = '\n';
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        char* out = line.data() + 3;
+        const char* name = nullptr;
+        quint32 previous = 0;
+        for (int x = 0; x < width; ++x) {
+            if (!name || row[x] != previous) {
+                previous = row[x];
+                name = names.data() + size_t(numbers.find(previous, -1)) * size_t(cpp);
+            }
+            out = std::copy(name, name + cpp, out);
+        }
+        if (device.write(line) != line.size() || (cancelled && cancelled()))
+            return XpmResult::Failed;
+    }
+    const QByteArray end = "};\n";
+    return device.write(end) == end.size() ? XpmResult::Written : XpmResult::Failed;
+}
+
 } // namespace
 
 bool flattensOntoBackground(const QString& format)
@@ -73,9 +241,16 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
         return false;
     if (!device.isSequential())
         checked.seek(device.pos());
-    QImageWriter writer(&checked, format);
-    writer.setQuality(quality);
-    bool written = writer.write(image) && !checked.failed();
+    bool written = false;
+    const XpmResult xpm = format.compare("XPM", Qt::CaseInsensitive) == 0
+        ? writeXpm(checked, image, cancelled)
+        : XpmResult::TooManyColours;
+    if (xpm == XpmResult::TooManyColours) {
+        QImageWriter writer(&checked, format);
+        writer.setQuality(quality);
+        written = writer.write(image) && !checked.failed();
+    } else
+        written = xpm == XpmResult::Written && !checked.failed();
     // A file's own buffer may still hold the last bytes: its failure shows
     // only when they go out.
     if (written)

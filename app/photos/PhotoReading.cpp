@@ -19,6 +19,8 @@
 #include <limits>
 #include <vector>
 
+#include <webp/decode.h>
+
 namespace {
 
 QAtomicInteger<quint64> readCount;
@@ -689,6 +691,57 @@ private:
     qint64 at = 0;
 };
 
+// A WebP still (no animation, no colour profile) decoded as Qt's plug-in
+// decodes it, into the same format, but fed to libwebp's incremental
+// decoder in pieces: the plug-in decodes the whole file in one call, which
+// takes many seconds for a large one and hears no Stop. A null image when
+// the data is damaged, cut short or the read was ended; `handled` is false
+// for a file left to the plug-in.
+constexpr int webpPieceBytes = 16 * 1024;
+
+QImage decodeWebpStill(const QByteArray& data, Cancellation& cancelled, bool* handled)
+{
+    *handled = false;
+    if (data.size() < 30 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
+        return QImage();
+    const QByteArray chunk = data.mid(12, 4);
+    constexpr char animationFlag = 0x02;
+    constexpr char profileFlag = 0x20;
+    if (chunk == "VP8X" && (data.at(20) & (animationFlag | profileFlag)) != 0)
+        return QImage();
+    if (chunk != "VP8 " && chunk != "VP8L" && chunk != "VP8X")
+        return QImage();
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), &features)
+            != VP8_STATUS_OK
+        || features.has_animation)
+        return QImage();
+    *handled = true;
+    // The decoder may finish before the data ends; a file shorter than its
+    // header says is cut short all the same, and the plug-in refuses it.
+    if (data.size() - 8 < qint64(qFromLittleEndian<quint32>(data.constData() + 4)))
+        return QImage();
+    QImage image(
+        features.width, features.height, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    WebPIDecoder* decoder = WebPINewRGB(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB, image.bits(),
+        size_t(image.sizeInBytes()), image.bytesPerLine());
+    if (!decoder)
+        return QImage();
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    for (qint64 at = 0; at < data.size() && status == VP8_STATUS_SUSPENDED; at += webpPieceBytes) {
+        if (cancelled())
+            break;
+        status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(data.constData()) + at,
+            size_t(qMin<qint64>(webpPieceBytes, data.size() - at)));
+    }
+    WebPIDelete(decoder);
+    // Data that ends before the picture does is refused, as the plug-in
+    // refuses it.
+    return status == VP8_STATUS_OK && !cancelled() ? image : QImage();
+}
+
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -757,7 +810,11 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header);
     } else {
-        image = reader.read();
+        bool handled = false;
+        if (format == "webp")
+            image = decodeWebpStill(data, cancelled, &handled);
+        if (!handled)
+            image = reader.read();
     }
     // A reader whose device failed may still give what it had decoded.
     if (image.isNull() || cancelled())

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -172,6 +173,19 @@ private slots:
         });
         QCOMPARE(whole, encodeImage(image, format, quality));
         QVERIFY(asked > 3);
+        // XPM's colour table takes a pass over every pixel before the first
+        // byte goes out; a Stop must be heard during it too.
+        if (format == "XPM") {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            int askedBeforeWriting = 0;
+            QVERIFY(writeImage(buffer, image, format, quality, [&] {
+                askedBeforeWriting += bytes.isEmpty() ? 1 : 0;
+                return false;
+            }));
+            QVERIFY(askedBeforeWriting >= image.height());
+        }
         for (const int stopAt : { 1, 2, asked / 2, asked }) {
             int askedNow = 0;
             const QByteArray cut
@@ -179,6 +193,61 @@ private slots:
             QVERIFY(cut.isEmpty());
             QCOMPARE(askedNow, stopAt);
         }
+    }
+
+    // The XPM encoder is this program's own; what it writes must be what
+    // Qt's writer writes, byte for byte.
+    void xpmIsWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("image");
+        const auto colours = [](int width, int height, int count, QImage::Format format) {
+            QImage image(width, height, format);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    const quint32 n = quint32(y * width + x) % quint32(count);
+                    // Spread so that the value order differs from the order
+                    // of first sight.
+                    row[x] = 0xff000000u | ((n * 2654435761u) & 0xffffffu);
+                }
+            }
+            return image;
+        };
+        QImage one(5, 3, QImage::Format_RGB32);
+        one.fill(QColor(10, 20, 30));
+        QTest::newRow("one colour") << one;
+        QTest::newRow("1x1") << one.copy(0, 0, 1, 1);
+        QTest::newRow("64 colours") << colours(16, 8, 64, QImage::Format_RGB32);
+        QTest::newRow("65 colours") << colours(13, 7, 65, QImage::Format_RGB32);
+        QTest::newRow("4096 colours") << colours(64, 65, 4096, QImage::Format_RGB32);
+        QTest::newRow("4097 colours") << colours(67, 63, 4097, QImage::Format_ARGB32);
+        QImage photo = noise(611, 503);
+        QTest::newRow("photo-like, four characters") << photo;
+        QTest::newRow("odd size") << noise(7, 3);
+        QImage transparent = noise(31, 17).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < transparent.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(transparent.scanLine(y));
+            for (int x = 0; x < transparent.width(); x += 3)
+                row[x] = qRgba(x, y, 7, x % 2 ? 0 : 90);
+        }
+        QTest::newRow("transparent ARGB32") << transparent;
+        QTest::newRow("transparent premultiplied")
+            << transparent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage opaqueRgb = transparent;
+        opaqueRgb.reinterpretAsFormat(QImage::Format_RGB32);
+        QTest::newRow("RGB32 with stray alpha bytes") << opaqueRgb;
+        QTest::newRow("grey") << noise(23, 11).convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("indexed") << transparent.convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("RGB888") << noise(9, 4).convertToFormat(QImage::Format_RGB888);
+    }
+    void xpmIsWhatQtWrites()
+    {
+        QFETCH(QImage, image);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "XPM").write(image));
+        QCOMPARE(encodeImage(image, "XPM", -1), expected);
     }
 
     void savedWholeOrNotAtAll()

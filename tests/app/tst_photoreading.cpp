@@ -1740,26 +1740,37 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("way"); // 0 whole, 1 preview, 2 reduced
+        QTest::addColumn<int>("asks"); // at the least
         const QByteArray progressive = jpeg(noise(203, 131), true);
         const QByteArray baseline = jpeg(noise(203, 131));
-        QTest::newRow("whole, progressive") << progressive << 0;
-        QTest::newRow("whole, baseline") << baseline << 0;
-        QTest::newRow("preview") << progressive << 1;
-        QTest::newRow("reduced") << progressive << 2;
+        QTest::newRow("whole, progressive") << progressive << 0 << 2;
+        QTest::newRow("whole, baseline") << baseline << 0 << 2;
+        QTest::newRow("preview") << progressive << 1 << 2;
+        QTest::newRow("reduced") << progressive << 2 << 2;
         const QImage picture = noise(203, 131);
-        QTest::newRow("PNG, whole") << encoded(picture, "PNG") << 0;
-        QTest::newRow("PNG, preview") << encoded(picture, "PNG") << 1;
-        QTest::newRow("TIFF, whole") << encoded(picture, "TIFF") << 0;
-        QTest::newRow("BMP, whole") << encoded(picture, "BMP") << 0;
-        QTest::newRow("BMP, reduced") << encoded(picture, "BMP") << 2;
-        QTest::newRow("GIF, whole") << PhotoFixtures::gif(QSize(203, 131), QRect(0, 0, 203, 131)) << 0;
-        if (QImageWriter::supportedImageFormats().contains("webp"))
-            QTest::newRow("WebP, whole") << encoded(picture, "WEBP") << 0;
+        QTest::newRow("PNG, whole") << encoded(picture, "PNG") << 0 << 2;
+        QTest::newRow("PNG, preview") << encoded(picture, "PNG") << 1 << 2;
+        QTest::newRow("TIFF, whole") << encoded(picture, "TIFF") << 0 << 2;
+        QTest::newRow("BMP, whole") << encoded(picture, "BMP") << 0 << 2;
+        QTest::newRow("BMP, reduced") << encoded(picture, "BMP") << 2 << 2;
+        QTest::newRow("GIF, whole") << PhotoFixtures::gif(QSize(203, 131), QRect(0, 0, 203, 131)) << 0 << 2;
+        if (QImageWriter::supportedImageFormats().contains("webp")) {
+            // Reading the file asks about once for every 16 KiB; a WebP is
+            // then decoded in pieces of that size and asks between them too.
+            QByteArray webp;
+            QBuffer buffer(&webp);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter lossless(&buffer, "webp");
+            lossless.setQuality(100);
+            QVERIFY(lossless.write(noise(320, 240)));
+            QTest::newRow("WebP, whole") << webp << 0 << int(2 * webp.size() / (16 * 1024));
+        }
     }
     void readEndsWhenCancelled()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, way);
+        QFETCH(int, asks);
         const QString path = file(QStringLiteral("cancelled"), bytes);
         const auto read = [&](PhotoProblem* problem, const DecodeCancelled& cancelled) {
             return way == 0 ? readPhoto(path, problem, cancelled)
@@ -1775,6 +1786,7 @@ private slots:
         QCOMPARE(problem, PhotoProblem::None);
         QCOMPARE(whole, read(nullptr, {}));
         QVERIFY(asked > 1);
+        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
         for (const int stopAt : { 1, asked / 2, asked }) {
             int askedNow = 0;
             problem = PhotoProblem::None;
@@ -1783,6 +1795,56 @@ private slots:
             QCOMPARE(askedNow, stopAt);
         }
         QCOMPARE(photoProblemText(PhotoProblem::Cancelled), QString());
+    }
+
+    // WebP stills are decoded here, in pieces: the pixels and the format
+    // are the plug-in's, and data cut short is refused as the plug-in
+    // refuses it.
+    void webpIsWhatThePluginDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            QSKIP("no WebP plug-in");
+        const auto webp = [](const QImage& image, int quality) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "webp");
+            writer.setQuality(quality);
+            return writer.write(image) ? bytes : QByteArray();
+        };
+        const QImage opaque = noise(203, 131);
+        QImage transparent = opaque.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < transparent.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(transparent.scanLine(y));
+            for (int x = 0; x < transparent.width(); ++x)
+                row[x] = (row[x] & 0xffffffu) | (quint32((x * 7 + y) & 0xff) << 24);
+        }
+        QTest::newRow("lossy") << webp(opaque, 80);
+        QTest::newRow("lossless") << webp(opaque, 100);
+        QTest::newRow("lossy, alpha") << webp(transparent, 80);
+        QTest::newRow("lossless, alpha") << webp(transparent, 100);
+        QTest::newRow("1x1") << webp(opaque.copy(0, 0, 1, 1), 80);
+        QTest::newRow("odd size, alpha") << webp(transparent.copy(0, 0, 37, 23), 100);
+    }
+    void webpIsWhatThePluginDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage expected = QImageReader(&buffer, "webp").read();
+        QVERIFY(!expected.isNull());
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage read = readPhoto(file(QStringLiteral("still.webp"), bytes), &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read, expected);
+        for (const int kept : { int(bytes.size()) * 2 / 3, int(bytes.size()) - 1 }) {
+            problem = PhotoProblem::None;
+            QVERIFY(readPhoto(file(QStringLiteral("cut.webp"), bytes.left(kept)), &problem).isNull());
+            QCOMPARE(problem, PhotoProblem::Unreadable);
+        }
     }
 
     // Thousands of comment segments held a decode for seconds: the texts of
