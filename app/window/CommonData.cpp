@@ -4,8 +4,10 @@
 #include "window/ItemsModel.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -117,4 +119,18 @@ void fitPhotoCounter(QLabel* counter, const QString& widest, int room)
     }
     counter->setText(shown);
     counter->setMinimumWidth(qMin(width, room));
+}
+
+QVBoxLayout* layOutStepsAndCounter(QWidget* box, QWidget* previous, QWidget* next, QLabel* counter)
+{
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(previous);
+    steps->addStretch(1);
+    steps->addWidget(next);
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    layout->addLayout(steps);
+    layout->addStretch(1);
+    layout->addWidget(counter, 0, Qt::AlignHCenter);
+    return layout;
 }

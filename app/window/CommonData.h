@@ -8,6 +8,8 @@
 
 class ItemsModel;
 class QLabel;
+class QVBoxLayout;
+class QWidget;
 
 // The few facts the main page's panels all need, kept in one process-wide
 // object so that the panels hold no references to one another: the photo
@@ -69,3 +71,8 @@ void showPhotoProblem(QLabel* box, const QString& problem);
 // wide: at the font it inherits where that text fits, else at a smaller
 // one, so that no count is cut off.
 void fitPhotoCounter(QLabel* counter, const QString& widest, int room);
+
+// A box's layout of its step buttons, one at each side, and under them its
+// photo counter, which has the box's width to itself: between the step
+// buttons "1 of 30" was cut off. Returns the layout for what the box adds.
+QVBoxLayout* layOutStepsAndCounter(QWidget* box, QWidget* previous, QWidget* next, QLabel* counter);

@@ -8,12 +8,10 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -53,18 +51,8 @@ CreatorDropArea::CreatorDropArea(QWidget* parent)
     connect(nextButton, &QPushButton::clicked, this, &CreatorDropArea::slotNext);
     connect(previousButton, &QPushButton::clicked, this, &CreatorDropArea::slotPreviuos);
 
-    // The counter has the box's width to itself: between the step buttons
-    // "1 of 30" was cut off.
-    auto* steps = new QHBoxLayout;
-    steps->addWidget(previousButton);
-    steps->addStretch(1);
-    steps->addWidget(nextButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addLayout(steps);
-    layout->addStretch(1);
-    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(openButton, 0, Qt::AlignHCenter);
+    layOutStepsAndCounter(this, previousButton, nextButton, infoLabel)
+        ->addWidget(openButton, 0, Qt::AlignHCenter);
 }
 
 QString CreatorDropArea::infoText(int index, int count)

@@ -3,10 +3,8 @@
 #include "frame/App.h"
 #include "window/CommonData.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 ImagePreview::ImagePreview(QWidget* parent)
     : QMWidgets::Label(parent)
@@ -28,18 +26,8 @@ ImagePreview::ImagePreview(QWidget* parent)
     connect(nextButton, &QPushButton::clicked, this, &ImagePreview::next);
     connect(previousButton, &QPushButton::clicked, this, &ImagePreview::previous);
 
-    // The counter has the box's width to itself: between the step buttons
-    // "1 of 30" was cut off.
     infoLabel->setAlignment(Qt::AlignHCenter);
-    auto* steps = new QHBoxLayout;
-    steps->addWidget(previousButton);
-    steps->addStretch(1);
-    steps->addWidget(nextButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addLayout(steps);
-    layout->addStretch(1);
-    layout->addWidget(infoLabel, 0, Qt::AlignHCenter);
+    layOutStepsAndCounter(this, previousButton, nextButton, infoLabel);
 }
 
 QString ImagePreview::infoText(int index, int count)
