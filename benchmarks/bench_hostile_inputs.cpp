@@ -76,7 +76,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -201,20 +200,6 @@ QByteArray plainGif(int width, int height)
     return bytes + char(0) + char(0x3b);
 }
 
-// A smooth picture, as large photos of sky or studio backgrounds are: it
-// compresses well, so the decoder spends long on little data.
-QImage smoothPicture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, width, height);
-    sky.setColorAt(0, QColor(30, 90, 180));
-    sky.setColorAt(0.5, QColor(240, 200, 120));
-    sky.setColorAt(1, QColor(20, 60, 30));
-    painter.fillRect(image.rect(), sky);
-    painter.end();
-    return image;
-}
 
 int main(int argc, char** argv)
 {
@@ -327,7 +312,7 @@ int main(int argc, char** argv)
         } else if (format == QLatin1String("photo")) {
             made = BenchPhotos::makePhoto(width, height, 300, 500).save(path, "JPEG", 90);
         } else {
-            made = smoothPicture(width, height).save(path, format.toLatin1().constData(), -1);
+            made = BenchPhotos::smoothSky(width, height).save(path, format.toLatin1().constData(), -1);
         }
         out << path << ": " << (made ? "written" : "not written") << ", " << QFile(path).size() << " bytes, "
             << timer.nsecsElapsed() / 1e6 << " ms\n";

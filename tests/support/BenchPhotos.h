@@ -22,9 +22,9 @@ inline void useTemporaryHome(const QString& home)
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
 }
 
-// A gradient sky with random blobs and per-pixel noise, so JPEG coding and
-// the operations see something like a real photo. Same seed, same picture.
-inline QImage makePhoto(int width, int height, int blobs, int maxRadius)
+// A smooth gradient sky, as large photos of sky or studio backgrounds are:
+// it compresses well, so a decoder spends long on little data.
+inline QImage smoothSky(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -33,6 +33,15 @@ inline QImage makePhoto(int width, int height, int blobs, int maxRadius)
     sky.setColorAt(0.5, QColor(240, 200, 120));
     sky.setColorAt(1, QColor(20, 60, 30));
     painter.fillRect(image.rect(), sky);
+    return image;
+}
+
+// The sky with random blobs and per-pixel noise, so JPEG coding and the
+// operations see something like a real photo. Same seed, same picture.
+inline QImage makePhoto(int width, int height, int blobs, int maxRadius)
+{
+    QImage image = smoothSky(width, height);
+    QPainter painter(&image);
     QRandomGenerator random(24);
     for (int i = 0; i < blobs; ++i) {
         painter.setBrush(QColor::fromRgb(random.generate()));
