@@ -25,6 +25,7 @@ struct DecodingErrors {
     int cutShortWarnings;
     int damageWarnings;
     bool endedEarly; // the file ended before the decoder met an end marker
+    bool skippedBeforeRestart; // the decoder skipped coded data to reach a restart marker
 };
 
 DecodingErrors& errorsOf(j_common_ptr info)
@@ -67,11 +68,16 @@ void countMessage(j_common_ptr info, int level)
             ++errors.cutShortWarnings;
         break;
     case JWRN_EXTRANEOUS_DATA:
-        // Coded data the decoder did not read before a restart marker: what
-        // it decoded was not what was coded (the end of a scan is looked at
-        // in watchProgress). Bytes between segments are harmless.
-        if (isRestartMarker(info->err->msg_parm.i[1]) && info->err->msg_parm.i[0] > encoderPaddingBytes)
+        // Bytes the decoder skipped to reach a marker, more than an
+        // encoder's padding: coded data it did not read before a restart
+        // marker or a scan's end (what it decoded was not what was coded),
+        // or a segment, a scan header, whose length no longer fits, whose
+        // rest was skipped as junk with whatever it held. A few stray bytes
+        // between segments are harmless.
+        if (info->err->msg_parm.i[0] > encoderPaddingBytes)
             ++errors.damageWarnings;
+        if (isRestartMarker(info->err->msg_parm.i[1]))
+            errors.skippedBeforeRestart = true;
         break;
     case JWRN_JPEG_EOF:
         errors.endedEarly = true;
@@ -95,9 +101,18 @@ void countMessage(j_common_ptr info, int level)
         // A restart marker out of its order, or bytes that are no marker
         // (below the first frame marker, 0xC0): the blocks between are lost
         // or put in the wrong place. A marker that may follow coded data
-        // says that the data ended early, which is told apart.
+        // says that the data ended early, which the Huffman decoder warns
+        // of as it meets it. The arithmetic decoder never warns: it reads
+        // zeros up to the end of its interval, as its encoder may leave an
+        // interval's last zero bytes out, and only here, where a restart
+        // marker should follow, does it show that the data hold fewer
+        // intervals than the interval stated divides the scan into: cut
+        // with its end marker put back, or, where it skipped data before
+        // earlier markers, coded with another interval.
         if (isRestartMarker(info->err->msg_parm.i[0]) || info->err->msg_parm.i[0] < 0xC0)
             ++errors.damageWarnings;
+        else if (reinterpret_cast<j_decompress_ptr>(info)->arith_code)
+            ++(errors.skippedBeforeRestart ? errors.damageWarnings : errors.cutShortWarnings);
         break;
     default: // bytes between segments, unusual scan parameters: the pixels are whole
         break;
@@ -121,18 +136,28 @@ struct DecodingProgress {
 // The bytes of coded data from where the decoder stands to the marker after
 // them (restart markers and the stuffing belong to the data), or to the end
 // of the file when none follows; -1 when the decoder has met that marker.
-qint64 codedBytesAhead(const jpeg_decompress_struct& info, bool* markerFollows = nullptr)
+// `restartAhead` tells whether a restart marker lies among them.
+qint64 codedBytesAhead(
+    const jpeg_decompress_struct& info, bool* markerFollows = nullptr, bool* restartAhead = nullptr)
 {
     if (markerFollows)
         *markerFollows = info.unread_marker != 0;
+    // A restart marker the decoder has met and no restart took.
+    if (restartAhead)
+        *restartAhead = isRestartMarker(info.unread_marker);
     if (info.unread_marker)
         return -1;
     const JOCTET* const start = info.src->next_input_byte;
     const JOCTET* const end = start + info.src->bytes_in_buffer;
     const JOCTET* at = start;
     for (; at + 1 < end; ++at) {
-        if (at[0] != 0xFF || at[1] == 0 || isRestartMarker(at[1]))
+        if (at[0] != 0xFF || at[1] == 0)
             continue;
+        if (isRestartMarker(at[1])) {
+            if (restartAhead)
+                *restartAhead = true;
+            continue;
+        }
         // Fill bytes may stand before a marker.
         const JOCTET* marker = at;
         while (marker + 1 < end && marker[1] == 0xFF)
@@ -144,6 +169,31 @@ qint64 codedBytesAhead(const jpeg_decompress_struct& info, bool* markerFollows =
         }
     }
     return end - start;
+}
+
+// The start of libjpeg's Huffman decoders, baseline and progressive alike:
+// the public part of the entropy decoder, then the bit buffer holding the
+// bytes read ahead of the bits decoded. libjpeg counts the whole bytes in it
+// with the bytes it skips before a restart marker, as coded data left over;
+// at the end of a scan it drops them uncounted.
+struct HuffmanDecoderStart {
+    void (*startPass)(j_decompress_ptr);
+    boolean (*decodeMcu)(j_decompress_ptr, JBLOCKROW*);
+    boolean insufficientData;
+    size_t bitBuffer;
+    int bitsLeft;
+};
+
+// The whole bytes of coded data the Huffman decoder has read but not
+// decoded, as libjpeg counts them before a restart marker; 0 for the
+// arithmetic decoder, which reads a byte at a time as it needs it.
+qint64 bytesReadAhead(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code || !info.entropy)
+        return 0;
+    const int bits = reinterpret_cast<const HuffmanDecoderStart*>(info.entropy)->bitsLeft;
+    // A bit buffer holds at most 64 bits; anything else is no such buffer.
+    return bits >= 0 && bits <= 64 ? bits / 8 : 0;
 }
 
 // Called by the decoder before each row of blocks comes in or goes out, and
@@ -179,8 +229,15 @@ void watchProgress(j_common_ptr common)
     // encoder leaves out the zero bytes that a flat area codes to, so a
     // whole scan whose last rows are one colour ends early, and a cut with
     // its end marker put back cannot be told from it.
+    // Measured as libjpeg measures before a restart marker, with what the
+    // decoder read ahead. A restart marker after the last row says the
+    // data hold more intervals than the interval stated divides the scan
+    // into: for arithmetic data, which may meet their marker early without
+    // a warning, the one sign of an interval stated longer than coded.
     progress.scanSeen = true;
-    if (codedBytesAhead(info) > encoderPaddingBytes)
+    bool restartAhead = false;
+    const qint64 ahead = qMax<qint64>(0, codedBytesAhead(info, nullptr, &restartAhead));
+    if (restartAhead || ahead + bytesReadAhead(info) > encoderPaddingBytes)
         progress.dataLeft = true;
 }
 
@@ -194,6 +251,24 @@ constexpr int zeroFillBytes = 4;
 bool endsInZeroFill(const QByteArray& data)
 {
     return data.size() >= zeroFillBytes && data.endsWith(QByteArray(zeroFillBytes, 0));
+}
+
+// Whether Huffman-coded data that stop without their end marker end in the
+// fill of a file cut a few bytes before its end: three zero bytes, the
+// stuffing zero after 0xFF not counted. Where only the end marker was lost
+// to the fill, two zeros stand in its place and every pixel is the file's;
+// from the third on, the zeros stand where coded data were, and the decoder
+// takes zero bits for codes like any other.
+constexpr int huffmanZeroFillBytes = 3;
+
+bool huffmanDataEndInZeroFill(const QByteArray& data)
+{
+    qsizetype zeros = 0;
+    while (zeros < data.size() && data.at(data.size() - 1 - zeros) == 0)
+        ++zeros;
+    if (zeros > 0 && zeros < data.size() && quint8(data.at(data.size() - 1 - zeros)) == 0xFF)
+        --zeros;
+    return zeros >= huffmanZeroFillBytes;
 }
 
 // The segments the picture's texts and colour profile come from, read as
@@ -287,13 +362,45 @@ void addMetadata(QImage& image, const jpeg_decompress_struct& info, const SavedS
     }
 }
 
+// Errors libjpeg stops at for segments that contradict themselves or
+// each other (a table's length or index, a table or frame a scan needs and
+// never got, a marker where none can stand): damage, where others (no
+// memory, a coding it was built without) leave the photo unread.
+bool isDamageError(int code)
+{
+    switch (code) {
+    case JERR_BAD_LENGTH:
+    case JERR_BAD_HUFF_TABLE:
+    case JERR_DHT_INDEX:
+    case JERR_DQT_INDEX:
+    case JERR_DAC_INDEX:
+    case JERR_DAC_VALUE:
+    case JERR_NO_HUFF_TABLE:
+    case JERR_NO_QUANT_TABLE:
+    case JERR_NO_ARITH_TABLE:
+    case JERR_BAD_COMPONENT_ID:
+    case JERR_BAD_PROGRESSION:
+    case JERR_BAD_DCT_COEF:
+    case JERR_SOS_NO_SOF:
+    case JERR_SOF_DUPLICATE:
+    case JERR_SOF_NO_SOS:
+    case JERR_UNKNOWN_MARKER:
+    case JERR_EOI_EXPECTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Nothing here may need a destructor: an error leaves by longjmp. The
 // picture is decoded into `image`, made before.
 JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, DecodingProgress& progress,
     const QByteArray& data, const QSize& scaledSize, QImage& image)
 {
     if (setjmp(errors.exit))
-        return progress.stop;
+        return progress.stop == JpegVerdict::Broken && isDamageError(errors.manager.msg_code)
+            ? JpegVerdict::Damaged
+            : progress.stop;
     jpeg_create_decompress(&info);
     info.progress = &progress.manager;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
@@ -365,7 +472,9 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
     bool markerFollows = multipleScans;
     if (!multipleScans)
         codedBytesAhead(info, &markerFollows);
-    const bool zeroFilled = (errors.endedEarly || !markerFollows) && endsInZeroFill(data);
+    const bool noEndMarker = errors.endedEarly || !markerFollows;
+    const bool zeroFilled = noEndMarker
+        && (endsInZeroFill(data) || (!multipleScans && !info.arith_code && huffmanDataEndInZeroFill(data)));
     // Each component needs a scan that gives its first coefficient; those
     // of a progressive frame may stop there, as a legal script can.
     const unsigned allComponents = (1u << info.num_components) - 1;

@@ -46,7 +46,8 @@ struct JpegDecoding {
 //   decoder reads zeros past the end without a word; a Huffman-coded frame
 //   of one scan whose data reached its last pixel is whole without the
 //   marker, unless its data end in zero bytes, the fill of a file cut and
-//   padded;
+//   padded (three are enough: a Huffman scan never ends in a zero byte that
+//   is no stuffing, and two stand where only the end marker was);
 // - a component of the frame never received a scan giving it its first
 //   coefficient.
 // What cannot be told from a legal file is read: a progressive file that
@@ -57,10 +58,16 @@ struct JpegDecoding {
 // It is damaged when the decoder met codes that mean nothing (a bad Huffman
 // or arithmetic code, restart markers out of their order, a scan refining
 // values never sent), when a restart interval ended before its last block,
-// or when a scan or an interval left coded data unread after its last
-// block, more than an encoder's padding: each time it made pixels up. Other
-// warnings (bytes between segments, unusual scan parameters) leave the
-// pixels whole.
+// when it skipped more than an encoder's padding to reach any marker (coded
+// data left unread after a scan's or an interval's last block, counted with
+// the bytes the decoder read ahead as libjpeg counts them; a segment whose
+// length no longer fits, its rest skipped as junk), when restart markers
+// are left after a scan's last block or arithmetic data run out of them
+// before it (an interval stated other than the data's), or when libjpeg
+// stopped at segments that contradict themselves (a table's length or
+// index, a table never defined): each time it made pixels up or could not
+// make them. Other warnings (a few bytes between segments, unusual scan
+// parameters) leave the pixels whole.
 //
 // A frame of more than maximumJpegScans scans is refused as the decoder
 // reaches the scan past that number: each scan is a pass over the whole

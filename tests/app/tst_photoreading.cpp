@@ -706,6 +706,31 @@ QByteArray withPaddingBeforeMarkers(const QByteArray& bytes, const QByteArray& p
     return padded + bytes.mid(at);
 }
 
+// `bytes` with its first Huffman table segment holding two tables (as
+// Qt's writer and libjpeg write them, one a segment, joined) stating the
+// length of the first alone: the second is left as junk before the next
+// marker.
+QByteArray withTableCutShort(const QByteArray& bytes)
+{
+    const int first = bytes.indexOf(QByteArray("\xff\xc4", 2));
+    const int firstLength = quint8(bytes.at(first + 2)) << 8 | quint8(bytes.at(first + 3));
+    const int second = first + 2 + firstLength;
+    if (bytes.mid(second, 2) != QByteArray("\xff\xc4", 2))
+        return QByteArray();
+    // The second segment's marker and length dropped: its tables follow the
+    // first's, uncounted.
+    return bytes.left(second) + bytes.mid(second + 4);
+}
+
+// `bytes` with its first quantisation table segment's length changed by
+// `change`.
+QByteArray withTableLengthOff(QByteArray bytes, int change)
+{
+    const int at = bytes.indexOf(QByteArray("\xff\xdb", 2)) + 2;
+    qToBigEndian(quint16(qFromBigEndian<quint16>(bytes.constData() + at) + change), bytes.data() + at);
+    return bytes;
+}
+
 // `bytes` with the byte at `at` changed by `change` (exclusive or).
 QByteArray withByteFlipped(QByteArray bytes, int at, quint8 change)
 {
@@ -923,7 +948,8 @@ private slots:
     // warns: these cuts were all read as whole, and exported with rows of
     // grey or garbage. A cut with its end marker put back cannot be told
     // from a whole scan whose encoder left out the zero bytes its flat last
-    // rows code to: it is read, as a progressive file cut between scans is.
+    // rows code to: it is read, as a progressive file cut between scans is,
+    // unless restart markers are missing after it.
     void arithmeticCutsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("whole");
@@ -970,10 +996,14 @@ private slots:
             QVERIFY2(!isCompleteJpeg(cuts.at(i)), qPrintable(QString::number(i)));
         }
         // Read as every viewer shows them, the rest decoded from zeros.
+        // With restart markers, those missing tell the cut.
+        const bool restarts = QByteArray(QTest::currentDataTag()).endsWith("interval 8");
         for (int i = 0; i < endedCuts.size(); ++i) {
             const JpegDecoding ended = decodeJpeg(endedCuts.at(i));
-            QVERIFY2(ended.verdict == JpegVerdict::Whole, qPrintable(QString::number(i)));
-            QCOMPARE(ended.image, pluginDecoded(endedCuts.at(i)));
+            QVERIFY2(ended.verdict == (restarts ? JpegVerdict::CutShort : JpegVerdict::Whole),
+                qPrintable(QString::number(i)));
+            if (!restarts)
+                QCOMPARE(ended.image, pluginDecoded(endedCuts.at(i)));
         }
     }
 
@@ -1160,6 +1190,36 @@ private slots:
             << withRestartInterval(restartsOf4, 8) << PhotoProblem::Damaged;
         QTest::newRow("JPEG stating a shorter restart interval than its data's")
             << withRestartInterval(restartsOf4, 2) << PhotoProblem::Damaged;
+        // Arithmetic data meet their restart markers early or late without
+        // a warning: what tells the interval is the count of markers.
+        const QByteArray arithmeticRestartsOf4 = arithmeticJpeg(gradient(256, 192), false, 4);
+        for (int interval = 1; interval <= 32; ++interval)
+            if (interval != 4)
+                QTest::addRow("arithmetic JPEG stating a restart interval of %d, its data's 4", interval)
+                    << withRestartInterval(arithmeticRestartsOf4, interval) << PhotoProblem::Damaged;
+        QTest::newRow("arithmetic JPEG with restarts, cut, end marker put back")
+            << arithmeticRestartsOf4.left(arithmeticRestartsOf4.size() / 2) + QByteArray("\xff\xd9", 2)
+            << PhotoProblem::Incomplete;
+        // Junk before any marker, not only a restart marker, is data the
+        // decoder skipped: here the last scan, its header gone.
+        QByteArray lastScanJunk = progressive;
+        lastScanJunk[lastScanJunk.lastIndexOf(QByteArray("\xff\xda", 2)) + 1] = 0;
+        QTest::newRow("progressive JPEG whose last scan became junk")
+            << lastScanJunk << PhotoProblem::Damaged;
+        // A table segment that ends before its last table, the table read
+        // as junk: the scans decode with libjpeg's stock tables.
+        QTest::newRow("JPEG whose table segment lost a table to junk")
+            << withTableCutShort(baseline) << PhotoProblem::Damaged;
+        QTest::newRow("JPEG whose table segment states a wrong length")
+            << withTableLengthOff(baseline, 1) << PhotoProblem::Damaged;
+        // Padding past an encoder's allowance, counted as libjpeg counts it
+        // before a restart marker, with the bytes its decoder read ahead.
+        QTest::newRow("JPEG with 17 bytes of padding after its scan")
+            << withPaddingBeforeMarkers(baseline, QByteArray(17, 0)) << PhotoProblem::Damaged;
+        // Cut a few bytes before its end and filled up with zeros: the zeros
+        // stand where coded data were.
+        QTest::newRow("JPEG cut 3 bytes before its end, filled up with zeros")
+            << zeroedFrom(baseline, baseline.size() - 3) << PhotoProblem::Incomplete;
         QTest::newRow("JPEG of 101 scans")
             << jpegWithRepeatedScan(noise(40, 24), maximumJpegScans) << PhotoProblem::TooManyScans;
         QTest::newRow("JPEG of thousands of scans")
@@ -1396,6 +1456,9 @@ private slots:
         QTest::newRow("arithmetic JPEG cut, end marker put back") << endedCut << endedCut;
         QTest::newRow("JPEG padded before each marker")
             << withPaddingBeforeMarkers(restarts, QByteArray(6, 0)) << restarts;
+        // The allowance, counted with the bytes the decoder read ahead.
+        QTest::newRow("JPEG padded with 16 bytes after its scan")
+            << withPaddingBeforeMarkers(jpeg(picture), QByteArray(16, 0)) << jpeg(picture);
         const QByteArray progressive = jpeg(picture, true);
         QTest::newRow("progressive JPEG padded after each scan")
             << withPaddingBeforeMarkers(progressive, QByteArray(6, 0)) << progressive;
