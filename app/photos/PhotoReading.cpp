@@ -7,6 +7,7 @@
 #include "photos/JpegDecoding.h"
 #include "photos/JpegHeader.h"
 #include "photos/PhotoDecoding.h"
+#include "photos/PngDecoding.h"
 #include "photos/PreviewScale.h"
 #include "photos/WebpDecoding.h"
 
@@ -148,6 +149,17 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
     PhotoHeader header;
     header.fileBytes = device.size();
     header.format = reader.format();
+    // Read by libpng as the decode reads it, in silence: the plug-in's
+    // header read prints libpng's errors.
+    if (header.format == "png") {
+        const PngHeader png = readPngHeader(device);
+        if (png.valid) {
+            header.size = png.size;
+            header.pixelFormat = png.pixelFormat;
+            header.decoderBytes = png.decoderBytes;
+        }
+        return header;
+    }
     if (header.format != "jpeg") {
         header.size = decodedSize(reader);
         header.pixelFormat = reader.imageFormat();
@@ -297,9 +309,11 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         readCount.fetchAndAddRelaxed(1);
     QByteArray data;
     // Reading a large file takes a while too.
-    if (readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); })
-            != FileReadStatus::Ok
-        || cancelled())
+    const FileReadStatus status
+        = readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); });
+    if (status == FileReadStatus::TooLarge)
+        report(problem, PhotoProblem::FileTooLarge);
+    if (status != FileReadStatus::Ok || cancelled())
         return QImage();
     CancellableBytes device(data, cancelled);
     QImageReader reader(&device);
@@ -348,6 +362,15 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         else if (decoding.verdict == JpegVerdict::TooManyScans)
             report(problem, PhotoProblem::TooManyScans);
         image = turnedUpright(std::move(decoding.image), header.turn);
+    } else if (format == "png") {
+        // Decoded here rather than by the plug-in, which drops a chunk
+        // failing its checksum and reads on, and cannot be stopped mid-row.
+        PngDecoding decoding = decodePng(data, [&cancelled] { return cancelled(); });
+        if (decoding.verdict == PngVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == PngVerdict::Damaged)
+            report(problem, PhotoProblem::Damaged);
+        image = std::move(decoding.image);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
     } else {
@@ -445,6 +468,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "the file is damaged");
     case PhotoProblem::TooManyScans:
         return QCoreApplication::translate("PhotoReading", "it has too many scans to read");
+    case PhotoProblem::FileTooLarge:
+        return QCoreApplication::translate("PhotoReading", "the file is too large to be opened");
     }
     return QString();
 }

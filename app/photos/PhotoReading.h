@@ -45,7 +45,11 @@
 //   photo holds is refused as such, however legal.
 
 // The largest photo file read: a photo of maximumImagePixels stored
-// uncompressed at four bytes a pixel, with room for its metadata.
+// uncompressed at four bytes a pixel, with room for its metadata. A larger
+// one (a PNG at the pixel limit stored with 16-bit samples and little
+// compression) is refused as too large a file: the read holds the file
+// beside its picture, over 3 GB for such a one, and a byte array holds no
+// more than 2 GB.
 constexpr qint64 maximumPhotoFileBytes = MGraphX::maximumImagePixels * 4 + (qint64(16) << 20);
 
 // Why a photo gave no image.
@@ -56,6 +60,9 @@ enum class PhotoProblem {
     Incomplete, // the file ends before the picture does
     Damaged, // its data, read as they stand, give pixels the decoder made up
     TooManyScans, // a JPEG of more scans than a photo holds (maximumJpegScans): each costs a pass
+    // A file larger than maximumPhotoFileBytes: it is held whole while it
+    // decodes, beside its picture.
+    FileTooLarge,
     Cancelled, // the caller ended the read: nothing is wrong with the photo
 };
 
