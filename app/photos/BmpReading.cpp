@@ -21,18 +21,27 @@ namespace {
 // rows, and with more zeros than rows left, it runs past the last row. So is
 // a lone byte after the last row: a cut inside the end code looks just like
 // zeros that turned the last run into colour 0 and ended its row.
-bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits)
+//
+// `end` is set to where the data end: after the end-of-bitmap code, or at
+// the end of the file.
+bool runLengthRowsReachTheirEnd(
+    const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits, qint64* end = nullptr)
 {
     const qint64 size = data.size();
     qint64 x = 0;
     qint64 y = 0;
+    qint64 ignored = 0;
+    qint64& endAt = end ? *end : ignored;
+    endAt = size;
     for (;;) {
         if (at == size)
             return (y == height - 1 && x >= width) || y == height;
         if (at + 2 > size)
             return false;
-        if (y >= height)
+        if (y >= height) {
+            endAt = at + 2;
             return data.at(int(at)) == 0 && data.at(int(at + 1)) == 1;
+        }
         const int count = quint8(data.at(int(at)));
         const int value = quint8(data.at(int(at + 1)));
         at += 2;
@@ -46,6 +55,7 @@ bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width,
             ++y;
             break;
         case 1:
+            endAt = at;
             return true;
         case 2:
             if (at + 2 > size)
@@ -138,4 +148,38 @@ QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Fo
     if (!reader.read(&image) || image.constBits() != filled)
         return QImage();
     return image;
+}
+
+// False when a BMP's run-length data end elsewhere than its header's size
+// of the data (biSizeImage) says: a byte put in or taken out moves every
+// code after it, and the walk through them lands on some end code all the
+// same. Encoders state the size of what they wrote there (ImageMagick,
+// GIMP), some with the zeros that pad it to whole words; a size of 0, or
+// that of the rows unpacked, as a few writers state, tells nothing and is
+// taken as it stands.
+bool runLengthSizeAgrees(const QByteArray& data)
+{
+    if (data.size() < 14 + 40 || littleEndian32(data, 14) < 40)
+        return true;
+    const qint64 pixelsAt = littleEndian32(data, 10);
+    const qint64 width = qAbs(qint64(qint32(littleEndian32(data, 18))));
+    const qint64 height = qAbs(qint64(qint32(littleEndian32(data, 22))));
+    const int bitsPerPixel = littleEndian16(data, 28);
+    const quint32 compression = littleEndian32(data, 30);
+    const qint64 declared = littleEndian32(data, 34);
+    const bool runLength = (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
+    if (!runLength || declared == 0 || pixelsAt > data.size() || width > (1 << 28) || height > (1 << 28))
+        return true;
+    if (declared == (width * bitsPerPixel + 31) / 32 * 4 * height)
+        return true;
+    qint64 end = 0;
+    runLengthRowsReachTheirEnd(data, pixelsAt, width, height, bitsPerPixel, &end);
+    // A writer that pads its data to whole words counts the zeros it adds.
+    const qint64 padding = pixelsAt + declared - end;
+    if (padding < 0 || padding > 3 || pixelsAt + declared > data.size())
+        return false;
+    for (qint64 at = end; at < pixelsAt + declared; ++at)
+        if (data.at(int(at)) != 0)
+            return false;
+    return true;
 }

@@ -12,6 +12,10 @@
 // states them.
 bool isWholeBmp(const QByteArray& data);
 
+// False when a whole BMP's run-length data end elsewhere than its header
+// says they do: a byte was put in or taken out (see BmpReading.cpp).
+bool runLengthSizeAgrees(const QByteArray& data);
+
 // The BMP `reader` reads, a picture of `size` in `pixelFormat` as its header
 // states them, with every pixel its data does not give in colour 0.
 QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat);

@@ -88,7 +88,9 @@ PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
         : format == "gif"              ? isWholeGif(data)
         : format == "ico"              ? isWholeIcon(data)
                                        : true;
-    return whole ? PhotoProblem::None : PhotoProblem::Incomplete;
+    if (!whole)
+        return PhotoProblem::Incomplete;
+    return format == "bmp" && !runLengthSizeAgrees(data) ? PhotoProblem::Damaged : PhotoProblem::None;
 }
 
 } // namespace

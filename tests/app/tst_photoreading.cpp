@@ -363,6 +363,22 @@ QByteArray rleBmp(int bits, int jumpAt = 0, int* lastRowAt = nullptr)
     return bytes + rows;
 }
 
+// `bmp` with the size of its pixel data stated in its header, as
+// ImageMagick and GIMP state it for run-length data.
+QByteArray withRunLengthSizeStated(QByteArray bmp)
+{
+    const quint32 pixelsAt = qFromLittleEndian<quint32>(bmp.constData() + 10);
+    qToLittleEndian(quint32(bmp.size()) - pixelsAt, bmp.data() + 34);
+    return bmp;
+}
+
+// `bmp`, 37 × 21 pixels of `bits`, stating the size of its rows unpacked.
+QByteArray withUnpackedSizeStated(QByteArray bmp, int bits)
+{
+    qToLittleEndian(quint32((37 * bits + 31) / 32 * 4 * 21), bmp.data() + 34);
+    return bmp;
+}
+
 // Run-length codes of a BMP, written one step at a time for 8 or 4 bits a
 // pixel, and the file they make: a picture of `width` × `height` whose
 // palette's colour 0 is green, the other colours grey, whiter the higher.
@@ -1292,6 +1308,39 @@ private slots:
         QVERIFY(WMRNode::pickedLogo(path, nullptr).isNull());
     }
 
+    // Run-length data with a byte put in or taken out anywhere before its
+    // end code: the walk through its codes mostly lands on an end code all
+    // the same, but not where the size the header states puts it.
+    void runLengthBytesPutInOrTakenOutAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("whole");
+        for (const int bits : { 8, 4 })
+            QTest::addRow("%d bits", bits) << withRunLengthSizeStated(rleBmp(bits));
+    }
+    void runLengthBytesPutInOrTakenOutAreRefused()
+    {
+        QFETCH(QByteArray, whole);
+        const QString path = file(QStringLiteral("runs.bmp"), whole);
+        QVERIFY(!readPhoto(path).isNull());
+        const int data = int(qFromLittleEndian<quint32>(whole.constData() + 10));
+        for (int at = data; at < whole.size() - 2; ++at) {
+            for (const bool insert : { true, false }) {
+                QByteArray bytes = whole;
+                if (insert)
+                    bytes.insert(at, char(at % 7));
+                else
+                    bytes.remove(at, 1);
+                QVERIFY(PhotoFixtures::writeFile(path, bytes));
+                PhotoProblem problem = PhotoProblem::None;
+                const QByteArray where
+                    = (insert ? "put in at " : "taken out at ") + QByteArray::number(at - data);
+                QVERIFY2(readPhoto(path, &problem).isNull(), where.constData());
+                QVERIFY2(problem == PhotoProblem::Damaged || problem == PhotoProblem::Incomplete,
+                    where.constData());
+            }
+        }
+    }
+
     // The checks that refuse cut-off files must not refuse whole ones.
     void wholePhotosAreRead_data()
     {
@@ -1454,6 +1503,14 @@ private slots:
         const QByteArray arithmetic = arithmeticJpeg(picture);
         const QByteArray endedCut = arithmetic.left(arithmetic.size() * 2 / 3) + QByteArray("\xff\xd9", 2);
         QTest::newRow("arithmetic JPEG cut, end marker put back") << endedCut << endedCut;
+        for (const int bits : { 8, 4 }) {
+            const QByteArray sized = withRunLengthSizeStated(rleBmp(bits));
+            QTest::addRow("BMP coded in runs, %d bits, stating its size", bits) << sized << sized;
+            QTest::addRow("BMP coded in runs, %d bits, stating its size padded to whole words", bits)
+                << withRunLengthSizeStated(rleBmp(bits) + QByteArray(2, 0)) << sized;
+            QTest::addRow("BMP coded in runs, %d bits, stating the size of its rows unpacked", bits)
+                << withUnpackedSizeStated(rleBmp(bits), bits) << sized;
+        }
         QTest::newRow("JPEG padded before each marker")
             << withPaddingBeforeMarkers(restarts, QByteArray(6, 0)) << restarts;
         // The allowance, counted with the bytes the decoder read ahead.
