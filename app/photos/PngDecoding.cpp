@@ -407,9 +407,10 @@ PngHeader readPngHeader(QIODevice& device)
             int(qMin<png_uint_32>(png_get_image_height(png, info), 0x7fffffff)));
         header.pixelFormat = pluginFormat(png, info);
         // The row libpng decodes into (at most 8 bytes a pixel once
-        // transformed), the previous row it filters against, and the
-        // inflater's window and state.
-        header.decoderBytes = 2 * (qint64(header.size.width()) * 8 + 64) + (64 << 10);
+        // transformed) and the previous row it filters against. Its fixed
+        // part, the inflater's window and state (under 50 KB, as the image
+        // plug-in's), is no photo's own, as no reader's fixed part is.
+        header.decoderBytes = 2 * (qint64(header.size.width()) * 8 + 64);
         header.valid = true;
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);

@@ -21,8 +21,7 @@ struct PngHeader {
     bool valid = false;
     QSize size;
     QImage::Format pixelFormat = QImage::Format_Invalid;
-    // What libpng holds besides the picture while it decodes: its rows and
-    // the inflater's window.
+    // What libpng holds besides the picture while it decodes: its rows.
     qint64 decoderBytes = 0;
 };
 
