@@ -14,8 +14,9 @@
 //       library reports damage (libpng's errors and warnings of a checksum
 //       or of its image data, libjpeg's errors and warnings, read to its end
 //       marker) and those nobody can tell.
-//   ./bench_pngverdict large SIDE
-//       Writes a SIDE x SIDE 8-bit RGB PNG (16384: 256 MP), then reads it
+//   ./bench_pngverdict large SIDE [noise]
+//       Writes a SIDE x SIDE 8-bit RGB PNG (16384: 256 MP) of smooth shading,
+//       or of noise that does not compress, then reads it
 //       whole: the decode time beside `pngtopnm`'s on the same file, the
 //       peak resident memory against photoReadCost, and the time from a
 //       Stop to the read's end for Stops at spread-out moments.
@@ -86,7 +87,8 @@ bool libpngReports(const QByteArray& data)
 {
     Reference reference;
     MemoryReader reader { &data, 0 };
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reference, referenceError, referenceWarning);
+    png_structp png
+        = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reference, referenceError, referenceWarning);
     png_infop info = png_create_info_struct(png);
     std::vector<png_byte> row;
     if (!setjmp(png_jmpbuf(png))) {
@@ -114,7 +116,9 @@ void jpegReferenceExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegReference*>(info->err)->exit, 1);
 }
 
-void jpegQuiet(j_common_ptr) { }
+void jpegQuiet(j_common_ptr)
+{
+}
 
 // What libjpeg itself reports of `data`, decoded to its end marker as
 // djpeg decodes it: an error or any warning.
@@ -181,7 +185,8 @@ QList<QPair<QString, QByteArray>> variants(const QByteArray& whole)
         list << qMakePair(QStringLiteral("cut, zero-filled"), whole.left(at) + QByteArray(size - at, 0));
     }
     for (int back = 1; back <= 8; ++back)
-        list << qMakePair(QStringLiteral("last 1-8 bytes zeroed"), whole.left(size - back) + QByteArray(back, 0));
+        list << qMakePair(
+            QStringLiteral("last 1-8 bytes zeroed"), whole.left(size - back) + QByteArray(back, 0));
     QRandomGenerator random(size);
     for (int i = 0; i < 48; ++i) {
         const int at = 8 + int(qint64(size - 8) * i / 48);
@@ -204,8 +209,8 @@ QString family(const QString& coding)
     return coding.startsWith("PNG") ? QStringLiteral("PNG (all codings)") : coding;
 }
 
-void measure(const QString& coding, const QByteArray& whole, const QString& suffix, QMap<QString, Figures>& all,
-    QMap<QString, Figures>& byKind)
+void measure(const QString& coding, const QByteArray& whole, const QString& suffix,
+    QMap<QString, Figures>& all, QMap<QString, Figures>& byKind)
 {
     Figures& figures = all[coding];
     static QTemporaryDir folder;
@@ -282,8 +287,8 @@ QByteArray runLengthBmp(const QImage& image, int bits)
     QByteArray bytes("BM");
     bytes += le32(pixelsAt + quint32(codes.size())) + le32(0) + le32(pixelsAt);
     bytes += le32(40) + le32(quint32(indexed.width())) + le32(quint32(indexed.height())) + le16(1)
-        + le16(quint16(bits)) + le32(bits == 8 ? 1 : 2) + le32(quint32(codes.size())) + le32(2835) + le32(2835)
-        + le32(quint32(colours)) + le32(0);
+        + le16(quint16(bits)) + le32(bits == 8 ? 1 : 2) + le32(quint32(codes.size())) + le32(2835)
+        + le32(2835) + le32(quint32(colours)) + le32(0);
     for (int i = 0; i < colours; ++i)
         bytes += le32(indexed.color(i % qMax(1, indexed.colorCount())) & 0xffffff);
     return bytes + codes;
@@ -340,27 +345,28 @@ int damage(const QStringList& files)
         bool arithmetic;
         int restart;
     };
-    for (const JpegCoding& coding : { JpegCoding { "baseline", false, false, 0 },
-             JpegCoding { "baseline, restarts", false, false, 4 }, JpegCoding { "progressive", true, false, 0 },
-             JpegCoding { "arithmetic", false, true, 0 }, JpegCoding { "arithmetic, restarts", false, true, 4 },
-             JpegCoding { "arithmetic progressive", true, true, 0 } }) {
+    for (const JpegCoding& coding :
+        { JpegCoding { "baseline", false, false, 0 }, JpegCoding { "baseline, restarts", false, false, 4 },
+            JpegCoding { "progressive", true, false, 0 }, JpegCoding { "arithmetic", false, true, 0 },
+            JpegCoding { "arithmetic, restarts", false, true, 4 },
+            JpegCoding { "arithmetic progressive", true, true, 0 } }) {
         LibjpegCoding::Options options;
         options.progressive = coding.progressive;
         options.arithmetic = coding.arithmetic;
         options.restartInterval = coding.restart;
-        measure(QStringLiteral("JPEG ") + coding.name, LibjpegCoding::coded(photo, options), QStringLiteral("jpg"),
-            all, byKind);
+        measure(QStringLiteral("JPEG ") + coding.name, LibjpegCoding::coded(photo, options),
+            QStringLiteral("jpg"), all, byKind);
     }
     for (const int bits : { 8, 4 })
-        measure(QStringLiteral("BMP RLE%1").arg(bits), runLengthBmp(picture(96, 64, 5), bits), QStringLiteral("bmp"),
-            all, byKind);
+        measure(QStringLiteral("BMP RLE%1").arg(bits), runLengthBmp(picture(96, 64, 5), bits),
+            QStringLiteral("bmp"), all, byKind);
     for (const QString& name : files) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString suffix = QFileInfo(name).suffix().toLower();
-        measure(QStringLiteral("file .") + suffix, file.readAll(), suffix == "jpeg" ? QStringLiteral("jpg") : suffix,
-            all, byKind);
+        measure(QStringLiteral("file .") + suffix, file.readAll(),
+            suffix == "jpeg" ? QStringLiteral("jpg") : suffix, all, byKind);
     }
     out << "| coding | files | whole refused | variants | refused | read, same pixels | read, other pixels, "
            "library reports | read, other pixels, nobody tells |\n|---|---|---|---|---|---|---|---|\n";
@@ -370,7 +376,8 @@ int damage(const QStringList& files)
             << f.refused << " | " << f.readSame << " | " << f.readOtherReported << " | " << f.readOtherUntold
             << " |\n";
     }
-    out << "\n| coding | damage | variants | refused | read, same pixels | read, other pixels, library reports | "
+    out << "\n| coding | damage | variants | refused | read, same pixels | read, other pixels, library "
+           "reports | "
            "read, other pixels, nobody tells |\n|---|---|---|---|---|---|---|\n";
     for (auto it = byKind.cbegin(); it != byKind.cend(); ++it) {
         const Figures& f = it.value();
@@ -408,7 +415,7 @@ double residentMb()
     return -1;
 }
 
-int large(int side)
+int large(int side, bool noise)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("large.png"));
@@ -416,7 +423,7 @@ int large(int side)
         LibpngCoding::Options options;
         options.width = side;
         options.height = side;
-        options.smooth = true;
+        options.smooth = !noise;
         options.compression = 3;
         QElapsedTimer timer;
         timer.start();
@@ -442,9 +449,10 @@ int large(int side)
     QImage image = readPhoto(path);
     const qint64 readMs = timer.elapsed();
     const double peak = peakResidentMb() - before;
-    out << "read: " << readMs << " ms (pngtopnm " << toolMs << " ms), " << (image.isNull() ? "refused" : "whole")
-        << "\npeak memory over the start: " << peak << " MB, charged " << cost.bytes / 1048576.0 << " MB ("
-        << 100.0 * peak / (cost.bytes / 1048576.0) << " %)\n";
+    out << "read: " << readMs << " ms (pngtopnm " << toolMs << " ms), "
+        << (image.isNull() ? "refused" : "whole") << "\npeak memory over the start: " << peak
+        << " MB, charged " << cost.bytes / 1048576.0 << " MB (" << 100.0 * peak / (cost.bytes / 1048576.0)
+        << " %)\n";
     image = QImage();
 
     out << "| Stop after | Stop to end |\n|---|---|\n";
@@ -453,9 +461,7 @@ int large(int side)
         std::atomic<qint64> stoppedAt { 0 };
         QElapsedTimer clock;
         clock.start();
-        QThread* reader = QThread::create([&] {
-            readPhoto(path, nullptr, [&] { return stop.load(); });
-        });
+        QThread* reader = QThread::create([&] { readPhoto(path, nullptr, [&] { return stop.load(); }); });
         reader->start();
         QThread::msleep(after);
         stoppedAt = clock.nsecsElapsed();
@@ -476,7 +482,7 @@ int main(int argc, char** argv)
     if (arguments.value(0) == "damage")
         return damage(arguments.mid(1));
     if (arguments.value(0) == "large")
-        return large(arguments.value(1, QStringLiteral("16384")).toInt());
-    out << "usage: bench_pngverdict damage [FILE...] | large SIDE\n";
+        return large(arguments.value(1, QStringLiteral("16384")).toInt(), arguments.value(2) == "noise");
+    out << "usage: bench_pngverdict damage [FILE...] | large SIDE [noise]\n";
     return 1;
 }
