@@ -218,11 +218,12 @@ private slots:
         const int saved = ::dup(2);
         ::dup2(printed.handle(), 2);
         int asked = 0;
-        const QByteArray cut = encodeImage(image, format, -1, [&asked] { return ++asked >= 3; });
+        const QByteArray cut = encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
         std::fflush(stderr);
         ::dup2(saved, 2);
         ::close(saved);
         QVERIFY(cut.isEmpty());
+        QVERIFY(printed.seek(0));
         QCOMPARE(printed.readAll(), QByteArray());
     }
 
@@ -247,7 +248,7 @@ private slots:
         const QImage image = noise(500, 800);
         const auto cut = [&] {
             int asked = 0;
-            return encodeImage(image, format, -1, [&asked] { return ++asked >= 4; });
+            return encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
         };
         QVERIFY(cut().isEmpty());
         const size_t before = mallinfo2().uordblks;
