@@ -113,7 +113,7 @@ QImage pictureForOutput(
 {
     if (image.isNull())
         return image;
-    if (!MGraphX::hasTransparency(image)) {
+    if (!MGraphX::hasTransparency(image, cancelled)) {
         // Written without an alpha channel: the same pixels, for nothing.
         if (image.hasAlphaChannel() && MGraphX::hasPixelWords(image))
             image.reinterpretAsFormat(QImage::Format_RGB32);
@@ -125,6 +125,8 @@ QImage pictureForOutput(
                 image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
         return image;
     }
+    if (cancelled && cancelled())
+        return QImage();
     if (!flattensOntoBackground(format))
         return image;
     return MGraphX::flattened(image, background,

@@ -35,7 +35,7 @@ using EncodeCancelled = std::function<bool()>;
 // than opaque, in every format (`image` is then turned Format_RGB32 in
 // place, which copies it only when it is shared). It may be a view of
 // `image`'s pixels, to be encoded while `image` stands as it is. Null when
-// `cancelled` said yes during the flattening.
+// `cancelled` said yes during the look for transparency or the flattening.
 QImage pictureForOutput(
     QImage& image, const QString& format, const QColor& background, const EncodeCancelled& cancelled = {});
 

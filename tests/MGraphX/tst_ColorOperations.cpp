@@ -107,6 +107,7 @@ private slots:
     void flattenedStops();
     void hasTransparency_data();
     void hasTransparency();
+    void hasTransparencyStops();
     void matchesLiteralAlgorithm_data();
     void matchesLiteralAlgorithm();
     void grayscaleOfEverySum();
@@ -483,6 +484,19 @@ void TestColorOperations::hasTransparency()
         QCOMPARE(MGraphX::hasTransparency(image), expected);
     }
     QVERIFY(!MGraphX::hasTransparency(QImage()));
+}
+
+// A Stop during the look: unknown, taken for transparency, and the
+// flattening that follows gives no picture.
+void TestColorOperations::hasTransparencyStops()
+{
+    QImage image(64, 4000, QImage::Format_ARGB32);
+    image.fill(qRgba(1, 2, 3, 255));
+    QVERIFY(MGraphX::hasTransparency(image, [] { return true; }));
+    QVERIFY(!MGraphX::hasTransparency(image, [] { return false; }));
+    QVERIFY(MGraphX::flattened(image, Qt::white, MGraphX::ClearPixels::OnBackground, [] {
+        return true;
+    }).isNull());
 }
 
 GW_TEST_MAIN_NOAPP(TestColorOperations)

@@ -499,7 +499,7 @@ inline uint32_t scaledByAlpha(uint32_t word, uint32_t alpha)
 
 } // namespace
 
-bool MGraphX::hasTransparency(const QImage& image)
+bool MGraphX::hasTransparency(const QImage& image, const std::function<bool()>& cancelled)
 {
     if (image.isNull() || !image.hasAlphaChannel())
         return false;
@@ -510,6 +510,10 @@ bool MGraphX::hasTransparency(const QImage& image)
     std::atomic<bool> found { false };
     parallelRows(image.height(), width, [&](int first, int last) {
         for (int y = first; y < last && !found.load(std::memory_order_relaxed); ++y) {
+            if (cancelled && (y - first) % 64 == 0 && cancelled()) {
+                found.store(true, std::memory_order_relaxed);
+                return;
+            }
             const uint32_t* row = rows.row(y);
             uint32_t all = 0xffffffffu;
             for (int x = 0; x < width; ++x)
@@ -524,8 +528,10 @@ bool MGraphX::hasTransparency(const QImage& image)
 QImage MGraphX::flattened(
     const QImage& image, const QColor& background, ClearPixels clear, const std::function<bool()>& cancelled)
 {
-    if (image.isNull() || !hasTransparency(image))
+    if (image.isNull() || !hasTransparency(image, cancelled))
         return image;
+    if (cancelled && cancelled())
+        return QImage();
     const bool keepClear = clear == ClearPixels::Kept;
     if (!hasPixelWords(image) || background.alpha() != 255) {
         // Neither the program's pixels nor its background: drawn by the

@@ -24,9 +24,10 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
 QImage invert(const QImage& image);
 
 // Whether any pixel of `image` is less than opaque: false at once for a
-// format without alpha, else every pixel looked at (a format other than the
-// pixel words' is taken to have some).
-bool hasTransparency(const QImage& image);
+// format without alpha, else every pixel looked at on the row pool (a format
+// other than the pixel words' is taken to have some). True, unknown, once
+// `cancelled`, asked every few rows, said yes.
+bool hasTransparency(const QImage& image, const std::function<bool()>& cancelled = {});
 
 // What flattened does with fully transparent pixels.
 enum class ClearPixels {
