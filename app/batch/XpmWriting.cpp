@@ -44,8 +44,11 @@ void xpmColourName(int cpp, qint64 index, char* name)
     name[0] = xpmAlphabet[index];
 }
 
-// Characters a pixel for `count` colours: as many as Qt takes up to 64^4
-// colours, one more beyond (XPM names colours with any number of them).
+// The most colours an XPM file may name: readers refuse more (Qt's own
+// among them), though XPM names colours with any number of characters.
+constexpr qint64 mostColours = qint64(64) * 64 * 64 * 64;
+
+// Characters a pixel for `count` colours, as Qt takes them.
 int charactersPerPixel(qint64 count)
 {
     int cpp = 1;
@@ -266,6 +269,8 @@ bool writeXpm(QIODevice& device, const QImage& source, const EncodeCancelled& ca
             previous = row[x];
             known = true;
             numbers.see(previous);
+            if (numbers.count() > mostColours)
+                return false;
         }
         if (cancelled && cancelled())
             return false;
@@ -319,7 +324,7 @@ bool writeXpm(QIODevice& device, const QImage& source, const EncodeCancelled& ca
 qint64 xpmEncodingBytes(const QSize& picture)
 {
     const qint64 pixels = qint64(std::max(picture.width(), 0)) * std::max(picture.height(), 0);
-    const qint64 colours = std::min(pixels, opaqueColours + 1);
+    const qint64 colours = std::min(pixels, mostColours);
     const qint64 cpp = charactersPerPixel(colours);
     // The header, each palette entry (",\n\"", the name, " c #rrggbb\""),
     // each row (",\n\"", the names, '"') and the end.

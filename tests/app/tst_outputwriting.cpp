@@ -200,6 +200,33 @@ private slots:
         }
     }
 
+    // A picture of more colours than XPM readers take (64^4: every opaque
+    // colour and a clear one) is refused as soon as the colour beyond is
+    // met, before the rest of it is looked at and before a byte is written.
+    void xpmOfTooManyColoursIsRefusedAtOnce()
+    {
+        const int width = 1 << 16;
+        // The colour beyond is met in row 256 of 300.
+        QImage image(width, 300, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const qint64 index = qint64(y) * width + x;
+                row[x] = index == 0 ? 0u : 0xff000000u | quint32((index - 1) & 0xffffff);
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        int rowsCounted = 0;
+        QVERIFY(!writeImage(buffer, image, "XPM", -1, [&rowsCounted] {
+            ++rowsCounted;
+            return false;
+        }));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY2(rowsCounted < image.height(), qPrintable(QString::number(rowsCounted)));
+    }
+
     // A Stop that cuts an encode leaves nothing on stderr: libpng prints its
     // errors there unless told otherwise.
     void cutEncodeIsQuiet_data()
