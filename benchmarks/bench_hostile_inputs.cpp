@@ -50,6 +50,22 @@
 //                                    a smooth picture as png, tiff, webp,
 //                                    bmp or jpeg, a two-colour gif, or a
 //                                    camera-like JPEG (photo)
+//                                    (pnga, tiffa: the sky fading from
+//                                    opaque to clear, left to right), or
+//                                    every pixel a colour of its own, up
+//                                    to 2^24 (colours), and one clear
+//                                    pixel beyond (coloursclear), saved in
+//                                    the format the name's suffix says
+//   ./bench_hostile_inputs flatten WIDTH HEIGHT
+//                                    laying a picture over the background
+//                                    as the export does for JPEG: the
+//                                    painter's way, the row kernel's, and
+//                                    the row kernel's look at an opaque one
+//   ./bench_hostile_inputs encode FILE FORMAT OUT
+//                                    FILE read and encoded in FORMAT as the
+//                                    export does it (on white), written to
+//                                    OUT: the time of each, and what the
+//                                    encoder is charged
 //   ./bench_hostile_inputs quit FILE [MS]
 //                                    the photo list's thumbnail of FILE, the
 //                                    program quit MS milliseconds (default
@@ -71,8 +87,10 @@
 #include "photos/PhotoReading.h"
 #include "window/ItemsModel.h"
 
+#include "ColorOperations.h"
 #include "DataUri.h"
 #include "batch/BatchWorker.h"
+#include "batch/OutputWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,7 +218,6 @@ QByteArray plainGif(int width, int height)
     return bytes + char(0) + char(0x3b);
 }
 
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -311,12 +328,82 @@ int main(int argc, char** argv)
             made = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         } else if (format == QLatin1String("photo")) {
             made = BenchPhotos::makePhoto(width, height, 300, 500).save(path, "JPEG", 90);
+        } else if (format.startsWith(QLatin1String("colours"))) {
+            // coloursclear: beyond 2^24 pixels, one clear pixel, one colour
+            // more.
+            const bool clear
+                = format == QLatin1String("coloursclear") && qint64(width) * height > (qint64(1) << 24);
+            QImage image(width, height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    const qint64 index = qint64(y) * width + x;
+                    row[x] = index == (qint64(1) << 24) ? 0u : 0xff000000u | quint32(index & 0xffffff);
+                }
+            }
+            made = image.save(path);
+        } else if (format.endsWith(QLatin1Char('a'))) {
+            QImage image = BenchPhotos::smoothSky(width, height).convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    row[x] = (row[x] & 0xffffffu) | (quint32(255 - qint64(x) * 255 / width) << 24);
+            }
+            made = image.save(path, format.chopped(1).toLatin1().constData(), -1);
         } else {
             made = BenchPhotos::smoothSky(width, height).save(path, format.toLatin1().constData(), -1);
         }
         out << path << ": " << (made ? "written" : "not written") << ", " << QFile(path).size() << " bytes, "
             << timer.nsecsElapsed() / 1e6 << " ms\n";
         return made ? 0 : 1;
+    }
+    if (which == QLatin1String("encode") && argc > 4) {
+        const QString format = QString::fromLocal8Bit(argv[3]);
+        timer.start();
+        PhotoProblem problem = PhotoProblem::None;
+        QImage image = readPhoto(QString::fromLocal8Bit(argv[2]), &problem);
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32);
+        out << "read: " << timer.nsecsElapsed() / 1e6 << " ms\n";
+        out.flush();
+        timer.start();
+        const QImage output = pictureForOutput(image, format, Qt::white);
+        const QByteArray bytes = encodeImage(output, format.toLatin1(), -1);
+        out << "encoded: " << bytes.size() << " bytes, " << timer.nsecsElapsed() / 1e6 << " ms, charged "
+            << encodingBytes(image.size(), format) << " bytes beside the picture\n";
+        QFile file(QString::fromLocal8Bit(argv[4]));
+        return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0
+                                                                                                        : 1;
+    }
+    if (which == QLatin1String("flatten") && argc > 3) {
+        const int width = QString::fromLocal8Bit(argv[2]).toInt();
+        const int height = QString::fromLocal8Bit(argv[3]).toInt();
+        QImage picture = BenchPhotos::smoothSky(width, height).convertToFormat(QImage::Format_ARGB32);
+        const QImage opaque = picture.copy();
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                row[x] = (row[x] & 0xffffffu) | (quint32(255 - qint64(x) * 255 / width) << 24);
+        }
+        for (int round = 0; round < 3; ++round) {
+            timer.start();
+            {
+                QImage result(picture.size(), picture.format());
+                result.fill(Qt::white);
+                QPainter painter(&result);
+                painter.drawImage(0, 0, picture);
+            }
+            const double painted = timer.nsecsElapsed() / 1e6;
+            timer.start();
+            const bool flat = !MGraphX::flattened(picture, Qt::white).isNull();
+            const double kernel = timer.nsecsElapsed() / 1e6;
+            timer.start();
+            const bool same = MGraphX::flattened(opaque, Qt::white).constBits() == opaque.constBits();
+            const double looked = timer.nsecsElapsed() / 1e6;
+            out << "flatten " << width << " x " << height << ": painter " << painted << " ms, row kernel "
+                << kernel << " ms" << (flat ? "" : " (failed)") << ", opaque picture " << looked << " ms"
+                << (same ? " (given back)" : " (copied)") << "\n";
+        }
+        return 0;
     }
     const bool encodeStop = which == QLatin1String("stopencode") && argc > 3;
     if ((which == QLatin1String("stop") && argc > 2) || encodeStop) {

@@ -1,6 +1,5 @@
 #include "batch/BatchWorker.h"
 
-#include "ColorOperations.h"
 #include "ParallelRows.h"
 #include "StringUtilities.h"
 #include "batch/BatchNaming.h"
@@ -142,14 +141,13 @@ qint64 BatchWorker::photoCharge(const QString& path) const
     if (!read.upright.isValid())
         return scheduler.budget() + 1;
     return std::max({ read.bytes, predictedConversion(read.upright, read.pixelFormat, read.pictureBytes),
-        predictedWorkingSet(read.upright, operations) });
+        predictedWorkingSet(read.upright, operations, format) });
 }
 
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
 {
     const QByteArray writerFormat = format.toLatin1();
-    const bool flatten = flattensOntoBackground(format);
-    pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {
+    pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
         PhotoProblem problem = PhotoProblem::None;
@@ -177,9 +175,11 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         QByteArray encoded;
         // A Stop during the last step or the encode drops the photo as one
         // between two steps does: an encode takes as long as a step.
-        if (readable && !dropped && !cutShort())
-            encoded = encodeImage(
-                flatten ? MGraphX::flattened(image, background) : image, writerFormat, quality, cutShort);
+        if (readable && !dropped && !cutShort()) {
+            const QImage output = pictureForOutput(image, format, background, cutShort);
+            if (!output.isNull())
+                encoded = encodeImage(output, writerFormat, quality, cutShort);
+        }
         if (readable && cutShort())
             dropped = true;
         if (dropped)

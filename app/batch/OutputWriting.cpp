@@ -1,5 +1,10 @@
 #include "batch/OutputWriting.h"
 
+#include "ColorOperations.h"
+#include "PixelWords.h"
+#include "batch/PngWriting.h"
+#include "batch/XpmWriting.h"
+
 #include <QBuffer>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -57,178 +62,89 @@ private:
     bool writeFailed = false;
 };
 
-// Qt's XPM writer builds its colour table with a map lookup for every
-// pixel before it writes a byte, which takes most of a minute for a large
-// photo and hears no Stop. This one writes the very same bytes (the same
-// palette order, names and characters), with a hash lookup per pixel, and
-// asks `cancelled` after every row of both passes.
-constexpr char xpmAlphabet[] = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-// The characters that name colour `index` with `cpp` characters, as Qt
-// names them: base 64, most significant first, where the two digits that
-// hold index 0 and 64 * 44 + 21 trade places.
-void xpmColourName(int cpp, int index, char* name)
+// Qt's PPM writer leaves its row buffer behind when the device fails, as it
+// does at every Stop. This one writes the very same bytes ("P6", the size,
+// 255, then red, green and blue of every pixel, as Qt takes them from the
+// picture converted the way Qt converts it) from a buffer that goes with it.
+bool writePpm(QIODevice& device, const QImage& source)
 {
-    constexpr int swapped = 64 * 44 + 21;
-    for (int digit = cpp - 1; digit >= 2; --digit) {
-        name[digit] = xpmAlphabet[index % 64];
-        index /= 64;
-    }
-    if (cpp > 1) {
-        if (index == 0)
-            index = swapped;
-        else if (index == swapped)
-            index = 0;
-        name[1] = xpmAlphabet[index % 64];
-        index /= 64;
-    }
-    name[0] = xpmAlphabet[index];
-}
-
-// Colour values to their numbers: an open table probed in line, several
-// times faster than std::unordered_map for the millions of colours of a
-// photo.
-class ColourNumbers {
-public:
-    // The number of `colour`, `next` if it had none (it has it then).
-    int find(quint32 colour, int next)
-    {
-        if (2 * (count + 1) > int(numbers.size()))
-            grow();
-        quint32 at = slot(colour);
-        while (numbers[at] >= 0) {
-            if (colours[at] == colour)
-                return numbers[at];
-            at = (at + 1) & mask;
-        }
-        colours[at] = colour;
-        numbers[at] = next;
-        ++count;
-        return next;
-    }
-
-private:
-    quint32 slot(quint32 colour) const { return (colour * 0x9e3779b1u) >> shift; }
-    void grow()
-    {
-        std::vector<quint32> oldColours = std::move(colours);
-        std::vector<int> oldNumbers = std::move(numbers);
-        const int bits = 32 - int(shift) + 1;
-        shift = quint32(32 - bits);
-        mask = (quint32(1) << bits) - 1;
-        colours.assign(size_t(mask) + 1, 0);
-        numbers.assign(size_t(mask) + 1, -1);
-        for (size_t i = 0; i < oldNumbers.size(); ++i) {
-            if (oldNumbers[i] < 0)
-                continue;
-            quint32 at = slot(oldColours[i]);
-            while (numbers[at] >= 0)
-                at = (at + 1) & mask;
-            colours[at] = oldColours[i];
-            numbers[at] = oldNumbers[i];
-        }
-    }
-
-    std::vector<quint32> colours;
-    std::vector<int> numbers;
-    quint32 shift = 32 - 9;
-    quint32 mask = 0;
-    int count = 0;
-};
-
-enum class XpmResult { Written, Failed, TooManyColours };
-
-XpmResult writeXpm(QIODevice& device, const QImage& source, const EncodeCancelled& cancelled)
-{
-    const QImage image = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-            || source.format() == QImage::Format_ARGB32_Premultiplied
+    const QImage::Format format = source.format();
+    const QImage image = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
         ? source
-        : source.convertToFormat(QImage::Format_RGB32);
+        : source.convertToFormat(source.hasAlphaChannel() && format != QImage::Format_Indexed8
+                ? QImage::Format_ARGB32
+                : QImage::Format_RGB32);
     if (image.isNull())
-        return XpmResult::Failed;
-    const int width = image.width();
-    const int height = image.height();
-
-    // Each colour's number is the order in which it was first seen.
-    ColourNumbers numbers;
-    std::vector<quint32> colours;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        quint32 previous = 0;
-        bool known = false;
-        for (int x = 0; x < width; ++x) {
-            if (known && row[x] == previous)
-                continue;
-            previous = row[x];
-            known = true;
-            if (numbers.find(previous, int(colours.size())) == int(colours.size()))
-                colours.push_back(previous);
+        return false;
+    const QByteArray header
+        = "P6\n" + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + "\n255\n";
+    if (device.write(header) != header.size())
+        return false;
+    std::vector<char> row(size_t(image.width()) * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        char* out = row.data();
+        for (int x = 0; x < image.width(); ++x) {
+            *out++ = char(qRed(in[x]));
+            *out++ = char(qGreen(in[x]));
+            *out++ = char(qBlue(in[x]));
         }
-        if (cancelled && cancelled())
-            return XpmResult::Failed;
+        if (device.write(row.data(), qint64(row.size())) != qint64(row.size()))
+            return false;
     }
-    const int count = int(colours.size());
-    int cpp = 1;
-    for (qint64 names = 64; count > names; names *= 64)
-        ++cpp;
-    // Beyond four characters Qt's writer writes no usable file; such a
-    // picture is left to it.
-    if (cpp > 4)
-        return XpmResult::TooManyColours;
-
-    std::vector<char> names(size_t(count) * size_t(cpp));
-    for (int number = 0; number < count; ++number)
-        xpmColourName(cpp, number, names.data() + size_t(number) * size_t(cpp));
-
-    QByteArray text = "/* XPM */\nstatic char *dummy[]={\n\"" + QByteArray::number(width) + ' '
-        + QByteArray::number(height) + ' ' + QByteArray::number(count) + ' ' + QByteArray::number(cpp) + '"';
-    // The palette comes in the order of the colour values.
-    std::sort(colours.begin(), colours.end());
-    const bool transparency = image.format() != QImage::Format_RGB32;
-    char entry[32];
-    for (const quint32 colour : colours) {
-        const char* name = names.data() + size_t(numbers.find(colour, -1)) * size_t(cpp);
-        text += ",\n\"";
-        text.append(name, cpp);
-        if (transparency && qAlpha(colour) == 0)
-            text += " c None\"";
-        else {
-            std::snprintf(
-                entry, sizeof entry, " c #%02x%02x%02x\"", qRed(colour), qGreen(colour), qBlue(colour));
-            text += entry;
-        }
-    }
-    if (device.write(text) != text.size())
-        return XpmResult::Failed;
-
-    QByteArray line(4 + size_t(width) * size_t(cpp), '"');
-    line[0] = ',';
-    line[1] = '\n';
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        char* out = line.data() + 3;
-        const char* name = nullptr;
-        quint32 previous = 0;
-        for (int x = 0; x < width; ++x) {
-            if (!name || row[x] != previous) {
-                previous = row[x];
-                name = names.data() + size_t(numbers.find(previous, -1)) * size_t(cpp);
-            }
-            out = std::copy(name, name + cpp, out);
-        }
-        if (device.write(line) != line.size() || (cancelled && cancelled()))
-            return XpmResult::Failed;
-    }
-    const QByteArray end = "};\n";
-    return device.write(end) == end.size() ? XpmResult::Written : XpmResult::Failed;
+    return true;
 }
 
 } // namespace
 
 bool flattensOntoBackground(const QString& format)
 {
-    return format == QLatin1String("JPEG") || format == QLatin1String("BMP")
-        || format == QLatin1String("PPM");
+    return format == QLatin1String("JPEG") || format == QLatin1String("BMP") || format == QLatin1String("PPM")
+        || keepsClearPixels(format);
+}
+
+bool keepsClearPixels(const QString& format)
+{
+    return format == QLatin1String("XPM");
+}
+
+QImage pictureForOutput(
+    QImage& image, const QString& format, const QColor& background, const EncodeCancelled& cancelled)
+{
+    if (image.isNull())
+        return image;
+    if (!MGraphX::hasTransparency(image, cancelled)) {
+        // Written without an alpha channel: the same pixels, for nothing.
+        if (image.hasAlphaChannel() && MGraphX::hasPixelWords(image))
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+        // Laid over the background, such a picture came out as a new one,
+        // without the photo's text keys and resolution, which these writers
+        // put in the file: a view of its pixels is that picture.
+        if (flattensOntoBackground(format) && !keepsClearPixels(format))
+            return QImage(
+                image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        return image;
+    }
+    if (cancelled && cancelled())
+        return QImage();
+    if (!flattensOntoBackground(format))
+        return image;
+    return MGraphX::flattened(image, background,
+        keepsClearPixels(format) ? MGraphX::ClearPixels::Kept : MGraphX::ClearPixels::OnBackground,
+        cancelled);
+}
+
+qint64 encodingBytes(const QSize& picture, const QString& format)
+{
+    const qint64 pictureBytes = qint64(std::max(picture.width(), 0)) * std::max(picture.height(), 0) * 4;
+    if (format == QLatin1String("XPM"))
+        return xpmEncodingBytes(picture);
+    // Every other writer's output is at most about the picture's size; what
+    // PNG adds to pixels it cannot compress, and the pieces Qt's TIFF writer
+    // converts at a time, besides.
+    if (format == QLatin1String("PNG") || format == QLatin1String("TIFF"))
+        return pictureBytes + std::min(pictureBytes, qint64(16) << 20) + pictureBytes / 64;
+    return pictureBytes;
 }
 
 bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format, int quality,
@@ -242,15 +158,19 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
     if (!device.isSequential())
         checked.seek(device.pos());
     bool written = false;
-    const XpmResult xpm = format.compare("XPM", Qt::CaseInsensitive) == 0
-        ? writeXpm(checked, image, cancelled)
-        : XpmResult::TooManyColours;
-    if (xpm == XpmResult::TooManyColours) {
+    PngResult png = PngResult::LeftToQt;
+    if (format.compare("XPM", Qt::CaseInsensitive) == 0)
+        written = writeXpm(checked, image, cancelled) && !checked.failed();
+    else if (format.compare("PPM", Qt::CaseInsensitive) == 0)
+        written = writePpm(checked, image) && !checked.failed();
+    else if (format.compare("PNG", Qt::CaseInsensitive) == 0
+        && (png = writePng(checked, image, quality, cancelled)) != PngResult::LeftToQt)
+        written = png == PngResult::Written && !checked.failed();
+    else {
         QImageWriter writer(&checked, format);
         writer.setQuality(quality);
         written = writer.write(image) && !checked.failed();
-    } else
-        written = xpm == XpmResult::Written && !checked.failed();
+    }
     // A file's own buffer may still hold the last bytes: its failure shows
     // only when they go out.
     if (written)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -13,16 +15,34 @@ class QIODevice;
 // whole or not at all. A full disk must never leave a cut-off file behind a
 // photo reported as exported.
 
-// Whether the writer of `format` keeps no transparency (JPEG, BMP, PPM):
-// the photo is then laid over the export's background colour, as the
-// preview shows it, rather than written with whatever colour its clear
-// pixels hold. PNG and TIFF keep alpha, XPM its one-bit transparency.
-// Format names as the settings store them, in capitals.
+// Whether the writer of `format` keeps no transparency (JPEG, BMP, PPM) or
+// only full transparency (XPM): the photo is then laid over the export's
+// background colour, as the preview shows it, rather than written with
+// whatever colour its clear pixels hold; for XPM only the pixels that are
+// partly transparent, the clear ones staying "None". PNG and TIFF keep
+// alpha. Format names as the settings store them, in capitals.
 bool flattensOntoBackground(const QString& format);
+// Whether fully transparent pixels stay so in `format` (XPM).
+bool keepsClearPixels(const QString& format);
 
 // Asked from the encoding thread each time the writer hands out bytes; true
 // ends the encode.
 using EncodeCancelled = std::function<bool()>;
+
+// The picture the writer of `format` is given for `image`: laid over
+// `background` where the format cannot hold its transparency (see
+// flattensOntoBackground); without an alpha channel when no pixel is less
+// than opaque, in every format (`image` is then turned Format_RGB32 in
+// place, which copies it only when it is shared). It may be a view of
+// `image`'s pixels, to be encoded while `image` stands as it is. Null when
+// `cancelled` said yes during the look for transparency or the flattening.
+QImage pictureForOutput(
+    QImage& image, const QString& format, const QColor& background, const EncodeCancelled& cancelled = {});
+
+// The most bytes the export holds to encode a picture of `picture` pixels in
+// `format`, beside the picture: the output, and the writer's tables and
+// buffers.
+qint64 encodingBytes(const QSize& picture, const QString& format);
 
 // `image` written to `device` (open for writing) by the writer of `format`
 // at `quality`. True only when the writer succeeded and the device took

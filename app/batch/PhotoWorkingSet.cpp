@@ -1,6 +1,7 @@
 #include "batch/PhotoWorkingSet.h"
 
 #include "batch/BatchWorker.h"
+#include "batch/OutputWriting.h"
 #include "nodes/NodeRegistry.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ bool convertsInPlace(QImage::Format format)
 
 } // namespace
 
-qint64 predictedWorkingSet(const QSize& photo, const QVector<QPair<QString, QString>>& operations)
+qint64 predictedWorkingSet(
+    const QSize& photo, const QVector<QPair<QString, QString>>& operations, const QString& format)
 {
     QSize size = photo;
     qint64 most = StepFootprint::pixels(size);
@@ -52,8 +54,7 @@ qint64 predictedWorkingSet(const QSize& photo, const QVector<QPair<QString, QStr
     }
     const qint64 result = StepFootprint::pixels(size);
     const qint64 shown = std::min(result, qint64(BatchWorker::progressSide) * BatchWorker::progressSide);
-    most = std::max(most, 3 * result + shown);
-    return most * bytesPerPixel;
+    return std::max(most * bytesPerPixel, (2 * result + shown) * bytesPerPixel + encodingBytes(size, format));
 }
 
 qint64 predictedConversion(const QSize& photo, QImage::Format decoded, qint64 pictureBytes)

@@ -53,8 +53,10 @@ QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
     if (!options.flatten || image.isNull())
         return image;
     const QString origSize = image.text(PreviewScale::OrigSizeKey);
-    QImage flat = MGraphX::flattened(image, options.background);
-    if (!origSize.isEmpty())
+    QImage flat = MGraphX::flattened(image, options.background,
+        options.keepClear ? MGraphX::ClearPixels::Kept : MGraphX::ClearPixels::OnBackground);
+    // A picture without transparency comes back as it was, key included.
+    if (!origSize.isEmpty() && flat.text(PreviewScale::OrigSizeKey) != origSize)
         flat.setText(PreviewScale::OrigSizeKey, origSize);
     return flat;
 }

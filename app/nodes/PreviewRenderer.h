@@ -22,6 +22,8 @@ struct PreviewOptions {
     // Shows transparent areas as an export to a format without
     // transparency writes them: on `background`.
     bool flatten = false;
+    // With flatten: fully transparent pixels stay so, as XPM keeps them.
+    bool keepClear = false;
     QColor background = Qt::white;
     // The full-size render also hands over a copy that fits this size, in
     // device pixels, made on its worker: the view draws from that copy

@@ -86,6 +86,7 @@ PreviewOptions NodesOptionsPanel::currentPreviewOptions()
     options.edge = int(previewSize() * QMWidgets::App::devicePixelRatio());
     options.previewMode = CommonData::instance()->isPreviewMode();
     options.flatten = flattensOntoBackground(AppSettingsDialog::format());
+    options.keepClear = keepsClearPixels(AppSettingsDialog::format());
     options.background = AppSettingsDialog::background();
     // The full-size view is never larger than the screen. The copy made for
     // it is twice that size a side: fitted, it is drawn at about half its

@@ -3,7 +3,11 @@
 #include "ReferenceOperations.h"
 #include "TestSupport.h"
 
+#include <QPainter>
+
+#include <atomic>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +100,14 @@ class TestColorOperations : public QObject {
 
 private slots:
     void flattened();
+    void flattenedMatchesPainter_data();
+    void flattenedMatchesPainter();
+    void flattenedKeepsClearPixels();
+    void flattenedReachesEveryRow();
+    void flattenedStops();
+    void hasTransparency_data();
+    void hasTransparency();
+    void hasTransparencyStops();
     void matchesLiteralAlgorithm_data();
     void matchesLiteralAlgorithm();
     void grayscaleOfEverySum();
@@ -315,6 +327,176 @@ void TestColorOperations::flattened()
     QVERIFY(qAbs(qRed(half) - 128) <= 1 && qGreen(half) == 0 && qAbs(qBlue(half) - 127) <= 1);
 
     QVERIFY(MGraphX::flattened(QImage(), Qt::white).isNull());
+}
+
+namespace {
+
+// The flattening as the export did it before its row kernel: the painter's
+// source-over drawing onto a filled copy.
+QImage painterFlattened(const QImage& image, const QColor& background)
+{
+    QImage result(image.size(), image.format());
+    result.fill(background);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRect(0, 0, image.width(), image.height()), image, image.rect());
+    painter.end();
+    return result;
+}
+
+// Every alpha against every value of each channel, laid out so that a
+// row's pixels start at every offset of the painter's vector code.
+QImage everyAlphaAndValue(int width, QImage::Format format, quint32 seed)
+{
+    QImage image(width, 256 * 256 / width + 1, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 index = quint32(y * width + x);
+            const quint32 value = index & 0xff;
+            row[x] = qRgba(int(value), int((value * 7 + seed) & 0xff), int((255 - value + seed * 3) & 0xff),
+                int((index >> 8) & 0xff));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+} // namespace
+
+void TestColorOperations::flattenedMatchesPainter_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QColor>("background");
+    for (const QImage::Format format : { QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied }) {
+        const QByteArray name = format == QImage::Format_ARGB32 ? "straight" : "premultiplied";
+        QTest::newRow(name + ", white, 256 wide") << int(format) << 256 << QColor(Qt::white);
+        QTest::newRow(name + ", black, 255 wide") << int(format) << 255 << QColor(Qt::black);
+        QTest::newRow(name + ", mixed, 61 wide") << int(format) << 61 << QColor(37, 200, 129);
+        QTest::newRow(name + ", mixed, 3 wide") << int(format) << 3 << QColor(254, 1, 128);
+        QTest::newRow(name + ", grey, 1031 wide") << int(format) << 1031 << QColor(127, 128, 129);
+    }
+    // What the export never gives it: the painter still draws them.
+    QTest::newRow("RGBA8888") << int(QImage::Format_RGBA8888) << 300 << QColor(10, 20, 30);
+    QTest::newRow("see-through background") << int(QImage::Format_ARGB32) << 300 << QColor(10, 20, 30, 100);
+}
+
+// The row kernel against the painter, over every alpha and channel value.
+void TestColorOperations::flattenedMatchesPainter()
+{
+    QFETCH(int, format);
+    QFETCH(int, width);
+    QFETCH(QColor, background);
+    for (quint32 seed : { 0u, 91u }) {
+        const QImage image = everyAlphaAndValue(width, QImage::Format(format), seed);
+        const QImage flat = MGraphX::flattened(image, background);
+        const QImage expected = painterFlattened(image, background);
+        QCOMPARE(flat.format(), expected.format());
+        QCOMPARE(flat.size(), expected.size());
+        for (int y = 0; y < flat.height(); ++y)
+            QVERIFY2(
+                std::memcmp(flat.constScanLine(y), expected.constScanLine(y), size_t(flat.bytesPerLine()))
+                    == 0,
+                qPrintable(QStringLiteral("row %1").arg(y)));
+    }
+}
+
+// For XPM: fully transparent pixels stay transparent (as transparent black),
+// every other one is laid over the background as for JPEG. A picture with no
+// transparency is handed back as it is.
+void TestColorOperations::flattenedKeepsClearPixels()
+{
+    for (const QImage::Format format : { QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied }) {
+        const QImage image = everyAlphaAndValue(256, format, 5);
+        const QImage kept = MGraphX::flattened(image, QColor(40, 90, 160), MGraphX::ClearPixels::Kept);
+        const QImage over = painterFlattened(image, QColor(40, 90, 160));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* out = reinterpret_cast<const QRgb*>(kept.constScanLine(y));
+            const auto* expected = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(out[x], qAlpha(in[x]) == 0 ? QRgb(0) : expected[x]);
+        }
+    }
+    QImage opaque(40, 30, QImage::Format_ARGB32);
+    opaque.fill(qRgba(1, 2, 3, 255));
+    QCOMPARE(MGraphX::flattened(opaque, Qt::white).constBits(), opaque.constBits());
+    QCOMPARE(
+        MGraphX::flattened(opaque, Qt::white, MGraphX::ClearPixels::Kept).constBits(), opaque.constBits());
+}
+
+// The painter draws no row below 32767; every row is laid over the
+// background alike.
+void TestColorOperations::flattenedReachesEveryRow()
+{
+    QImage image(2, 40000, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 100, 50, 77));
+    const QImage flat = MGraphX::flattened(image, QColor(1, 2, 3));
+    const QRgb first = flat.pixel(0, 0);
+    QCOMPARE(qAlpha(first), 255);
+    for (const int y : { 32766, 32767, 39999 })
+        QCOMPARE(flat.pixel(1, y), first);
+}
+
+// A Stop asked during the rows ends the flattening with no picture.
+void TestColorOperations::flattenedStops()
+{
+    QImage image(64, 4000, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 100, 50, 128));
+    std::atomic<int> asked { 0 };
+    const QImage flat = MGraphX::flattened(
+        image, Qt::white, MGraphX::ClearPixels::OnBackground, [&asked] { return ++asked > 1; });
+    QVERIFY(flat.isNull());
+    QVERIFY(asked.load() >= 2);
+    QVERIFY(!MGraphX::flattened(image, Qt::white, MGraphX::ClearPixels::OnBackground, [] {
+        return false;
+    }).isNull());
+}
+
+void TestColorOperations::hasTransparency_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QRgb>("pixel");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("straight opaque") << int(QImage::Format_ARGB32) << qRgba(9, 8, 7, 255) << false;
+    QTest::newRow("straight nearly opaque") << int(QImage::Format_ARGB32) << qRgba(9, 8, 7, 254) << true;
+    QTest::newRow("straight clear") << int(QImage::Format_ARGB32) << qRgba(0, 0, 0, 0) << true;
+    QTest::newRow("premultiplied opaque")
+        << int(QImage::Format_ARGB32_Premultiplied) << qRgba(9, 8, 7, 255) << false;
+    QTest::newRow("premultiplied half")
+        << int(QImage::Format_ARGB32_Premultiplied) << qRgba(9, 8, 7, 128) << true;
+    QTest::newRow("RGB32") << int(QImage::Format_RGB32) << qRgba(9, 8, 7, 0) << false;
+    QTest::newRow("RGB888") << int(QImage::Format_RGB888) << qRgba(9, 8, 7, 0) << false;
+}
+
+// One pixel anywhere is enough: at the start, the end, or alone in a row.
+void TestColorOperations::hasTransparency()
+{
+    QFETCH(int, format);
+    QFETCH(QRgb, pixel);
+    QFETCH(bool, expected);
+    for (const QPoint at : { QPoint(0, 0), QPoint(1999, 1499), QPoint(1000, 700) }) {
+        QImage image(2000, 1500, QImage::Format_ARGB32);
+        image.fill(qRgba(1, 2, 3, 255));
+        image.setPixel(at, pixel);
+        if (QImage::Format(format) != QImage::Format_ARGB32)
+            image = image.convertToFormat(QImage::Format(format));
+        QCOMPARE(MGraphX::hasTransparency(image), expected);
+    }
+    QVERIFY(!MGraphX::hasTransparency(QImage()));
+}
+
+// A Stop during the look: unknown, taken for transparency, and the
+// flattening that follows gives no picture.
+void TestColorOperations::hasTransparencyStops()
+{
+    QImage image(64, 4000, QImage::Format_ARGB32);
+    image.fill(qRgba(1, 2, 3, 255));
+    QVERIFY(MGraphX::hasTransparency(image, [] { return true; }));
+    QVERIFY(!MGraphX::hasTransparency(image, [] { return false; }));
+    QVERIFY(MGraphX::flattened(image, Qt::white, MGraphX::ClearPixels::OnBackground, [] {
+        return true;
+    }).isNull());
 }
 
 GW_TEST_MAIN_NOAPP(TestColorOperations)

@@ -152,13 +152,14 @@ void TestAppSettingsDialog::formatEnablesQualityAndBackground_data()
     QTest::addColumn<bool>("background");
 
     // The quality is JPEG's alone; the background is what every format
-    // without transparency is laid over.
+    // without transparency is laid over, and XPM's partly transparent
+    // pixels.
     QTest::newRow("JPEG") << "JPEG" << true << true;
     QTest::newRow("BMP") << "BMP" << false << true;
     QTest::newRow("PPM") << "PPM" << false << true;
     QTest::newRow("PNG") << "PNG" << false << false;
     QTest::newRow("TIFF") << "TIFF" << false << false;
-    QTest::newRow("XPM") << "XPM" << false << false;
+    QTest::newRow("XPM") << "XPM" << false << true;
 }
 
 void TestAppSettingsDialog::formatEnablesQualityAndBackground()

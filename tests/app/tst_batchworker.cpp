@@ -1,3 +1,4 @@
+#include "ColorOperations.h"
 #include "DataUri.h"
 #include "ImageCompare.h"
 #include "LibjpegCoding.h"
@@ -808,7 +809,8 @@ private slots:
         QVERIFY(near({ 26, 8 }, QColor(0, 0, 255)));
     }
 
-    // XPM keeps a pixel either clear or opaque, as it did.
+    // XPM keeps a pixel either clear or opaque: a clear one stays clear, one
+    // partly transparent is laid over the background as for JPEG.
     void xpmKeepsItsOneBitTransparency()
     {
         QImage picture(16, 8, QImage::Format_ARGB32);
@@ -816,6 +818,7 @@ private slots:
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(0, 0, 8, 8, Qt::transparent);
+        painter.fillRect(8, 0, 4, 8, QColor(255, 0, 0, 128));
         painter.end();
         Run run;
         run.background = QColor(0, 255, 0);
@@ -823,7 +826,43 @@ private slots:
         const QImage written = run.output("t.xpm").convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(written.size(), picture.size());
         QCOMPARE(qAlpha(written.pixel(3, 3)), 0);
-        QCOMPARE(written.pixel(12, 3), qRgb(0, 0, 255));
+        QCOMPARE(written.pixel(9, 3), MGraphX::flattened(picture, QColor(0, 255, 0)).pixel(9, 3));
+        QCOMPARE(written.pixel(9, 3), qRgb(128, 127, 0));
+        QCOMPARE(written.pixel(13, 3), qRgb(0, 0, 255));
+    }
+
+    // A photo without transparency is written without an alpha channel,
+    // whatever format its pixels came in; one with transparency keeps it
+    // where the format can hold it.
+    void opaquePhotosAreWrittenOpaque_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("transparent");
+        for (const char* format : { "PNG", "TIFF", "XPM" }) {
+            QTest::newRow(QByteArray(format) + ", opaque") << QString(format) << false;
+            QTest::newRow(QByteArray(format) + ", with transparency") << QString(format) << true;
+        }
+    }
+    void opaquePhotosAreWrittenOpaque()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, transparent);
+        QImage picture(24, 10, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 10, y * 20, 77, transparent && x == 5 ? 0 : 255));
+        Run run;
+        run.start({ run.input("t.png", picture) }, Operations(), format);
+        const QString name = outputFormatFileName(format);
+        QCOMPARE(run.written(), QStringList { name });
+        QImageReader reader(run.folder + name);
+        const QImage written = reader.read();
+        QCOMPARE(written.hasAlphaChannel(), transparent);
+        const QImage read = written.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    QCOMPARE(read.pixel(x, y), picture.pixel(x, y));
     }
 
     void progressShowsTheResultBeforeFlattening()
@@ -1356,7 +1395,7 @@ private slots:
     {
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<int>("largest");
-        const qint64 photo = predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) });
+        const qint64 photo = predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }, "PNG");
         QTest::newRow("smaller than any photo: one at a time") << qint64(1) << 1;
         QTest::newRow("room for two") << 2 * photo << 2;
         QTest::newRow("room for all") << 100 * photo << 4;
@@ -1382,7 +1421,7 @@ private slots:
         aloneWidth = 100;
         run.worker.setMaximumPhotosInFlight(4);
         run.worker.setMemoryBudget(
-            predictedWorkingSet(QSize(100, 100), { qMakePair(overlapName, QString()) }) - 1);
+            predictedWorkingSet(QSize(100, 100), { qMakePair(overlapName, QString()) }, "PNG") - 1);
         run.start(paths, { qMakePair(overlapName, QString()) });
         QCOMPARE(run.written().size(), 9);
         QCOMPARE(int(overlapAtAlone), 1);
@@ -1417,7 +1456,7 @@ private slots:
         QFETCH(int, largest);
         Run run;
         exportNoisePhotos(run, 6,
-            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }), operations);
+            4 * predictedWorkingSet(QSize(40, 30), { qMakePair(overlapName, QString()) }, "PNG"), operations);
         QCOMPARE(run.written().size(), 8);
         QCOMPARE(run.worker.largestPhotosInFlight(), largest);
         QVERIFY(overlapMost.load() <= largest);
@@ -1474,6 +1513,23 @@ private slots:
         QTest::newRow("GIF canvas around a small frame")
             << PhotoFixtures::gif(QSize(2400, 300), QRect(0, 0, 1, 1)) << keep << QSize(2400, 300);
     }
+    // The encoder's table and text are charged before the photo starts:
+    // XPM numbers a large photo's colours in a table of 64 MiB and writes
+    // several characters a pixel.
+    void budgetChargesTheEncoder()
+    {
+        Run run;
+        const QString path = run.input("c.png", noise(1100, 1000, 3));
+        const qint64 pixels = 1100 * 1000;
+        run.worker.setParameters(QStringLiteral("JPEG"), 90, false, QString(), 0, run.folder,
+            { QUrl::fromLocalFile(path) }, Operations());
+        const qint64 jpeg = run.worker.photoCharge(path);
+        QVERIFY(jpeg >= 3 * pixels * 4);
+        run.worker.setParameters(QStringLiteral("XPM"), -1, false, QString(), 0, run.folder,
+            { QUrl::fromLocalFile(path) }, Operations());
+        QVERIFY(run.worker.photoCharge(path) >= 2 * pixels * 4 + (qint64(1) << 26) + 4 * pixels);
+    }
+
     void budgetChargesThePhotoAsDecoded()
     {
         QFETCH(QByteArray, bytes);

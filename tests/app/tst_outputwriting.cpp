@@ -3,15 +3,20 @@
 #include "batch/OutputWriting.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(SaveProblem)
 Q_DECLARE_METATYPE(NameClaim)
@@ -195,6 +200,92 @@ private slots:
         }
     }
 
+    // A picture of more colours than XPM readers take (64^4: every opaque
+    // colour and a clear one) is refused as soon as the colour beyond is
+    // met, before the rest of it is looked at and before a byte is written.
+    void xpmOfTooManyColoursIsRefusedAtOnce()
+    {
+        const int width = 1 << 16;
+        // The colour beyond is met in row 256 of 300.
+        QImage image(width, 300, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const qint64 index = qint64(y) * width + x;
+                row[x] = index == 0 ? 0u : 0xff000000u | quint32((index - 1) & 0xffffff);
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        int rowsCounted = 0;
+        QVERIFY(!writeImage(buffer, image, "XPM", -1, [&rowsCounted] {
+            ++rowsCounted;
+            return false;
+        }));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY2(rowsCounted < image.height(), qPrintable(QString::number(rowsCounted)));
+    }
+
+    // A Stop that cuts an encode leaves nothing on stderr: libpng prints its
+    // errors there unless told otherwise.
+    void cutEncodeIsQuiet_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* format : { "PNG", "PPM", "XPM", "BMP" })
+            QTest::newRow(format) << QByteArray(format);
+    }
+    void cutEncodeIsQuiet()
+    {
+        QFETCH(QByteArray, format);
+        const QImage image = noise(300, 200);
+        QTemporaryFile printed;
+        QVERIFY(printed.open());
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        ::dup2(printed.handle(), 2);
+        int asked = 0;
+        const QByteArray cut = encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        QVERIFY(cut.isEmpty());
+        QVERIFY(printed.seek(0));
+        QCOMPARE(printed.readAll(), QByteArray());
+    }
+
+    // A cancelled encode frees what it took: Qt's PNG and PPM writers left
+    // their row buffers behind at every Stop.
+    void cancelledEncodeFreesWhatItTook_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char* format : { "PNG", "PPM", "XPM", "BMP", "JPEG" })
+            QTest::newRow(format) << QByteArray(format);
+    }
+    void cancelledEncodeFreesWhatItTook()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizer's allocator keeps its own count; LeakSanitizer checks this there");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        QSKIP("the sanitizer's allocator keeps its own count; LeakSanitizer checks this there");
+#endif
+#endif
+        QFETCH(QByteArray, format);
+        const QImage image = noise(500, 800);
+        const auto cut = [&] {
+            int asked = 0;
+            return encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
+        };
+        QVERIFY(cut().isEmpty());
+        const size_t before = mallinfo2().uordblks;
+        for (int run = 0; run < 20; ++run)
+            QVERIFY(cut().isEmpty());
+        const size_t after = mallinfo2().uordblks;
+        QVERIFY2(
+            after <= before + 1024, qPrintable(QStringLiteral("%1 bytes more").arg(qint64(after - before))));
+    }
+
     // The XPM encoder is this program's own; what it writes must be what
     // Qt's writer writes, byte for byte.
     void xpmIsWhatQtWrites_data()
@@ -248,6 +339,218 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(QImageWriter(&buffer, "XPM").write(image));
         QCOMPARE(encodeImage(image, "XPM", -1), expected);
+    }
+
+    // The PPM encoder is this program's own too.
+    void ppmIsWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QImage transparent = noise(31, 17);
+        QTest::newRow("ARGB32") << transparent;
+        QTest::newRow("premultiplied") << transparent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("RGB32") << noise(33, 5).convertToFormat(QImage::Format_RGB32);
+        QTest::newRow("1x1") << noise(1, 1);
+        QTest::newRow("grey") << noise(23, 11).convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("indexed") << transparent.convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("mono") << noise(37, 9).convertToFormat(QImage::Format_Mono);
+        QTest::newRow("RGB888") << noise(9, 4).convertToFormat(QImage::Format_RGB888);
+        QTest::newRow("RGBA64") << transparent.convertToFormat(QImage::Format_RGBA64);
+    }
+    void ppmIsWhatQtWrites()
+    {
+        QFETCH(QImage, image);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "PPM").write(image));
+        QCOMPARE(encodeImage(image, "PPM", -1), expected);
+    }
+
+    // The PNG encoder of the export's pictures is this program's own too:
+    // the same chunks as Qt's, text keys, resolution and offset included, at
+    // the compression Qt gives each quality.
+    void pngIsWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("quality");
+        const QImage transparent = noise(67, 23);
+        QImage opaque = transparent;
+        opaque.reinterpretAsFormat(QImage::Format_RGB32);
+        QTest::newRow("ARGB32") << transparent << -1;
+        QTest::newRow("RGB32") << opaque << -1;
+        QTest::newRow("premultiplied")
+            << transparent.convertToFormat(QImage::Format_ARGB32_Premultiplied) << -1;
+        QTest::newRow("1x1") << noise(1, 1) << -1;
+        for (const int quality : { 0, 9, 50, 90, 100, 120 })
+            QTest::newRow(qPrintable(QStringLiteral("quality %1").arg(quality))) << picture() << quality;
+        QImage described = picture();
+        described.setText(QStringLiteral("Title"), QStringLiteral("short"));
+        described.setText(QStringLiteral("Description"), QString(60, QLatin1Char('d')));
+        described.setText(QStringLiteral("Author"), QStringLiteral("Zoë, 山田"));
+        described.setText(QStringLiteral("Long wide"), QString(50, QChar(0x263a)));
+        described.setText(QString(90, QLatin1Char('k')), QStringLiteral("long key"));
+        QTest::newRow("text keys") << described << -1;
+        QImage placed = opaque;
+        placed.setDotsPerMeterX(11811);
+        placed.setDotsPerMeterY(2835);
+        placed.setOffset(QPoint(-7, 12));
+        QTest::newRow("resolution and offset") << placed << -1;
+        QImage unplaced = opaque;
+        unplaced.setDotsPerMeterX(0);
+        QTest::newRow("no horizontal resolution") << unplaced << -1;
+        // Left to Qt's writer.
+        QTest::newRow("RGB888") << transparent.convertToFormat(QImage::Format_RGB888) << -1;
+        QImage managed = opaque;
+        managed.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QTest::newRow("colour space") << managed << -1;
+    }
+    void pngIsWhatQtWrites()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, quality);
+        QByteArray expected;
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "PNG");
+        writer.setQuality(quality);
+        QVERIFY(writer.write(image));
+        QCOMPARE(encodeImage(image, "PNG", quality), expected);
+    }
+
+    // What the export hands each writer, read back: a photo without
+    // transparency has no alpha channel in any format, its pixels exact
+    // where the format is lossless; one with transparency keeps it in PNG
+    // and TIFF, loses it over the background in JPEG, BMP and PPM, and keeps
+    // only its clear pixels in XPM, the others laid over the background.
+    void outputReadsBackAsExported_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<bool>("alphaKept");
+        for (const char* format : { "PNG", "TIFF", "BMP", "PPM", "XPM", "JPEG" }) {
+            const bool keeps
+                = QByteArray(format) == "PNG" || QByteArray(format) == "TIFF" || QByteArray(format) == "XPM";
+            QTest::newRow(QByteArray(format) + ", opaque") << QByteArray(format) << false << false;
+            QTest::newRow(QByteArray(format) + ", with transparency") << QByteArray(format) << true << keeps;
+        }
+    }
+    void outputReadsBackAsExported()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, transparent);
+        QFETCH(bool, alphaKept);
+        // Many colours, every alpha, and clear pixels of several colours.
+        QImage image = noise(64, 48);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = transparent ? (x % 8 == 0 ? row[x] & 0xffffffu : row[x]) : row[x] | 0xff000000u;
+        }
+        const QColor background(30, 160, 90);
+        QImage working = image;
+        const QImage output = pictureForOutput(working, QString::fromLatin1(format), background);
+        const QByteArray bytes = encodeImage(output, format, format == "JPEG" ? 100 : -1);
+        QImage read = QImage::fromData(bytes, format);
+        QVERIFY(!read.isNull());
+        QCOMPARE(read.hasAlphaChannel(), alphaKept);
+        if (format == "JPEG")
+            return;
+        read = read.convertToFormat(QImage::Format_ARGB32);
+        QImage painted(image.size(), QImage::Format_ARGB32);
+        painted.fill(background);
+        QPainter painter(&painted);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* over = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+            const auto* out = reinterpret_cast<const QRgb*>(read.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb expected = over[x];
+                if (!transparent || format == "PNG" || format == "TIFF")
+                    expected = in[x];
+                else if (format == "XPM" && qAlpha(in[x]) == 0)
+                    expected = 0;
+                // Qt's TIFF writer keeps partly transparent pixels to
+                // within its own rounding.
+                if (qAlpha(expected) == 0)
+                    QCOMPARE(qAlpha(out[x]), 0);
+                else if (format == "TIFF" && qAlpha(expected) < 255)
+                    QCOMPARE(qAlpha(out[x]), qAlpha(expected));
+                else
+                    QCOMPARE(out[x], expected);
+            }
+        }
+    }
+
+    // Laid over the background, a photo without transparency came out as a
+    // new picture; written as it is, without that step, it comes out byte
+    // for byte the same, its own resolution and text keys left out as they
+    // were.
+    void opaqueOutputIsWhatFlatteningWrote_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("pixels");
+        for (const char* format : { "JPEG", "BMP", "PPM" }) {
+            QTest::newRow(QByteArray(format) + ", straight")
+                << QByteArray(format) << int(QImage::Format_ARGB32);
+            QTest::newRow(QByteArray(format) + ", premultiplied")
+                << QByteArray(format) << int(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    void opaqueOutputIsWhatFlatteningWrote()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, pixels);
+        QImage image = noise(70, 40);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] |= 0xff000000u;
+        }
+        image = image.convertToFormat(QImage::Format(pixels));
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        image.setText(QStringLiteral("Comment"), QStringLiteral("from the camera"));
+        QImage flat(image.size(), image.format());
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        const QByteArray expected = encodeImage(flat, format, 90);
+        QImage working = image;
+        QCOMPARE(encodeImage(pictureForOutput(working, QString::fromLatin1(format), Qt::white), format, 90),
+            expected);
+    }
+
+    // What an encoder holds, its output among it, is charged before the
+    // photo starts; pixels no writer compresses are the most it can hold.
+    void encodingIsCharged_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        for (const char* format : { "PNG", "JPEG", "TIFF", "BMP", "PPM", "XPM" })
+            QTest::newRow(format) << QByteArray(format) << QSize(301, 203);
+        // Enough pixels that every one has a colour of its own, numbered in
+        // the table with a place for every colour.
+        QTest::newRow("XPM, many colours") << QByteArray("XPM") << QSize(1031, 1025);
+    }
+    void encodingIsCharged()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QImage image = noise(size.width(), size.height());
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = format == "XPM" ? 0xff000000u | quint32(y * size.width() + x) : row[x];
+        }
+        const QByteArray bytes = encodeImage(image, format, format == "JPEG" ? 100 : -1);
+        QVERIFY(!bytes.isEmpty());
+        const qint64 table
+            = format == "XPM" && qint64(size.width()) * size.height() >= (1 << 20) ? qint64(1) << 26 : 0;
+        QVERIFY2(bytes.size() + table <= encodingBytes(size, QString::fromLatin1(format)),
+            qPrintable(QStringLiteral("%1 bytes").arg(bytes.size())));
     }
 
     void savedWholeOrNotAtAll()

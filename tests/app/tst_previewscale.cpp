@@ -7,6 +7,7 @@
 
 #include "ColorOperations.h"
 
+#include "batch/OutputWriting.h"
 #include "frame/App.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
@@ -258,6 +259,28 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     QCOMPARE(shown.size(), QSize(400, 200));
     QVERIFY(shown.text(OrigSize).isEmpty());
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+
+    // As an XPM export shows it: clear pixels stay clear, the partly
+    // transparent ones are laid over the background.
+    options.previewMode = true;
+    options.flatten = true;
+    options.keepClear = true;
+    renderer.setOptions(options);
+    QImage faded = photo(400, 200);
+    faded.setPixel(300, 100, qRgba(255, 0, 0, 128));
+    renderer.setSourceImage(faded);
+    shown = images.last().first().value<QImage>();
+    QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+    QCOMPARE(shown.pixel(99, 49), qRgba(30, 140, 220, 255));
+    QImage exported = faded;
+    QImage output = pictureForOutput(exported, QStringLiteral("XPM"), options.background);
+    QCOMPARE(qAlpha(output.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(output.pixel(300, 100)), 255);
+    options.edge = 0;
+    renderer.setOptions(options);
+    renderer.setSourceImage(faded);
+    QCOMPARE(images.last().first().value<QImage>().pixel(300, 100), output.pixel(300, 100));
+    QCOMPARE(images.last().first().value<QImage>().pixel(3, 3), output.pixel(3, 3));
 
     // Options asked at each render.
     int asked = 0;

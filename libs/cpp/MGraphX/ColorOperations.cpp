@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -482,15 +483,149 @@ QImage replaceHue(const QImage& image, const QColor& from, const QColor& to)
 
 } // namespace MGraphX
 
-QImage MGraphX::flattened(const QImage& image, const QColor& background)
+namespace {
+
+// QPainter draws a premultiplied picture onto premultiplied pixels in 8-bit
+// channels: the background keeps alpha / 255 of each channel under a pixel of
+// that alpha, rounded as (t + (t >> 8) + 0x80) >> 8, two channels at a time.
+inline uint32_t scaledByAlpha(uint32_t word, uint32_t alpha)
 {
-    if (image.isNull())
+    uint32_t redBlue = (word & 0xff00ffu) * alpha;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    uint32_t alphaGreen = ((word >> 8) & 0xff00ffu) * alpha;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return alphaGreen | redBlue;
+}
+
+} // namespace
+
+bool MGraphX::hasTransparency(const QImage& image, const std::function<bool()>& cancelled)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return false;
+    if (!hasPixelWords(image))
+        return true;
+    const SourceRows rows(image);
+    const int width = image.width();
+    std::atomic<bool> found { false };
+    parallelRows(image.height(), width, [&](int first, int last) {
+        for (int y = first; y < last && !found.load(std::memory_order_relaxed); ++y) {
+            if (cancelled && (y - first) % 64 == 0 && cancelled()) {
+                found.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const uint32_t* row = rows.row(y);
+            uint32_t all = 0xffffffffu;
+            for (int x = 0; x < width; ++x)
+                all &= row[x];
+            if (all < 0xff000000u)
+                found.store(true, std::memory_order_relaxed);
+        }
+    });
+    return found.load();
+}
+
+QImage MGraphX::flattened(
+    const QImage& image, const QColor& background, ClearPixels clear, const std::function<bool()>& cancelled)
+{
+    if (image.isNull() || !hasTransparency(image, cancelled))
         return image;
+    if (cancelled && cancelled())
+        return QImage();
+    const bool keepClear = clear == ClearPixels::Kept;
+    if (!hasPixelWords(image) || background.alpha() != 255) {
+        // Neither the program's pixels nor its background: drawn by the
+        // painter itself, which the row kernel below copies for those.
+        const QImage source = keepClear ? toPixelWords(image) : image;
+        QImage result(source.size(), source.format());
+        if (result.isNull())
+            return result;
+        result.fill(background);
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(QRect(0, 0, source.width(), source.height()), source, source.rect());
+        painter.end();
+        if (keepClear) {
+            for (int y = 0; y < source.height(); ++y) {
+                const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+                for (int x = 0; x < source.width(); ++x)
+                    if (qAlpha(in[x]) == 0)
+                        out[x] = 0;
+            }
+        }
+        return result;
+    }
+    const bool straight = image.format() == QImage::Format_ARGB32;
     QImage result(image.size(), image.format());
-    result.fill(background);
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(QRect(0, 0, image.width(), image.height()), image, image.rect());
-    painter.end();
+    if (result.isNull())
+        return result;
+    // What the background keeps under each alpha of a premultiplied pixel.
+    const uint32_t backgroundWord = background.rgba();
+    std::array<uint32_t, 256> under {};
+    for (uint32_t alpha = 0; alpha < 256; ++alpha)
+        under[alpha] = scaledByAlpha(backgroundWord, 255 - alpha);
+    // Onto straight pixels QPainter draws in 16-bit channels: each 8-bit
+    // value v widened to 257 v, the picture premultiplied as its vector code
+    // does, (p >> 16) + ((p >> 16) >> 15) with p the product, the background
+    // scaled by the rest of alpha, rounded as t / 65535, and the sum narrowed
+    // to 8 bits, rounded as t / 257. Per alpha and value, for each channel of
+    // the background.
+    std::vector<uint8_t> overChannel;
+    if (straight) {
+        overChannel.resize(3 * 256 * 256);
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint32_t under16 = 257 * ((backgroundWord >> (16 - 8 * channel)) & 0xffu);
+            for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+                for (uint32_t value = 0; value < 256; ++value) {
+                    const uint32_t product = (257 * value * 257 * alpha) >> 16;
+                    const uint32_t picture = product + (product >> 15);
+                    const uint32_t kept = under16 * (65535 - 257 * alpha);
+                    const uint32_t sum = picture + ((kept + (kept >> 16) + 0x8000u) >> 16) + 128;
+                    overChannel[size_t((channel * 256 + alpha) * 256 + value)]
+                        = uint8_t((sum - (sum >> 8)) >> 8);
+                }
+            }
+        }
+    }
+    const uint8_t* const overRed = overChannel.data();
+    const uint8_t* const overGreen = overRed + (straight ? 256 * 256 : 0);
+    const uint8_t* const overBlue = overGreen + (straight ? 256 * 256 : 0);
+    const uint32_t onClear = keepClear ? 0u : backgroundWord;
+
+    const SourceRows sourceRows(image);
+    const ResultRows resultRows(result);
+    const int width = image.width();
+    std::atomic<bool> stopped { false };
+    parallelRows(image.height(), qint64(width) * 2, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            // Asked every 64 rows: an answer costs far less than that.
+            if (cancelled && (y - first) % 64 == 0 && cancelled()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const uint32_t* in = sourceRows.row(y);
+            uint32_t* out = resultRows.row(y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t word = in[x];
+                const uint32_t alpha = word >> 24;
+                if (alpha == 255)
+                    out[x] = word;
+                else if (alpha == 0 && (straight || keepClear || word == 0))
+                    out[x] = onClear;
+                else if (straight) {
+                    const size_t row = size_t(alpha) * 256;
+                    out[x] = 0xff000000u | uint32_t(overRed[row + ((word >> 16) & 0xffu)]) << 16
+                        | uint32_t(overGreen[row + ((word >> 8) & 0xffu)]) << 8
+                        | overBlue[row + (word & 0xffu)];
+                } else
+                    out[x] = word + under[alpha];
+            }
+        }
+    });
+    if (stopped.load())
+        return QImage();
     return result;
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 // Colour operations of the operations flow. Each returns a new image and
 // leaves its source alone; pixels are handled as 32-bit words 0xAARRGGBB of
 // straight colours: a premultiplied source, or one without 32-bit words, is
@@ -21,9 +23,26 @@ QImage brightnessContrastSaturation(const QImage& image, int brightness, int con
 // QImage::invertPixels on red, green and blue; alpha stays.
 QImage invert(const QImage& image);
 
+// Whether any pixel of `image` is less than opaque: false at once for a
+// format without alpha, else every pixel looked at on the row pool (a format
+// other than the pixel words' is taken to have some). True, unknown, once
+// `cancelled`, asked every few rows, said yes.
+bool hasTransparency(const QImage& image, const std::function<bool()>& cancelled = {});
+
+// What flattened does with fully transparent pixels.
+enum class ClearPixels {
+    OnBackground, // laid over the background like any other
+    Kept, // left fully transparent (as transparent black), for an output that
+          // holds one-bit transparency (XPM)
+};
+
 // `image` drawn over a new image of its size and format filled with
-// `background`, as an output without alpha (JPEG) must be.
-QImage flattened(const QImage& image, const QColor& background);
+// `background`, as an output without alpha (JPEG) must be: what QPainter's
+// source-over drawing gives, bit for bit, computed on the row pool. An image
+// without transparency is given back as it is (implicitly shared). Null when
+// `cancelled`, asked after every few rows, says yes.
+QImage flattened(const QImage& image, const QColor& background, ClearPixels clear = ClearPixels::OnBackground,
+    const std::function<bool()>& cancelled = {});
 
 // Each colour channel becomes 255 when it is at least `threshold`, else 0.
 QImage binarize(const QImage& image, int threshold);
