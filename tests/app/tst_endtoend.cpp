@@ -550,6 +550,7 @@ void TestEndToEnd::buildFlowFromDocumentAndPanel()
     QAction* holiday = menuAction(menu, QStringLiteral("holiday.flow"));
     QVERIFY2(holiday, "the flows menu lists the documents of the flows folder");
     holiday->trigger();
+    QTRY_VERIFY(!flowPanel()->isBusy());
 
     // The unknown operation gives no node, and the positions close up.
     QCOMPARE(flowPanel()->nodeNames(), flowNames.mid(0, 6));
@@ -647,6 +648,7 @@ void TestEndToEnd::saveAndReloadFlow()
     QAction* mine = menuAction(menu, QStringLiteral("My flow.flow"));
     QVERIFY2(mine, "the menu lists the saved flow");
     mine->trigger();
+    QTRY_VERIFY(!flowPanel()->isBusy());
     QCOMPARE(flowPanel()->nodeNames(), flowNames);
     QStringList after;
     for (BaseNode* node : flowPanel()->flowMap())
