@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodes/NodeRegistry.h"
+
 #include <QImage>
 #include <QPair>
 #include <QSize>
@@ -14,6 +16,8 @@
 // Never below what the photo really holds, so that the export's memory
 // budget holds whatever the flow makes of a photo.
 qint64 predictedWorkingSet(const QSize& photo, const QVector<QPair<QString, QString>>& operations);
+// The same for steps read once for the run.
+qint64 predictedWorkingSet(const QSize& photo, const QVector<PreparedStep>& steps);
 
 // The most bytes held while a photo of `photo` pixels, read as a picture of
 // `pictureBytes` in `decoded` pixels, becomes the 32-bit picture the steps
