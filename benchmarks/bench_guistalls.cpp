@@ -386,6 +386,13 @@ int main(int argc, char** argv)
     }
     figures << slow;
 
+    // What the machine gives an idle window, for comparison.
+    Figure idle { QStringLiteral("idle window, 2 s") };
+    meter.start();
+    runFor(2000);
+    idle.before = idle.after = meter.stop();
+    figures << idle;
+
     out << "\nlongest GUI-thread gap (10 ms timer), ms      before    after\n";
     for (const Figure& figure : qAsConst(figures))
         out << figure.name.leftJustified(44) << QString::number(figure.before).rightJustified(8)

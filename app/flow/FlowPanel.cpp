@@ -64,6 +64,11 @@ LoadedFlow readFlowFile(const QString& path)
     if (readRegularFile(path, maximumFlowFileBytes, bytes) != FileReadStatus::Ok)
         return loaded;
     loaded.readable = readFlowDocument(flowFileText(bytes), loaded.operations);
+    // The parser may hand a long text (a logo's data URI) over in pieces,
+    // which reading an element's text joins into a copy: joined here, the
+    // window's thread takes the one piece as it stands.
+    for (FlowOperation& operation : loaded.operations)
+        operation.parameters.normalize();
     return loaded;
 }
 

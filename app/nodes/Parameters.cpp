@@ -21,7 +21,13 @@ Parameters Parameters::read(const QDomNode& element)
         if (!child.isElement())
             continue;
         const QDomElement entry = child.toElement();
-        parameters.m_entries.append({ entry.tagName(), entry.text() });
+        // An element holding one text, as every value does, shares it:
+        // QDomElement::text() would copy it, and a logo's data URI runs to
+        // millions of characters.
+        const QDomNode only = entry.firstChild();
+        const bool single
+            = !only.isNull() && only.nextSibling().isNull() && (only.isText() || only.isCDATASection());
+        parameters.m_entries.append({ entry.tagName(), single ? only.nodeValue() : entry.text() });
     }
     return parameters;
 }
