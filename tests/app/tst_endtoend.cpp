@@ -619,6 +619,8 @@ void TestEndToEnd::saveAndReloadFlow()
 
     const QString saved = GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/My flow.flow");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 10000);
+    // Written on a worker; the menu lists it once the save has ended.
+    QTRY_VERIFY(!flowPanel()->isBusy());
     QDomDocument document;
     QVERIFY(document.setContent(bytesOf(saved)));
     QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
