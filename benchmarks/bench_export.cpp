@@ -35,6 +35,13 @@
 //                                     different 3000² logos and once with one
 //                                     of them twice, in turn each round: two
 //                                     logos should cost at most 1.5 × one
+//   --logo-file                       instead, 30 photos of 320 × 240 through one
+//                                     logo Watermark step, once with a 3000 ×
+//                                     2000 logo stored in a PNG of many
+//                                     megabytes and once with the same pixels
+//                                     in a small PNG, in turn each round: the
+//                                     large file should cost at most 1.5 ×
+//                                     the small one
 //   --stored                          PNG output at the JPEG quality (90), which
 //                                     stores it uncompressed, as large as the
 //                                     picture; otherwise other formats than JPEG
@@ -57,6 +64,7 @@
 #include "batch/BatchWorker.h"
 #include "flow/FlowDocument.h"
 #include "frame/App.h"
+#include "nodes/LogoCache.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QBuffer>
@@ -65,6 +73,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -523,6 +532,84 @@ int compareLogos(const QString& home, int rounds, QTextStream& out)
     return ratio <= 1.5 ? 0 : 1;
 }
 
+// A logo of 3000 × 2000 with soft bands, as a data URI of its PNG file
+// stored without compression (`stored`, some 18 MB) or compressed at most
+// (some tens of kilobytes): the same pixels either way.
+QString logoFileData(bool stored, qint64* fileBytes)
+{
+    QImage logo(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            row[x] = qRgb(x / 12, y / 8, (x / 500 + y / 500) % 2 ? 200 : 60);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(stored ? 100 : 0);
+    writer.write(logo);
+    *fileBytes = bytes.size();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// The export of small photos through one logo step, with the logo in a
+// large file and in a small one, in turn each round; the best time of
+// each counts. Fails when the large file costs more than 1.5 × the small.
+int compareLogoFiles(const QString& home, int rounds, QTextStream& out)
+{
+    const QString folder = home + QStringLiteral("/photos");
+    QDir().mkpath(folder);
+    const QStringList paths = generatePhotos(folder);
+    const QString exportFolder = home + QStringLiteral("/export/");
+    qint64 largeBytes = 0;
+    qint64 smallBytes = 0;
+    const QString step = QStringLiteral(" <Operation name=\"Watermark\" index=\"0\">\n  <Parameters>\n"
+                                        "   <Active>yes</Active>\n   <Mode>1</Mode>\n   <Size>30</Size>\n"
+                                        "   <ImageData>%1</ImageData>\n  </Parameters>\n </Operation>\n");
+    const Operations large = readFlow(QStringLiteral("<OperationsFlow>\n")
+        + step.arg(logoFileData(true, &largeBytes)) + QStringLiteral("</OperationsFlow>\n"));
+    const Operations small = readFlow(QStringLiteral("<OperationsFlow>\n")
+        + step.arg(logoFileData(false, &smallBytes)) + QStringLiteral("</OperationsFlow>\n"));
+    out << photoCount << " photos of " << photoSize.width() << " x " << photoSize.height()
+        << ", a 3000 x 2000 logo in a PNG of " << QString::number(largeBytes / 1e6, 'f', 1) << " MB and of "
+        << QString::number(smallBytes / 1e3, 'f', 1) << " kB\n";
+    out.flush();
+    BatchWorker worker;
+    Cost largeBest { 1e300, 1e300 };
+    Cost smallBest { 1e300, 1e300 };
+    for (int round = 0; round < rounds; ++round) {
+        // No run finds its logo decoded by the one before.
+        const auto run = [&](const Operations& operations) {
+            LogoCache::shared().setDecoder(nullptr);
+            return timed([&] { exportPhotos(worker, paths, operations, exportFolder); });
+        };
+        Cost largeCost;
+        Cost smallCost;
+        if (round % 2 == 0) {
+            largeCost = run(large);
+            smallCost = run(small);
+        } else {
+            smallCost = run(small);
+            largeCost = run(large);
+        }
+        if (largeCost.wall < largeBest.wall)
+            largeBest = largeCost;
+        if (smallCost.wall < smallBest.wall)
+            smallBest = smallCost;
+    }
+    const double ratio = largeBest.wall / smallBest.wall;
+    auto line = [&](const char* label, const Cost& cost) {
+        out << label << QString::number(cost.wall, 'f', 2) << " s, " << QString::number(cost.cpu, 'f', 2)
+            << " s of CPU\n";
+    };
+    out << "best of " << rounds << " round(s):\n";
+    line("large logo file   ", largeBest);
+    line("small logo file   ", smallBest);
+    out << "ratio             " << QString::number(ratio, 'f', 2) << " (target at most 1.5)\n";
+    return ratio <= 1.5 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -545,6 +632,7 @@ int main(int argc, char** argv)
     const bool stop = arguments.removeAll(QStringLiteral("--stop")) > 0;
     const bool canvas = arguments.removeAll(QStringLiteral("--canvas")) > 0;
     const bool logos = arguments.removeAll(QStringLiteral("--logos")) > 0;
+    const bool logoFile = arguments.removeAll(QStringLiteral("--logo-file")) > 0;
     storedOutput = arguments.removeAll(QStringLiteral("--stored")) > 0;
     QString source;
     const int sourceAt = arguments.indexOf(QStringLiteral("--source"));
@@ -568,7 +656,13 @@ int main(int argc, char** argv)
         photoSize = QSize(3000, 2000);
         photoCount = 16;
     }
+    if (logoFile) {
+        photoSize = QSize(320, 240);
+        photoCount = 30;
+    }
     takeNumber(QStringLiteral("--count"), photoCount);
+    if (logoFile)
+        return compareLogoFiles(home.path(), rounds, out);
     if (logos)
         return compareLogos(home.path(), rounds, out);
     int budgetOption = 0;
@@ -726,8 +820,8 @@ int main(int argc, char** argv)
         largestPredicted = qMax(largestPredicted, parallel.photoCharge(path));
     const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
     out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
-        << " MB charged for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
-        << " MB (the budget plus that)\n";
+        << " MB charged for the largest photo; parallel peak target under "
+        << QString::number(ceilingMb, 'f', 0) << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
         << QString::number(generatorPeakMb, 'f', 1) << " MB\n";

@@ -87,6 +87,17 @@ BatchDialog::~BatchDialog()
 bool BatchDialog::startBatch(
     const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings)
 {
+    return startRun(operations, {}, settings);
+}
+
+bool BatchDialog::startBatch(const OperationDocuments& operations, const ExportSettings& settings)
+{
+    return startRun({}, operations, settings);
+}
+
+bool BatchDialog::startRun(const QVector<QPair<QString, QString>>& operations,
+    const OperationDocuments& documents, const ExportSettings& settings)
+{
     // A rejected run may still be writing its last photo: its values must
     // not change under it. Its end, still queued, is taken before the new
     // run begins, so it cannot close the new run's window.
@@ -114,6 +125,8 @@ bool BatchDialog::startBatch(
 
     worker->setParameters(settings.format, quality, settings.rename, settings.newName, settings.numbering,
         outputFolder, settings.photos, operations);
+    if (!documents.isEmpty())
+        worker->setOperationDocuments(documents);
     worker->setBackground(settings.background);
     // Until its first photo has ended the window would show where the last
     // run ended.

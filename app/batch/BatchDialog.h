@@ -4,6 +4,7 @@
 #include "batch/BatchThread.h"
 #include "batch/BatchWorker.h"
 #include "batch/ExportSettings.h"
+#include "nodes/OperationList.h"
 
 #include <QDialog>
 #include <QImage>
@@ -36,6 +37,10 @@ public:
     // False when the run's folder cannot be made: the user has then been
     // told why, and nothing runs.
     bool startBatch(const QVector<QPair<QString, QString>>& operations, const ExportSettings& settings);
+    // The same with the operations as the page gives them: the batch
+    // thread writes them out, so that the window opens at once whatever
+    // the flow carries.
+    bool startBatch(const OperationDocuments& operations, const ExportSettings& settings);
 
     // How the run's folder is made; makeFolder, unless a test puts a disk
     // of its own in its place.
@@ -78,6 +83,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool startRun(const QVector<QPair<QString, QString>>& operations, const OperationDocuments& documents,
+        const ExportSettings& settings);
     void reportFailures();
 
     QProgressBar* progressBar;

@@ -5,6 +5,7 @@
 #include "batch/BatchNaming.h"
 #include "batch/OutputWriting.h"
 #include "batch/PhotoWorkingSet.h"
+#include "nodes/LogoCache.h"
 #include "nodes/NodeRegistry.h"
 #include "photos/PhotoReading.h"
 
@@ -91,6 +92,9 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     this->outputFolder = outputFolder;
     this->files = files;
     this->operations = operations;
+    operationDocuments.clear();
+    steps.clear();
+    stepsPrepared = false;
     oddCounter = 1;
     evenCounter = 2;
     fileNames.clear();
@@ -99,6 +103,47 @@ void BatchWorker::setParameters(const QString& format, int quality, bool rename,
     runEnding = Ending::Finished;
     handled = 0;
     scheduler.resetFlags();
+}
+
+void BatchWorker::setOperationDocuments(const OperationDocuments& documents)
+{
+    operationDocuments = documents;
+    operations.clear();
+    steps.clear();
+    stepsPrepared = false;
+}
+
+const QVector<PreparedStep>& BatchWorker::preparedSteps()
+{
+    if (stepsPrepared)
+        return steps;
+    if (!operationDocuments.isEmpty()) {
+        operations = operationTexts(operationDocuments);
+        operationDocuments.clear();
+    }
+    steps.clear();
+    steps.reserve(operations.size());
+    for (const QPair<QString, QString>& operation : std::as_const(operations))
+        steps.append(NodeRegistry::prepare(operation.first, operation.second));
+    stepsPrepared = true;
+    return steps;
+}
+
+qint64 BatchWorker::keptBytes()
+{
+    QVector<QImage> kept;
+    for (const PreparedStep& step : preparedSteps())
+        kept += step.keptPictures;
+    qint64 bytes = LogoCache::shared().bytesBeside(kept);
+    // A picture two steps keep is held once.
+    QVector<qint64> counted;
+    for (const QImage& picture : std::as_const(kept)) {
+        if (picture.isNull() || counted.contains(picture.cacheKey()))
+            continue;
+        counted.append(picture.cacheKey());
+        bytes += picture.sizeInBytes();
+    }
+    return bytes;
 }
 
 void BatchWorker::setBackground(const QColor& background)
@@ -130,7 +175,7 @@ OutputName BatchWorker::nextOutputName(const QString& path, int index)
     return { MTools::fileNameWithoutSuffix(QFileInfo(path)), QString() };
 }
 
-qint64 BatchWorker::photoCharge(const QString& path) const
+qint64 BatchWorker::photoCharge(const QString& path)
 {
     // A photo whose size cannot be told is taken for one larger than the
     // budget. The flow works on the photo turned upright, in 32-bit pixels;
@@ -141,7 +186,7 @@ qint64 BatchWorker::photoCharge(const QString& path) const
     if (!read.upright.isValid())
         return scheduler.budget() + 1;
     return std::max({ read.bytes, predictedConversion(read.upright, read.pixelFormat, read.pictureBytes),
-        predictedWorkingSet(read.upright, operations, format) });
+        predictedWorkingSet(read.upright, preparedSteps(), format) });
 }
 
 void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread)
@@ -157,17 +202,16 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         bool dropped = false;
         if (readable) {
             image = std::move(image).convertToFormat(QImage::Format_ARGB32);
-            // A const view: the caller keeps its flow during the run, so the
-            // member is shared, and a non-const walk would detach it from
-            // several photos' threads at once.
-            for (const QPair<QString, QString>& operation : std::as_const(operations)) {
+            // A const view: a non-const walk would detach the shared list
+            // from several photos' threads at once.
+            for (const PreparedStep& step : std::as_const(steps)) {
                 // Stop drops the photo between two steps, so that a run of
                 // large photos ends without waiting for their flows.
                 if (cutShort()) {
                     dropped = true;
                     break;
                 }
-                image = NodeRegistry::processXml(operation.first, image, operation.second);
+                image = step.apply(image);
             }
         } else if (problem == PhotoProblem::Cancelled || cutShort()) {
             dropped = true;
@@ -252,6 +296,11 @@ void BatchWorker::slotDoWork()
     // them here would lose a Stop pressed before the work began.
     const QList<QUrl> photos = files;
     const int count = photos.size();
+    // Read here, once, before the first photo: the pool threads then only
+    // read the steps. The logos they keep stay decoded for the whole run,
+    // and what the logos hold is the photos' budget no more.
+    const qint64 budget = scheduler.budget();
+    scheduler.setLimits(scheduler.maximumInFlight(), std::max<qint64>(1, budget - keptBytes()));
     pool.setMaxThreadCount(scheduler.maximumInFlight());
     jobs.assign(size_t(count), nullptr);
 
@@ -274,7 +323,11 @@ void BatchWorker::slotDoWork()
         jobs[size_t(index)].reset();
     };
     scheduler.run(count, measurePhoto, start, handBackPhoto);
+    scheduler.setLimits(scheduler.maximumInFlight(), budget);
     jobs.clear();
+    // The steps and their logos go with the run.
+    steps.clear();
+    stepsPrepared = false;
     if (runEnding == Ending::Finished && handled < count)
         runEnding = Ending::Stopped;
     emit finished();

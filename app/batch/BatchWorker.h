@@ -12,6 +12,8 @@
 
 #include "batch/BatchNaming.h"
 #include "batch/ExportScheduler.h"
+#include "nodes/NodeRegistry.h"
+#include "nodes/OperationList.h"
 #include "photos/PhotoReading.h"
 
 #include <QThreadPool>
@@ -75,6 +77,11 @@ public:
     void setParameters(const QString& format, int quality, bool rename, const QString& newName, int numbering,
         const QString& outputFolder, const QList<QUrl>& files,
         const QVector<QPair<QString, QString>>& operations);
+    // The operations as the GUI thread takes them from the page, in place
+    // of the texts setParameters was given: they are written out as text
+    // on the batch thread, when the run begins. Only while the batch
+    // thread is not running, after setParameters.
+    void setOperationDocuments(const OperationDocuments& documents);
     // The colour that output without transparency (flattensOntoBackground)
     // is laid over; read from the settings on the GUI thread and handed
     // over with the other values.
@@ -129,7 +136,11 @@ public:
     // What the photo at `path` is charged against the budget under the
     // flow set last: the most bytes it is predicted to hold at once, told
     // from its header before it is decoded.
-    qint64 photoCharge(const QString& path) const;
+    qint64 photoCharge(const QString& path);
+    // What the run holds besides its photos: the pictures its steps keep
+    // (logos) and the other logos the logo cache keeps. The run's photos
+    // share the rest of the budget.
+    qint64 keptBytes();
 
     // The longest side of the picture updateInfo shows.
     static const int progressSide = 800;
@@ -147,6 +158,9 @@ signals:
 private:
     void startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwnThread);
     void handBack(ExportJob& job, int count);
+    // The flow's steps, each one's parameters read once for the run (the
+    // first call reads them). Pool threads only read them.
+    const QVector<PreparedStep>& preparedSteps();
 
     QString format = QStringLiteral("JPEG");
     int quality = 100;
@@ -158,6 +172,9 @@ private:
     int evenCounter = 2;
     QList<QUrl> files;
     QVector<QPair<QString, QString>> operations;
+    OperationDocuments operationDocuments;
+    QVector<PreparedStep> steps;
+    bool stepsPrepared = false;
 
     QColor background = Qt::white;
     // File names written in this run, and those found taken in its folder,

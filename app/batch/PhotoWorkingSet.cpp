@@ -44,10 +44,19 @@ bool convertsInPlace(QImage::Format format)
 qint64 predictedWorkingSet(
     const QSize& photo, const QVector<QPair<QString, QString>>& operations, const QString& format)
 {
+    QVector<PreparedStep> steps;
+    steps.reserve(operations.size());
+    for (const QPair<QString, QString>& operation : operations)
+        steps.append(NodeRegistry::prepare(operation.first, operation.second));
+    return predictedWorkingSet(photo, steps, format);
+}
+
+qint64 predictedWorkingSet(const QSize& photo, const QVector<PreparedStep>& steps, const QString& format)
+{
     QSize size = photo;
     qint64 most = StepFootprint::pixels(size);
-    for (const QPair<QString, QString>& operation : operations) {
-        const StepFootprint step = NodeRegistry::footprint(operation.first, size, operation.second);
+    for (const PreparedStep& prepared : steps) {
+        const StepFootprint step = prepared.footprint(size);
         most = std::max(
             most, StepFootprint::pixels(size) + StepFootprint::pixels(step.result) + step.temporaryPixels);
         size = step.result;

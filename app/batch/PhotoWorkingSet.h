@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodes/NodeRegistry.h"
+
 #include <QImage>
 #include <QPair>
 #include <QSize>
@@ -15,6 +17,9 @@
 // the photo really holds, so that the export's memory budget holds whatever
 // the flow makes of a photo.
 qint64 predictedWorkingSet(const QSize& photo, const QVector<QPair<QString, QString>>& operations,
+    const QString& format = QStringLiteral("JPEG"));
+// The same for steps read once for the run.
+qint64 predictedWorkingSet(const QSize& photo, const QVector<PreparedStep>& steps,
     const QString& format = QStringLiteral("JPEG"));
 
 // The most bytes held while a photo of `photo` pixels, read as a picture of

@@ -38,6 +38,21 @@ QString flowsLocation()
 
 QString flowDocumentText(const FlowMap& flow)
 {
+    return flowDocumentText(flowSnapshot(flow));
+}
+
+FlowSnapshot flowSnapshot(const FlowMap& flow)
+{
+    FlowSnapshot snapshot;
+    for (int position = 0; position < flow.size(); ++position) {
+        if (const BaseNode* node = flow.value(position))
+            snapshot.append({ position, node->name(), node->parametersDocument() });
+    }
+    return snapshot;
+}
+
+QString flowDocumentText(const FlowSnapshot& flow)
+{
     // Written by a stream writer rather than by QDomDocument::toString(),
     // whose attribute order changes from run to run; the layout is the same.
     QString text;
@@ -45,16 +60,12 @@ QString flowDocumentText(const FlowMap& flow)
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(1);
 
-    QDomDocument document { QString() };
     writer.writeStartElement(QStringLiteral("OperationsFlow"));
-    for (int position = 0; position < flow.size(); ++position) {
-        const BaseNode* node = flow.value(position);
-        if (!node)
-            continue;
+    for (const FlowStep& step : flow) {
         writer.writeStartElement(QStringLiteral("Operation"));
-        writer.writeAttribute(QStringLiteral("name"), node->name());
-        writer.writeAttribute(QStringLiteral("index"), QString::number(position));
-        writeElement(writer, node->toDomElement(document));
+        writer.writeAttribute(QStringLiteral("name"), step.name);
+        writer.writeAttribute(QStringLiteral("index"), QString::number(step.position));
+        writeElement(writer, step.parameters.documentElement());
         writer.writeEndElement();
     }
     writer.writeEndElement();

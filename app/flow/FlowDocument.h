@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QDomNode>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 #include "DataUri.h"
 #include "nodes/BaseNode.h"
-
-class QDomDocument;
 
 // The flows folder: the work folder's "Flows/", ending in "/". Every call
 // creates the folders again when they are missing.
@@ -19,6 +19,19 @@ QString flowsLocation();
 // node's "Parameters" element; one element per line, one more space of
 // indent per level, no XML declaration.
 QString flowDocumentText(const FlowMap& flow);
+
+// A flow as the GUI thread takes it for writing elsewhere: each node's
+// position, name and parameters document (BaseNode::parametersDocument),
+// quick to make; the document's text, which takes as long as a logo's data
+// URI is long, is then written by whichever thread holds the copy.
+struct FlowStep {
+    int position = 0;
+    QString name;
+    QDomDocument parameters;
+};
+using FlowSnapshot = QVector<FlowStep>;
+FlowSnapshot flowSnapshot(const FlowMap& flow);
+QString flowDocumentText(const FlowSnapshot& flow);
 
 // One "Operation" of a flow document: the kind's name and the node's
 // "Parameters" element (its first child).

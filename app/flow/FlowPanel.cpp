@@ -13,21 +13,64 @@
 #include "nodes/NodeHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString flowSuffix = QStringLiteral(".flow");
 // A document places at most this many operations.
 const int maxPositions = 100;
+
+// A flow document written whole or not at all: written beside the target
+// and renamed over it at the end, so a failed write never leaves a
+// half-written flow in place of a good one. The rename would put a file in
+// place of a FIFO or device of that name.
+bool writeFlowFile(const QString& path, const QString& text)
+{
+    if (!mayReplaceWithFile(path))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// What a flow file read on a worker gives the GUI thread.
+struct LoadedFlow {
+    bool readable = false;
+    QMap<int, FlowOperation> operations;
+};
+
+LoadedFlow readFlowFile(const QString& path)
+{
+    LoadedFlow loaded;
+    QByteArray bytes;
+    if (readRegularFile(path, maximumFlowFileBytes, bytes) != FileReadStatus::Ok)
+        return loaded;
+    loaded.readable = readFlowDocument(flowFileText(bytes), loaded.operations);
+    // The parser may hand a long text (a logo's data URI) over in pieces,
+    // which reading an element's text joins into a copy: joined here, the
+    // window's thread takes the one piece as it stands.
+    for (FlowOperation& operation : loaded.operations)
+        operation.parameters.normalize();
+    return loaded;
+}
 
 } // namespace
 
@@ -148,7 +191,13 @@ void FlowPanel::layoutPanel(QHBoxLayout* buttonRow)
     layout->addWidget(frame);
 }
 
-FlowPanel::~FlowPanel() = default;
+FlowPanel::~FlowPanel()
+{
+    // A load or save still running tells nobody; the cursor is the
+    // program's, not the panel's.
+    if (busy)
+        QApplication::restoreOverrideCursor();
+}
 
 BaseNode* FlowPanel::addNode(const QString& operationName)
 {
@@ -298,21 +347,43 @@ void FlowPanel::slotGotoPresetsLocation()
 
 bool FlowPanel::saveFlow(const QString& fileName)
 {
-    // Written beside the target and renamed over it at the end, so a failed
-    // write never leaves a half-written flow in place of a good one. The
-    // rename would put a file in place of a FIFO or device of that name.
+    return writeFlowFile(flowsLocation() + fileName, flowDocumentText(flow));
+}
+
+void FlowPanel::saveFlowInBackground(const QString& fileName, std::function<void(bool saved)> done)
+{
+    setBusy(true);
+    // The folder is made here, where the menu finds it too.
     const QString path = flowsLocation() + fileName;
-    if (!mayReplaceWithFile(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = flowDocumentText(flow).toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        setBusy(false);
+        if (done)
+            done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [path, snapshot = flowSnapshot(flow)] { return writeFlowFile(path, flowDocumentText(snapshot)); }));
+}
+
+void FlowPanel::warnUnreadable()
+{
+    QMWidgets::MMessageBox::warning(
+        this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
+}
+
+void FlowPanel::setBusy(bool on)
+{
+    if (busy == on)
+        return;
+    busy = on;
+    // Nothing here may change the flow meanwhile: a load would replace the
+    // change, a save would not hold it, an export would run the old flow.
+    setEnabled(!on);
+    if (on)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 bool FlowPanel::loadFlow(const QString& text)
@@ -321,11 +392,31 @@ bool FlowPanel::loadFlow(const QString& text)
     // not cost the user the flow on screen.
     QMap<int, FlowOperation> operations;
     if (!readFlowDocument(text, operations)) {
-        QMWidgets::MMessageBox::warning(
-            this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
+        warnUnreadable();
         return false;
     }
+    applyOperations(operations);
+    return true;
+}
 
+void FlowPanel::loadFlowFileInBackground(const QString& path)
+{
+    setBusy(true);
+    auto* watcher = new QFutureWatcher<LoadedFlow>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const LoadedFlow loaded = watcher->result();
+        setBusy(false);
+        if (!loaded.readable)
+            warnUnreadable();
+        else
+            applyOperations(loaded.operations);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return readFlowFile(path); }));
+}
+
+void FlowPanel::applyOperations(const QMap<int, FlowOperation>& operations)
+{
     slotNewFavorite();
     int taken = 0;
     for (int position = 0; position < maxPositions && taken < operations.size(); ++position) {
@@ -337,7 +428,6 @@ bool FlowPanel::loadFlow(const QString& text)
             node->loadFromDom(entry->parameters);
     }
     emit flowChanged(flow);
-    return true;
 }
 
 void FlowPanel::updateFavoritesMenu()
@@ -367,20 +457,15 @@ void FlowPanel::updateFavoritesMenu()
 void FlowPanel::slotLoadFavorite()
 {
     auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
+    if (!action || busy)
         return;
-    QByteArray bytes;
-    if (readRegularFile(flowsLocation() + action->text(), maximumFlowFileBytes, bytes)
-        != FileReadStatus::Ok) {
-        QMWidgets::MMessageBox::warning(
-            this, tr("Warning"), tr("Can not read the flow. The current flow is kept."), QMessageBox::Ok);
-        return;
-    }
-    loadFlow(flowFileText(bytes));
+    loadFlowFileInBackground(flowsLocation() + action->text());
 }
 
 void FlowPanel::slotSaveFlow()
 {
+    if (busy)
+        return;
     QString name;
     for (;;) {
         bool ok = false;
@@ -414,12 +499,14 @@ void FlowPanel::slotSaveFlow()
         if (answer != QMessageBox::Yes)
             return;
     }
-    if (!saveFlow(name)) {
-        QMWidgets::MMessageBox::warning(
-            this, tr("Warning"), tr("Can not save the flow \"%1\"").arg(name), QMessageBox::Ok);
-        return;
-    }
-    updateFavoritesMenu();
+    saveFlowInBackground(name, [this, name](bool saved) {
+        if (!saved) {
+            QMWidgets::MMessageBox::warning(
+                this, tr("Warning"), tr("Can not save the flow \"%1\"").arg(name), QMessageBox::Ok);
+            return;
+        }
+        updateFavoritesMenu();
+    });
 }
 
 void FlowPanel::slotDeleteFavorite()

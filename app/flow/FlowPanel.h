@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/FlowDocument.h"
 #include "nodes/BaseNode.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class FavoritesDeleteDlg;
@@ -49,6 +51,16 @@ public:
     // the flow as it was, says so and returns false.
     bool saveFlow(const QString& fileName);
     bool loadFlow(const QString& text);
+    // The same away from the GUI thread, which only takes the nodes'
+    // parameters before and builds the nodes after: a flow with a large
+    // logo is megabytes of text. Meanwhile the panel is disabled and the
+    // cursor busy. The load says what loadFlow says of a document it cannot
+    // read; the save tells `done`, on the GUI thread, whether it wrote the
+    // file (not called when the panel is gone by then).
+    void loadFlowFileInBackground(const QString& path);
+    void saveFlowInBackground(const QString& fileName, std::function<void(bool saved)> done);
+    // A load or save runs.
+    bool isBusy() const { return busy; }
     void updateFavoritesMenu();
 
     const FlowMap& flowMap() const { return flow; }
@@ -87,6 +99,9 @@ private slots:
 
 private:
     void buildTabBar();
+    void setBusy(bool on);
+    void applyOperations(const QMap<int, FlowOperation>& operations);
+    void warnUnreadable();
     QHBoxLayout* buildButtonRow();
     void buildFlowsMenu(QPushButton* flowsButton);
     void layoutPanel(QHBoxLayout* buttonRow);
@@ -100,4 +115,5 @@ private:
     QPushButton* removeButton;
     // A window of its own, made once and reused.
     std::unique_ptr<FavoritesDeleteDlg> deleteDialog;
+    bool busy = false;
 };

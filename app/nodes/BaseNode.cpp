@@ -54,7 +54,7 @@ void BaseNode::setNodeIcon(const QString& name)
     iconLabel->setScaledPixmap(nodeIcon(name));
 }
 
-void BaseNode::finishProcessing(QImage& image)
+void BaseNode::finishProcessing(const QImage& image)
 {
     emit previewChanged(isActive() ? image : disabledImage);
 }
@@ -76,14 +76,38 @@ QDomElement BaseNode::toDomElement(QDomDocument document) const
     return parameters;
 }
 
-QString BaseNode::toXmlString() const
+QDomDocument BaseNode::parametersDocument() const
 {
     // A default-constructed QDomDocument is null, and a null document handed
     // on by value creates its elements in a private copy; naming the (empty)
     // document type makes it real without writing a declaration.
     QDomDocument document { QString() };
     document.appendChild(toDomElement(document));
+    return document;
+}
+
+QString BaseNode::parametersText(const QDomDocument& document)
+{
     return document.toString(1);
+}
+
+QString BaseNode::toXmlString() const
+{
+    return parametersText(parametersDocument());
+}
+
+BaseNode::Operation BaseNode::operation() const
+{
+    return nullptr;
+}
+
+void BaseNode::process(QImage& image)
+{
+    if (isActive()) {
+        if (const Operation apply = operation())
+            image = apply(image);
+    }
+    finishProcessing(image);
 }
 
 void BaseNode::loadParameters(const QDomNode& parameters)

@@ -3,13 +3,12 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFrame>
-#include <QFuture>
 #include <QImage>
 #include <QMap>
 #include <QPixmap>
 #include <QString>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
 
 class QGroupBox;
 class QVBoxLayout;
@@ -47,36 +46,41 @@ public:
     void setNodeIcon(const QString& name);
 
     // Reports the node's output (or the disabled picture for an inactive
-    // node) as its thumbnail; every process() ends with it.
-    void finishProcessing(QImage& image);
+    // node) as its thumbnail; the preview calls it with each node's result.
+    void finishProcessing(const QImage& image);
 
     void loadFromDom(const QDomNode& parameters);
     // `document` must not be a null document (QDomDocument() is one until
     // something is created in it): elements would land in a private copy.
     QDomElement toDomElement(QDomDocument document) const;
+    // The "Parameters" element as a document of its own. Cheap to make on
+    // the GUI thread, since the values' texts are shared rather than copied;
+    // writing it out (parametersText) costs in proportion to those texts
+    // (a logo's data URI: millions of characters), so that is left to the
+    // thread the document is handed to.
+    QDomDocument parametersDocument() const;
+    static QString parametersText(const QDomDocument& document);
     QString toXmlString() const;
 
     virtual void loadParameters(const QDomNode& parameters);
     virtual void saveParameters(QDomElement& parameters, QDomDocument document) const;
-    virtual void process(QImage& image) = 0;
+
+    using Operation = std::function<QImage(const QImage& image)>;
+    // The node's operation with the settings the page shows now. Asked on
+    // the GUI thread, it holds copies of everything it needs and never the
+    // page, so the preview runs it on a thread of its own while the window
+    // goes on. Null: the node leaves the image as it is.
+    virtual Operation operation() const;
+    // Applies operation() on the calling thread when the node is active,
+    // then reports the thumbnail. The preview does not use it: it never
+    // runs a node on the window's thread.
+    void process(QImage& image);
 
 signals:
     void parametersChanged();
     void previewChanged(QImage image);
 
 protected:
-    // Runs one pool task on the global thread pool and waits for it: the
-    // preview hands each node's operation to the pool one at a time, with
-    // copies of the image and the values, so the task shares nothing with
-    // the page.
-    template <typename Function, typename... Args>
-    static QImage runPoolTask(Function function, const Args&... args)
-    {
-        QFuture<QImage> future = QtConcurrent::run(QThreadPool::globalInstance(), function, args...);
-        future.waitForFinished();
-        return future.resultAt(0);
-    }
-
     QVBoxLayout* pageLayout;
 
 private slots:

@@ -30,9 +30,8 @@ CLRNode::CLRNode(QWidget* parent)
     pageLayout->addLayout(layout);
 }
 
-void CLRNode::process(QImage& image)
+BaseNode::Operation CLRNode::operation() const
 {
-    if (isActive())
-        image = MGraphX::replaceHue(image, fromColorWidget->color(), toColorWidget->color());
-    finishProcessing(image);
+    return [from = fromColorWidget->color(), to = toColorWidget->color()](
+               const QImage& image) { return MGraphX::replaceHue(image, from, to); };
 }

@@ -13,7 +13,7 @@ class CLRNode : public BaseNode {
 public:
     explicit CLRNode(QWidget* parent = nullptr);
 
-    void process(QImage& image) override;
+    Operation operation() const override;
 
 private:
     QMWidgets::ColorWidget* fromColorWidget;

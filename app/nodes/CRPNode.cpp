@@ -158,11 +158,9 @@ void CRPNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     settings().write(parameters, document);
 }
 
-void CRPNode::process(QImage& image)
+BaseNode::Operation CRPNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage CRPNode::processXml(const QImage& image, const QString& parametersXml)

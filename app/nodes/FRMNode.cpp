@@ -72,11 +72,9 @@ void FRMNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     settings().write(parameters, document);
 }
 
-void FRMNode::process(QImage& image)
+BaseNode::Operation FRMNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage FRMNode::processXml(const QImage& image, const QString& parametersXml)

@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 // What an entry holds: the picture and the text it came from.
@@ -38,6 +40,19 @@ void LogoCache::setDecoder(Decoder newDecoder)
     decoder = std::move(newDecoder);
     // Waiters and the decoder of an entry still being decoded hold it.
     entries.clear();
+}
+
+int LogoCache::waitingCallers()
+{
+    const QMutexLocker locker(&mutex);
+    return waiting;
+}
+
+void LogoCache::setBounds(int logos, qint64 bytes)
+{
+    const QMutexLocker locker(&mutex);
+    logoLimit = logos;
+    byteLimit = bytes;
 }
 
 LogoCache::EntryPointer LogoCache::entryOf(const QString& dataUri, bool* listed, Decoder* decode)
@@ -80,9 +95,42 @@ QImage LogoCache::logo(const QString& dataUri)
     const EntryPointer entry = entryOf(dataUri, &listed, &decode);
     if (!listed)
         return awaitDecoded(entry);
-    const QImage image = decode(dataUri);
+    return decodeAndPublish(entry, decode);
+}
+
+QImage LogoCache::decodeAndPublish(const EntryPointer& entry, const Decoder& decode)
+{
+    QImage image;
+    try {
+        image = decode(entry->key);
+    } catch (...) {
+        // Whoever waits for this logo must hear of it, or waits for ever.
+        {
+            const QMutexLocker locker(&mutex);
+            entry->failed = true;
+            entry->decoded = true;
+            entries.removeOne(entry);
+        }
+        decodedCondition.wakeAll();
+        return QImage();
+    }
     publish(entry, image);
     return image;
+}
+
+qint64 LogoCache::bytesBeside(const QVector<QImage>& pictures)
+{
+    const QMutexLocker locker(&mutex);
+    qint64 bytes = 0;
+    for (const EntryPointer& entry : qAsConst(entries)) {
+        if (!entry->decoded)
+            continue;
+        const bool counted = std::any_of(pictures.cbegin(), pictures.cend(),
+            [&entry](const QImage& picture) { return picture.cacheKey() == entry->image.cacheKey(); });
+        bytes += counted && !entry->image.isNull() ? entryBytes(entry->key, QImage())
+                                                   : entryBytes(entry->key, entry->image);
+    }
+    return bytes;
 }
 
 void LogoCache::prefetch(const QString& dataUri)
@@ -94,7 +142,7 @@ void LogoCache::prefetch(const QString& dataUri)
         return;
     // The task holds the entry and its key; the pool ends before the cache.
     QtConcurrent::run(&prefetchPool,
-        [this, entry = std::move(entry), decode = std::move(decode)] { publish(entry, decode(entry->key)); });
+        [this, entry = std::move(entry), decode = std::move(decode)] { decodeAndPublish(entry, decode); });
 }
 
 void LogoCache::publish(const EntryPointer& entry, const QImage& image)
@@ -112,8 +160,10 @@ QImage LogoCache::awaitDecoded(const EntryPointer& entry)
 {
     const QMutexLocker locker(&mutex);
     entry->lastUse = ++uses;
+    ++waiting;
     while (!entry->decoded)
         decodedCondition.wait(&mutex);
+    --waiting;
     return entry->image;
 }
 

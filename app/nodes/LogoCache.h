@@ -35,7 +35,9 @@ public:
         Decoder decoder = nullptr, int logoLimit = maximumLogos, qint64 byteLimit = maximumBytes);
 
     // The picture the data URI holds, as MGraphX::imageFromDataUri gives
-    // it (a null image for anything it refuses). Any thread.
+    // it (a null image for anything it refuses). Any thread. A decode that
+    // throws (memory runs out) gives a null image to its caller and to
+    // everyone waiting for it, and is not kept: the next caller tries again.
     QImage logo(const QString& dataUri);
 
     // Starts decoding the data URI on a thread of the cache's own unless it
@@ -46,6 +48,11 @@ public:
     // the window never decodes a logo itself.
     void prefetch(const QString& dataUri);
 
+    // What the kept logos hold, in pictures and texts, leaving out the
+    // pictures among `pictures` (compared by QImage::cacheKey), which the
+    // caller counts itself.
+    qint64 bytesBeside(const QVector<QImage>& pictures);
+
     // The cache that the nodes share.
     static LogoCache& shared();
 
@@ -54,6 +61,12 @@ public:
     // Waits for the prefetches under way; other decodes already running
     // end with the decoder they started with.
     void setDecoder(Decoder decoder);
+    // How many callers wait for a decode under way; for tests.
+    int waitingCallers();
+
+    // Other bounds from now on; for tests, which fill the cache with small
+    // logos. Takes effect at the next decode.
+    void setBounds(int logoLimit, qint64 byteLimit);
 
 private:
     struct Entry {
@@ -62,6 +75,9 @@ private:
         // Under the mutex.
         QImage image;
         bool decoded = false;
+        // The decode threw: waiters get a null image, and the entry is off
+        // the list.
+        bool failed = false;
         quint64 lastUse = 0;
     };
     using EntryPointer = std::shared_ptr<Entry>;
@@ -71,6 +87,8 @@ private:
     EntryPointer entryOf(const QString& dataUri, bool* listed, Decoder* decode);
     QImage awaitDecoded(const EntryPointer& entry);
     void publish(const EntryPointer& entry, const QImage& image);
+    // Runs `decode` and publishes what it gives, or a failure when it throws.
+    QImage decodeAndPublish(const EntryPointer& entry, const Decoder& decode);
     void keepWithinBoundsLocked(const Entry* newest);
 
     QMutex mutex;
@@ -78,8 +96,9 @@ private:
     QVector<EntryPointer> entries;
     Decoder decoder;
     quint64 uses = 0;
-    const int logoLimit;
-    const qint64 byteLimit;
+    int waiting = 0;
+    int logoLimit;
+    qint64 byteLimit;
     // Runs only decodes, which wait for nothing, so a prefetched entry is
     // always filled. Last: it waits for its decodes before the rest goes.
     QThreadPool prefetchPool;

@@ -74,11 +74,9 @@ void MRRNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     settings().write(parameters, document);
 }
 
-void MRRNode::process(QImage& image)
+BaseNode::Operation MRRNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage MRRNode::processXml(const QImage& image, const QString& parametersXml)

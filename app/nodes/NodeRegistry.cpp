@@ -55,6 +55,27 @@ StepFootprint footprint(const QString& name, const QSize& input, const QString& 
     return { input, StepFootprint::pixels(input) };
 }
 
+PreparedStep prepare(const QString& name, const QString& parametersXml)
+{
+    const NodeKind* kind = find(name);
+    if (kind && kind->processXml && kind->prepare)
+        return kind->prepare(parametersXml);
+    PreparedStep step;
+    if (!kind || !kind->processXml) {
+        step.apply = [](const QImage& image) { return image; };
+        step.footprint = [](const QSize& input) { return StepFootprint { input, 0 }; };
+        return step;
+    }
+    step.apply = [process = kind->processXml, parametersXml](
+                     const QImage& image) { return process(image, parametersXml); };
+    step.footprint = [forecast = kind->footprint, parametersXml](const QSize& input) {
+        if (forecast)
+            return forecast(input, parametersXml);
+        return StepFootprint { input, StepFootprint::pixels(input) };
+    };
+    return step;
+}
+
 bool add(const NodeKind& kind)
 {
     if (kind.name.isEmpty() || find(kind.name))

@@ -26,6 +26,19 @@ struct StepFootprint {
     }
 };
 
+// One step of an export with its parameters read once for the whole run:
+// the images and forecasts of the kind's batch and footprint functions with
+// that text, without reading the text again for every photo (a Watermark's
+// text carries its logo as a data URI of millions of characters). Any
+// thread may call both functions at once: they only read what they hold.
+struct PreparedStep {
+    std::function<QImage(const QImage& image)> apply;
+    std::function<StepFootprint(const QSize& input)> footprint;
+    // Pictures decoded from the parameters (a logo), held for as long as
+    // the step is: the export counts them in its memory budget.
+    QVector<QImage> keptPictures;
+};
+
 // One node kind that a flow can name. The operation name is the kind's only
 // key: the options panel's factory, the group-box title, the flow
 // documents' `name` attribute and the export's dispatch all use it, compared
@@ -44,6 +57,11 @@ struct NodeKind {
     // the image state it here; without it a kind is taken to keep the size
     // and hold one converted copy of its input.
     FootprintFunction footprint = nullptr;
+    using Preparer = std::function<PreparedStep(const QString& parametersXml)>;
+    // Kinds whose parameters cost more to read than a few keys read them
+    // here once per run; without it the prepared step hands the text to
+    // processXml and footprint each time.
+    Preparer prepare = nullptr;
 };
 
 // Operation name → node kind, for the factory (GUI thread) and the export
@@ -65,6 +83,11 @@ QImage processXml(
 // carries leaves the image as it is and holds nothing.
 StepFootprint footprint(const QString& name, const QSize& input, const QString& parametersXml);
 
+// The step of the kind `name` with `parametersXml`, read once; a name no
+// kind carries leaves images as they are and holds nothing, as processXml
+// and footprint do.
+PreparedStep prepare(const QString& name, const QString& parametersXml);
+
 // Adds a kind at the end of the table; a name already taken is refused.
 // Only before any export runs (the table is read without a lock).
 bool add(const NodeKind& kind);
@@ -74,8 +97,14 @@ template <class Kind, class = void> struct HasFootprint : std::false_type {
 template <class Kind> struct HasFootprint<Kind, std::void_t<decltype(&Kind::footprint)>> : std::true_type {
 };
 
+template <class Kind, class = void> struct HasPrepare : std::false_type {
+};
+template <class Kind> struct HasPrepare<Kind, std::void_t<decltype(&Kind::prepare)>> : std::true_type {
+};
+
 // The row of a kind class: its `OperationName`, its constructor and its
-// static `processXml`, and its static `footprint` where it has one.
+// static `processXml`, and its static `footprint` and `prepare` where it has
+// them.
 template <class Kind> NodeKind kindOf()
 {
     NodeKind kind;
@@ -84,6 +113,8 @@ template <class Kind> NodeKind kindOf()
     kind.processXml = &Kind::processXml;
     if constexpr (HasFootprint<Kind>::value)
         kind.footprint = &Kind::footprint;
+    if constexpr (HasPrepare<Kind>::value)
+        kind.prepare = &Kind::prepare;
     return kind;
 }
 

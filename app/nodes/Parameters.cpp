@@ -21,7 +21,13 @@ Parameters Parameters::read(const QDomNode& element)
         if (!child.isElement())
             continue;
         const QDomElement entry = child.toElement();
-        parameters.m_entries.append({ entry.tagName(), entry.text() });
+        // An element holding one text, as every value does, shares it:
+        // QDomElement::text() would copy it, and a logo's data URI runs to
+        // millions of characters.
+        const QDomNode only = entry.firstChild();
+        const bool single
+            = !only.isNull() && only.nextSibling().isNull() && (only.isText() || only.isCDATASection());
+        parameters.m_entries.append({ entry.tagName(), single ? only.nodeValue() : entry.text() });
     }
     return parameters;
 }
@@ -154,9 +160,23 @@ QString Parameters::xmlSafe(const QString& text)
         return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
             || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
     };
-    QString safe;
+    // Nearly every text is safe as it stands; it is then handed on shared,
+    // not copied (a logo's data URI runs to millions of characters).
+    int first = 0;
+    while (first < text.size()) {
+        const QChar c = text.at(first);
+        if (c.isHighSurrogate() && first + 1 < text.size() && text.at(first + 1).isLowSurrogate())
+            first += 2;
+        else if (!c.isSurrogate() && allowed(c.unicode()))
+            ++first;
+        else
+            break;
+    }
+    if (first == text.size())
+        return text;
+    QString safe = text.left(first);
     safe.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
+    for (int i = first; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             safe.append(c);

@@ -7,8 +7,10 @@
 #include "nodes/OperationList.h"
 #include "photos/PreviewScale.h"
 
-#include <QCoreApplication>
+#include <QFutureInterface>
 #include <QFutureWatcher>
+#include <QPointer>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,7 +37,8 @@ struct FullSizeJob {
     QImage wholePhoto;
     // Set when the whole photo is still to be read.
     PreviewRenderer::FullSizeReader reader;
-    OperationList operations;
+    // Written out on the worker: a large logo's text takes long.
+    OperationDocuments operations;
     PreviewOptions options;
     std::shared_ptr<std::atomic_bool> cancel;
 };
@@ -61,6 +64,35 @@ QImage flattenedForOutput(const QImage& image, const PreviewOptions& options)
     return flat;
 }
 
+struct PreviewJob {
+    QImage source;
+    // One per node in flow order; null for an inactive node.
+    QVector<BaseNode::Operation> operations;
+    PreviewOptions options;
+    std::shared_ptr<std::atomic_bool> cancel;
+};
+
+// Reports each node's result at the node's place in the job, then the
+// image to publish after the last; a cancelled render stops at its next
+// step.
+void runPreview(const PreviewJob& job, QFutureInterface<QImage>& report)
+{
+    QImage working = job.source;
+    PreviewScale::FullSizeTracker fullSize(working);
+    const bool tracked = PreviewScale::isPreview(working);
+    const int count = job.operations.size();
+    for (int position = 0; position < count && !job.cancel->load(); ++position) {
+        if (const BaseNode::Operation& operation = job.operations.at(position))
+            working = operation(working);
+        if (tracked)
+            fullSize.follow(working);
+        report.reportResult(working, position);
+    }
+    if (!job.cancel->load())
+        report.reportResult(flattenedForOutput(working, job.options), count);
+    report.reportFinished();
+}
+
 // A cancelled render gives back nothing, so what it held is freed here, on
 // its worker.
 FullSizeOutcome runFullSize(const FullSizeJob& job)
@@ -82,7 +114,7 @@ FullSizeOutcome runFullSize(const FullSizeJob& job)
 
     PreviewScale::FullSizeTracker fullSize(working);
     const bool tracked = PreviewScale::isPreview(working);
-    for (const auto& operation : job.operations) {
+    for (const auto& operation : operationTexts(job.operations)) {
         if (cancelled())
             return nothing();
         working = NodeRegistry::processXml(operation.first, working, operation.second);
@@ -116,6 +148,8 @@ PreviewRenderer::~PreviewRenderer()
 {
     if (fullSizeCancel)
         fullSizeCancel->store(true);
+    if (previewCancel)
+        previewCancel->store(true);
 }
 
 void PreviewRenderer::setSourceImage(const QImage& image)
@@ -176,7 +210,7 @@ void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 gene
 {
     FullSizeJob job;
     job.source = source;
-    job.operations = activeOperations(nodes);
+    job.operations = activeOperationDocuments(nodes);
     job.options = options;
     const QSize stated = PreviewScale::fullSize(source);
     const qint64 sourceKey = source.cacheKey();
@@ -220,10 +254,14 @@ void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 gene
 void PreviewRenderer::render()
 {
     const quint64 generation = ++renderGeneration;
-    // Whatever this render is, a full-size one still running is outdated.
+    // Whatever this render is, one still running is outdated.
     if (fullSizeCancel) {
         fullSizeCancel->store(true);
         fullSizeCancel.reset();
+    }
+    if (previewCancel) {
+        previewCancel->store(true);
+        previewCancel.reset();
     }
     const PreviewOptions options = optionsSource();
     if (!options.previewMode) {
@@ -231,32 +269,46 @@ void PreviewRenderer::render()
         return;
     }
 
-    // Pending events run between nodes, and an edit among them starts a new
-    // render from inside this one. That newer render has the current
-    // settings and publishes its own result; this one must not go on to
-    // publish an image made partly with the old settings.
-    const auto superseded = [this, generation] { return generation != renderGeneration; };
-
-    QImage working = previewSource(options);
-    PreviewScale::FullSizeTracker fullSize(working);
-    const bool tracked = PreviewScale::isPreview(working);
-
+    // Each node's operation is taken here with its settings as they stand,
+    // and run on a pool thread: the window neither runs a node nor waits
+    // for one. A render started meanwhile (an edit) stops this one at its
+    // next step, and what this one still hands back is not shown, so the
+    // last image published is a clean render of the current settings.
+    PreviewJob job;
+    job.source = previewSource(options);
+    job.options = options;
+    job.cancel = std::make_shared<std::atomic_bool>(false);
+    QVector<QPointer<BaseNode>> reporting;
     const int count = nodes.size();
     for (int position = 0; position < count; ++position) {
-        QCoreApplication::processEvents();
-        if (superseded())
-            return;
         BaseNode* node = nodes.value(position);
         if (!node)
             continue;
-        node->process(working);
-        if (superseded())
-            return;
-        if (tracked)
-            fullSize.follow(working);
+        job.operations.append(node->isActive() ? node->operation() : BaseNode::Operation());
+        reporting.append(node);
     }
-    QCoreApplication::processEvents();
-    if (superseded())
-        return;
-    emit imageChanged(flattenedForOutput(working, options));
+    previewCancel = job.cancel;
+
+    // Owned by the renderer: a renderer destroyed meanwhile takes the
+    // watcher with it, and what the render still reports reaches nobody.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(
+        watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, reporting, generation](int index) {
+            if (generation != renderGeneration)
+                return;
+            const QImage image = watcher->resultAt(index);
+            if (index < reporting.size()) {
+                if (BaseNode* node = reporting.at(index))
+                    node->finishProcessing(image);
+                return;
+            }
+            previewCancel.reset();
+            emit imageChanged(image);
+        });
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    QFutureInterface<QImage> report;
+    report.reportStarted();
+    watcher->setFuture(report.future());
+    QThreadPool::globalInstance()->start(
+        QRunnable::create([job, report]() mutable { runPreview(job, report); }));
 }

@@ -36,6 +36,11 @@ struct PreviewOptions {
 // the flow and renders the photo through the flow's nodes, publishing the
 // result with imageChanged.
 //
+// The preview runs the nodes' operations (BaseNode::operation, taken with
+// the page's settings when the render starts) one after another on a pool
+// thread, and hands each node's result back to the window as it is done
+// (its thumbnail), then the image: render() returns at once.
+//
 // The full-size render runs on a worker thread: it takes the flow as the
 // export does (names and parameter texts of the active nodes, applied by
 // their batch functions), so it shows what the export writes and never
@@ -74,6 +79,8 @@ public:
     void setOptions(const PreviewOptions& options);
 
     bool isRenderingFullSize() const { return fullSizeCancel != nullptr; }
+    // A preview render is under way: its image is still to come.
+    bool isRenderingPreview() const { return previewCancel != nullptr; }
     // Whether the whole photo read for the full-size view is still held.
     bool holdsFullSizePhoto() const { return !fullSizeSource.isNull(); }
 
@@ -114,10 +121,12 @@ private:
     qint64 cachedSourceKey = 0;
     int cachedEdge = -1;
 
-    // Counts started renders, so that a render started from inside a
-    // running one makes the outer one stand down instead of publishing a
-    // result mixed from old and new settings.
+    // Counts started renders, so that a render started while another
+    // runs makes the earlier one stand down instead of publishing a result
+    // made with the old settings.
     quint64 renderGeneration = 0;
     // Set to stop the running full-size render; null when none runs.
     std::shared_ptr<std::atomic_bool> fullSizeCancel;
+    // The same for the preview's render.
+    std::shared_ptr<std::atomic_bool> previewCancel;
 };

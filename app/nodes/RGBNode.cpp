@@ -57,11 +57,9 @@ void RGBNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     settings().write(parameters, document);
 }
 
-void RGBNode::process(QImage& image)
+BaseNode::Operation RGBNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage RGBNode::processXml(const QImage& image, const QString& parametersXml)

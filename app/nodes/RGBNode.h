@@ -15,7 +15,7 @@ public:
 
     void loadParameters(const QDomNode& parameters) override;
     void saveParameters(QDomElement& parameters, QDomDocument document) const override;
-    void process(QImage& image) override;
+    Operation operation() const override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
 

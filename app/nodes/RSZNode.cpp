@@ -251,11 +251,9 @@ void RSZNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     saved.write(parameters, document);
 }
 
-void RSZNode::process(QImage& image)
+BaseNode::Operation RSZNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage RSZNode::processXml(const QImage& image, const QString& parametersXml)

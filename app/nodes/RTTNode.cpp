@@ -64,11 +64,9 @@ void RTTNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     current.write(parameters, document);
 }
 
-void RTTNode::process(QImage& image)
+BaseNode::Operation RTTNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, current);
-    finishProcessing(image);
+    return [settings = current](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage RTTNode::processXml(const QImage& image, const QString& parametersXml)

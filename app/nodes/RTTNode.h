@@ -16,7 +16,7 @@ public:
 
     void loadParameters(const QDomNode& parameters) override;
     void saveParameters(QDomElement& parameters, QDomDocument document) const override;
-    void process(QImage& image) override;
+    Operation operation() const override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
     // The size the step gives an image of `input` and what it holds on the

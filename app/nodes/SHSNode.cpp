@@ -18,9 +18,7 @@ SHSNode::SHSNode(QWidget* parent)
     form->addRow(tr("Sharpness:"), sharpnessSlider);
 }
 
-void SHSNode::process(QImage& image)
+BaseNode::Operation SHSNode::operation() const
 {
-    if (isActive())
-        image = MGraphX::edgeDetect(image);
-    finishProcessing(image);
+    return [](const QImage& image) { return MGraphX::edgeDetect(image); };
 }

@@ -13,7 +13,7 @@ class SHSNode : public BaseNode {
 public:
     explicit SHSNode(QWidget* parent = nullptr);
 
-    void process(QImage& image) override;
+    Operation operation() const override;
 
 private:
     QMWidgets::ComboSlider* sharpnessSlider;

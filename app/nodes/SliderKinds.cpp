@@ -213,9 +213,8 @@ void SliderNode::saveParameters(QDomElement& parameters, QDomDocument document) 
     kind.write(settings(), parameters, document);
 }
 
-void SliderNode::process(QImage& image)
+BaseNode::Operation SliderNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(kind.operation, image, settings());
-    finishProcessing(image);
+    return
+        [apply = kind.operation, values = settings()](const QImage& image) { return apply(image, values); };
 }

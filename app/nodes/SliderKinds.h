@@ -48,7 +48,7 @@ public:
 
     void loadParameters(const QDomNode& parameters) override;
     void saveParameters(QDomElement& parameters, QDomDocument document) const override;
-    void process(QImage& image) override;
+    Operation operation() const override;
 
     QVector<int> settings() const;
     void setSettings(const QVector<int>& values);

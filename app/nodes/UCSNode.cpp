@@ -87,11 +87,9 @@ void UCSNode::saveParameters(QDomElement& parameters, QDomDocument document) con
     settings().write(parameters, document);
 }
 
-void UCSNode::process(QImage& image)
+BaseNode::Operation UCSNode::operation() const
 {
-    if (isActive())
-        image = runPoolTask(&Settings::apply, image, settings());
-    finishProcessing(image);
+    return [settings = settings()](const QImage& image) { return Settings::apply(image, settings); };
 }
 
 QImage UCSNode::processXml(const QImage& image, const QString& parametersXml)

@@ -658,17 +658,11 @@ void WMRNode::setSettings(const WMRParams& params)
     directions->setDirection(params.position);
 }
 
-void WMRNode::process(QImage& image)
+BaseNode::Operation WMRNode::operation() const
 {
-    if (isActive()) {
-        const WMRParams params = settings();
-        // The pool task may run on this thread (a wait takes over a task
-        // not yet started): the logo is decoded on one of the cache's own.
-        if (params.kind == 1 && params.logoPending)
-            LogoCache::shared().prefetch(params.imageData);
-        image = runPoolTask(&WMRParams::apply, image, params);
-    }
-    finishProcessing(image);
+    // A logo still to be decoded is decoded where the operation runs, or
+    // taken from the logo cache.
+    return [params = settings()](const QImage& image) { return WMRParams::apply(image, params); };
 }
 
 QImage WMRNode::processXml(const QImage& image, const QString& parametersXml)

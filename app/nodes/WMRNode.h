@@ -94,6 +94,8 @@ public:
         static QImage apply(const QImage& image, const WMRParams& params);
         // `logo`, or the picture `imageData` holds while that is pending.
         QImage decodedLogo() const;
+        // What the step holds for an image of `input` size besides it.
+        static StepFootprint footprint(const QSize& input, const WMRParams& params);
     };
 
     // The page's settings value.
@@ -111,12 +113,15 @@ public:
 
     void loadParameters(const QDomNode& parameters) override;
     void saveParameters(QDomElement& parameters, QDomDocument document) const override;
-    void process(QImage& image) override;
+    Operation operation() const override;
 
     static QImage processXml(const QImage& image, const QString& parametersXml);
     // The size the step gives an image of `input` and what it holds on the
     // way, before any pixel is decoded.
     static StepFootprint footprint(const QSize& input, const QString& parametersXml);
+    // The step read once for a run, its logo decoded once and kept by the
+    // step: no photo reads the data URI again or waits for the logo cache.
+    static PreparedStep prepare(const QString& parametersXml);
 
     // Paints the watermark on `image` in place and returns it, or returns a
     // null image when the watermark could not be drawn. What it keeps

@@ -676,31 +676,54 @@ QImage WMRNode::builtInLogo()
     return logo;
 }
 
+StepFootprint WMRNode::WMRParams::footprint(const QSize& size, const WMRParams& params)
+{
+    // The photo is painted on a copy of its own.
+    StepFootprint footprint { size, 0 };
+    if (size.isEmpty())
+        return footprint;
+    if (params.kind == 0 && !params.text.isEmpty()) {
+        footprint.temporaryPixels = textStampPixelLimit;
+    } else if (params.kind == 1) {
+        const QImage logo = params.decodedLogo();
+        if (logo.isNull())
+            return footprint;
+        // The scaler and the painter read a premultiplied copy of a logo
+        // with alpha.
+        footprint.temporaryPixels = StepFootprint::pixels(logo.size());
+        if (!params.expand) {
+            const LogoPlacement placement = placeLogo(size, logo.size(), params, 1.0);
+            if (!placement.visible.isEmpty() && placement.scaledWhole)
+                footprint.temporaryPixels += StepFootprint::pixels(placement.box.size());
+        }
+    }
+    return footprint;
+}
+
 StepFootprint WMRNode::footprint(const QSize& input, const QString& parametersXml)
 {
-    return NodeSettings::footprintText<WMRParams>(
-        input, parametersXml, [](const QSize& size, const WMRParams& params) {
-            // The photo is painted on a copy of its own.
-            StepFootprint footprint { size, 0 };
-            if (size.isEmpty())
-                return footprint;
-            if (params.kind == 0 && !params.text.isEmpty()) {
-                footprint.temporaryPixels = textStampPixelLimit;
-            } else if (params.kind == 1) {
-                const QImage logo = params.decodedLogo();
-                if (logo.isNull())
-                    return footprint;
-                // The scaler and the painter read a premultiplied copy of a logo
-                // with alpha.
-                footprint.temporaryPixels = StepFootprint::pixels(logo.size());
-                if (!params.expand) {
-                    const LogoPlacement placement = placeLogo(size, logo.size(), params, 1.0);
-                    if (!placement.visible.isEmpty() && placement.scaledWhole)
-                        footprint.temporaryPixels += StepFootprint::pixels(placement.box.size());
-                }
-            }
-            return footprint;
-        });
+    return NodeSettings::footprintText<WMRParams>(input, parametersXml, &WMRParams::footprint);
+}
+
+PreparedStep WMRNode::prepare(const QString& parametersXml)
+{
+    PreparedStep step;
+    Parameters parameters;
+    if (!Parameters::parse(parametersXml, parameters)) {
+        // As processXml and footprint take text that is no XML.
+        step.apply = [](const QImage&) { return QImage(); };
+        step.footprint = [](const QSize&) { return StepFootprint { QSize(0, 0), 0 }; };
+        return step;
+    }
+    WMRParams params = WMRParams::read(parameters, WMRParams::batchDefaults());
+    if (params.kind == 1 && params.logoPending) {
+        params.logo = params.decodedLogo();
+        params.logoPending = false;
+        step.keptPictures.append(params.logo);
+    }
+    step.apply = [params](const QImage& image) { return WMRParams::apply(image, params); };
+    step.footprint = [params](const QSize& input) { return WMRParams::footprint(input, params); };
+    return step;
 }
 
 QImage WMRNode::drawWatermark(QImage& image, const WMRParams& params)

@@ -116,9 +116,10 @@ ExportSettings Representor::exportSettings()
 
 void Representor::slotRunBatchClicked()
 {
-    // The export takes only names and parameter texts: its thread never
-    // touches a node widget.
-    const OperationList operations = optionsPanel ? activeOperations(optionsPanel->nodes()) : OperationList();
+    // The export takes only names and parameters: its thread never touches
+    // a node widget, and writes the parameters out itself.
+    const OperationDocuments operations
+        = optionsPanel ? activeOperationDocuments(optionsPanel->nodes()) : OperationDocuments();
     if (!batchDialog->startBatch(operations, exportSettings()))
         return;
     batchDialog->exec();

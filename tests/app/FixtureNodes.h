@@ -89,11 +89,9 @@ public:
         Parameters::append(parameters, document, QStringLiteral("Label"), m_values.label);
     }
 
-    void process(QImage& image) override
+    Operation operation() const override
     {
-        if (isActive())
-            image = runPoolTask(&addRed, image, m_values.amount);
-        finishProcessing(image);
+        return [amount = m_values.amount](const QImage& image) { return addRed(image, amount); };
     }
 
     static Values batchValues(const QString& parametersXml)
@@ -126,7 +124,6 @@ public:
     {
     }
 
-    void process(QImage& image) override { finishProcessing(image); }
     static QImage processXml(const QImage& image, const QString&) { return image; }
 };
 
@@ -152,9 +149,9 @@ inline HoldGate& holdGate()
     return gate;
 }
 
-// A kind whose batch function waits at the gate. The live preview (process)
-// passes the image through, so only a render through the batch functions,
-// as the full-size view makes it, is held.
+// A kind whose batch function waits at the gate. The live preview's
+// operation passes the image through, so only a render through the batch
+// functions, as the full-size view makes it, is held.
 class HoldNode : public BaseNode {
 public:
     static constexpr const char* OperationName = "Hold";
@@ -164,7 +161,6 @@ public:
     {
     }
 
-    void process(QImage& image) override { finishProcessing(image); }
     static QImage processXml(const QImage& image, const QString&)
     {
         operationThread().storeRelaxed(QThread::currentThread());

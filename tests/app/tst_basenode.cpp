@@ -20,7 +20,7 @@ private slots:
     void domElementGoesIntoTheCallersDocument();
     void clickOnCheckMarkAsksForOneRender();
     void loadingActiveIsSilent();
-    void activeNodeRunsOnThePoolAndReportsItsOutput();
+    void activeNodeAppliesItsOperationAndReportsItsOutput();
     void inactiveNodeLeavesImageAndReportsDisabledPicture();
     void iconTable_data();
     void iconTable();
@@ -126,18 +126,16 @@ void TestBaseNode::loadingActiveIsSilent()
     QCOMPARE(changes.count(), 0);
 }
 
-void TestBaseNode::activeNodeRunsOnThePoolAndReportsItsOutput()
+void TestBaseNode::activeNodeAppliesItsOperationAndReportsItsOutput()
 {
     FixtureNode node;
     QSignalSpy previews(&node, &BaseNode::previewChanged);
-    Fixture::operationThread().storeRelaxed(nullptr);
 
+    // The preview runs the operation on a thread of its own (the renderer's
+    // tests); process() applies it where it is called.
     QImage image = sample();
     node.process(image);
 
-    QThread* worker = Fixture::operationThread().loadRelaxed();
-    QVERIFY(worker);
-    QVERIFY(worker != QThread::currentThread());
     GW_COMPARE_IMAGES(image, Fixture::addRed(sample(), 5), 0);
     QCOMPARE(previews.count(), 1);
     GW_COMPARE_IMAGES(previews.first().first().value<QImage>(), image, 0);

@@ -9,6 +9,7 @@
 #include "batch/BatchWorker.h"
 #include "batch/OutputWriting.h"
 #include "batch/PhotoWorkingSet.h"
+#include "nodes/LogoCache.h"
 #include "nodes/NodeRegistry.h"
 
 #include <QBuffer>
@@ -135,6 +136,37 @@ QImage keepTenth(const QImage& image, const QString&)
 StepFootprint tenthFootprint(const QSize& input, const QString&)
 {
     return { QSize(qMax(1, input.width() / 10), qMax(1, input.height() / 10)), 0 };
+}
+
+// A kind that reads its parameters once per run: its step keeps a tenth
+// of the photo, as "Test: tenth" does, and counts what it is asked.
+const QString preparedName = QStringLiteral("Test: prepared");
+std::atomic<int> preparations { 0 };
+std::atomic<int> textReads { 0 };
+std::atomic<int> preparedApplies { 0 };
+
+PreparedStep prepareTenth(const QString& parametersXml)
+{
+    ++preparations;
+    PreparedStep step;
+    step.apply = [parametersXml](const QImage& image) {
+        ++preparedApplies;
+        return keepTenth(image, parametersXml);
+    };
+    step.footprint = [parametersXml](const QSize& input) { return tenthFootprint(input, parametersXml); };
+    return step;
+}
+
+QImage readTenthEachTime(const QImage& image, const QString& parametersXml)
+{
+    ++textReads;
+    return keepTenth(image, parametersXml);
+}
+
+StepFootprint forecastTenthEachTime(const QSize& input, const QString& parametersXml)
+{
+    ++textReads;
+    return tenthFootprint(input, parametersXml);
 }
 
 const QString gateName = QStringLiteral("Test: gate");
@@ -395,10 +427,53 @@ private slots:
         tenth.processXml = &keepTenth;
         tenth.footprint = &tenthFootprint;
         QVERIFY(NodeRegistry::add(tenth));
+        NodeKind prepared;
+        prepared.name = preparedName;
+        prepared.processXml = &readTenthEachTime;
+        prepared.footprint = &forecastTenthEachTime;
+        prepared.prepare = &prepareTenth;
+        QVERIFY(NodeRegistry::add(prepared));
+    }
+
+    void stepsAreReadOncePerRun_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("inFlight");
+        QTest::newRow("one photo, one step") << 1 << 1 << 1;
+        QTest::newRow("six photos, two steps, one at a time") << 6 << 2 << 1;
+        QTest::newRow("six photos, two steps, in parallel") << 6 << 2 << 4;
+    }
+    // Each step's parameters (a logo's data URI among them) are read once
+    // for the run, not by every photo's forecast and step.
+    void stepsAreReadOncePerRun()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, steps);
+        QFETCH(int, inFlight);
+        preparations = 0;
+        textReads = 0;
+        preparedApplies = 0;
+        Run run;
+        QStringList paths;
+        for (int i = 0; i < photos; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i), noise(200, 100, quint32(i)));
+        run.worker.setMaximumPhotosInFlight(inFlight);
+        run.start(paths, Operations(steps, qMakePair(preparedName, parameters(key("Left", "1")))));
+
+        QCOMPARE(run.written().size(), photos);
+        QCOMPARE(preparations.load(), steps);
+        QCOMPARE(textReads.load(), 0);
+        QCOMPARE(preparedApplies.load(), photos * steps);
+        const QSize expected = steps == 1 ? QSize(20, 10) : QSize(2, 1);
+        QCOMPARE(run.output(QStringLiteral("p0.png")).size(), expected);
     }
 
     void init()
     {
+        // The logos the cache keeps count against the budget: none kept
+        // from an earlier test.
+        LogoCache::shared().setDecoder(nullptr);
         gateBegun = 0;
         gateOpen = true;
         heldWidth = 0;

@@ -550,6 +550,7 @@ void TestEndToEnd::buildFlowFromDocumentAndPanel()
     QAction* holiday = menuAction(menu, QStringLiteral("holiday.flow"));
     QVERIFY2(holiday, "the flows menu lists the documents of the flows folder");
     holiday->trigger();
+    QTRY_VERIFY(!flowPanel()->isBusy());
 
     // The unknown operation gives no node, and the positions close up.
     QCOMPARE(flowPanel()->nodeNames(), flowNames.mid(0, 6));
@@ -618,6 +619,8 @@ void TestEndToEnd::saveAndReloadFlow()
 
     const QString saved = GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/My flow.flow");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 10000);
+    // Written on a worker; the menu lists it once the save has ended.
+    QTRY_VERIFY(!flowPanel()->isBusy());
     QDomDocument document;
     QVERIFY(document.setContent(bytesOf(saved)));
     QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
@@ -647,6 +650,7 @@ void TestEndToEnd::saveAndReloadFlow()
     QAction* mine = menuAction(menu, QStringLiteral("My flow.flow"));
     QVERIFY2(mine, "the menu lists the saved flow");
     mine->trigger();
+    QTRY_VERIFY(!flowPanel()->isBusy());
     QCOMPARE(flowPanel()->nodeNames(), flowNames);
     QStringList after;
     for (BaseNode* node : flowPanel()->flowMap())

@@ -194,6 +194,9 @@ QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, Modal
         QMetaObject::invokeMethod(inputDialog, cancel ? "reject" : "accept");
     });
     flow->saveFlowAction()->trigger();
+    // The file is written on a worker; what the end says comes after.
+    if (!QTest::qWaitFor([flow] { return !flow->isBusy(); }, 60000))
+        return QStringLiteral("<save never ended>");
     if (!input.answered())
         return QStringLiteral("<no name asked>");
     if (!box)
@@ -231,6 +234,8 @@ private slots:
     void existingNameAsksToOverwrite();
     void failedSaveSaysSo_data();
     void failedSaveSaysSo();
+    void loadAndSaveLeaveTheWindowFree_data();
+    void loadAndSaveLeaveTheWindowFree();
     void saveKeepsSpecialFiles();
     void favouritesMenuAndDeleteList();
     void deleteFavourite_data();
@@ -298,7 +303,7 @@ void TestFlowDocuments::savedDocumentLayout()
 
 void TestFlowDocuments::emptyFlowDocument()
 {
-    QCOMPARE(flowDocumentText({}), QStringLiteral("<OperationsFlow/>\n"));
+    QCOMPARE(flowDocumentText(FlowMap()), QStringLiteral("<OperationsFlow/>\n"));
 }
 
 void TestFlowDocuments::roundTripKeepsEveryNode()
@@ -466,6 +471,7 @@ void TestFlowDocuments::unreadableFavouriteKeepsFlow()
         QVERIFY(entry);
         ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
         entry->trigger();
+        QTRY_VERIFY(!panels.flow->isBusy());
         QVERIFY2(box.answered(), qPrintable(name));
         QVERIFY(box.seenText().contains(QStringLiteral("Can not read the flow")));
         QCOMPARE(panels.flow->flowMap(), before);
@@ -500,6 +506,7 @@ void TestFlowDocuments::favouriteBeyondAnyFlowKeepsFlow()
     QVERIFY(entry);
     ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
     entry->trigger();
+    QTRY_VERIFY(!panels.flow->isBusy());
     QVERIFY(box.answered());
     QVERIFY2(box.seenText().contains(QStringLiteral("Can not read the flow")), qPrintable(box.seenText()));
     QCOMPARE(panels.flow->flowMap(), before);
@@ -526,6 +533,7 @@ void TestFlowDocuments::menuListsTheFolderAsItIsWhenOpened()
     QVERIFY(entry);
     menu->hide();
     entry->trigger();
+    QTRY_VERIFY(!panels.flow->isBusy());
     QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 7 });
 }
 
@@ -704,6 +712,59 @@ void TestFlowDocuments::failedSaveSaysSo_data()
     QTest::newRow("symlink to a FIFO") << "link to fifo" << int(S_IFLNK) << int(S_IFIFO);
 }
 
+void TestFlowDocuments::loadAndSaveLeaveTheWindowFree_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("load a flow") << "load" << true;
+    QTest::newRow("load a file that is no flow") << "load" << false;
+    QTest::newRow("save") << "save" << true;
+    QTest::newRow("save onto a folder") << "save" << false;
+}
+
+// A flow is read and written away from the window's thread: the panel shows
+// it works and takes no change meanwhile, and the outcome comes after.
+void TestFlowDocuments::loadAndSaveLeaveTheWindowFree()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, succeeds);
+    writeFile(flowsFolder() + QStringLiteral("in.flow"),
+        succeeds ? (QStringLiteral("<OperationsFlow>") + fixtureOperation("0", 9)
+            + QStringLiteral("</OperationsFlow>"))
+                       .toUtf8()
+                 : QByteArray("\x89PNG not a flow"));
+    if (!succeeds)
+        QVERIFY(QDir().mkpath(flowsFolder() + QStringLiteral("out.flow")));
+    Panels panels;
+    addNode(panels.flow, QStringLiteral("Fixture"), { { QStringLiteral("Amount"), QStringLiteral("3") } });
+
+    std::unique_ptr<ModalResponder> box;
+    int saved = -1;
+    if (action == QLatin1String("load")) {
+        if (!succeeds)
+            box = std::make_unique<ModalResponder>(ModalResponder::clickButton(QMessageBox::Ok));
+        favouriteAction(panels.flow->flowsMenu(), QStringLiteral("in.flow"))->trigger();
+    } else {
+        panels.flow->saveFlowInBackground(QStringLiteral("out.flow"), [&saved](bool ok) { saved = ok; });
+    }
+    QVERIFY(panels.flow->isBusy());
+    QVERIFY(!panels.flow->isEnabled());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 3 });
+
+    QTRY_VERIFY(!panels.flow->isBusy());
+    QVERIFY(panels.flow->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    if (action == QLatin1String("load")) {
+        QCOMPARE(fixtureAmounts(panels.flow), QList<int> { succeeds ? 9 : 3 });
+        QCOMPARE(box != nullptr && box->answered(), !succeeds);
+    } else {
+        QCOMPARE(saved, int(succeeds));
+        QCOMPARE(QFileInfo(flowsFolder() + QStringLiteral("out.flow")).isFile(), succeeds);
+    }
+}
+
 void TestFlowDocuments::failedSaveSaysSo()
 {
     QFETCH(QString, inTheWay);
@@ -773,6 +834,7 @@ void TestFlowDocuments::favouritesMenuAndDeleteList()
         (QStringLiteral("<OperationsFlow>") + fixtureOperation("0", 42) + QStringLiteral("</OperationsFlow>"))
             .toUtf8());
     favouriteAction(panels.flow->flowsMenu(), QStringLiteral("b.flow"))->trigger();
+    QTRY_VERIFY(!panels.flow->isBusy());
     QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 42 });
 }
 

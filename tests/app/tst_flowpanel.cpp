@@ -299,6 +299,7 @@ void TestFlowPanel::tabsShowEachNodesOutput()
 
     const QImage photo = opaqueImage(40, 30);
     panels.options->setSourceImage(photo);
+    QTRY_VERIFY(!panels.options->renderer()->isRenderingPreview());
 
     const QImage afterFirst = Fixture::addRed(photo, 5);
     const QImage afterSecond = Fixture::addRed(afterFirst, 20);
@@ -309,6 +310,7 @@ void TestFlowPanel::tabsShowEachNodesOutput()
 
     // After a move, each label still shows its own node's output.
     panels.flow->nodesTabBar()->moveTab(0, 1);
+    QTRY_VERIFY(!panels.options->renderer()->isRenderingPreview());
     const QImage secondFirst = Fixture::addRed(photo, 20);
     QCOMPARE(panels.flow->tabLabel(second)->previewPixmap().toImage().convertToFormat(QImage::Format_ARGB32),
         secondFirst);

@@ -13,6 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
+#include <new>
+
 namespace {
 
 // A small logo told apart by `seed`. As a BMP every such logo's text has the
@@ -29,7 +31,8 @@ QString logoText(int seed)
 }
 
 // Decodes as the program does, counting the decodes of each text; the
-// decode of the text `held` waits until release().
+// decode of the text `held` waits until release(), and the next decode of
+// the text `failing` throws as an allocation that fails.
 class Decoder {
 public:
     QImage decode(const QString& text)
@@ -40,6 +43,10 @@ public:
             changed.wakeAll();
             while (text == held)
                 changed.wait(&mutex);
+            if (text == failing) {
+                failing.clear();
+                throw std::bad_alloc();
+            }
         }
         return MGraphX::imageFromDataUri(text);
     }
@@ -53,6 +60,12 @@ public:
     {
         QMutexLocker locker(&mutex);
         held = text;
+    }
+
+    void failOnce(const QString& text)
+    {
+        QMutexLocker locker(&mutex);
+        failing = text;
     }
 
     void release()
@@ -85,6 +98,7 @@ private:
     QWaitCondition changed;
     QMap<QString, int> counts;
     QString held;
+    QString failing;
 };
 
 // Releases a held decode and waits for the pool's tasks, whatever the
@@ -117,6 +131,8 @@ private slots:
     void boundsKeepTheLatestLogos_data();
     void boundsKeepTheLatestLogos();
     void anotherLogoDoesNotWaitForAHeldDecode();
+    void throwingDecodeEndsEveryWait_data();
+    void throwingDecodeEndsEveryWait();
 };
 
 void TestLogoCache::eachLogoDecodedOnce_data()
@@ -230,6 +246,49 @@ void TestLogoCache::anotherLogoDoesNotWaitForAHeldDecode()
     }
     QCOMPARE(decoder.count(first), 1);
     QCOMPARE(decoder.count(second), 1);
+}
+
+void TestLogoCache::throwingDecodeEndsEveryWait_data()
+{
+    QTest::addColumn<bool>("prefetched");
+    QTest::newRow("decoded for a caller") << false;
+    QTest::newRow("prefetched") << true;
+}
+
+// A decode that runs out of memory gives every caller waiting for it a null
+// image, not a wait without end, and the next caller decodes afresh.
+void TestLogoCache::throwingDecodeEndsEveryWait()
+{
+    QFETCH(bool, prefetched);
+    const QString text = logoText(1);
+    Decoder decoder;
+    decoder.hold(text);
+    decoder.failOnce(text);
+    LogoCache cache(decoder.function());
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const Finish finish(decoder, pool);
+
+    QVector<QFuture<QImage>> callers;
+    if (prefetched)
+        cache.prefetch(text);
+    else
+        callers.append(QtConcurrent::run(&pool, [&cache, text] { return cache.logo(text); }));
+    QVERIFY(decoder.awaitStart(text));
+    for (int waiter = 0; waiter < 3; ++waiter)
+        callers.append(QtConcurrent::run(&pool, [&cache, text] { return cache.logo(text); }));
+    QTRY_COMPARE_WITH_TIMEOUT(cache.waitingCallers(), 3, 60000);
+    decoder.release();
+    // The bound only ends a test that would otherwise hang.
+    for (const QFuture<QImage>& caller : qAsConst(callers))
+        QTRY_VERIFY_WITH_TIMEOUT(caller.isFinished(), 60000);
+    for (const QFuture<QImage>& caller : qAsConst(callers))
+        QVERIFY(caller.result().isNull());
+    QCOMPARE(decoder.count(text), 1);
+
+    const QString diff = GwTest::exactImageCompare(cache.logo(text), MGraphX::imageFromDataUri(text));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QCOMPARE(decoder.count(text), 2);
 }
 
 GW_TEST_MAIN(TestLogoCache)

@@ -324,6 +324,7 @@ void TestMainPage::dropFromFirstWindowShowsPageAndArmsReminder()
     QCOMPARE(CommonData::instance()->urls(), photos.urls);
     QCOMPARE(CommonData::instance()->model()->rowCount(), 2);
     QCOMPARE(CommonData::instance()->currentIndex(), 0);
+    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
     QVERIFY(rendered.count() >= 1);
     QCOMPARE(rendered.last().at(0).value<QImage>().size(), QSize(40, 30));
     QCOMPARE(probeApp()->reminderInterval(), 2);
@@ -356,6 +357,7 @@ void TestMainPage::settingsRenderOnlyWhenAccepted()
         page.flowEditor()->findChild<QPushButton*>(QStringLiteral("ExportSettingsButton")), Qt::LeftButton);
     QVERIFY(responder.answered());
     QCOMPARE(responder.dialog().isNull(), true); // destroyed when the slot returned
+    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
     QCOMPARE(rendered.count(), renders);
 }
 

@@ -46,10 +46,9 @@ public:
     {
         return image.scaled(image.width() / 2, image.height() / 2);
     }
-    void process(QImage& image) override
+    Operation operation() const override
     {
-        image = processXml(image, QString());
-        finishProcessing(image);
+        return [](const QImage& image) { return processXml(image, {}); };
     }
 };
 
@@ -72,10 +71,9 @@ public:
         }
         return turned;
     }
-    void process(QImage& image) override
+    Operation operation() const override
     {
-        image = processXml(image, QString());
-        finishProcessing(image);
+        return [](const QImage& image) { return processXml(image, {}); };
     }
 };
 
@@ -89,11 +87,13 @@ public:
     {
     }
     static QImage processXml(const QImage& image, const QString&) { return image.scaled(70, 50); }
-    void process(QImage& image) override
+    Operation operation() const override
     {
-        image = processXml(image, QString());
-        image.setText(OrigSize, QStringLiteral("800x600"));
-        finishProcessing(image);
+        return [](const QImage& image) {
+            QImage result = processXml(image, QString());
+            result.setText(OrigSize, QStringLiteral("800x600"));
+            return result;
+        };
     }
 };
 
@@ -111,10 +111,70 @@ public:
         lastProbe = { image.size(), image.text(OrigSize), image.cacheKey() };
         return image;
     }
-    void process(QImage& image) override
+    Operation operation() const override
     {
-        lastProbe = { image.size(), image.text(OrigSize), image.cacheKey() };
-        finishProcessing(image);
+        return [](const QImage& image) { return processXml(image, {}); };
+    }
+};
+
+// The preview renders on a pool thread and hands its image back later.
+#define WAIT_FOR_PREVIEW(panel) QTRY_VERIFY(!(panel).renderer()->isRenderingPreview())
+
+// The threads the preview ran ThreadNode operations on, in order.
+struct ThreadLog {
+    QMutex mutex;
+    QVector<QThread*> threads;
+    // When set, each operation waits here until the test lets it go.
+    bool hold = false;
+    QSemaphore entered;
+    QSemaphore open;
+    QAtomicInt left;
+
+    void reset()
+    {
+        const QMutexLocker locker(&mutex);
+        threads.clear();
+        hold = false;
+        entered.tryAcquire(entered.available());
+        open.tryAcquire(open.available());
+        left.storeRelaxed(0);
+    }
+    QVector<QThread*> seen()
+    {
+        const QMutexLocker locker(&mutex);
+        return threads;
+    }
+};
+ThreadLog threadLog;
+
+// Records the thread its operation runs on, and may hold it there: a node
+// slower than the window can wait for.
+class ThreadNode : public BaseNode {
+public:
+    static constexpr const char* OperationName = "Thread";
+    explicit ThreadNode(QWidget* parent = nullptr)
+        : BaseNode(QString::fromUtf8(OperationName), parent)
+    {
+    }
+    static QImage processXml(const QImage& image, const QString&) { return image; }
+    Operation operation() const override
+    {
+        return [](const QImage& image) {
+            bool hold = false;
+            {
+                const QMutexLocker locker(&threadLog.mutex);
+                threadLog.threads.append(QThread::currentThread());
+                hold = threadLog.hold;
+            }
+            if (hold) {
+                threadLog.entered.release();
+                // A bound, so that a render waited for on the wrong thread
+                // fails the test instead of hanging it.
+                threadLog.open.tryAcquire(1, 5000);
+                threadLog.left.ref();
+            }
+            return image;
+        };
     }
 };
 
@@ -177,6 +237,9 @@ private slots:
     void fullSizeRenderRunsOffTheGuiThread();
     void fullSizeRenderNoLongerWantedPublishesNothing_data();
     void fullSizeRenderNoLongerWantedPublishesNothing();
+    void previewRunsNoNodeOnTheGuiThread_data();
+    void previewRunsNoNodeOnTheGuiThread();
+    void slowNodeLeavesTheWindowFree();
 
 private:
     static FlowMap buildFlow(NodesOptionsPanel& panel, const QStringList& names);
@@ -191,6 +254,7 @@ void TestNodesOptionsPanel::initTestCase()
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<StateSizeNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>()));
     QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<HoldNode>()));
+    QVERIFY(NodeRegistry::add(NodeRegistry::kindOf<ThreadNode>()));
     QVERIFY(!NodeRegistry::add(NodeRegistry::kindOf<ProbeNode>())); // one kind per name
     // The offscreen screen is 800 pixels wide at ratio 1: the box is 145.
     QCOMPARE(previewSize(), 145);
@@ -204,6 +268,7 @@ void TestNodesOptionsPanel::init()
     CommonData::instance()->setPreviewMode(true);
     lastProbe = ProbeRecord();
     holdGate().reset();
+    threadLog.reset();
 }
 
 FlowMap TestNodesOptionsPanel::buildFlow(NodesOptionsPanel& panel, const QStringList& names)
@@ -236,6 +301,7 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource()
     NodesOptionsPanel panel;
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     panel.setSourceImage(photo(1450, 1000));
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(images.count(), 1);
 
     const QImage result = lastImage(images);
@@ -315,6 +381,7 @@ void TestNodesOptionsPanel::nullSourceStillRendersTheNodes()
     FlowMap flow = buildFlow(panel, { "Fixture" });
     QSignalSpy previews(flow.value(0), &BaseNode::previewChanged);
     panel.setSourceImage(QImage());
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(previews.count(), 1);
     QVERIFY(lastImage(images).isNull());
 }
@@ -333,6 +400,7 @@ void TestNodesOptionsPanel::everyNodeReportsOnceInOrderThenOneResult()
     connect(&panel, &NodesOptionsPanel::imageChanged, this, [&log] { log << "image"; });
 
     panel.setSourceImage(photo(300, 200));
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(log, QStringList({ "Fixture", "Probe", "Halve", "image" }));
     QCOMPARE(panel.nodes(), flow);
 }
@@ -377,9 +445,11 @@ void TestNodesOptionsPanel::editsOfANodeRender()
     const FlowMap flow = buildFlow(panel, { "Fixture" });
     auto* node = static_cast<FixtureNode*>(flow.value(0));
     panel.setSourceImage(photo(100, 80));
+    WAIT_FOR_PREVIEW(panel);
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
 
     node->setAmount(40);
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(images.count(), 1);
     GW_COMPARE_IMAGES(lastImage(images), Fixture::addRed(photo(100, 80), 40), 0);
 
@@ -387,6 +457,7 @@ void TestNodesOptionsPanel::editsOfANodeRender()
     // the flow without it.
     BaseNode* loose = panel.createNode(QStringLiteral("Fixture"));
     emit loose->parametersChanged();
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(images.count(), 2);
     GW_COMPARE_IMAGES(lastImage(images), Fixture::addRed(photo(100, 80), 40), 0);
 
@@ -405,9 +476,11 @@ void TestNodesOptionsPanel::removingNodes()
     QPointer<BaseNode> first = flow.value(0);
     QPointer<BaseNode> second = flow.value(1);
     panel.setSourceImage(photo(100, 80));
+    WAIT_FOR_PREVIEW(panel);
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
 
     panel.slotNodeRemoved({ { 0, first } }, second, first);
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(stack->currentWidget(), static_cast<QWidget*>(first));
     QCOMPARE(stack->count(), 2);
     QCOMPARE(images.count(), 1);
@@ -416,6 +489,7 @@ void TestNodesOptionsPanel::removingNodes()
     QVERIFY(second.isNull());
 
     panel.slotNodeRemoved({}, first, nullptr);
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->currentWidget(), startPage);
     QCOMPARE(images.count(), 2);
@@ -427,12 +501,12 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult_data()
 {
     QTest::addColumn<bool>("queued");
     QTest::newRow("edit from inside the node's previewChanged") << false;
-    QTest::newRow("edit handled between two nodes") << true;
+    QTest::newRow("edit handled after the node's report") << true;
 }
 
-// An edit while the preview renders starts a render inside the running
-// one. The image published last must be a clean render of the new
-// settings, not the outer render's mix of old and new.
+// An edit while the preview renders starts a render while the other still
+// runs. The image published last must be a clean render of the new
+// settings, not the first render's mix of old and new.
 void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
 {
     QFETCH(bool, queued);
@@ -444,6 +518,7 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
     second->setAmount(20);
     const QImage source = photo(120, 90);
     panel.setSourceImage(source);
+    WAIT_FOR_PREVIEW(panel);
 
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     bool edited = false;
@@ -458,8 +533,9 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
             first->setAmount(60);
     });
     panel.slotParametersChanged();
+    QTRY_VERIFY(edited);
+    WAIT_FOR_PREVIEW(panel);
     disconnect(connection);
-    QVERIFY(edited);
     QCOMPARE(first->values().amount, 60);
 
     QVERIFY(images.count() >= 1);
@@ -467,6 +543,7 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
     GW_COMPARE_IMAGES(published, Fixture::addRed(Fixture::addRed(source, 60), 20), 0);
 
     panel.slotParametersChanged();
+    WAIT_FOR_PREVIEW(panel);
     GW_COMPARE_IMAGES(published, lastImage(images), 0);
 }
 
@@ -501,6 +578,7 @@ void TestNodesOptionsPanel::origSizeFollowsTheImage()
     buildFlow(panel, flow);
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     panel.setSourceImage(photo(1450, 1000));
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(lastProbe.size, seen);
     QCOMPARE(lastProbe.origSize, origSize);
     QCOMPARE(lastImage(images).text(OrigSize), origSize);
@@ -513,9 +591,11 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
 
     panel.setSourceImage(photo(1450, 1000));
+    WAIT_FOR_PREVIEW(panel);
     const ProbeRecord first = lastProbe;
     const QImage firstResult = lastImage(images);
     panel.slotParametersChanged();
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(lastProbe.cacheKey, first.cacheKey); // the same scaled image, not a new one
     GW_COMPARE_IMAGES(lastImage(images), firstResult, 0);
     QCOMPARE(lastImage(images).text(OrigSize), QStringLiteral("1450x1000"));
@@ -523,6 +603,7 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     QImage other = photo(1450, 1000);
     other.fill(Qt::black);
     panel.setSourceImage(other);
+    WAIT_FOR_PREVIEW(panel);
     QVERIFY(lastProbe.cacheKey != first.cacheKey);
     QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
 
@@ -534,6 +615,7 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     CommonData::instance()->setPreviewMode(true);
     panel.slotParametersChanged();
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(lastProbe.size, QSize(145, 100));
     QCOMPARE(lastImage(images).pixel(10, 10), qRgba(0, 0, 0, 255));
 }
@@ -551,6 +633,7 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     QImage reduced = photo(250, 125);
     reduced.setText(OrigSize, QStringLiteral("2000x1000"));
     panel.setSourceImage(reduced);
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(lastProbe.size, QSize(145, 72));
     QCOMPARE(lastProbe.origSize, QStringLiteral("2000x1000"));
     QCOMPARE(lastImage(images).text(OrigSize), QStringLiteral("2000x1000"));
@@ -561,6 +644,7 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     QImage small = photo(125, 100);
     small.setText(OrigSize, QStringLiteral("1000x800"));
     panel.setSourceImage(small);
+    WAIT_FOR_PREVIEW(panel);
     QCOMPARE(lastProbe.size, QSize(125, 100));
     QCOMPARE(lastProbe.origSize, QStringLiteral("1000x800"));
 
@@ -680,6 +764,7 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     } else if (how == QLatin1String("preview")) {
         CommonData::instance()->setPreviewMode(true);
         panel->slotParametersChanged();
+        WAIT_FOR_PREVIEW(*panel);
     } else {
         delete panel;
         panel = nullptr;
@@ -696,6 +781,58 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     if (panel)
         QVERIFY(!panel->renderer()->isRenderingFullSize());
     delete panel;
+}
+
+void TestNodesOptionsPanel::previewRunsNoNodeOnTheGuiThread_data()
+{
+    QTest::addColumn<QStringList>("flow");
+    QTest::addColumn<bool>("editWhileRendering");
+    QTest::newRow("one node") << QStringList({ "Thread" }) << false;
+    QTest::newRow("among other nodes") << QStringList({ "Fixture", "Thread", "Halve", "Thread" }) << false;
+    QTest::newRow("an edit while it renders") << QStringList({ "Thread", "Fixture", "Thread" }) << true;
+}
+
+void TestNodesOptionsPanel::previewRunsNoNodeOnTheGuiThread()
+{
+    QFETCH(QStringList, flow);
+    QFETCH(bool, editWhileRendering);
+    NodesOptionsPanel panel;
+    const FlowMap nodes = buildFlow(panel, flow);
+    WAIT_FOR_PREVIEW(panel);
+    threadLog.reset();
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    panel.setSourceImage(photo(300, 200));
+    if (editWhileRendering)
+        static_cast<FixtureNode*>(nodes.value(1))->setAmount(30);
+    WAIT_FOR_PREVIEW(panel);
+    QVERIFY(!images.isEmpty());
+    const QVector<QThread*> threads = threadLog.seen();
+    QVERIFY(!threads.isEmpty());
+    for (QThread* thread : threads)
+        QVERIFY(thread != QThread::currentThread());
+}
+
+// A node that takes long holds neither the render's caller nor the window;
+// its result still arrives.
+void TestNodesOptionsPanel::slowNodeLeavesTheWindowFree()
+{
+    NodesOptionsPanel panel;
+    buildFlow(panel, { "Fixture", "Thread" });
+    WAIT_FOR_PREVIEW(panel);
+    threadLog.reset();
+    threadLog.hold = true;
+    QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
+    panel.setSourceImage(photo(300, 200));
+    // Back here while the node is held.
+    QVERIFY(threadLog.entered.tryAcquire(1, 5000));
+    QCOMPARE(threadLog.left.loadRelaxed(), 0);
+    QVERIFY(panel.renderer()->isRenderingPreview());
+    QCOMPARE(images.count(), 0);
+
+    threadLog.open.release();
+    QTRY_COMPARE(images.count(), 1);
+    GW_COMPARE_IMAGES(
+        lastImage(images), Fixture::addRed(PreviewScale::previewOf(photo(300, 200), 145), 5), 0);
 }
 
 GW_TEST_MAIN_APP(TestNodesOptionsPanel, QMWidgets::App)

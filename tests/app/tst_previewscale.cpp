@@ -212,6 +212,7 @@ void TestPreviewScale::pixelSettingsFollowAResizeOfASmallPhoto()
     renderer.setFlow({ { 0, resizeNode.get() }, { 1, secondNode.get() } });
     QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
     renderer.setSourceImage(photo(120, 80));
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     QCOMPARE(images.count(), 1);
     const QImage shown = images.last().first().value<QImage>();
 
@@ -243,6 +244,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.background = QColor(0, 255, 0);
     renderer.setOptions(options);
     renderer.setSourceImage(photo(400, 200));
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     QImage shown = images.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(100, 50));
     QCOMPARE(shown.text(OrigSize), QStringLiteral("400x200"));
@@ -293,6 +295,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     renderer.render();
     renderer.render();
     QCOMPARE(asked, 2);
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     QCOMPARE(images.last().first().value<QImage>().size(), QSize(40, 20));
 }
 
@@ -380,6 +383,7 @@ void TestPreviewScale::previewLooksLikeTheScaledExport()
     renderer.setFlow(flow);
     QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
     renderer.setSourceImage(full);
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     QCOMPARE(images.count(), 1);
     const QImage shown = images.last().first().value<QImage>();
     QVERIFY(!shown.isNull());

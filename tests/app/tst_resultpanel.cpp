@@ -318,7 +318,7 @@ private slots:
         reduced.setText(QStringLiteral("OrigSize"), QStringLiteral("1000x800"));
         options.setSourceImage(reduced);
         auto* area = panel.fullSizeDialog()->findChild<QMWidgets::ImageArea*>();
-        QVERIFY(!area->picture().isNull());
+        QTRY_VERIFY(!area->picture().isNull());
         QSignalSpy published(options.renderer(), &PreviewRenderer::fullSizeRendered);
 
         bool held = false;

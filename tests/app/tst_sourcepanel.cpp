@@ -306,6 +306,7 @@ private slots:
 
         const int expected = forward ? 1 : 2;
         QCOMPARE(creator.view()->currentPhotoIndex(), expected);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         // Read ahead already: the step reads nothing.
         QCOMPARE(photoReadCount() - readsBefore, quint64(0));
@@ -324,9 +325,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
+        QTRY_COMPARE(renders.count(), 1);
         creator.slotPrevious();
         QCOMPARE(creator.view()->currentPhotoIndex(), 0);
-        QCOMPARE(renders.count(), 2);
+        QTRY_COMPARE(renders.count(), 2);
     }
 
     void clickInStripRendersThatPhoto()
@@ -341,6 +343,7 @@ private slots:
         QSignalSpy index(creator.view(), &CreatorDropArea::indexChanged);
         creator.strip()->slotSetCurrentIndex(1); // as a click in the strip does
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         QCOMPARE(index.count(), 0);
         QCOMPARE(creator.view()->currentPhotoIndex(), 1);
@@ -358,12 +361,14 @@ private slots:
         creator.slotNext();
         creator.slotNext();
         QCOMPARE(creator.view()->currentPhotoIndex(), 2);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
 
         const QList<QUrl> second { url("c.jpg"), url("a.png") };
         QScopedPointer<QMimeData> again(uriList(second));
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QVERIFY(dragAndDrop(creator.view(), again.data()));
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(creator.view()->currentPhotoIndex(), 0);
         QCOMPARE(CommonData::instance()->currentIndex(), 0);
         QCOMPARE(CommonData::instance()->count(), 2);
@@ -378,6 +383,7 @@ private slots:
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.setItems({ url("turned.jpg") });
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QVERIFY2(rendered.height() > rendered.width(), "portrait as the tag says");
@@ -396,6 +402,7 @@ private slots:
         creator.setItems({ url("large.jpg") });
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QCOMPARE(creator.view()->currentPhoto().size(), QSize(300, 150));
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QCOMPARE(rendered.size(), QSize(145, 72));
@@ -538,6 +545,7 @@ private slots:
         // Nothing decoded ahead: the steps go to photos not read yet.
         QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
         creator.view()->photoLoader()->clearCache();
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
         // The step returns before its photo is decoded: the window goes on
@@ -547,6 +555,7 @@ private slots:
         creator.slotNext();
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QCOMPARE(creator.view()->currentPhotoIndex(), 2);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QVERIFY(sameColour(rendered.pixel(2, rendered.height() / 2), red));
@@ -571,11 +580,13 @@ private slots:
         QVERIFY(dragAndDrop(creator.view(), mime.data()));
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QVERIFY(creator.view()->currentPhoto().isNull());
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 1);
         QVERIFY(renders.last().at(0).value<QImage>().isNull());
         creator.slotNext();
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
         QVERIFY(!creator.view()->currentPhoto().isNull());
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QCOMPARE(renders.count(), 2);
         QVERIFY(!renders.last().at(0).value<QImage>().isNull());
         creator.view()->grab(); // painting an empty view is fine too

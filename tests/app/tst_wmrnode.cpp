@@ -6,11 +6,13 @@
 #include "TestSupport.h"
 
 #include "DataUri.h"
+#include "batch/BatchWorker.h"
 #include "flow/FlowPanel.h"
 #include "frame/App.h"
 #include "nodes/DirectionsWidget.h"
 #include "nodes/LogoCache.h"
 #include "nodes/Parameters.h"
+#include "nodes/PreviewRenderer.h"
 #include "nodes/WMRNode.h"
 #include "widgets/ColorWidget.h"
 #include "widgets/ComboSlider.h"
@@ -34,6 +36,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 namespace {
@@ -217,8 +220,15 @@ QImage logoSeenByPreview(WMRNode& node, const QSize& size)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::black);
-    node.process(image);
-    return image;
+    // As the window's preview renders it, on a thread of its own.
+    PreviewRenderer renderer;
+    renderer.setFlow({ { 0, &node } });
+    QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
+    renderer.setSourceImage(image);
+    // The bound only ends a test that would otherwise hang.
+    if (images.isEmpty() && !images.wait(60000))
+        return QImage();
+    return images.last().first().value<QImage>();
 }
 
 // Picks a file the way a user types its name and presses Open. The dialog
@@ -310,6 +320,8 @@ private slots:
     void nothingIsCutOnThePagesWidths();
     void batchLogoSources();
     void batchDecodesEachLogoOncePerRun();
+    void exportKeepsTheFlowsLogosForTheRun_data();
+    void exportKeepsTheFlowsLogosForTheRun();
     void longTextIsCutWhereverItComesFrom_data();
     void longTextIsCutWhereverItComesFrom();
     void editInsideTheTextKeepsWhatWasThere_data();
@@ -1265,6 +1277,70 @@ void TestWMRNode::batchDecodesEachLogoOncePerRun()
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
     QCOMPARE(counted.decodes(), 2);
+}
+
+void TestWMRNode::exportKeepsTheFlowsLogosForTheRun_data()
+{
+    QTest::addColumn<int>("logos");
+    QTest::addColumn<int>("photos");
+    QTest::newRow("one logo, ten photos") << 1 << 10;
+    // Each over half of what the cache keeps: they would push each other
+    // out for every photo.
+    QTest::newRow("two logos, ten photos") << 2 << 10;
+    QTest::newRow("two logos, one photo") << 2 << 1;
+}
+
+// The export reads its steps once: every logo of the flow is decoded once
+// for the run, whatever the logo cache keeps meanwhile, and every photo
+// carries it.
+void TestWMRNode::exportKeepsTheFlowsLogosForTheRun()
+{
+    QFETCH(int, logos);
+    QFETCH(int, photos);
+    CountedLogoDecodes counted;
+    const QVector<QImage> pictures { patternLogo(), patternLogo().mirrored(true, false) };
+    const QString first = MGraphX::imageToDataUri(pictures.at(0), QStringLiteral("PNG"), -1);
+    const qint64 oneLogo = pictures.at(0).sizeInBytes() + 2 * first.size();
+    LogoCache::shared().setBounds(LogoCache::maximumLogos, oneLogo * 3 / 2);
+    const auto restore = qScopeGuard(
+        [] { LogoCache::shared().setBounds(LogoCache::maximumLogos, LogoCache::maximumBytes); });
+
+    QTemporaryDir root;
+    QList<QUrl> inputs;
+    for (int photo = 0; photo < photos; ++photo) {
+        QImage black(pictures.at(0).size(), QImage::Format_ARGB32);
+        black.fill(Qt::black);
+        const QString path = root.filePath(QStringLiteral("p%1.png").arg(photo));
+        QVERIFY(black.save(path));
+        inputs << QUrl::fromLocalFile(path);
+    }
+    QVector<QPair<QString, QString>> operations;
+    for (int logo = 0; logo < logos; ++logo) {
+        // The second logo is drawn half-transparent over the first.
+        operations.append(qMakePair(QStringLiteral("Watermark"),
+            parametersXml(Keys { { "Mode", "1" }, { "Expand", "yes" },
+                { "Transparency", QLatin1String(logo == 0 ? "0" : "50") },
+                { "ImageData", MGraphX::imageToDataUri(pictures.at(logo), QStringLiteral("PNG"), -1) } })));
+    }
+    const QString folder = root.filePath(QStringLiteral("out")) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(folder));
+    BatchWorker worker;
+    worker.setParameters(QStringLiteral("PNG"), -1, false, QString(), 0, folder, inputs, operations);
+    worker.slotDoWork();
+
+    QCOMPARE(worker.writtenCount(), photos);
+    QCOMPARE(counted.decodes(), logos);
+    QImage expected(pictures.at(0).size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    for (int logo = 0; logo < logos; ++logo) {
+        QPainter painter(&expected);
+        painter.setOpacity(logo == 0 ? 1.0 : 0.5);
+        painter.drawImage(0, 0, pictures.at(logo));
+    }
+    // The painter's blending, within a step of rounding.
+    const QString diff = GwTest::fuzzyImageCompare(
+        QImage(folder + QStringLiteral("p0.png")).convertToFormat(QImage::Format_ARGB32), expected, 2);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
 void TestWMRNode::longTextIsCutWhereverItComesFrom_data()
