@@ -4,6 +4,7 @@
 #include "photos/JpegDecoding.h"
 #include "photos/JpegHeader.h"
 #include "photos/PreviewScale.h"
+#include "photos/TiffDecoding.h"
 
 #include <QAtomicInteger>
 #include <QColorSpace>
@@ -473,6 +474,8 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         if (header.format == "gif" && header.pixelFormat == QImage::Format_Invalid)
             header.pixelFormat = QImage::Format_ARGB32;
         header.turn = reader.transformation();
+        if (header.format == "tiff")
+            header.decoderBytes = tiffDecoderBytes(device);
         return header;
     }
     const qint64 start = device.pos();
@@ -766,8 +769,11 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     const PhotoHeader header = headerOf(reader, device);
     const QByteArray& format = header.format;
     const QSize stored = header.size;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
+        if (format == "tiff" && isTiffDirectoryCutOff(data))
+            report(problem, PhotoProblem::Incomplete);
         return QImage();
+    }
     if (exceedsPixelLimit(stored)) {
         report(problem, PhotoProblem::TooLarge);
         return QImage();
@@ -809,6 +815,15 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         image = turnedUpright(std::move(decoding.image), header.turn);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header);
+    } else if (format == "tiff") {
+        // Decoded here rather than by the plug-in, which passes on none of
+        // libtiff's reports and decodes a strip, however large, in one go.
+        TiffDecoding decoding = decodeTiff(data, [&cancelled] { return cancelled(); });
+        if (decoding.verdict == TiffVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == TiffVerdict::Damaged)
+            report(problem, PhotoProblem::Damaged);
+        image = turnedUpright(std::move(decoding.image), header.turn);
     } else {
         bool handled = false;
         if (format == "webp")
