@@ -1,10 +1,15 @@
 #include "photos/PhotoReading.h"
 
 #include "BoundedFile.h"
+#include "photos/BmpReading.h"
+#include "photos/GifReading.h"
+#include "photos/IconReading.h"
 #include "photos/JpegDecoding.h"
 #include "photos/JpegHeader.h"
+#include "photos/PhotoDecoding.h"
 #include "photos/PreviewScale.h"
 #include "photos/TiffDecoding.h"
+#include "photos/WebpDecoding.h"
 
 #include <QAtomicInteger>
 #include <QColorSpace>
@@ -12,15 +17,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
-#include <QtEndian>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
-#include <vector>
-
-#include <webp/decode.h>
 
 namespace {
 
@@ -56,58 +55,6 @@ bool isPhotoFormat(const QByteArray& format)
     return formats.contains(format);
 }
 
-quint32 littleEndian32(const QByteArray& bytes, int at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-quint16 littleEndian16(const QByteArray& bytes, int at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
-// The size at which an icon file's reader decodes its first picture. The
-// reader states the directory's size (a byte a side, 0 meaning 256), but it
-// decodes a PNG inside at the size the PNG's own header gives, however
-// large: only that size can be held to the pixel limit.
-QSize iconDecodedSize(QIODevice& device)
-{
-    const qint64 start = device.pos();
-    QSize size;
-    if (device.seek(0)) {
-        const QByteArray directory = device.read(6 + 16);
-        if (directory.size() == 6 + 16 && littleEndian16(directory, 4) > 0) {
-            const int width = quint8(directory.at(6)) ? quint8(directory.at(6)) : 256;
-            const int height = quint8(directory.at(7)) ? quint8(directory.at(7)) : 256;
-            size = QSize(width, height);
-            const QByteArray picture
-                = device.seek(littleEndian32(directory, 6 + 12)) ? device.read(24) : QByteArray();
-            if (picture.startsWith("\x89PNG\r\n\x1a\n") && picture.size() == 24) {
-                const quint32 pngWidth = qFromBigEndian<quint32>(picture.constData() + 16);
-                const quint32 pngHeight = qFromBigEndian<quint32>(picture.constData() + 20);
-                // Past the largest int it is beyond any limit anyway.
-                const quint32 largest = quint32(std::numeric_limits<int>::max());
-                size = QSize(int(qMin(pngWidth, largest)), int(qMin(pngHeight, largest)));
-            }
-        }
-    }
-    device.seek(start);
-    return size;
-}
-
-// The size of a GIF's canvas, its logical screen: the decoder paints every
-// frame into an image of that size, however small the frames are. Invalid
-// when the header does not give one.
-QSize gifCanvasSize(QIODevice& device)
-{
-    const qint64 start = device.pos();
-    const QByteArray header = device.seek(0) ? device.read(10) : QByteArray();
-    device.seek(start);
-    if (header.size() < 10 || !header.startsWith("GIF"))
-        return QSize();
-    return QSize(littleEndian16(header, 6), littleEndian16(header, 8));
-}
-
 // The size the reader will decode the photo at, in the file's own
 // orientation; invalid when it cannot tell or the format is not a photo's.
 QSize decodedSize(QImageReader& reader)
@@ -128,270 +75,6 @@ QSize decodedSize(QImageReader& reader)
     if (format == "bmp")
         return QSize(stated.width(), qAbs(stated.height()));
     return stated;
-}
-
-// True when the run-length coded rows of a BMP (`pixelBits` 8 or 4 a pixel)
-// starting at `at` give the whole picture: they reach their end-of-bitmap
-// code, wherever it comes (the pixels a picture ended early leaves out take
-// colour 0), or the data ends right where the last row does. Encoded runs
-// are a count and a value; a zero count escapes to the end of a row (0), of
-// the bitmap (1), a jump (2: across, down), or a run of that many pixels
-// stored as they are, padded to whole words.
-//
-// Every encoder ends its data with the end-of-bitmap code; one that leaves
-// it out, stopping after the last row's pixels or the end of that row, is
-// shown whole by other viewers, and so is read. Anything else after the
-// last row is refused: a file cut and filled up with zeros reads as ends of
-// rows, and with more zeros than rows left, it runs past the last row. So is
-// a lone byte after the last row: a cut inside the end code looks just like
-// zeros that turned the last run into colour 0 and ended its row.
-bool runLengthRowsReachTheirEnd(const QByteArray& data, qint64 at, qint64 width, qint64 height, int pixelBits)
-{
-    const qint64 size = data.size();
-    qint64 x = 0;
-    qint64 y = 0;
-    for (;;) {
-        if (at == size)
-            return (y == height - 1 && x >= width) || y == height;
-        if (at + 2 > size)
-            return false;
-        if (y >= height)
-            return data.at(int(at)) == 0 && data.at(int(at + 1)) == 1;
-        const int count = quint8(data.at(int(at)));
-        const int value = quint8(data.at(int(at + 1)));
-        at += 2;
-        if (count > 0) {
-            x += count;
-            continue;
-        }
-        switch (value) {
-        case 0:
-            x = 0;
-            ++y;
-            break;
-        case 1:
-            return true;
-        case 2:
-            if (at + 2 > size)
-                return false;
-            // The reader keeps a jump inside the picture.
-            x = qMin(x + quint8(data.at(int(at))), width - 1);
-            y = qMin(y + quint8(data.at(int(at + 1))), height - 1);
-            at += 2;
-            break;
-        default: {
-            const qint64 bytes = (qint64(value) * pixelBits + 7) / 8;
-            if (at + bytes > size)
-                return false;
-            at += (bytes + 1) / 2 * 2;
-            x += value;
-            break;
-        }
-        }
-    }
-}
-
-// False when a BMP's pixel data, as its header declares it, runs past the
-// end of the file: the picture would lack what is missing. Uncompressed
-// rows have a known length; run-length coded rows are walked to their end;
-// other compressed data is held to the sizes the header states, where it
-// states them.
-bool isWholeBmp(const QByteArray& data)
-{
-    if (data.size() < 14 + 12)
-        return false;
-    const qint64 fileSize = data.size();
-    const qint64 declaredFileSize = littleEndian32(data, 2);
-    const qint64 pixelsAt = littleEndian32(data, 10);
-    const quint32 headerSize = littleEndian32(data, 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    int bitsPerPixel = 0;
-    quint32 compression = 0;
-    qint64 declaredPixelBytes = 0;
-    if (headerSize == 12) {
-        width = littleEndian16(data, 18);
-        height = littleEndian16(data, 20);
-        bitsPerPixel = littleEndian16(data, 24);
-    } else {
-        if (headerSize < 40 || data.size() < 14 + 40)
-            return false;
-        width = qint32(littleEndian32(data, 18));
-        height = qint32(littleEndian32(data, 22));
-        bitsPerPixel = littleEndian16(data, 28);
-        compression = littleEndian32(data, 30);
-        declaredPixelBytes = littleEndian32(data, 34);
-    }
-    // Within these the sums below cannot overflow; no picture comes near.
-    if (qAbs(width) > (1 << 28) || qAbs(height) > (1 << 28) || bitsPerPixel > 64)
-        return false;
-    const bool uncompressed = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
-    if (uncompressed) {
-        const qint64 rowBytes = (qAbs(width) * bitsPerPixel + 31) / 32 * 4;
-        return pixelsAt + rowBytes * qAbs(height) <= fileSize;
-    }
-    const bool runLength = (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
-    if (runLength)
-        return pixelsAt <= fileSize
-            && runLengthRowsReachTheirEnd(data, pixelsAt, qAbs(width), qAbs(height), bitsPerPixel);
-    if (declaredPixelBytes > 0)
-        return pixelsAt + declaredPixelBytes <= fileSize;
-    return declaredFileSize <= fileSize;
-}
-
-// Skips the data sub-blocks starting at `at`, up to and with the empty one
-// that ends them; false when the file ends first.
-bool skipGifSubBlocks(const QByteArray& data, qint64& at)
-{
-    for (;;) {
-        if (at >= data.size())
-            return false;
-        const int length = quint8(data.at(int(at++)));
-        if (length == 0)
-            return true;
-        at += length;
-    }
-}
-
-qint64 gifColourTableBytes(quint8 flags)
-{
-    return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
-}
-
-// True when the LZW codes in the sub-blocks starting at `at` give at least
-// `pixels` pixels before they end: the decoder paints the pixels that never
-// come in the background colour, and a picture cut and filled up with zeros
-// has its data end at the first zero, read as the last sub-block. Only the
-// length of each code's string is followed, not the string. A code the
-// decoder cannot expand (its prefix was no code of the table when it was
-// made) stops the count, as it stops the decoder.
-bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
-{
-    constexpr int largestCodeBits = 12;
-    constexpr int tableSize = 1 << largestCodeBits;
-    if (pixels <= 0)
-        return true;
-    if (at >= data.size())
-        return false;
-    const int minimumBits = quint8(data.at(int(at++)));
-    if (minimumBits > largestCodeBits)
-        return false;
-    const int clear = 1 << minimumBits;
-    const int end = clear + 1;
-    // The length of each code's string; 0 for a code the decoder cannot
-    // expand. The roots are single pixels; the rest is set as codes come.
-    std::vector<quint16> length(tableSize, 0);
-    std::fill(length.begin(), length.begin() + qMin(clear, tableSize), quint16(1));
-    int bits = minimumBits + 1;
-    int next = clear + 2; // the next code the table gets
-    int widerAt = 2 * clear; // where codes grow a bit wider
-    bool first = true; // the next code starts afresh, as after a clear
-    int previousLength = 0; // the previous code's string, 0 when it has none
-    qint64 given = 0;
-    quint32 pending = 0;
-    int pendingBits = 0;
-    for (;;) {
-        if (at >= data.size())
-            return false;
-        const int blockLength = quint8(data.at(int(at++)));
-        if (blockLength == 0)
-            return false;
-        const qint64 blockEnd = qMin<qint64>(at + blockLength, data.size());
-        for (; at < blockEnd; ++at) {
-            pending |= quint32(quint8(data.at(int(at)))) << pendingBits;
-            pendingBits += 8;
-            while (pendingBits >= bits) {
-                const int code = int(pending & ((1u << bits) - 1));
-                pending >>= bits;
-                pendingBits -= bits;
-                if (code == clear) {
-                    bits = minimumBits + 1;
-                    next = clear + 2;
-                    widerAt = 2 * clear;
-                    first = true;
-                    continue;
-                }
-                if (code == end)
-                    return false;
-                if (first) {
-                    // One pixel whatever the code; its string, for the
-                    // next entry, is known only for a root.
-                    first = false;
-                    previousLength = code < clear ? 1 : 0;
-                    ++given;
-                } else {
-                    // A code not yet in the table is the previous string
-                    // and its own first pixel.
-                    const int grown = previousLength ? previousLength + 1 : 0;
-                    const int stringLength = code < next ? length[size_t(code)] : grown;
-                    if (stringLength == 0)
-                        return false;
-                    // The decoder takes the code as it came for the next
-                    // entry's prefix: one beyond the entry made now is none.
-                    const bool prefix = code < next || (code == next && next < tableSize);
-                    if (next < tableSize) {
-                        length[size_t(next)] = quint16(grown);
-                        ++next;
-                        if (next >= widerAt && widerAt < tableSize) {
-                            widerAt *= 2;
-                            ++bits;
-                        }
-                    }
-                    previousLength = prefix ? stringLength : 0;
-                    given += stringLength;
-                }
-                if (given >= pixels)
-                    return true;
-            }
-        }
-    }
-}
-
-// False when a GIF ends before its first picture, the one read, does: the
-// reader shows the pixels that did not arrive in the background colour.
-// The blocks are walked, so a trailer byte appended to a cut file is read as
-// what it is, data, and the picture's codes are followed to its last pixel.
-// What follows the first picture's pixels (its end code, more frames, the
-// trailer, stray bytes) may be missing or cut: it is never shown.
-bool isWholeGif(const QByteArray& data)
-{
-    if (data.size() < 13)
-        return false;
-    qint64 at = 13 + gifColourTableBytes(quint8(data.at(10)));
-    for (;;) {
-        if (at >= data.size())
-            return false;
-        switch (quint8(data.at(int(at++)))) {
-        case 0x21: // extension: a label, then sub-blocks
-            ++at;
-            if (!skipGifSubBlocks(data, at))
-                return false;
-            break;
-        case 0x2C: { // image: a descriptor, a colour table, the code size, sub-blocks
-            if (at + 9 > data.size())
-                return false;
-            const qint64 pixels
-                = qint64(littleEndian16(data, int(at + 4))) * littleEndian16(data, int(at + 6));
-            // A frame of no pixels leaves the canvas blank: nothing in the
-            // file is a picture (a descriptor cut and filled up with zeros
-            // reads so).
-            if (pixels == 0)
-                return false;
-            at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8))));
-            return gifCodesGivePixels(data, at, pixels);
-        }
-        default: // the trailer or anything else before a picture
-            return false;
-        }
-    }
-}
-
-// False when the picture in an icon file runs past the end of the file.
-bool isWholeIcon(const QByteArray& data)
-{
-    if (data.size() < 6 + 16)
-        return false;
-    return qint64(littleEndian32(data, 6 + 12)) + littleEndian32(data, 6 + 8) <= data.size();
 }
 
 // Why the data of a photo in `format` cannot give all of its pixels, or
@@ -603,148 +286,6 @@ QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
     return image;
 }
 
-// The BMP `reader` reads, with every pixel its data does not give in colour
-// 0. Its decoder writes only the pixels the data gives: those that
-// run-length data jumps over, or leaves out by ending a row or the picture
-// early, would keep whatever the memory held before, and so would rows a
-// short read leaves out. It decodes into a picture it is handed when that
-// has the size and pixel format it decodes, so it gets one filled
-// beforehand, and a decoder that made a picture of its own instead is not
-// trusted.
-QImage readBmpOverColourZero(QImageReader& reader, const PhotoHeader& header)
-{
-    QImage image(header.size, header.pixelFormat);
-    if (image.isNull())
-        return QImage();
-    if (image.depth() <= 8)
-        image.fill(0);
-    else
-        image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
-    const uchar* const filled = image.constBits();
-    if (!reader.read(&image) || image.constBits() != filled)
-        return QImage();
-    return image;
-}
-
-// The caller's question whether the read is to end, remembering the first
-// yes: every step after it sees the read ended without asking again.
-class Cancellation {
-public:
-    explicit Cancellation(const DecodeCancelled& asked)
-        : asked(asked)
-    {
-    }
-
-    bool operator()()
-    {
-        if (!said && asked && asked())
-            said = true;
-        return said;
-    }
-    bool wasSaid() const { return said; }
-
-private:
-    const DecodeCancelled& asked;
-    bool said = false;
-};
-
-// A photo's bytes as the device its image reader decodes from. The readers
-// of PNG, TIFF, GIF and BMP read their data as they decode, and give up at
-// the first read that fails: each read asks first whether the read is to
-// end, so that a Stop or a quit ends a long decode of any of them, not only
-// a JPEG's, which libjpeg asks itself.
-class CancellableBytes : public QIODevice {
-public:
-    CancellableBytes(const QByteArray& bytes, Cancellation& cancelled)
-        : bytes(bytes)
-        , cancelled(cancelled)
-    {
-        // Unbuffered, as a QBuffer is: every read the decoder makes is one
-        // that asks.
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return bytes.size(); }
-    bool seek(qint64 position) override
-    {
-        if (position < 0 || position > bytes.size() || !QIODevice::seek(position))
-            return false;
-        at = position;
-        return true;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 length) override
-    {
-        if (cancelled())
-            return -1;
-        const qint64 count = qMin(length, bytes.size() - at);
-        if (count <= 0)
-            return 0;
-        std::memcpy(data, bytes.constData() + at, size_t(count));
-        at += count;
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    const QByteArray& bytes;
-    Cancellation& cancelled;
-    qint64 at = 0;
-};
-
-// A WebP still (no animation, no colour profile) decoded as Qt's plug-in
-// decodes it, into the same format, but fed to libwebp's incremental
-// decoder in pieces: the plug-in decodes the whole file in one call, which
-// takes many seconds for a large one and hears no Stop. A null image when
-// the data is damaged, cut short or the read was ended; `handled` is false
-// for a file left to the plug-in.
-constexpr int webpPieceBytes = 16 * 1024;
-
-QImage decodeWebpStill(const QByteArray& data, Cancellation& cancelled, bool* handled)
-{
-    *handled = false;
-    if (data.size() < 30 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
-        return QImage();
-    const QByteArray chunk = data.mid(12, 4);
-    constexpr char animationFlag = 0x02;
-    constexpr char profileFlag = 0x20;
-    if (chunk == "VP8X" && (data.at(20) & (animationFlag | profileFlag)) != 0)
-        return QImage();
-    if (chunk != "VP8 " && chunk != "VP8L" && chunk != "VP8X")
-        return QImage();
-    WebPBitstreamFeatures features;
-    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), &features)
-            != VP8_STATUS_OK
-        || features.has_animation)
-        return QImage();
-    *handled = true;
-    // The decoder may finish before the data ends; a file shorter than its
-    // header says is cut short all the same, and the plug-in refuses it.
-    if (data.size() - 8 < qint64(qFromLittleEndian<quint32>(data.constData() + 4)))
-        return QImage();
-    QImage image(
-        features.width, features.height, features.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        return QImage();
-    WebPIDecoder* decoder = WebPINewRGB(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB, image.bits(),
-        size_t(image.sizeInBytes()), image.bytesPerLine());
-    if (!decoder)
-        return QImage();
-    VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    for (qint64 at = 0; at < data.size() && status == VP8_STATUS_SUSPENDED; at += webpPieceBytes) {
-        if (cancelled())
-            break;
-        status = WebPIAppend(decoder, reinterpret_cast<const uint8_t*>(data.constData()) + at,
-            size_t(qMin<qint64>(webpPieceBytes, data.size() - at)));
-    }
-    WebPIDelete(decoder);
-    // Data that ends before the picture does is refused, as the plug-in
-    // refuses it.
-    return status == VP8_STATUS_OK && !cancelled() ? image : QImage();
-}
-
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -814,7 +355,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
             report(problem, PhotoProblem::TooManyScans);
         image = turnedUpright(std::move(decoding.image), header.turn);
     } else if (format == "bmp") {
-        image = readBmpOverColourZero(reader, header);
+        image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
     } else if (format == "tiff") {
         // Decoded here rather than by the plug-in, which passes on none of
         // libtiff's reports and decodes a strip, however large, in one go.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSize>
+
+// The size of a GIF's canvas, its logical screen: the decoder paints every
+// frame into an image of that size, however small the frames are. Invalid
+// when the header does not give one.
+QSize gifCanvasSize(QIODevice& device);
+
+// False when a GIF ends before its first picture, the one read, does: the
+// reader shows the pixels that did not arrive in the background colour.
+// The blocks are walked, so a trailer byte appended to a cut file is read as
+// what it is, data, and the picture's codes are followed to its last pixel.
+// What follows the first picture's pixels (its end code, more frames, the
+// trailer, stray bytes) may be missing or cut: it is never shown.
+bool isWholeGif(const QByteArray& data);

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the readers of the several photo formats share: for the readers
+// only, not for their callers, who go through PhotoReading.
+
+#include "photos/JpegDecoding.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QtEndian>
+#include <QtGlobal>
+
+#include <cstring>
+
+inline quint32 littleEndian32(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+inline quint16 littleEndian16(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+// The caller's question whether the read is to end, remembering the first
+// yes: every step after it sees the read ended without asking again.
+class Cancellation {
+public:
+    explicit Cancellation(const DecodeCancelled& asked)
+        : asked(asked)
+    {
+    }
+
+    bool operator()()
+    {
+        if (!said && asked && asked())
+            said = true;
+        return said;
+    }
+    bool wasSaid() const { return said; }
+
+private:
+    const DecodeCancelled& asked;
+    bool said = false;
+};
+
+// A photo's bytes as the device its image reader decodes from. The readers
+// of PNG, TIFF, GIF and BMP read their data as they decode, and give up at
+// the first read that fails: each read asks first whether the read is to
+// end, so that a Stop or a quit ends a long decode of any of them, not only
+// a JPEG's, which libjpeg asks itself.
+class CancellableBytes : public QIODevice {
+public:
+    CancellableBytes(const QByteArray& bytes, Cancellation& cancelled)
+        : bytes(bytes)
+        , cancelled(cancelled)
+    {
+        // Unbuffered, as a QBuffer is: every read the decoder makes is one
+        // that asks.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes.size(); }
+    bool seek(qint64 position) override
+    {
+        if (position < 0 || position > bytes.size() || !QIODevice::seek(position))
+            return false;
+        at = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        if (cancelled())
+            return -1;
+        const qint64 count = qMin(length, bytes.size() - at);
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, bytes.constData() + at, size_t(count));
+        at += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& bytes;
+    Cancellation& cancelled;
+    qint64 at = 0;
+};
