@@ -452,8 +452,8 @@ struct RgbaImage {
 // Pixels through libtiff's own RGBA conversion, which the plug-in uses for
 // every other layout: its conversion of each piece, fed a row at a time
 // from strips (a strip is decoded row by row, however many rows it holds),
-// or a strip or a row of tiles at a time where rows cannot be had alone
-// (tiles, subsampled YCbCr, samples stored in planes).
+// a tile at a time from tiles, or a strip or a row of tiles at a time where
+// rows cannot be had alone (subsampled YCbCr, samples stored in planes).
 Outcome readRgbaRows(TIFF* tiff, const Layout& layout, QImage& image, const DecodeCancelled& cancelled)
 {
     const uint32_t width = uint32_t(layout.size.width());
@@ -481,6 +481,36 @@ Outcome readRgbaRows(TIFF* tiff, const Layout& layout, QImage& image, const Deco
             rgba.state.put.contig(
                 &rgba.state, reinterpret_cast<uint32_t*>(row), 0, y, width, 1, 0, 0, line.data);
             swapRedAndBlue(row, int(width));
+        }
+        return Outcome::Done;
+    }
+    if (TIFFIsTiled(tiff) && rgba.state.isContig && rgba.state.photometric != PHOTOMETRIC_YCBCR) {
+        // A tile at a time, as libtiff converts them, but asking between
+        // tiles: a row of large tiles across a wide picture takes long.
+        uint32_t tileWidth = 0;
+        uint32_t tileLength = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+        if (!tileWidth || !tileLength)
+            return Outcome::Failed;
+        Buffer tile(TIFFTileSize(tiff));
+        if (!tile.data)
+            return Outcome::Failed;
+        for (uint32_t top = 0; top < height; top += tileLength) {
+            const uint32_t rows = qMin(tileLength, height - top);
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                if (cancelled && cancelled())
+                    return Outcome::Cancelled;
+                if (TIFFReadTile(tiff, tile.data, left, top, 0, 0) < 0)
+                    return Outcome::Failed;
+                const uint32_t columns = qMin(tileWidth, width - left);
+                const int32_t skipped = int32_t(tileWidth - columns);
+                auto* to = reinterpret_cast<uint32_t*>(image.scanLine(int(top))) + left;
+                rgba.state.put.contig(
+                    &rgba.state, to, left, top, columns, rows, skipped, int32_t(width - columns), tile.data);
+            }
+            for (uint32_t y = top; y < top + rows; ++y)
+                swapRedAndBlue(image.scanLine(int(y)), int(width));
         }
         return Outcome::Done;
     }
