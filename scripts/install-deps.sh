@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake g++ clang make qtbase5-dev qt5-image-formats-plugins fonts-dejavu-core
           xvfb xauth x11-utils openbox xdotool desktop-file-utils libbenchmark-dev dbus python3
-          libclang-rt-dev libjpeg-dev libpng-dev libwebp-dev pkg-config)
+          libclang-rt-dev libjpeg-dev libpng-dev libwebp-dev libtiff-dev libtiff-tools pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

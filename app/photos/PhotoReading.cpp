@@ -9,6 +9,7 @@
 #include "photos/PhotoDecoding.h"
 #include "photos/PngDecoding.h"
 #include "photos/PreviewScale.h"
+#include "photos/TiffDecoding.h"
 #include "photos/WebpDecoding.h"
 
 #include <QAtomicInteger>
@@ -170,6 +171,8 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         if (header.format == "gif" && header.pixelFormat == QImage::Format_Invalid)
             header.pixelFormat = QImage::Format_ARGB32;
         header.turn = reader.transformation();
+        if (header.format == "tiff")
+            header.decoderBytes = tiffDecoderBytes(device);
         return header;
     }
     const qint64 start = device.pos();
@@ -323,8 +326,11 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     const PhotoHeader header = headerOf(reader, device);
     const QByteArray& format = header.format;
     const QSize stored = header.size;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
+        if (format == "tiff" && isTiffDirectoryCutOff(data))
+            report(problem, PhotoProblem::Incomplete);
         return QImage();
+    }
     if (exceedsPixelLimit(stored)) {
         report(problem, PhotoProblem::TooLarge);
         return QImage();
@@ -375,6 +381,15 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         image = std::move(decoding.image);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
+    } else if (format == "tiff") {
+        // Decoded here rather than by the plug-in, which passes on none of
+        // libtiff's reports and decodes a strip, however large, in one go.
+        TiffDecoding decoding = decodeTiff(data, [&cancelled] { return cancelled(); });
+        if (decoding.verdict == TiffVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == TiffVerdict::Damaged)
+            report(problem, PhotoProblem::Damaged);
+        image = turnedUpright(std::move(decoding.image), header.turn);
     } else {
         bool handled = false;
         if (format == "webp")

@@ -39,7 +39,8 @@
 //   grey: a file that lacks only what comes after that picture (an end
 //   marker, a trailer, later frames) is read. JPEG is decoded with libjpeg
 //   here (see decodeJpeg), to the same pixels as the image plug-in's, so
-//   that every warning of the decoder is seen;
+//   that every warning of the decoder is seen, and so is TIFF with libtiff
+//   (see decodeTiff), whose errors and warnings the plug-in hides;
 // - a JPEG whose decoder meets codes that mean nothing, and makes pixels up
 //   in their place, is refused as damaged; one of more scans than any
 //   photo holds is refused as such, however legal.

@@ -1,0 +1,538 @@
+#include "TestSupport.h"
+
+#include "photos/PhotoReading.h"
+#include "photos/TiffDecoding.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cstring>
+
+#include <tiffio.h>
+
+Q_DECLARE_METATYPE(PhotoProblem)
+
+namespace {
+
+// How a fixture is stored: every coding and layout libtiff writes that a
+// photo may come in.
+struct Coding {
+    uint16_t compression = COMPRESSION_NONE;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    uint16_t bits = 8;
+    uint16_t samples = 3;
+    int alpha = -1; // an EXTRASAMPLE_ value for the last sample, or none
+    uint32_t rowsPerStrip = 0; // 0: the whole picture in one strip
+    uint32_t tile = 0; // a tile's side, or strips
+    uint16_t orientation = 0; // 0: no tag
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t predictor = 0;
+    uint16_t fillOrder = 0;
+    int width = 67;
+    int height = 45;
+};
+
+// A sample value that differs from its neighbours in every bit, so that a
+// pixel taken from the wrong place or converted the wrong way shows.
+quint32 sampleAt(int x, int y, int sample, int bits)
+{
+    quint32 h = quint32(x) * 73856093u ^ quint32(y) * 19349663u ^ quint32(sample + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return bits >= 32 ? h : h & ((1u << bits) - 1);
+}
+
+// Smooth for JPEG, whose coarse quantisation turns noise into mush.
+quint32 smoothSampleAt(int x, int y, int sample)
+{
+    return quint32((x * 3 + y * 5 + sample * 60) % 256);
+}
+
+// The fixture's bytes, written by libtiff itself.
+QByteArray tiffFile(const QString& path, const Coding& coding)
+{
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(coding.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(coding.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, coding.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, coding.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, coding.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, coding.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, coding.compression);
+    if (coding.predictor)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, coding.predictor);
+    if (coding.fillOrder)
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, coding.fillOrder);
+    if (coding.orientation)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, coding.orientation);
+    if (coding.alpha >= 0) {
+        const uint16_t extra = uint16_t(coding.alpha);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const bool jpeg = coding.compression == COMPRESSION_JPEG;
+    if (jpeg && coding.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const int colours = 1 << coding.bits;
+    QVector<uint16_t> red(colours), green(colours), blue(colours);
+    if (coding.photometric == PHOTOMETRIC_PALETTE) {
+        for (int i = 0; i < colours; ++i) {
+            red[i] = uint16_t(sampleAt(i, 0, 0, 16));
+            green[i] = uint16_t(sampleAt(i, 1, 1, 16));
+            blue[i] = uint16_t(sampleAt(i, 2, 2, 16));
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    const int planes = coding.planar == PLANARCONFIG_SEPARATE ? coding.samples : 1;
+    const int rowSamples = coding.planar == PLANARCONFIG_SEPARATE ? 1 : coding.samples;
+    const auto rowBytes = [&](int width) { return (qint64(width) * rowSamples * coding.bits + 7) / 8; };
+    // Row `y` of plane `plane`, `width` pixels from column `left`.
+    const auto fillRow = [&](uchar* row, int left, int width, int y, int plane) {
+        std::memset(row, 0, size_t(rowBytes(width)));
+        for (int x = 0; x < width; ++x) {
+            for (int s = 0; s < rowSamples; ++s) {
+                const int sample = plane + s;
+                const int column = left + x;
+                quint32 value
+                    = jpeg ? smoothSampleAt(column, y, sample) : sampleAt(column, y, sample, coding.bits);
+                if (coding.alpha == EXTRASAMPLE_ASSOCALPHA && sample < coding.samples - 1) {
+                    // Associated alpha: no colour above its pixel's alpha.
+                    const quint32 alpha = sampleAt(column, y, coding.samples - 1, coding.bits);
+                    value = qMin(value, alpha);
+                }
+                const qint64 index = qint64(x) * rowSamples + s;
+                if (coding.bits == 16) {
+                    reinterpret_cast<quint16*>(row)[index] = quint16(value);
+                } else if (coding.bits == 8) {
+                    row[index] = uchar(value);
+                } else {
+                    const qint64 bit = index * coding.bits;
+                    row[bit / 8] |= uchar(value << (8 - coding.bits - bit % 8));
+                }
+            }
+        }
+    };
+    bool written = true;
+    if (coding.tile) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, coding.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, coding.tile);
+        QByteArray tile(int(TIFFTileSize(tiff)), 0);
+        const int side = int(coding.tile);
+        for (int plane = 0; plane < planes; ++plane)
+            for (int top = 0; top < coding.height; top += side)
+                for (int left = 0; left < coding.width; left += side) {
+                    tile.fill(0);
+                    for (int y = 0; y < side && top + y < coding.height; ++y)
+                        fillRow(reinterpret_cast<uchar*>(tile.data()) + y * rowBytes(side), left,
+                            qMin(side, coding.width - left), top + y, plane);
+                    written
+                        &= TIFFWriteTile(tiff, tile.data(), uint32_t(left), uint32_t(top), 0, uint16_t(plane))
+                        >= 0;
+                }
+    } else {
+        TIFFSetField(
+            tiff, TIFFTAG_ROWSPERSTRIP, coding.rowsPerStrip ? coding.rowsPerStrip : uint32_t(coding.height));
+        QByteArray row(int(qMax<tmsize_t>(TIFFScanlineSize(tiff), rowBytes(coding.width))), 0);
+        for (int plane = 0; plane < planes; ++plane)
+            for (int y = 0; y < coding.height; ++y) {
+                fillRow(reinterpret_cast<uchar*>(row.data()), 0, coding.width, y, plane);
+                written &= TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane)) >= 0;
+            }
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// Where the value of directory entry `tag` of a little-endian TIFF's first
+// directory lies: in the entry (a value of up to four bytes), or where its
+// offset points. -1 when there is no such entry.
+qint64 entryAt(const QByteArray& bytes, quint16 tag)
+{
+    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 directory = qFromLittleEndian<quint32>(data + 4);
+    const quint16 entries = qFromLittleEndian<quint16>(data + directory);
+    for (int i = 0; i < entries; ++i) {
+        const qint64 at = directory + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(data + at) == tag)
+            return at;
+    }
+    return -1;
+}
+
+qint64 valueAt(const QByteArray& bytes, quint16 tag)
+{
+    const qint64 entry = entryAt(bytes, tag);
+    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint16 type = qFromLittleEndian<quint16>(data + entry + 2);
+    const quint32 count = qFromLittleEndian<quint32>(data + entry + 4);
+    const int size = type == 3 ? 2 : type == 4 ? 4 : type == 5 ? 8 : 1;
+    return count * size <= 4 ? entry + 8 : qint64(qFromLittleEndian<quint32>(data + entry + 8));
+}
+
+quint32 stripOffset(const QByteArray& bytes)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + valueAt(bytes, TIFFTAG_STRIPOFFSETS));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Coding)
+
+class TestTiffReading : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    int files = 0;
+
+    QString path(const QString& name)
+    {
+        return folder.filePath(QStringLiteral("%1-%2.tif").arg(++files).arg(name));
+    }
+
+    QString written(const QByteArray& bytes)
+    {
+        const QString to = path(QStringLiteral("changed"));
+        QFile file(to);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return to;
+    }
+
+    static void addCodings()
+    {
+        QTest::addColumn<Coding>("coding");
+        const auto row = [](const char* name, Coding coding) { QTest::newRow(name) << coding; };
+        Coding rgb;
+        row("RGB 8, uncompressed, one strip", rgb);
+        Coding c = rgb;
+        c.rowsPerStrip = 4;
+        row("RGB 8, uncompressed, strips of 4 rows", c);
+        c = rgb;
+        c.compression = COMPRESSION_LZW;
+        row("RGB 8, LZW, one strip", c);
+        c.predictor = PREDICTOR_HORIZONTAL;
+        c.rowsPerStrip = 7;
+        row("RGB 8, LZW with predictor, strips of 7", c);
+        c = rgb;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        row("RGB 8, deflate", c);
+        c.compression = COMPRESSION_PACKBITS;
+        row("RGB 8, PackBits", c);
+        c = rgb;
+        c.compression = COMPRESSION_JPEG;
+        c.photometric = PHOTOMETRIC_YCBCR;
+        c.rowsPerStrip = 16;
+        row("JPEG, YCbCr, strips of 16", c);
+        c.rowsPerStrip = 0;
+        row("JPEG, YCbCr, one strip", c);
+        c.photometric = PHOTOMETRIC_RGB;
+        row("JPEG, RGB", c);
+        c.tile = 16;
+        c.photometric = PHOTOMETRIC_YCBCR;
+        row("JPEG, YCbCr, tiled", c);
+        c = rgb;
+        c.compression = COMPRESSION_JPEG;
+        c.photometric = PHOTOMETRIC_MINISBLACK;
+        c.samples = 1;
+        row("JPEG, grey", c);
+        Coding bilevel;
+        bilevel.photometric = PHOTOMETRIC_MINISWHITE;
+        bilevel.bits = 1;
+        bilevel.samples = 1;
+        bilevel.width = 203;
+        c = bilevel;
+        c.compression = COMPRESSION_CCITTFAX3;
+        row("CCITT G3", c);
+        c.compression = COMPRESSION_CCITTFAX4;
+        row("CCITT G4", c);
+        c.fillOrder = FILLORDER_LSB2MSB;
+        row("CCITT G4, reversed bit order", c);
+        c = bilevel;
+        c.photometric = PHOTOMETRIC_MINISBLACK;
+        row("bilevel, black is zero", c);
+        Coding palette;
+        palette.photometric = PHOTOMETRIC_PALETTE;
+        palette.samples = 1;
+        palette.compression = COMPRESSION_LZW;
+        row("palette 8", palette);
+        c = palette;
+        c.bits = 4;
+        row("palette 4", c);
+        c.bits = 2;
+        row("palette 2", c);
+        Coding grey;
+        grey.photometric = PHOTOMETRIC_MINISBLACK;
+        grey.samples = 1;
+        row("grey 8", grey);
+        c = grey;
+        c.photometric = PHOTOMETRIC_MINISWHITE;
+        row("grey 8, white is zero", c);
+        c = grey;
+        c.bits = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        row("grey 16, deflate", c);
+        c = grey;
+        c.bits = 4;
+        row("grey 4", c);
+        c = grey;
+        c.samples = 2;
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        row("grey 8 with alpha", c);
+        c = rgb;
+        c.bits = 16;
+        c.compression = COMPRESSION_LZW;
+        row("RGB 16", c);
+        c.tile = 32;
+        row("RGB 16, tiled", c);
+        c = rgb;
+        c.samples = 4;
+        c.alpha = EXTRASAMPLE_ASSOCALPHA;
+        row("RGBA 8, associated alpha", c);
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        row("RGBA 8, unassociated alpha", c);
+        c.alpha = EXTRASAMPLE_UNSPECIFIED;
+        row("RGBA 8, unspecified extra sample", c);
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        c.tile = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        row("RGBA 8, tiled, deflate", c);
+        c = rgb;
+        c.samples = 4;
+        c.bits = 16;
+        c.alpha = EXTRASAMPLE_ASSOCALPHA;
+        row("RGBA 16, associated alpha", c);
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        row("RGBA 16, unassociated alpha", c);
+        c = rgb;
+        c.tile = 16;
+        c.compression = COMPRESSION_LZW;
+        row("RGB 8, tiled, LZW", c);
+        c = rgb;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.rowsPerStrip = 5;
+        row("RGB 8, planes, strips of 5", c);
+        c.tile = 16;
+        row("RGB 8, planes, tiled", c);
+        c = grey;
+        c.tile = 32;
+        c.compression = COMPRESSION_PACKBITS;
+        row("grey 8, tiled", c);
+        for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
+            c = rgb;
+            c.orientation = orientation;
+            c.rowsPerStrip = 9;
+            QTest::newRow(qPrintable(QStringLiteral("RGB 8, orientation %1").arg(orientation))) << c;
+            c = grey;
+            c.orientation = orientation;
+            QTest::newRow(qPrintable(QStringLiteral("grey 8, orientation %1").arg(orientation))) << c;
+        }
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(folder.isValid()); }
+
+    // Qt's plug-in stays the judge of what a whole file looks like: the
+    // pixel format, every pixel, the colour table, the resolution, turned
+    // upright.
+    void wholeFilesAreWhatThePluginReads_data() { addCodings(); }
+    void wholeFilesAreWhatThePluginReads()
+    {
+        QFETCH(Coding, coding);
+        const QString file = path(QStringLiteral("whole"));
+        QVERIFY(!tiffFile(file, coding).isEmpty());
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read();
+        QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage image = readPhoto(file, &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(image.format(), expected.format());
+        QCOMPARE(image.size(), expected.size());
+        QCOMPARE(image.colorTable(), expected.colorTable());
+        // Whole bytes, then the bits of a last byte that hold pixels:
+        // after them, the plug-in leaves what the memory held, and here
+        // they are zeros.
+        const int bits = image.width() * image.depth();
+        const uchar lastBits = uchar(0xff00 >> (bits % 8 ? bits % 8 : 8));
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            const uchar* expectedRow = expected.constScanLine(y);
+            QVERIFY2(std::memcmp(row, expectedRow, size_t(bits / 8)) == 0,
+                qPrintable(QStringLiteral("row %1").arg(y)));
+            if (bits % 8) {
+                QCOMPARE(row[bits / 8] & lastBits, expectedRow[bits / 8] & lastBits);
+                QCOMPARE(row[bits / 8] & ~lastBits, 0);
+            }
+        }
+        QCOMPARE(image.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(image.dotsPerMeterY(), expected.dotsPerMeterY());
+        QCOMPARE(image.colorSpace(), expected.colorSpace());
+        QCOMPARE(image.textKeys(), expected.textKeys());
+    }
+
+    // What libtiff reports refuses the photo, with the reason that fits:
+    // data the file points at past its end is cut off, anything else the
+    // library finds wrong is damage.
+    void damageTheLibraryReportsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PhotoProblem>("expected");
+        Coding palette;
+        palette.photometric = PHOTOMETRIC_PALETTE;
+        palette.samples = 1;
+        palette.compression = COMPRESSION_LZW;
+        const QByteArray withMap = tiffFile(path(QStringLiteral("palette")), palette);
+        // libtiff, like ImageMagick, writes the directory and its colour
+        // map after the pixels.
+        const qint64 map = valueAt(withMap, TIFFTAG_COLORMAP);
+        QVERIFY(map > stripOffset(withMap));
+        QTest::newRow("palette cut inside its colour map")
+            << withMap.left(int(map + 700)) << PhotoProblem::Incomplete;
+
+        Coding fax;
+        fax.photometric = PHOTOMETRIC_MINISWHITE;
+        fax.bits = 1;
+        fax.samples = 1;
+        fax.width = 203;
+        fax.height = 60;
+        fax.compression = COMPRESSION_CCITTFAX4;
+        QByteArray g4 = tiffFile(path(QStringLiteral("g4")), fax);
+        const quint32 g4Data = stripOffset(g4);
+        for (int i = 0; i < 8; ++i)
+            g4[int(g4Data + 40 + i)] = char(0xff);
+        QTest::newRow("G4 with bad code words") << g4 << PhotoProblem::Damaged;
+        fax.compression = COMPRESSION_CCITTFAX3;
+        QByteArray g3 = tiffFile(path(QStringLiteral("g3")), fax);
+        const quint32 g3Data = stripOffset(g3);
+        for (int i = 0; i < 8; ++i)
+            g3[int(g3Data + 40 + i)] = char(0xff);
+        QTest::newRow("G3 with bad code words") << g3 << PhotoProblem::Damaged;
+
+        Coding jpeg;
+        jpeg.compression = COMPRESSION_JPEG;
+        jpeg.photometric = PHOTOMETRIC_YCBCR;
+        jpeg.width = 96;
+        jpeg.height = 64;
+        QByteArray shortJpeg = tiffFile(path(QStringLiteral("jpeg")), jpeg);
+        // The strip's stated length halved: libjpeg meets the end of its
+        // data before the last row, and fills the rest with grey.
+        const qint64 count = valueAt(shortJpeg, TIFFTAG_STRIPBYTECOUNTS);
+        qToLittleEndian<quint32>(
+            qFromLittleEndian<quint32>(shortJpeg.constData() + count) / 2, shortJpeg.data() + count);
+        QTest::newRow("JPEG data ending early") << shortJpeg << PhotoProblem::Damaged;
+        const QByteArray wholeJpeg = tiffFile(path(QStringLiteral("jpeg")), jpeg);
+        const qint64 jpegEnd = stripOffset(wholeJpeg)
+            + qFromLittleEndian<quint32>(wholeJpeg.constData() + valueAt(wholeJpeg, TIFFTAG_STRIPBYTECOUNTS));
+        QTest::newRow("JPEG cut inside its data")
+            << wholeJpeg.left(int(jpegEnd - 300)) << PhotoProblem::Incomplete;
+
+        Coding rgb;
+        rgb.compression = COMPRESSION_LZW;
+        QByteArray zeroed = tiffFile(path(QStringLiteral("rgb")), rgb);
+        const qint64 planar = entryAt(zeroed, TIFFTAG_PLANARCONFIG);
+        QVERIFY(planar > 0);
+        zeroed.replace(int(planar), 12, QByteArray(12, 0));
+        QTest::newRow("directory entry zeroed") << zeroed << PhotoProblem::Damaged;
+        QByteArray badLzw = tiffFile(path(QStringLiteral("rgb")), rgb);
+        const quint32 lzwData = stripOffset(badLzw);
+        badLzw.replace(int(lzwData + 100), 6, QByteArray(6, char(0xff)));
+        QTest::newRow("LZW codes out of its table") << badLzw << PhotoProblem::Damaged;
+        const QByteArray lzw = tiffFile(path(QStringLiteral("rgb")), rgb);
+        QTest::newRow("LZW cut inside its data") << lzw.left(int(lzwData + 500)) << PhotoProblem::Incomplete;
+    }
+    void damageTheLibraryReportsIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PhotoProblem, expected);
+        const QString file = written(bytes);
+        PhotoProblem problem = PhotoProblem::None;
+        QVERIFY(readPhoto(file, &problem).isNull());
+        QCOMPARE(problem, expected);
+        QVERIFY(readPhotoForPreview(file, 16, &problem).isNull());
+        QCOMPARE(problem, expected);
+    }
+
+    // A Stop is heard between rows however the rows are stored, and a read
+    // ended at any of the questions it asks gives nothing and writes
+    // nothing outside its buffers (run under AddressSanitizer).
+    void stopAtEveryQuestion_data()
+    {
+        QTest::addColumn<Coding>("coding");
+        QTest::addColumn<int>("asks"); // at least
+        // Taller than the questions reading the file and its directory
+        // ask: a strip is not read in one go.
+        Coding c;
+        c.width = 24;
+        c.height = 160;
+        c.compression = COMPRESSION_LZW;
+        QTest::newRow("LZW, one strip") << c << c.height;
+        c.compression = COMPRESSION_NONE;
+        QTest::newRow("uncompressed, one strip") << c << c.height;
+        c.compression = COMPRESSION_JPEG;
+        c.photometric = PHOTOMETRIC_YCBCR;
+        QTest::newRow("JPEG, one strip") << c << c.height;
+        c.tile = 16;
+        QTest::newRow("JPEG, tiled") << c << 2;
+        c = Coding();
+        c.width = 40;
+        c.height = 24;
+        c.tile = 16;
+        c.compression = COMPRESSION_LZW;
+        QTest::newRow("LZW, tiled") << c << 2;
+        c.bits = 16;
+        QTest::newRow("16-bit, tiled") << c << 6;
+        c.tile = 0;
+        c.height = 160;
+        QTest::newRow("16-bit, one strip") << c << c.height;
+        c = Coding();
+        c.width = 40;
+        c.height = 160;
+        c.photometric = PHOTOMETRIC_PALETTE;
+        c.samples = 1;
+        c.compression = COMPRESSION_PACKBITS;
+        QTest::newRow("palette, one strip") << c << c.height;
+        c.photometric = PHOTOMETRIC_MINISWHITE;
+        c.bits = 1;
+        c.compression = COMPRESSION_CCITTFAX4;
+        QTest::newRow("G4, one strip") << c << c.height;
+    }
+    void stopAtEveryQuestion()
+    {
+        QFETCH(Coding, coding);
+        QFETCH(int, asks);
+        const QString file = path(QStringLiteral("stopped"));
+        QVERIFY(!tiffFile(file, coding).isEmpty());
+        int asked = 0;
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage whole = readPhoto(file, &problem, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(problem, PhotoProblem::None);
+        QVERIFY(!whole.isNull());
+        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            int askedNow = 0;
+            problem = PhotoProblem::None;
+            QVERIFY(readPhoto(file, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
+            QCOMPARE(problem, PhotoProblem::Cancelled);
+            QCOMPARE(askedNow, stopAt);
+        }
+    }
+};
+
+GW_TEST_MAIN(TestTiffReading)
+#include "tst_tiffreading.moc"
