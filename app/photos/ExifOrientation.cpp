@@ -1,5 +1,6 @@
 #include "photos/ExifOrientation.h"
 
+#include <QIODevice>
 #include <QtEndian>
 
 namespace {
@@ -51,4 +52,29 @@ int exifOrientation(const QByteArray& tiff)
         directory = number32(directory + 2 + qint64(entries) * 12);
     }
     return 0;
+}
+
+int pngExifOrientation(QIODevice& device)
+{
+    // The most Exif bytes read: a camera's block is a few kilobytes.
+    constexpr qint64 largestExif = 64 * 1024;
+    const qint64 start = device.pos();
+    int orientation = 0;
+    qint64 at = 8;
+    const QByteArray signature = device.seek(0) ? device.read(8) : QByteArray();
+    for (int count = 0; signature == "\x89PNG\r\n\x1a\n" && count < maximumPngChunksWalked; ++count) {
+        if (!device.seek(at))
+            break;
+        const QByteArray chunk = device.read(8);
+        if (chunk.size() < 8 || chunk.mid(4) == "IDAT")
+            break;
+        const qint64 length = qFromBigEndian<quint32>(chunk.constData());
+        if (chunk.mid(4) == "eXIf") {
+            orientation = exifOrientation(device.read(qMin(length, largestExif)));
+            break;
+        }
+        at += 8 + length + 4;
+    }
+    device.seek(start);
+    return orientation;
 }

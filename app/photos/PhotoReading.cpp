@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "photos/BmpReading.h"
+#include "photos/ExifOrientation.h"
 #include "photos/GifReading.h"
 #include "photos/IconReading.h"
 #include "photos/JpegDecoding.h"
@@ -11,6 +12,7 @@
 #include "photos/WebpDecoding.h"
 
 #include <QAtomicInteger>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
@@ -83,10 +85,9 @@ QSize decodedSize(QImageReader& reader)
 // end of the data fails by itself for the other formats.
 PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
 {
-    const bool whole = format == "bmp" ? isWholeBmp(data)
-        : format == "gif"              ? isWholeGif(data)
-        : format == "ico"              ? isWholeIcon(data)
-                                       : true;
+    if (format == "gif")
+        return gifDataProblem(data);
+    const bool whole = format == "bmp" ? isWholeBmp(data) : format == "ico" ? isWholeIcon(data) : true;
     return whole ? PhotoProblem::None : PhotoProblem::Incomplete;
 }
 
@@ -156,6 +157,18 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         if (header.format == "gif" && header.pixelFormat == QImage::Format_Invalid)
             header.pixelFormat = QImage::Format_ARGB32;
         header.turn = reader.transformation();
+        // Nor does it turn a PNG by its eXIf chunk, which browsers and
+        // other viewers apply as they apply a JPEG's Exif.
+        if (header.format == "png")
+            header.turn = exifTurn(pngExifOrientation(device));
+        if (header.format == "webp") {
+            // The plug-in neither turns a WebP by its Exif orientation nor
+            // says its pixel format or what libwebp holds while it decodes.
+            const WebpHeader webp = readWebpHeader(device);
+            header.turn = exifTurn(webp.orientation);
+            header.pixelFormat = webp.alpha || webp.animated ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            header.decoderBytes = webpDecoderBytes(webp);
+        }
         return header;
     }
     const qint64 start = device.pos();
@@ -178,6 +191,17 @@ PhotoHeader readHeader(const QString& path)
     QFile file;
     if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
         return PhotoHeader();
+    const BmpStart bmpStart = bmpStartThePluginReads(file.peek(bmpStartBytes));
+    if (!bmpStart.header.isEmpty()) {
+        QBuffer start;
+        start.setData(bmpStart.header);
+        start.open(QIODevice::ReadOnly);
+        QImageReader reader(&start);
+        prepare(reader);
+        PhotoHeader header = headerOf(reader, start);
+        header.fileBytes = file.size();
+        return header;
+    }
     QImageReader reader(&file);
     prepare(reader);
     return headerOf(reader, file);
@@ -302,6 +326,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         || cancelled())
         return QImage();
     CancellableBytes device(data, cancelled);
+    // A legal BMP header the plug-in refuses is read as the one it reads.
+    const BmpStart bmpStart = bmpStartThePluginReads(data.left(bmpStartBytes));
+    if (!bmpStart.header.isEmpty())
+        device.replaceStart(bmpStart.header, bmpStart.replaced);
     QImageReader reader(&device);
     prepare(reader);
     const PhotoHeader header = headerOf(reader, device);
@@ -351,11 +379,18 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
     } else {
-        bool handled = false;
-        if (format == "webp")
-            image = decodeWebpStill(data, cancelled, &handled);
-        if (!handled)
-            image = reader.read();
+        WebpDecoding webp;
+        if (format == "webp") {
+            webp = decodeWebp(data, cancelled);
+            if (webp.verdict == WebpVerdict::CutShort)
+                report(problem, PhotoProblem::Incomplete);
+            else if (webp.verdict == WebpVerdict::Damaged)
+                report(problem, PhotoProblem::Damaged);
+        }
+        image = webp.verdict == WebpVerdict::LeftToPlugin ? reader.read() : std::move(webp.image);
+        // The plug-in turns no WebP or PNG by its orientation.
+        if (format == "webp" || format == "png")
+            image = turnedUpright(std::move(image), header.turn);
     }
     // A reader whose device failed may still give what it had decoded.
     if (image.isNull() || cancelled())
@@ -445,6 +480,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "the file is damaged");
     case PhotoProblem::TooManyScans:
         return QCoreApplication::translate("PhotoReading", "it has too many scans to read");
+    case PhotoProblem::EmptyFrame:
+        return QCoreApplication::translate("PhotoReading", "its first frame has no pixels");
     }
     return QString();
 }
