@@ -159,6 +159,10 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         header.turn = reader.transformation();
         // Nor does it turn a PNG by its eXIf chunk, which browsers and
         // other viewers apply as they apply a JPEG's Exif.
+        // The icon reader copies its picture's bytes out of the file
+        // before decoding them.
+        if (header.format == "ico")
+            header.decoderBytes = iconPictureBytes(device);
         if (header.format == "png")
             header.turn = exifTurn(pngExifOrientation(device));
         if (header.format == "webp") {

@@ -2026,6 +2026,17 @@ private slots:
         QCOMPARE(cost.bytes, bytes.size() + cost.pictureBytes + pixels * decoderBytesAPixel);
     }
 
+    // The icon reader copies the picture's bytes out of the file before it
+    // decodes them: the copy is charged.
+    void iconChargeHoldsThePicturesBytes()
+    {
+        const QByteArray png = encoded(noise(40, 30), "PNG");
+        const QByteArray icon = iconWrapping(png, 40);
+        const PhotoReadCost cost = photoReadCost(file(QStringLiteral("charged.ico"), icon));
+        QVERIFY(cost.pictureBytes > 0);
+        QCOMPARE(cost.bytes, icon.size() + png.size() + cost.pictureBytes);
+    }
+
     // Headers other viewers read and the image plug-in refuses are read as
     // the plug-in reads the 108-byte header of the same masks: the pixels,
     // their alpha where a mask gives it, and the pixel format.
