@@ -189,7 +189,7 @@ int main(int argc, char** argv)
                 return !readPhoto(path, &problem).isNull() && problem == PhotoProblem::None;
             });
             const double fileMb = QFileInfo(path).size() / 1048576.0;
-            out << "| " << coding.name << " | " << width << " × " << height << " | "
+            out << "| " << coding.name << " | " << width << " x " << height << " | "
                 << QString::number(fileMb, 'f', 1) << " | " << QString::number(cost.bytes / 1048576.0, 'f', 1)
                 << " | "
                 << (growth < 0 ? QStringLiteral("not read") : QString::number(growth / 1048576.0, 'f', 1))

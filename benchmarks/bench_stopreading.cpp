@@ -4,8 +4,9 @@
 //   ./build/bin/bench_stopreading FILE...
 //   ./build/bin/bench_stopreading --make FOLDER [SIDE]   (default 16000)
 //
-// The second form writes a photo of SIDE × SIDE as a lossy and a lossless
-// WebP (libwebp's fastest method), a 24-bit BMP and a GIF into FOLDER.
+// The second form writes a smooth sky of SIDE x SIDE as a lossy and a
+// lossless WebP (libwebp's fastest method), a 24-bit BMP and a GIF into
+// FOLDER.
 //
 // The read runs on a thread of its own, as the export's reads do; the Stop
 // is the flag its cancellation asks. The time to decode is the read's
@@ -79,7 +80,9 @@ int make(const QString& folder, int side)
     QTextStream out(stdout);
     out.setCodec("UTF-8");
     QDir().mkpath(folder);
-    const QImage photo = BenchPhotos::makePhoto(side, side, 300, side / 12);
+    // The smooth sky without the noise: quick to make and code at any size,
+    // and the hardest case for a Stop, many pixels to a byte.
+    const QImage photo = BenchPhotos::smoothSky(side, side);
     const QString stem = QDir(folder).filePath(QString::number(side));
     const bool lossy = writeWebp(photo, false, stem + "-lossy.webp");
     const bool lossless = writeWebp(photo, true, stem + "-lossless.webp");
@@ -141,7 +144,7 @@ int main(int argc, char** argv)
             reading.join();
             stops << QString::number(qMax<qint64>(0, endedAt - stoppedAt) / 1e9, 'f', 3);
         }
-        out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " × " << size.height() << " | "
+        out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
             << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "
             << stops.join(QStringLiteral(", ")) << " |\n";
         out.flush();
