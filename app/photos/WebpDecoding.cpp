@@ -11,13 +11,15 @@
 namespace {
 
 // Each span fed to the decoder reaches about this many more pixels, at the
-// file's mean bytes a pixel: a call decodes a million pixels in tens of
+// bytes a row the last span took: a call decodes half a million pixels in tens of
 // milliseconds, so a Stop is heard at once, and the decoder's own restart
-// from the last row it finished costs little beside it. Feeding the file in
-// pieces appended to the decoder's own copy, as before, copied everything
-// fed so far for each piece.
-constexpr qint64 webpSpanPixels = qint64(1) << 20;
-constexpr qint64 smallestWebpSpan = 64 * 1024;
+// from the last row it finished costs little beside it. Smooth pictures code
+// millions of pixels in a few kilobytes, so the spans follow the data rather
+// than the file's mean. Feeding the file in pieces appended to the decoder's
+// own copy, as before, copied everything fed so far for each piece.
+constexpr qint64 webpSpanPixels = qint64(1) << 19;
+constexpr qint64 smallestWebpSpan = 1024;
+constexpr qint64 largestWebpSpan = qint64(16) << 20;
 // The most Exif bytes read for the orientation.
 constexpr qint64 largestWebpExif = 64 * 1024;
 
@@ -133,15 +135,23 @@ WebpDecoding decodeWebp(const QByteArray& data, Cancellation& cancelled)
         size_t(image.sizeInBytes()), image.bytesPerLine());
     if (!decoder)
         return decoding;
-    const qint64 pixels = qint64(features.width) * features.height;
-    const qint64 span
-        = qMax(smallestWebpSpan, qint64(double(data.size()) * webpSpanPixels / qMax<qint64>(1, pixels)));
+    const qint64 rowsASpan = qMax<qint64>(1, webpSpanPixels / features.width);
+    qint64 span = smallestWebpSpan;
+    int rows = 0;
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     for (qint64 fed = 0; fed < data.size() && status == VP8_STATUS_SUSPENDED;) {
         if (cancelled())
             break;
+        const qint64 before = fed;
         fed = qMin<qint64>(data.size(), fed + span);
         status = WebPIUpdate(decoder, bytes, size_t(fed));
+        int lastRow = rows;
+        WebPIDecGetRGB(decoder, &lastRow, nullptr, nullptr, nullptr);
+        // Until rows come out (the header, the first rows), the span
+        // doubles.
+        span = lastRow > rows ? (fed - before) * rowsASpan / (lastRow - rows) : 2 * span;
+        span = qBound(smallestWebpSpan, span, largestWebpSpan);
+        rows = qMax(rows, lastRow);
     }
     WebPIDelete(decoder);
     if (cancelled())
