@@ -35,7 +35,7 @@ qint64 gifColourTableBytes(quint8 flags)
 // length of each code's string is followed, not the string. A code the
 // decoder cannot expand (its prefix was no code of the table when it was
 // made) stops the count, as it stops the decoder.
-bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
+bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels, Cancellation& cancelled)
 {
     constexpr int largestCodeBits = 12;
     constexpr int tableSize = 1 << largestCodeBits;
@@ -65,6 +65,9 @@ bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
             return false;
         const int blockLength = quint8(data.at(int(at++)));
         if (blockLength == 0)
+            return false;
+        // A picture of hundreds of megapixels takes seconds to walk.
+        if (cancelled())
             return false;
         const qint64 blockEnd = qMin<qint64>(at + blockLength, data.size());
         for (; at < blockEnd; ++at) {
@@ -129,7 +132,7 @@ QSize gifCanvasSize(QIODevice& device)
     return QSize(littleEndian16(header, 6), littleEndian16(header, 8));
 }
 
-PhotoProblem gifDataProblem(const QByteArray& data)
+PhotoProblem gifDataProblem(const QByteArray& data, Cancellation& cancelled)
 {
     if (data.size() < 13)
         return PhotoProblem::Incomplete;
@@ -156,7 +159,8 @@ PhotoProblem gifDataProblem(const QByteArray& data)
                     && (data.at(int(at)) == 0x21 || data.at(int(at)) == 0x2C || data.at(int(at)) == 0x3B);
                 return framed ? PhotoProblem::EmptyFrame : PhotoProblem::Incomplete;
             }
-            return gifCodesGivePixels(data, at, pixels) ? PhotoProblem::None : PhotoProblem::Incomplete;
+            return gifCodesGivePixels(data, at, pixels, cancelled) ? PhotoProblem::None
+                                                                   : PhotoProblem::Incomplete;
         }
         default: // the trailer or anything else before a picture
             return PhotoProblem::Incomplete;

@@ -6,6 +6,8 @@
 
 #include "photos/PhotoReading.h"
 
+class Cancellation;
+
 // The size of a GIF's canvas, its logical screen: the decoder paints every
 // frame into an image of that size, however small the frames are. Invalid
 // when the header does not give one.
@@ -23,4 +25,6 @@ QSize gifCanvasSize(QIODevice& device);
 // nothing in the file is a picture. A descriptor cut and filled up with zeros
 // reads as a frame of no pixels too, but its data run into zeros, no block,
 // and are cut off.
-PhotoProblem gifDataProblem(const QByteArray& data);
+// `cancelled` is asked at every sub-block of the picture's codes; a walk
+// it ends says Incomplete, which the caller takes for the Stop it was.
+PhotoProblem gifDataProblem(const QByteArray& data, Cancellation& cancelled);

@@ -83,10 +83,10 @@ QSize decodedSize(QImageReader& reader)
 // readers paint what is missing black or in the background colour. The
 // JPEG decoder tells for itself while it decodes; a reader that meets the
 // end of the data fails by itself for the other formats.
-PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
+PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format, Cancellation& cancelled)
 {
     if (format == "gif")
-        return gifDataProblem(data);
+        return gifDataProblem(data, cancelled);
     const bool whole = format == "bmp" ? isWholeBmp(data) : format == "ico" ? isWholeIcon(data) : true;
     return whole ? PhotoProblem::None : PhotoProblem::Incomplete;
 }
@@ -346,7 +346,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         return QImage();
     }
     // Before decoding, so that a photo cut short costs no full-size image.
-    const PhotoProblem missing = dataProblem(data, format);
+    const PhotoProblem missing = dataProblem(data, format, cancelled);
     if (missing != PhotoProblem::None) {
         report(problem, missing);
         return QImage();
