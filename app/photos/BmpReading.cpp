@@ -183,3 +183,52 @@ bool runLengthSizeAgrees(const QByteArray& data)
             return false;
     return true;
 }
+
+BmpStart bmpStartThePluginReads(const QByteArray& start)
+{
+    constexpr int fileHeaderBytes = 14;
+    constexpr int windowsHeaderBytes = 40;
+    constexpr int version4HeaderBytes = 108;
+    constexpr quint32 rgb = 0;
+    constexpr quint32 bitFields = 3;
+    constexpr quint32 alphaBitFields = 6;
+    if (start.size() < fileHeaderBytes + windowsHeaderBytes || !start.startsWith("BM"))
+        return BmpStart();
+    const quint32 infoBytes = littleEndian32(start, fileHeaderBytes);
+    const quint32 compression = littleEndian32(start, fileHeaderBytes + 16);
+    const int masksAt = fileHeaderBytes + windowsHeaderBytes;
+    int masks = 0; // colour masks given, red first
+    qint64 replaced = fileHeaderBytes + infoBytes;
+    if ((infoBytes == 52 || infoBytes == 56)
+        && (compression == rgb || compression == bitFields || compression == alphaBitFields)) {
+        masks = infoBytes == 52 ? 3 : 4;
+    } else if (infoBytes == windowsHeaderBytes && compression == alphaBitFields) {
+        // The masks follow the header, the alpha mask among them.
+        masks = 4;
+        replaced += 16;
+    } else {
+        return BmpStart();
+    }
+    const qint64 pixelsAt = littleEndian32(start, 10);
+    if (start.size() < masksAt + 4 * masks || pixelsAt < replaced)
+        return BmpStart();
+    QByteArray header = start.left(fileHeaderBytes + windowsHeaderBytes);
+    header.reserve(fileHeaderBytes + version4HeaderBytes);
+    const auto put32 = [&header](int at, quint32 value) {
+        for (int byte = 0; byte < 4; ++byte)
+            header[at + byte] = char(value >> (8 * byte));
+    };
+    put32(fileHeaderBytes, version4HeaderBytes);
+    put32(fileHeaderBytes + 16, compression == rgb ? rgb : bitFields);
+    header += start.mid(masksAt, 4 * masks);
+    header += QByteArray(4 * (4 - masks), 0); // no alpha mask where none is given
+    // The rest of the larger header: colour space, end points and gamma
+    // stated as none.
+    header += QByteArray(version4HeaderBytes - windowsHeaderBytes - 16, 0);
+    const qint64 shift = header.size() - replaced;
+    put32(10, quint32(pixelsAt + shift));
+    const quint32 fileBytes = littleEndian32(start, 2);
+    if (fileBytes != 0)
+        put32(2, quint32(qint64(fileBytes) + shift));
+    return { header, replaced };
+}

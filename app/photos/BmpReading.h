@@ -19,3 +19,19 @@ bool runLengthSizeAgrees(const QByteArray& data);
 // The BMP `reader` reads, a picture of `size` in `pixelFormat` as its header
 // states them, with every pixel its data does not give in colour 0.
 QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat);
+
+// The first bytes of a BMP that the image plug-in reads in place of its
+// own, where it refuses a legal header: info headers of 52 and 56 bytes
+// (colour masks, and the alpha mask Photoshop writes with 32-bit pixels),
+// and bit fields with alpha (compression 6). Each becomes the 108-byte
+// header of the same masks, which the plug-in reads, and the pixel data
+// stays where it is. `start` holds the file's first bytes (at least
+// bmpStartBytes of them, fewer when the file is shorter); `replaced` is
+// how many of them `header` stands for. An empty `header` when the file
+// needs none.
+struct BmpStart {
+    QByteArray header;
+    qint64 replaced = 0;
+};
+constexpr int bmpStartBytes = 14 + 56 + 16;
+BmpStart bmpStartThePluginReads(const QByteArray& start);

@@ -35,7 +35,7 @@ qint64 gifColourTableBytes(quint8 flags)
 // length of each code's string is followed, not the string. A code the
 // decoder cannot expand (its prefix was no code of the table when it was
 // made) stops the count, as it stops the decoder.
-bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
+bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels, Cancellation& cancelled)
 {
     constexpr int largestCodeBits = 12;
     constexpr int tableSize = 1 << largestCodeBits;
@@ -65,6 +65,9 @@ bool gifCodesGivePixels(const QByteArray& data, qint64 at, qint64 pixels)
             return false;
         const int blockLength = quint8(data.at(int(at++)));
         if (blockLength == 0)
+            return false;
+        // A picture of hundreds of megapixels takes seconds to walk.
+        if (cancelled())
             return false;
         const qint64 blockEnd = qMin<qint64>(at + blockLength, data.size());
         for (; at < blockEnd; ++at) {
@@ -129,35 +132,38 @@ QSize gifCanvasSize(QIODevice& device)
     return QSize(littleEndian16(header, 6), littleEndian16(header, 8));
 }
 
-bool isWholeGif(const QByteArray& data)
+PhotoProblem gifDataProblem(const QByteArray& data, Cancellation& cancelled)
 {
     if (data.size() < 13)
-        return false;
+        return PhotoProblem::Incomplete;
     qint64 at = 13 + gifColourTableBytes(quint8(data.at(10)));
     for (;;) {
         if (at >= data.size())
-            return false;
+            return PhotoProblem::Incomplete;
         switch (quint8(data.at(int(at++)))) {
         case 0x21: // extension: a label, then sub-blocks
             ++at;
             if (!skipGifSubBlocks(data, at))
-                return false;
+                return PhotoProblem::Incomplete;
             break;
         case 0x2C: { // image: a descriptor, a colour table, the code size, sub-blocks
             if (at + 9 > data.size())
-                return false;
+                return PhotoProblem::Incomplete;
             const qint64 pixels
                 = qint64(littleEndian16(data, int(at + 4))) * littleEndian16(data, int(at + 6));
-            // A frame of no pixels leaves the canvas blank: nothing in the
-            // file is a picture (a descriptor cut and filled up with zeros
-            // reads so).
-            if (pixels == 0)
-                return false;
             at += 9 + gifColourTableBytes(quint8(data.at(int(at + 8))));
-            return gifCodesGivePixels(data, at, pixels);
+            if (pixels == 0) {
+                // The code size, then the sub-blocks, then the next block.
+                ++at;
+                const bool framed = skipGifSubBlocks(data, at) && at < data.size()
+                    && (data.at(int(at)) == 0x21 || data.at(int(at)) == 0x2C || data.at(int(at)) == 0x3B);
+                return framed ? PhotoProblem::EmptyFrame : PhotoProblem::Incomplete;
+            }
+            return gifCodesGivePixels(data, at, pixels, cancelled) ? PhotoProblem::None
+                                                                   : PhotoProblem::Incomplete;
         }
         default: // the trailer or anything else before a picture
-            return false;
+            return PhotoProblem::Incomplete;
         }
     }
 }

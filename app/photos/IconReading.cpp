@@ -38,3 +38,14 @@ bool isWholeIcon(const QByteArray& data)
         return false;
     return qint64(littleEndian32(data, 6 + 12)) + littleEndian32(data, 6 + 8) <= data.size();
 }
+
+qint64 iconPictureBytes(QIODevice& device)
+{
+    const qint64 start = device.pos();
+    const QByteArray directory = device.seek(0) ? device.read(6 + 16) : QByteArray();
+    device.seek(start);
+    if (directory.size() < 6 + 16)
+        return 0;
+    // No more than the file holds.
+    return qMin<qint64>(littleEndian32(directory, 6 + 8), device.size());
+}

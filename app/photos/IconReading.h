@@ -12,3 +12,7 @@ QSize iconDecodedSize(QIODevice& device);
 
 // False when the picture in an icon file runs past the end of the file.
 bool isWholeIcon(const QByteArray& data);
+
+// The bytes of the first picture an icon file's directory states, which the
+// icon reader copies out of the file to decode; 0 when it cannot tell.
+qint64 iconPictureBytes(QIODevice& device);

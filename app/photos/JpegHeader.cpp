@@ -1,5 +1,7 @@
 #include "photos/JpegHeader.h"
 
+#include "photos/ExifOrientation.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -11,9 +13,6 @@ constexpr int largestSide = 65500;
 constexpr int mostComponents = 10;
 constexpr int mostComponentsInScan = 4;
 constexpr int largestSampling = 4;
-// An Exif block names the next block of tags after each one; a chain this
-// long is no picture's, and a loop in it must end.
-constexpr int mostExifDirectories = 10;
 // What is kept of the Exif segments: one segment's most.
 constexpr int mostApplicationBytes = 0xffff;
 
@@ -91,52 +90,6 @@ private:
     QByteArray block;
     int at = 0;
 };
-
-// The orientation an Exif segment's payload (after "Exif\0\0") records:
-// the first Orientation entry of its chain of tag blocks, a single SHORT
-// of 1 to 8; 0 for none or anything else.
-int exifOrientation(const QByteArray& tiff)
-{
-    if (tiff.size() < 8)
-        return 0;
-    const bool little = tiff.startsWith("II");
-    if (!little && !tiff.startsWith("MM"))
-        return 0;
-    const auto number16 = [&](qint64 at) -> int {
-        if (at < 0 || at + 2 > tiff.size())
-            return -1;
-        const char* p = tiff.constData() + at;
-        return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
-    };
-    const auto number32 = [&](qint64 at) -> qint64 {
-        if (at < 0 || at + 4 > tiff.size())
-            return -1;
-        const char* p = tiff.constData() + at;
-        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
-    };
-    if (number16(2) != 0x2a)
-        return 0;
-    qint64 directory = number32(4);
-    for (int count = 0; count < mostExifDirectories && directory > 0; ++count) {
-        const int entries = number16(directory);
-        if (entries < 0)
-            return 0;
-        for (int entry = 0; entry < entries; ++entry) {
-            const qint64 at = directory + 2 + qint64(entry) * 12;
-            const int tag = number16(at);
-            if (tag < 0)
-                return 0;
-            if (tag != 0x0112)
-                continue;
-            const int type = number16(at + 2);
-            const qint64 values = number32(at + 4);
-            const int value = number16(at + 8);
-            return type == 3 && values == 1 && value >= 1 && value <= 8 ? value : 0;
-        }
-        directory = number32(directory + 2 + qint64(entries) * 12);
-    }
-    return 0;
-}
 
 // The frame header's payload: precision, height, width, then a component
 // triple each; false where the decoder refuses it.

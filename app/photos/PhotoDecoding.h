@@ -60,11 +60,20 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
+    // Reads give `newStart` in place of the first `replaced` bytes: a
+    // header the image plug-in reads in place of one it refuses, without a
+    // copy of the rest.
+    void replaceStart(const QByteArray& newStart, qint64 replaced)
+    {
+        start = newStart;
+        startReplaces = replaced;
+    }
+
     bool isSequential() const override { return false; }
-    qint64 size() const override { return bytes.size(); }
+    qint64 size() const override { return start.size() + bytes.size() - startReplaces; }
     bool seek(qint64 position) override
     {
-        if (position < 0 || position > bytes.size() || !QIODevice::seek(position))
+        if (position < 0 || position > size() || !QIODevice::seek(position))
             return false;
         at = position;
         return true;
@@ -75,11 +84,19 @@ protected:
     {
         if (cancelled())
             return -1;
-        const qint64 count = qMin(length, bytes.size() - at);
-        if (count <= 0)
-            return 0;
-        std::memcpy(data, bytes.constData() + at, size_t(count));
-        at += count;
+        qint64 count = 0;
+        if (at < start.size()) {
+            count = qMin(length, start.size() - at);
+            std::memcpy(data, start.constData() + at, size_t(count));
+            at += count;
+        }
+        const qint64 from = at - start.size() + startReplaces;
+        const qint64 rest = qMin(length - count, bytes.size() - from);
+        if (rest > 0) {
+            std::memcpy(data + count, bytes.constData() + from, size_t(rest));
+            at += rest;
+            count += rest;
+        }
         return count;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -87,5 +104,7 @@ protected:
 private:
     const QByteArray& bytes;
     Cancellation& cancelled;
+    QByteArray start;
+    qint64 startReplaces = 0;
     qint64 at = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "photos/BmpReading.h"
+#include "photos/ExifOrientation.h"
 #include "photos/GifReading.h"
 #include "photos/IconReading.h"
 #include "photos/JpegDecoding.h"
@@ -13,6 +14,7 @@
 #include "photos/WebpDecoding.h"
 
 #include <QAtomicInteger>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
@@ -83,12 +85,11 @@ QSize decodedSize(QImageReader& reader)
 // readers paint what is missing black or in the background colour. The
 // JPEG decoder tells for itself while it decodes; a reader that meets the
 // end of the data fails by itself for the other formats.
-PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format)
+PhotoProblem dataProblem(const QByteArray& data, const QByteArray& format, Cancellation& cancelled)
 {
-    const bool whole = format == "bmp" ? isWholeBmp(data)
-        : format == "gif"              ? isWholeGif(data)
-        : format == "ico"              ? isWholeIcon(data)
-                                       : true;
+    if (format == "gif")
+        return gifDataProblem(data, cancelled);
+    const bool whole = format == "bmp" ? isWholeBmp(data) : format == "ico" ? isWholeIcon(data) : true;
     if (!whole)
         return PhotoProblem::Incomplete;
     return format == "bmp" && !runLengthSizeAgrees(data) ? PhotoProblem::Damaged : PhotoProblem::None;
@@ -161,6 +162,9 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
             header.pixelFormat = png.pixelFormat;
             header.decoderBytes = png.decoderBytes;
         }
+        // Turned by its eXIf chunk, as browsers and other viewers turn it,
+        // as they apply a JPEG's Exif.
+        header.turn = exifTurn(pngExifOrientation(device));
         return header;
     }
     if (header.format != "jpeg") {
@@ -173,6 +177,18 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         header.turn = reader.transformation();
         if (header.format == "tiff")
             header.decoderBytes = tiffDecoderBytes(device);
+        // The icon reader copies its picture's bytes out of the file
+        // before decoding them.
+        if (header.format == "ico")
+            header.decoderBytes = iconPictureBytes(device);
+        if (header.format == "webp") {
+            // The plug-in neither turns a WebP by its Exif orientation nor
+            // says its pixel format or what libwebp holds while it decodes.
+            const WebpHeader webp = readWebpHeader(device);
+            header.turn = exifTurn(webp.orientation);
+            header.pixelFormat = webp.alpha || webp.animated ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+            header.decoderBytes = webpDecoderBytes(webp);
+        }
         return header;
     }
     const qint64 start = device.pos();
@@ -195,6 +211,17 @@ PhotoHeader readHeader(const QString& path)
     QFile file;
     if (openRegularFile(path, maximumPhotoFileBytes, QIODevice::ReadOnly, file) != FileReadStatus::Ok)
         return PhotoHeader();
+    const BmpStart bmpStart = bmpStartThePluginReads(file.peek(bmpStartBytes));
+    if (!bmpStart.header.isEmpty()) {
+        QBuffer start;
+        start.setData(bmpStart.header);
+        start.open(QIODevice::ReadOnly);
+        QImageReader reader(&start);
+        prepare(reader);
+        PhotoHeader header = headerOf(reader, start);
+        header.fileBytes = file.size();
+        return header;
+    }
     QImageReader reader(&file);
     prepare(reader);
     return headerOf(reader, file);
@@ -321,6 +348,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     if (status != FileReadStatus::Ok || cancelled())
         return QImage();
     CancellableBytes device(data, cancelled);
+    // A legal BMP header the plug-in refuses is read as the one it reads.
+    const BmpStart bmpStart = bmpStartThePluginReads(data.left(bmpStartBytes));
+    if (!bmpStart.header.isEmpty())
+        device.replaceStart(bmpStart.header, bmpStart.replaced);
     QImageReader reader(&device);
     prepare(reader);
     const PhotoHeader header = headerOf(reader, device);
@@ -336,7 +367,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         return QImage();
     }
     // Before decoding, so that a photo cut short costs no full-size image.
-    const PhotoProblem missing = dataProblem(data, format);
+    const PhotoProblem missing = dataProblem(data, format, cancelled);
     if (missing != PhotoProblem::None) {
         report(problem, missing);
         return QImage();
@@ -378,7 +409,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == PngVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
-        image = std::move(decoding.image);
+        image = turnedUpright(std::move(decoding.image), header.turn);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
     } else if (format == "tiff") {
@@ -391,11 +422,18 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
             report(problem, PhotoProblem::Damaged);
         image = turnedUpright(std::move(decoding.image), header.turn);
     } else {
-        bool handled = false;
+        WebpDecoding webp;
+        if (format == "webp") {
+            webp = decodeWebp(data, cancelled);
+            if (webp.verdict == WebpVerdict::CutShort)
+                report(problem, PhotoProblem::Incomplete);
+            else if (webp.verdict == WebpVerdict::Damaged)
+                report(problem, PhotoProblem::Damaged);
+        }
+        image = webp.verdict == WebpVerdict::LeftToPlugin ? reader.read() : std::move(webp.image);
+        // The plug-in turns no WebP by its orientation.
         if (format == "webp")
-            image = decodeWebpStill(data, cancelled, &handled);
-        if (!handled)
-            image = reader.read();
+            image = turnedUpright(std::move(image), header.turn);
     }
     // A reader whose device failed may still give what it had decoded.
     if (image.isNull() || cancelled())
@@ -487,6 +525,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "it has too many scans to read");
     case PhotoProblem::FileTooLarge:
         return QCoreApplication::translate("PhotoReading", "the file is too large to be opened");
+    case PhotoProblem::EmptyFrame:
+        return QCoreApplication::translate("PhotoReading", "its first frame has no pixels");
     }
     return QString();
 }

@@ -12,8 +12,9 @@
 #include <functional>
 
 // Photos are read the way cameras and viewers show them: with the
-// orientation their file records applied, so a portrait shot taken with the
-// camera turned shows and exports upright.
+// orientation their file records applied (a JPEG's or a WebP's Exif, a
+// TIFF's own tag), so a portrait shot taken with the camera turned shows
+// and exports upright.
 //
 // Every photo is measured from its header before it is decoded: one that
 // declares more pixels than MGraphX::maximumImagePixels is refused without
@@ -38,9 +39,11 @@
 //   every pixel of the picture read, where it would paint the rest black or
 //   grey: a file that lacks only what comes after that picture (an end
 //   marker, a trailer, later frames) is read. JPEG is decoded with libjpeg
-//   here (see decodeJpeg), to the same pixels as the image plug-in's, so
-//   that every warning of the decoder is seen, and so is TIFF with libtiff
-//   (see decodeTiff), whose errors and warnings the plug-in hides;
+//   here (see decodeJpeg), TIFF with libtiff (see decodeTiff), whose errors
+//   and warnings the plug-in hides, and a WebP still with libwebp (see
+//   decodeWebp), to the same pixels as the image plug-in's, so that what the
+//   decoder says of the data is seen: a WebP whose data end early is cut
+//   off, one libwebp cannot decode damaged;
 // - a JPEG whose decoder meets codes that mean nothing, and makes pixels up
 //   in their place, is refused as damaged; one of more scans than any
 //   photo holds is refused as such, however legal.
@@ -65,6 +68,7 @@ enum class PhotoProblem {
     // decodes, beside its picture.
     FileTooLarge,
     Cancelled, // the caller ended the read: nothing is wrong with the photo
+    EmptyFrame, // a GIF whose first frame, the one read, has no pixels: nothing in it is a picture
 };
 
 // The whole photo; a null image when the file is missing, unreadable, too

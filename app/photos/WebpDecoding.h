@@ -1,14 +1,53 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
+#include <QSize>
 
 class Cancellation;
 
+// What a WebP's chunks say before its pixels are decoded, read by walking
+// the chunk headers (at most maximumWebpChunks of them) and reading only the
+// Exif chunk's payload.
+struct WebpHeader {
+    bool valid = false;
+    QSize size;
+    bool lossless = false; // the picture is VP8L data
+    bool alpha = false; // decoded with alpha, as libwebp and the plug-in decode it
+    bool alphaPlane = false; // a lossy picture's alpha plane (an ALPH chunk)
+    bool animated = false;
+    // The Exif orientation (1 to 8) of its Exif chunk; 0 for none.
+    int orientation = 0;
+};
+constexpr int maximumWebpChunks = 64;
+WebpHeader readWebpHeader(QIODevice& device);
+
+// What libwebp holds besides the picture it decodes into: a lossless
+// picture is decoded whole into 32-bit pixels of its own, since its codes
+// may copy from any pixel before; a lossy one's alpha plane is decoded whole
+// too, a byte a pixel (twice when that plane is coded losslessly). A lossy
+// picture's rows go out as they come.
+qint64 webpDecoderBytes(const WebpHeader& header);
+
+// How a WebP decode ended.
+enum class WebpVerdict {
+    Whole, // every pixel decoded from data that is there
+    CutShort, // the data end before the picture does: libwebp waits for more
+    Damaged, // libwebp reports data it cannot decode
+    Cancelled, // the caller ended the decode
+    LeftToPlugin, // an animation, a colour-managed still or no WebP still at all: the image plug-in reads it
+};
+
+struct WebpDecoding {
+    QImage image; // null unless the verdict is Whole
+    WebpVerdict verdict = WebpVerdict::LeftToPlugin;
+};
+
 // A WebP still (no animation, no colour profile) decoded as Qt's plug-in
-// decodes it, into the same format, but fed to libwebp's incremental
-// decoder in pieces: the plug-in decodes the whole file in one call, which
-// takes many seconds for a large one and hears no Stop. A null image when
-// the data is damaged, cut short or the read was ended; `handled` is false
-// for a file left to the plug-in.
-QImage decodeWebpStill(const QByteArray& data, Cancellation& cancelled, bool* handled);
+// decodes it, into the same format and not turned by its orientation, but
+// by libwebp's incremental decoder over growing spans of `data`, asking
+// `cancelled` between them: the plug-in decodes the whole file in one call,
+// which takes many seconds for a large one and hears no Stop. The decoder
+// reads `data` where it lies, holding no copy of it.
+WebpDecoding decodeWebp(const QByteArray& data, Cancellation& cancelled);

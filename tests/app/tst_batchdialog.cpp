@@ -344,6 +344,9 @@ private slots:
         QTest::newRow("photo of too many scans")
             << unreadable << int(PhotoProblem::TooManyScans) << 0
             << "/in/a.jpg: could not be read: it has too many scans to read";
+        QTest::newRow("GIF of an empty first frame")
+            << unreadable << int(PhotoProblem::EmptyFrame) << 0
+            << "/in/a.jpg: could not be read: its first frame has no pixels";
         QTest::newRow("photo too large")
             << unreadable << int(PhotoProblem::TooLarge) << 0
             << "/in/a.jpg: could not be read: it has more pixels than can be opened";

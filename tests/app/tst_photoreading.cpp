@@ -878,6 +878,83 @@ QVector<quint32> orientationEntry(quint32 value, quint32 type = 3, quint32 count
     return { 0x0112, type, count, value };
 }
 
+// `image` as a WebP: lossless at quality 100, lossy below.
+QByteArray webpOf(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(quality);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// The simple WebP `simple` of `size` in the extended layout, its picture's
+// chunk followed by an Exif chunk holding `exif`.
+QByteArray webpWithExif(const QByteArray& simple, const QSize& size, const QByteArray& exif)
+{
+    const auto side = [](int value) {
+        return QByteArray(1, char((value - 1) & 0xff)) + char(((value - 1) >> 8) & 0xff)
+            + char(((value - 1) >> 16) & 0xff);
+    };
+    const QByteArray extended = "VP8X" + littleEndian32(10) + char(0x08) + QByteArray(3, 0)
+        + side(size.width()) + side(size.height());
+    QByteArray exifChunk = "EXIF" + littleEndian32(quint32(exif.size())) + exif;
+    if (exif.size() % 2)
+        exifChunk += char(0);
+    const QByteArray body = "WEBP" + extended + simple.mid(12) + exifChunk;
+    return "RIFF" + littleEndian32(quint32(body.size())) + body;
+}
+
+// `image` as a BMP of `bits` (16 or 32) a pixel, bottom-up, whose info
+// header is `infoBytes` long (40, 52, 56 or 108) and states `compression`
+// and the colour masks red, green, blue and alpha: in the header from 52
+// bytes on (the alpha mask from 56), or after a 40-byte one (four of them
+// for compression 6). A 16-bit picture is coded 5-6-5.
+QByteArray bmpWithMasks(const QImage& image, int infoBytes, quint32 compression, int bits)
+{
+    const QVector<quint32> masks = bits == 16 ? QVector<quint32> { 0xf800, 0x07e0, 0x001f, 0 }
+                                              : QVector<quint32> { 0xff0000, 0xff00, 0xff, 0xff000000u };
+    QByteArray rows;
+    const int rowBytes = (image.width() * bits / 8 + 3) / 4 * 4;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        QByteArray row;
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            if (bits == 16)
+                row += littleEndian16(
+                    quint16((qRed(pixel) >> 3) << 11 | (qGreen(pixel) >> 2) << 5 | (qBlue(pixel) >> 3)));
+            else
+                row += littleEndian32(pixel);
+        }
+        rows += row + QByteArray(rowBytes - row.size(), 0);
+    }
+    QByteArray info = littleEndian32(quint32(infoBytes)) + littleEndian32(quint32(image.width()))
+        + littleEndian32(quint32(image.height())) + littleEndian16(1) + littleEndian16(quint16(bits))
+        + littleEndian32(compression) + littleEndian32(quint32(rows.size())) + littleEndian32(2835)
+        + littleEndian32(2835) + littleEndian32(0) + littleEndian32(0);
+    const int maskCount = infoBytes >= 56 ? 4
+        : infoBytes == 52                 ? 3
+        : compression == 6                ? 4
+        : compression == 3                ? 3
+                                          : 0;
+    for (int mask = 0; mask < maskCount; ++mask)
+        info += littleEndian32(masks.at(mask));
+    if (infoBytes > 56)
+        info += QByteArray(infoBytes - 56, 0);
+    const quint32 pixelsAt = 14 + quint32(info.size());
+    return "BM" + littleEndian32(pixelsAt + quint32(rows.size())) + littleEndian32(0)
+        + littleEndian32(pixelsAt) + info + rows;
+}
+
+// `png` with a chunk of `type` holding `data` right after its header.
+QByteArray withPngChunkAfterHeader(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    const int afterHeader = 8 + 8 + 13 + 4;
+    return png.left(afterHeader) + pngChunk(type, data) + png.mid(afterHeader);
+}
+
 QByteArray encoded(const QImage& image, const char* format)
 {
     return PhotoFixtures::encoded(image, format);
@@ -1288,6 +1365,20 @@ private slots:
             << zeroFilledFrom(coded, descriptorAt + 5) << PhotoProblem::Incomplete;
         QTest::newRow("GIF cut after its image separator, filled up with zeros")
             << zeroFilledFrom(coded, descriptorAt + 1) << PhotoProblem::Incomplete;
+        QTest::newRow("GIF whose first frame has no pixels")
+            << PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 0, 0)) << PhotoProblem::EmptyFrame;
+        QTest::newRow("GIF whose first frame has no pixels, the second has")
+            << PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 0, 0)).chopped(1)
+                + PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40)).mid(13 + 6)
+            << PhotoProblem::EmptyFrame;
+        if (QImageWriter::supportedImageFormats().contains("webp")) {
+            const QByteArray lossless = webpOf(picture, 100);
+            const QByteArray lossy = webpOf(picture, 80);
+            QTest::newRow("lossless WebP cut in half")
+                << lossless.left(lossless.size() / 2) << PhotoProblem::Incomplete;
+            QTest::newRow("lossy WebP cut in half")
+                << lossy.left(lossy.size() / 2) << PhotoProblem::Incomplete;
+        }
         QTest::newRow("nothing") << QByteArray() << PhotoProblem::Unreadable;
     }
     void refusedOnEveryPath()
@@ -1875,15 +1966,16 @@ private slots:
         QTest::newRow("BMP, reduced") << encoded(picture, "BMP") << 2 << 2;
         QTest::newRow("GIF, whole") << PhotoFixtures::gif(QSize(203, 131), QRect(0, 0, 203, 131)) << 0 << 2;
         if (QImageWriter::supportedImageFormats().contains("webp")) {
-            // Reading the file asks about once for every 16 KiB; a WebP is
-            // then decoded in pieces of that size and asks between them too.
+            // Reading the file asks about once for every 16 KiB; a WebP of
+            // a million pixels or fewer is then decoded in one span, after
+            // asking once more.
             QByteArray webp;
             QBuffer buffer(&webp);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter lossless(&buffer, "webp");
             lossless.setQuality(100);
             QVERIFY(lossless.write(noise(320, 240)));
-            QTest::newRow("WebP, whole") << webp << 0 << int(2 * webp.size() / (16 * 1024));
+            QTest::newRow("WebP, whole") << webp << 0 << int(webp.size() / (16 * 1024) + 1);
         }
     }
     void readEndsWhenCancelled()
@@ -1963,8 +2055,153 @@ private slots:
         for (const int kept : { int(bytes.size()) * 2 / 3, int(bytes.size()) - 1 }) {
             problem = PhotoProblem::None;
             QVERIFY(readPhoto(file(QStringLiteral("cut.webp"), bytes.left(kept)), &problem).isNull());
-            QCOMPARE(problem, PhotoProblem::Unreadable);
+            QCOMPARE(problem, PhotoProblem::Incomplete);
         }
+    }
+
+    // A WebP stands upright by its Exif orientation, and a PNG by its eXIf
+    // chunk, as a JPEG does: the turn is the one the image plug-in gives a
+    // TIFF for the Exif value's meaning, which it reads from a JPEG.
+    void webpTurnedByItsOrientation_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("orientation");
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            QSKIP("no WebP plug-in");
+        const QImage picture = noise(24, 16);
+        for (const int quality : { 80, 100 })
+            for (const quint32 orientation : { 1, 2, 3, 4, 5, 6, 7, 8 })
+                QTest::addRow("%s, orientation %u", quality == 100 ? "lossless" : "lossy", orientation)
+                    << webpWithExif(webpOf(picture, quality), picture.size(),
+                           exifPayload(orientation % 2, 8, { orientationEntry(orientation) }).mid(6))
+                    << int(orientation);
+        QTest::newRow("Exif chunk with the JPEG segment's prefix") << webpWithExif(
+            webpOf(picture, 100), picture.size(), exifPayload(false, 8, { orientationEntry(6) }))
+                                                                   << 6;
+        for (const quint32 orientation : { 3, 6, 8 })
+            QTest::addRow("PNG, orientation %u", orientation)
+                << withPngChunkAfterHeader(encoded(picture, "PNG"), "eXIf",
+                       exifPayload(false, 8, { orientationEntry(orientation) }).mid(6))
+                << int(orientation);
+        QTest::newRow("Exif chunk of no orientation") << webpWithExif(
+            webpOf(picture, 100), picture.size(), exifPayload(false, 8, { { 0x010f, 2, 4, 0 } }))
+                                                      << 1;
+    }
+    void webpTurnedByItsOrientation()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, orientation);
+        const QImage stored = pluginDecoded(bytes);
+        QVERIFY(!stored.isNull());
+        QImageReader jpegReader(file(QStringLiteral("turned.jpg"),
+            PhotoFixtures::jpegWithOrientation(noise(8, 8), quint16(orientation))));
+        jpegReader.setAutoTransform(true);
+        QByteArray tiff;
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setTransformation(jpegReader.transformation());
+        QVERIFY(writer.write(stored));
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader tiffReader(&buffer, "tiff");
+        tiffReader.setAutoTransform(true);
+        const QImage expected = tiffReader.read().convertToFormat(stored.format());
+        const QString path = file(QStringLiteral("turned"), bytes);
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        QCOMPARE(readPhoto(path, &problem), expected);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(photoUprightSize(path), expected.size());
+    }
+
+    // What libwebp keeps while it decodes is charged: a lossless picture
+    // is decoded whole into pixels of its own, a lossy one's alpha plane
+    // whole too.
+    void webpChargeHoldsTheDecodersPixels_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("decoderBytesAPixel");
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            QSKIP("no WebP plug-in");
+        const QImage opaque = noise(64, 48);
+        const QImage transparent = opaque.convertToFormat(QImage::Format_ARGB32).copy();
+        QImage halfSeen = transparent;
+        halfSeen.fill(QColor(10, 20, 30, 128));
+        QTest::newRow("lossy") << webpOf(opaque, 80) << 0;
+        QTest::newRow("lossy, alpha") << webpOf(halfSeen, 80) << 2;
+        QTest::newRow("lossless") << webpOf(opaque, 100) << 4;
+        QTest::newRow("lossless, alpha") << webpOf(halfSeen, 100) << 4;
+        QTest::newRow("lossless, extended layout") << webpWithExif(
+            webpOf(opaque, 100), opaque.size(), exifPayload(false, 8, { orientationEntry(1) }))
+                                                   << 4;
+    }
+    void webpChargeHoldsTheDecodersPixels()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, decoderBytesAPixel);
+        const QString path = file(QStringLiteral("charged.webp"), bytes);
+        const PhotoReadCost cost = photoReadCost(path);
+        const qint64 pixels = qint64(cost.upright.width()) * cost.upright.height();
+        QCOMPARE(cost.pictureBytes, pixels * 4);
+        QCOMPARE(cost.bytes, bytes.size() + cost.pictureBytes + pixels * decoderBytesAPixel);
+    }
+
+    // The icon reader copies the picture's bytes out of the file before it
+    // decodes them: the copy is charged.
+    void iconChargeHoldsThePicturesBytes()
+    {
+        const QByteArray png = encoded(noise(40, 30), "PNG");
+        const QByteArray icon = iconWrapping(png, 40);
+        const PhotoReadCost cost = photoReadCost(file(QStringLiteral("charged.ico"), icon));
+        QVERIFY(cost.pictureBytes > 0);
+        QCOMPARE(cost.bytes, icon.size() + png.size() + cost.pictureBytes);
+    }
+
+    // Headers other viewers read and the image plug-in refuses are read as
+    // the plug-in reads the 108-byte header of the same masks: the pixels,
+    // their alpha where a mask gives it, and the pixel format.
+    void bmpHeadersOfMasksAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("asThePluginReads");
+        QImage picture = noise(37, 23).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                row[x] = (row[x] & 0xffffffu) | (quint32((x * 7 + y * 3) & 0xff) << 24);
+        }
+        QTest::newRow("56 bytes, bit fields with alpha, as Photoshop writes")
+            << bmpWithMasks(picture, 56, 3, 32) << bmpWithMasks(picture, 108, 3, 32);
+        QTest::newRow("52 bytes, bit fields") << bmpWithMasks(
+            picture, 52, 3, 32) << bmpWithMasks(picture, 108, 3, 32).replace(54 + 12, 4, QByteArray(4, 0));
+        QTest::newRow("52 bytes, 16 bits")
+            << bmpWithMasks(picture, 52, 3, 16) << bmpWithMasks(picture, 108, 3, 16);
+        QTest::newRow("56 bytes, no compression")
+            << bmpWithMasks(picture, 56, 0, 32) << bmpWithMasks(picture, 108, 0, 32);
+        QTest::newRow("40 bytes, alpha bit fields")
+            << bmpWithMasks(picture, 40, 6, 32) << bmpWithMasks(picture, 108, 3, 32);
+        QTest::newRow("56 bytes, alpha bit fields")
+            << bmpWithMasks(picture, 56, 6, 32) << bmpWithMasks(picture, 108, 3, 32);
+    }
+    void bmpHeadersOfMasksAreRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, asThePluginReads);
+        const QImage expected = pluginDecoded(asThePluginReads);
+        QVERIFY(!expected.isNull());
+        const QString path = file(QStringLiteral("masks.bmp"), bytes);
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage read = readPhoto(path, &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read, expected);
+        const PhotoReadCost cost = photoReadCost(path);
+        QCOMPARE(cost.upright, expected.size());
+        QCOMPARE(cost.pixelFormat, expected.format());
+        QCOMPARE(readPhotoReduced(path, 10).size(), reducedDecodeSize(expected.size(), 10));
+        problem = PhotoProblem::None;
+        QVERIFY(readPhoto(file(QStringLiteral("cut.bmp"), bytes.chopped(1)), &problem).isNull());
+        QCOMPARE(problem, PhotoProblem::Incomplete);
     }
 
     // Thousands of comment segments held a decode for seconds: the texts of

@@ -1,0 +1,153 @@
+// How long a whole read of each photo takes, and how soon it ends after a
+// Stop given a quarter, half and three quarters of the way through:
+//
+//   ./build/bin/bench_stopreading FILE...
+//   ./build/bin/bench_stopreading --make FOLDER [SIDE]   (default 16000)
+//
+// The second form writes a smooth sky of SIDE x SIDE as a lossy and a
+// lossless WebP (libwebp's fastest method), a 24-bit BMP and a GIF into
+// FOLDER.
+//
+// The read runs on a thread of its own, as the export's reads do; the Stop
+// is the flag its cancellation asks. The time to decode is the read's
+// wall-clock time and the processor time of its thread, so that a busy
+// machine shows as the difference between them.
+
+#include "../tests/support/BenchPhotos.h"
+
+#include "photos/PhotoReading.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <atomic>
+#include <ctime>
+#include <thread>
+
+#include <webp/encode.h>
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool writeWebp(const QImage& image, bool lossless, const QString& path)
+{
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return false;
+    config.lossless = lossless ? 1 : 0;
+    config.method = 0;
+    config.quality = lossless ? 0 : 85;
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture))
+        return false;
+    picture.use_argb = 1;
+    picture.width = image.width();
+    picture.height = image.height();
+    const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    if (!WebPPictureImportBGRX(&picture, opaque.constBits(), opaque.bytesPerLine()))
+        return false;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool encoded = WebPEncode(&config, &picture) != 0;
+    WebPPictureFree(&picture);
+    QFile file(path);
+    const bool ok = encoded && file.open(QIODevice::WriteOnly)
+        && file.write(reinterpret_cast<const char*>(writer.mem), qint64(writer.size)) == qint64(writer.size);
+    WebPMemoryWriterClear(&writer);
+    return ok;
+}
+
+int make(const QString& folder, int side)
+{
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    QDir().mkpath(folder);
+    // The smooth sky without the noise: quick to make and code at any size,
+    // and the hardest case for a Stop, many pixels to a byte.
+    const QImage photo = BenchPhotos::smoothSky(side, side);
+    const QString stem = QDir(folder).filePath(QString::number(side));
+    const bool lossy = writeWebp(photo, false, stem + "-lossy.webp");
+    const bool lossless = writeWebp(photo, true, stem + "-lossless.webp");
+    const bool bmp = photo.convertToFormat(QImage::Format_RGB888).save(stem + ".bmp", "BMP");
+    const bool gif = writeFile(stem + ".gif", BenchPhotos::twoColourGif(photo.size()));
+    const bool ok = lossy && lossless && bmp && gif;
+    if (!ok)
+        out << "failed:" << (photo.isNull() ? " photo" : "") << (lossy ? "" : " lossy")
+            << (lossless ? "" : " lossless") << (bmp ? "" : " BMP") << (gif ? "" : " GIF") << "\n";
+    out << (ok ? "written to " : "could not write to ") << folder << "\n";
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    if (argc > 2 && QByteArray(argv[1]) == "--make")
+        return make(
+            QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 16000);
+    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end |\n";
+    out << "|---|---|---|---|---|\n";
+    out.flush();
+    for (int i = 1; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        double wall = 0;
+        double cpu = 0;
+        QSize size;
+        std::thread whole([&] {
+            QElapsedTimer timer;
+            timer.start();
+            const double start = threadSeconds();
+            PhotoProblem problem = PhotoProblem::Unreadable;
+            size = readPhoto(path, &problem).size();
+            cpu = threadSeconds() - start;
+            wall = timer.nsecsElapsed() / 1e9;
+        });
+        whole.join();
+        QStringList stops;
+        for (const double part : { 0.25, 0.5, 0.75 }) {
+            std::atomic<bool> stop { false };
+            std::atomic<qint64> stoppedAt { 0 };
+            QElapsedTimer clock;
+            clock.start();
+            qint64 endedAt = 0;
+            std::thread reading([&] {
+                PhotoProblem problem = PhotoProblem::Unreadable;
+                readPhoto(path, &problem, [&stop] { return stop.load(); });
+                endedAt = clock.nsecsElapsed();
+            });
+            std::this_thread::sleep_for(std::chrono::duration<double>(wall * part));
+            stoppedAt = clock.nsecsElapsed();
+            stop = true;
+            reading.join();
+            stops << QString::number(qMax<qint64>(0, endedAt - stoppedAt) / 1e9, 'f', 3);
+        }
+        out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
+            << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "
+            << stops.join(QStringLiteral(", ")) << " |\n";
+        out.flush();
+    }
+    return 0;
+}
