@@ -9,6 +9,7 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 #include <QtEndian>
@@ -756,10 +757,13 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         readCount.fetchAndAddRelaxed(1);
     QByteArray data;
     // Reading a large file takes a while too.
-    if (readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); })
-            != FileReadStatus::Ok
-        || cancelled())
+    const FileReadStatus status
+        = readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); });
+    if (status != FileReadStatus::Ok || cancelled()) {
+        if (status == FileReadStatus::Unreadable && !cancelled() && !QFileInfo::exists(path))
+            report(problem, PhotoProblem::Missing);
         return QImage();
+    }
     CancellableBytes device(data, cancelled);
     QImageReader reader(&device);
     prepare(reader);
@@ -904,6 +908,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "the file is damaged");
     case PhotoProblem::TooManyScans:
         return QCoreApplication::translate("PhotoReading", "it has too many scans to read");
+    case PhotoProblem::Missing:
+        return QCoreApplication::translate("PhotoReading", "the file is gone");
     }
     return QString();
 }
