@@ -372,6 +372,7 @@ private slots:
             105));
         AboutDialog dialog;
         showDialog(dialog);
+        const QSize firstPage = dialog.size();
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
         clickLink(legal(dialog), QStringLiteral("(more)"));
         const QString shown = legal(dialog)->toPlainText();
@@ -379,10 +380,17 @@ private slots:
             QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\nsee <https://www.gnu.org/licenses/>\n"
                            "second paragraph"));
 
-        // Back and Legal Notices again: the credits, not the licence.
+        // Back: the legal page it was opened from, at the page's size; Back
+        // again: the first page.
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
-        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QVERIFY(legal(dialog)->isVisible());
+        QVERIFY(!logo(dialog)->isVisible());
         QVERIFY(legal(dialog)->toPlainText().contains(QStringLiteral("This Application Uses:")));
+        QCOMPARE(legalButton(dialog)->text(), QStringLiteral("&Back"));
+        QCOMPARE(dialog.size(), firstPage);
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QVERIFY(logo(dialog)->isVisible());
+        QVERIFY(!legal(dialog)->isVisible());
     }
 
     void shippedLicenceIsReadable()
