@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include "ImageCompare.h"
+#include "ModalResponder.h"
 #include "UrlRecorder.h"
 #include "dialogs/AboutDialog.h"
 #include "frame/App.h"
+#include "frame/Os.h"
 #include "frame/ServiceConfig.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -217,7 +219,8 @@ private slots:
         QCOMPARE(logo(dialog)->frameStyle(), int(QFrame::WinPanel | QFrame::Sunken));
         QCOMPARE(logo(dialog)->lineWidth(), 5);
         QCOMPARE(info(dialog)->height(), 87);
-        QVERIFY(info(dialog)->openExternalLinks());
+        // The dialog opens the web line's link, and says so where nothing can.
+        QVERIFY(info(dialog)->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
         QVERIFY(legal(dialog)->isHidden());
         QVERIFY(legal(dialog)->isReadOnly());
         QVERIFY(!legal(dialog)->openLinks());
@@ -283,6 +286,26 @@ private slots:
                     QStringLiteral("<A STYLE=\"color:#00A0E0\" HREF=\"https://%1\">%1</A><BR>").arg(host)),
                 qPrintable(text));
         }
+    }
+
+    // No browser takes the web line's address: the user is told it.
+    void webLineSaysTheAddressWhenNothingOpens()
+    {
+        QList<QUrl> tried;
+        Os::setOpenUrlCall([&tried](const QUrl& url) {
+            tried << url;
+            return false;
+        });
+        AboutDialog dialog;
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
+        const QString site = QMWidgets::ServiceConfig::makerSite();
+        emit info(dialog)->linkActivated(site);
+        Os::setOpenUrlCall(Os::OpenUrlCall());
+        QCOMPARE(tried, QList<QUrl> { QUrl(site) });
+        QVERIFY(responder.answered());
+        QVERIFY2(responder.seenText().contains("No web browser could be opened"),
+            qPrintable(responder.seenText()));
+        QVERIFY2(responder.seenText().contains(site.toHtmlEscaped()), qPrintable(responder.seenText()));
     }
 
     void everyTextIsReadable_data()
