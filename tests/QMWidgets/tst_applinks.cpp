@@ -103,6 +103,7 @@ void TestAppLinks::init()
     app()->setPrivacyPolicyUrl(QString());
     app()->setPromotedApp(QString(), QString());
     app()->setPromotedAppLink(QString());
+    Os::setOpenUrlCall(Os::OpenUrlCall());
     app()->setDisplayName(QString());
     setEdition(Independent);
 }
