@@ -138,7 +138,7 @@ bool BatchDialog::startRun(const QVector<QPair<QString, QString>>& operations,
 
 int BatchDialog::progressValue(int nCur, int nCount)
 {
-    return nCount > 0 ? int(qint64(nCur) * 100 / nCount) : 0;
+    return nCount > 0 ? int(qint64(qBound(0, nCur + 1, nCount)) * 100 / nCount) : 0;
 }
 
 QString BatchDialog::infoText(int nCur, int nCount)
@@ -224,31 +224,30 @@ QString BatchDialog::failureCause(const BatchWorker::Failure& failure)
 
 QString BatchDialog::folderFailureReport(const QString& parent, int error)
 {
-    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(parent)).toHtmlEscaped();
     QString text;
     switch (saveProblem(error)) {
     case SaveProblem::NoPermission:
-        text
-            = tr("The export could not begin: there is no permission to write in the folder %1.").arg(folder);
+        text = tr("The export could not begin: there is no permission to write in this folder:");
         break;
     case SaveProblem::ReadOnlyDisk:
-        text = tr("The export could not begin: the folder %1 is on a read-only disk.").arg(folder);
+        text = tr("The export could not begin: this folder is on a read-only disk:");
         break;
     case SaveProblem::DiskFull:
-        text = tr("The export could not begin: the disk of the folder %1 is full.").arg(folder);
+        text = tr("The export could not begin: the disk of this folder is full:");
         break;
     case SaveProblem::FolderGone:
-        text = error == ENOTDIR
-            ? tr("The export could not begin: a file stands in the way of the folder %1.").arg(folder)
-            : tr("The export could not begin: the folder %1 is gone.").arg(folder);
+        text = error == ENOTDIR ? tr("The export could not begin: a file stands in the way of this folder:")
+                                : tr("The export could not begin: this folder is gone:");
         break;
     case SaveProblem::NotEncoded:
     case SaveProblem::Other:
-        text = tr("The export could not begin: no folder could be made in %1: %2.")
-                   .arg(folder, qt_error_string(error).toHtmlEscaped());
+        text = tr("The export could not begin: no folder could be made in this folder (%1):")
+                   .arg(qt_error_string(error));
         break;
     }
-    return text;
+    // The path on a line of its own, where it is not broken inside a name.
+    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>")
+        + Os::pathParagraph(QDir::cleanPath(parent));
 }
 
 QString BatchDialog::failureReport(const QVector<BatchWorker::Failure>& failures, int count)

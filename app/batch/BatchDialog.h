@@ -51,8 +51,8 @@ public:
     BatchWorker* batchWorker() const { return worker.get(); }
     BatchThread* batchThread() { return &thread; }
 
-    // The progress bar's value for the nCur-th of nCount photos (0-based):
-    // it shows 0 for the first and never reaches 100.
+    // The progress bar's value once the nCur-th of nCount photos (0-based)
+    // has ended: the share of photos the info line counts as done.
     static int progressValue(int nCur, int nCount);
     // The info line for the nCur-th (0-based) of nCount photos; -1 before
     // the first has ended.

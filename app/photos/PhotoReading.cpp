@@ -18,6 +18,7 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 #include <QtGlobal>
@@ -343,10 +344,13 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     // Reading a large file takes a while too.
     const FileReadStatus status
         = readRegularFile(path, maximumPhotoFileBytes, data, [&cancelled] { return cancelled(); });
-    if (status == FileReadStatus::TooLarge)
-        report(problem, PhotoProblem::FileTooLarge);
-    if (status != FileReadStatus::Ok || cancelled())
+    if (status != FileReadStatus::Ok || cancelled()) {
+        if (status == FileReadStatus::TooLarge)
+            report(problem, PhotoProblem::FileTooLarge);
+        else if (status == FileReadStatus::Unreadable && !cancelled() && !QFileInfo::exists(path))
+            report(problem, PhotoProblem::Missing);
         return QImage();
+    }
     CancellableBytes device(data, cancelled);
     // A legal BMP header the plug-in refuses is read as the one it reads.
     const BmpStart bmpStart = bmpStartThePluginReads(data.left(bmpStartBytes));
@@ -527,6 +531,8 @@ QString photoProblemReason(PhotoProblem problem)
         return QCoreApplication::translate("PhotoReading", "the file is too large to be opened");
     case PhotoProblem::EmptyFrame:
         return QCoreApplication::translate("PhotoReading", "its first frame has no pixels");
+    case PhotoProblem::Missing:
+        return QCoreApplication::translate("PhotoReading", "the file is gone");
     }
     return QString();
 }

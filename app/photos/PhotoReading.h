@@ -59,7 +59,7 @@ constexpr qint64 maximumPhotoFileBytes = MGraphX::maximumImagePixels * 4 + (qint
 // Why a photo gave no image.
 enum class PhotoProblem {
     None,
-    Unreadable, // missing, not a regular file, not a raster photo, or broken
+    Unreadable, // not a regular file, not a raster photo, or broken
     TooLarge, // declares more pixels than any image may have
     Incomplete, // the file ends before the picture does
     Damaged, // its data, read as they stand, give pixels the decoder made up
@@ -69,6 +69,7 @@ enum class PhotoProblem {
     FileTooLarge,
     Cancelled, // the caller ended the read: nothing is wrong with the photo
     EmptyFrame, // a GIF whose first frame, the one read, has no pixels: nothing in it is a picture
+    Missing, // no file at its path any more: deleted, moved or renamed since it was listed
 };
 
 // The whole photo; a null image when the file is missing, unreadable, too

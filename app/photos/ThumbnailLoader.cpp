@@ -6,6 +6,7 @@
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
+#include <QVariant>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -158,17 +159,24 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, Measure measure, QObject* parent
     shared->receiver = this;
     shared->reader = std::move(reader);
     shared->measure = std::move(measure);
-    if (QCoreApplication* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
-            abandon();
-            // The pool is waited for at exit in any case, but then after the
-            // application has gone, and a decode still under way would
-            // reach the image readers' plug-ins in the middle of their
-            // destruction. Told to end, the decodes end soon.
-            quitting.store(true);
-            thumbnailPool().waitForDone();
-            quitting.store(false);
-        });
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &ThumbnailLoader::abandon);
+        // Once for the application, not with each loader: the decodes of a
+        // loader already gone may still run when the program quits.
+        static const char waits[] = "_gw_thumbnail_pool_waited_at_quit";
+        if (!application->property(waits).toBool()) {
+            application->setProperty(waits, true);
+            connect(application, &QCoreApplication::aboutToQuit, application, [] {
+                // The pool is waited for at exit in any case, but then after
+                // the application and the readers' statics have gone, and a
+                // decode still under way would reach them in the middle of
+                // their destruction. Told to end, the decodes end soon.
+                quitting.store(true);
+                thumbnailPool().waitForDone();
+                quitting.store(false);
+            });
+        }
+    }
 }
 
 ThumbnailLoader::~ThumbnailLoader()

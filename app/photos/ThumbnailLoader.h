@@ -39,8 +39,9 @@ public:
     // Drops what is still queued and never reports again; decodes already
     // running are told to end, and the GUI thread does not wait for them.
     // The program quitting does the same, and then waits for the pool
-    // while the application is still there: a decode nobody wants any
-    // more no longer holds the process up at exit.
+    // while the application is still there, the decodes of loaders gone
+    // before included: a decode nobody wants any more no longer holds the
+    // process up at exit, nor runs into the statics it uses as they go.
     ~ThumbnailLoader() override;
 
     // Queues the photo of `row`, or moves it to the front when it is queued

@@ -4,6 +4,7 @@
 #include "window/CommonData.h"
 
 #include <QCoreApplication>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 ImageViewDialog::ImageViewDialog(QWidget* parent)
@@ -15,6 +16,19 @@ ImageViewDialog::ImageViewDialog(QWidget* parent)
     connect(viewer, &QMWidgets::ImageViewer::systemPreviewOpened, this, &QDialog::accept);
     connect(viewer, &QMWidgets::ImageViewer::next, this, &ImageViewDialog::next);
     connect(viewer, &QMWidgets::ImageViewer::previous, this, &ImageViewDialog::previous);
+    // Right and Left step as Next and Previous do, whichever part of the
+    // view has the focus (a button would take the arrows for itself); with
+    // one photo there is nothing to step to, and no Next or Previous.
+    const auto stepKey = [this](Qt::Key key, void (ImageViewDialog::*step)()) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            if (CommonData::instance()->count() >= 2)
+                emit(this->*step)();
+        });
+    };
+    stepKey(Qt::Key_Right, &ImageViewDialog::next);
+    stepKey(Qt::Key_Left, &ImageViewDialog::previous);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);

@@ -41,8 +41,7 @@ const LibraryNotice libraryNotices[] = {
     { "LibTIFF", "TIFF pictures, through Qt's plug-in",
         "Copyright (c) 1988-1997 Sam Leffler<BR>Copyright (c) 1991-1997 Silicon Graphics, Inc.",
         "the LibTIFF licence" },
-    { "libwebp", "WebP pictures, through Qt's plug-in",
-        "Copyright (C) 2010, Google Inc. All rights reserved.", "BSD-3-Clause" },
+    { "libwebp", "WebP pictures", "Copyright (C) 2010, Google Inc. All rights reserved.", "BSD-3-Clause" },
 };
 
 } // namespace

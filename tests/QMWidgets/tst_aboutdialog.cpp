@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include "ImageCompare.h"
+#include "ModalResponder.h"
 #include "UrlRecorder.h"
 #include "dialogs/AboutDialog.h"
 #include "frame/App.h"
+#include "frame/Os.h"
 #include "frame/ServiceConfig.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -217,7 +219,8 @@ private slots:
         QCOMPARE(logo(dialog)->frameStyle(), int(QFrame::WinPanel | QFrame::Sunken));
         QCOMPARE(logo(dialog)->lineWidth(), 5);
         QCOMPARE(info(dialog)->height(), 87);
-        QVERIFY(info(dialog)->openExternalLinks());
+        // The dialog opens the web line's link, and says so where nothing can.
+        QVERIFY(info(dialog)->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
         QVERIFY(legal(dialog)->isHidden());
         QVERIFY(legal(dialog)->isReadOnly());
         QVERIFY(!legal(dialog)->openLinks());
@@ -283,6 +286,26 @@ private slots:
                     QStringLiteral("<A STYLE=\"color:#00A0E0\" HREF=\"https://%1\">%1</A><BR>").arg(host)),
                 qPrintable(text));
         }
+    }
+
+    // No browser takes the web line's address: the user is told it.
+    void webLineSaysTheAddressWhenNothingOpens()
+    {
+        QList<QUrl> tried;
+        Os::setOpenUrlCall([&tried](const QUrl& url) {
+            tried << url;
+            return false;
+        });
+        AboutDialog dialog;
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
+        const QString site = QMWidgets::ServiceConfig::makerSite();
+        emit info(dialog)->linkActivated(site);
+        Os::setOpenUrlCall(Os::OpenUrlCall());
+        QCOMPARE(tried, QList<QUrl> { QUrl(site) });
+        QVERIFY(responder.answered());
+        QVERIFY2(responder.seenText().contains("No web browser could be opened"),
+            qPrintable(responder.seenText()));
+        QVERIFY2(responder.seenText().contains(site.toHtmlEscaped()), qPrintable(responder.seenText()));
     }
 
     void everyTextIsReadable_data()
@@ -372,6 +395,7 @@ private slots:
             105));
         AboutDialog dialog;
         showDialog(dialog);
+        const QSize firstPage = dialog.size();
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
         clickLink(legal(dialog), QStringLiteral("(more)"));
         const QString shown = legal(dialog)->toPlainText();
@@ -379,10 +403,17 @@ private slots:
             QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\nsee <https://www.gnu.org/licenses/>\n"
                            "second paragraph"));
 
-        // Back and Legal Notices again: the credits, not the licence.
+        // Back: the legal page it was opened from, at the page's size; Back
+        // again: the first page.
         QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
-        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QVERIFY(legal(dialog)->isVisible());
+        QVERIFY(!logo(dialog)->isVisible());
         QVERIFY(legal(dialog)->toPlainText().contains(QStringLiteral("This Application Uses:")));
+        QCOMPARE(legalButton(dialog)->text(), QStringLiteral("&Back"));
+        QCOMPARE(dialog.size(), firstPage);
+        QTest::mouseClick(legalButton(dialog), Qt::LeftButton);
+        QVERIFY(logo(dialog)->isVisible());
+        QVERIFY(!legal(dialog)->isVisible());
     }
 
     void shippedLicenceIsReadable()

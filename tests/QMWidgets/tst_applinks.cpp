@@ -1,11 +1,15 @@
+#include "ModalResponder.h"
 #include "TestSupport.h"
 #include "UrlRecorder.h"
 #include "frame/App.h"
+#include "frame/Os.h"
 #include "frame/ServiceConfig.h"
+#include "frame/SocialLinks.h"
 #include "frame/TranslationsManager.h"
 #include "frame/WindowsVersion.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -41,6 +45,8 @@ private slots:
 
     void webActions_data();
     void webActions();
+    void linksSayTheAddressWhenNothingOpens_data();
+    void linksSayTheAddressWhenNothingOpens();
 
     void editions_data();
     void editions();
@@ -97,6 +103,7 @@ void TestAppLinks::init()
     app()->setPrivacyPolicyUrl(QString());
     app()->setPromotedApp(QString(), QString());
     app()->setPromotedAppLink(QString());
+    Os::setOpenUrlCall(Os::OpenUrlCall());
     app()->setDisplayName(QString());
     setEdition(Independent);
 }
@@ -212,6 +219,53 @@ void TestAppLinks::webActions()
     for (const QString& address : opened)
         expected << QUrl(address, QUrl::TolerantMode);
     QCOMPARE(recorder.urls(), expected);
+}
+
+// A link nothing opens (no browser, no mail program) says so and gives the
+// address to copy, as the folder that no file manager opens does.
+void TestAppLinks::linksSayTheAddressWhenNothingOpens_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("address");
+    const QString page = "https://www.example.org/glint-wave";
+    const QString noBrowser = "No web browser could be opened. The address is:";
+    const QString noMail = "No e-mail program could be opened. The address is:";
+    QTest::newRow("support page") << "slotSupportPage" << noBrowser << page;
+    QTest::newRow("contact us") << "slotContactUs" << noMail << "mailto:";
+    QTest::newRow("share by e-mail") << "slotTellFriend" << noMail << "mailto:?subject=Check out the cool ";
+    QTest::newRow("share or join button") << "share" << noBrowser << "https://social.example/share?u=" + page;
+}
+
+void TestAppLinks::linksSayTheAddressWhenNothingOpens()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QFETCH(QString, address);
+    setEdition(Independent);
+    app()->setWebPage("https://www.example.org/glint-wave");
+    QList<QUrl> tried;
+    Os::setOpenUrlCall([&tried](const QUrl& url) {
+        tried << url;
+        return false;
+    });
+    QString shownAddress;
+    GwTest::ModalResponder responder([&shownAddress](QWidget* box) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().contains("The address is:"))
+                shownAddress = label->text();
+        GwTest::ModalResponder::clickButton(QMessageBox::Ok)(box);
+    });
+    if (action == "share")
+        QMWidgets::SocialLinks::open("https://social.example/share?u=https://www.example.org/glint-wave");
+    else
+        QVERIFY(QMetaObject::invokeMethod(app(), action.toLatin1().constData()));
+    Os::setOpenUrlCall(Os::OpenUrlCall());
+    QCOMPARE(tried.size(), 1);
+    QVERIFY(tried.first().toString().startsWith(address));
+    QVERIFY(responder.answered());
+    QVERIFY2(shownAddress.contains(message), qPrintable(shownAddress));
+    QVERIFY2(shownAddress.contains(address.toHtmlEscaped()), qPrintable(shownAddress));
 }
 
 void TestAppLinks::editions_data()

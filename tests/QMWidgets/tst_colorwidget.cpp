@@ -91,6 +91,31 @@ private slots:
         QVERIFY2(near(image.pixel(38, 1), 80, 80, 210, 2), qPrintable(QColor(image.pixel(38, 1)).name()));
     }
 
+    // Disabled, the swatch greys with its label: none of its colour shows,
+    // and enabled again it shows it again.
+    void disabledSwatchIsGrey_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("red") << QColor(255, 0, 0);
+        QTest::newRow("blue") << QColor(0, 0, 255);
+        QTest::newRow("yellow") << QColor(255, 255, 0);
+    }
+    void disabledSwatchIsGrey()
+    {
+        QFETCH(QColor, colour);
+        ColorWidget swatch;
+        swatch.resize(40, 20);
+        swatch.setColor(colour);
+        const auto saturation = [](QRgb pixel) { return QColor(pixel).hsvSaturation(); };
+        QVERIFY(saturation(render(swatch).pixel(38, 1)) > 100);
+        swatch.setEnabled(false);
+        const QImage disabled = render(swatch);
+        for (const QPoint& at : { QPoint(38, 1), QPoint(5, 5), QPoint(20, 10), QPoint(34, 18) })
+            QVERIFY2(saturation(disabled.pixel(at)) < 20, qPrintable(QColor(disabled.pixel(at)).name()));
+        swatch.setEnabled(true);
+        QVERIFY(saturation(render(swatch).pixel(38, 1)) > 100);
+    }
+
     void popupOpensAtBottomLeftCorner_data()
     {
         QTest::addColumn<QPoint>("windowPos");

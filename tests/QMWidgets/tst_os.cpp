@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextStream>
 #include <QtConcurrent>
 
@@ -80,6 +83,8 @@ private slots:
     void showInFolderFallsBackToContainingFolder();
     void showInFolderWithoutSessionBus();
     void showInFolderTellsThePathWhenNothingOpens();
+    void pathParagraphBreaksOnlyAfterSeparators_data();
+    void pathParagraphBreaksOnlyAfterSeparators();
 
     void autoStartRoundTrip();
     void autoStartNeedsExecValue();
@@ -281,6 +286,42 @@ void TestOs::showInFolderTellsThePathWhenNothingOpens()
     QVERIFY2(responder.seenText().contains(QStringLiteral("No file manager could be opened")),
         qPrintable(responder.seenText()));
     QVERIFY(selectable);
+}
+
+void TestOs::pathParagraphBreaksOnlyAfterSeparators_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("hyphens, leading separator") << "/home/someone/holiday-photos/out-2026-12"
+                                                << QStringList { "/home/someone/holiday-photos/out-2026-12" };
+    QTest::newRow("spaces kept") << "/media/usb stick/My  Photos"
+                                 << QStringList { "/media/usb stick/My  Photos" };
+    QTest::newRow("markup") << "/tmp/x <y>/out & more" << QStringList { "/tmp/x <y>/out & more" };
+    QTest::newRow("longer than a line")
+        << "/home/someone/holiday-photos-from-the-summer-of-2026/exported-pictures-in-full-size/"
+           "third-folder-with-a-long-name"
+        << QStringList { "/home/someone/holiday-photos-from-the-summer-of-2026",
+               "/exported-pictures-in-full-size/third-folder-with-a-long-name" };
+}
+
+// Laid out far narrower than the path, the paragraph keeps each line whole.
+void TestOs::pathParagraphBreaksOnlyAfterSeparators()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, lines);
+    QTextDocument document;
+    document.setHtml(Os::pathParagraph(path));
+    document.setTextWidth(40);
+    document.size();
+    QStringList laidOut;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            laidOut << block.text().mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        }
+    }
+    QCOMPARE(laidOut, lines);
 }
 
 void TestOs::autoStartRoundTrip()

@@ -219,12 +219,14 @@ private slots:
         QTest::addColumn<int>("nCount");
         QTest::addColumn<int>("bar");
         QTest::addColumn<QString>("info");
-        QTest::newRow("first of three") << 0 << 3 << 0 << "1 of 3";
-        QTest::newRow("second of three") << 1 << 3 << 33 << "2 of 3";
-        QTest::newRow("last of three") << 2 << 3 << 66 << "3 of 3";
-        QTest::newRow("only photo") << 0 << 1 << 0 << "1 of 1";
-        QTest::newRow("last of a hundred") << 99 << 100 << 99 << "100 of 100";
-        QTest::newRow("seventh of eight") << 6 << 8 << 75 << "7 of 8";
+        // The bar shows the share the line counts as done.
+        QTest::newRow("first of three") << 0 << 3 << 33 << "1 of 3";
+        QTest::newRow("second of three") << 1 << 3 << 66 << "2 of 3";
+        QTest::newRow("last of three") << 2 << 3 << 100 << "3 of 3";
+        QTest::newRow("only photo") << 0 << 1 << 100 << "1 of 1";
+        QTest::newRow("first of thirty") << 0 << 30 << 3 << "1 of 30";
+        QTest::newRow("last of a hundred") << 99 << 100 << 100 << "100 of 100";
+        QTest::newRow("seventh of eight") << 6 << 8 << 87 << "7 of 8";
     }
     void progressLine()
     {
@@ -256,7 +258,7 @@ private slots:
         dialog.startBatch(Operations(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(accepted.count(), 1);
-        QCOMPARE(bars, (QList<int> { 0, 33, 66 }));
+        QCOMPARE(bars, (QList<int> { 33, 66, 100 }));
         QCOMPARE(lines,
             (QStringList { "<CENTER><H2>1 of 3</H2></CENTER>", "<CENTER><H2>2 of 3</H2></CENTER>",
                 "<CENTER><H2>3 of 3</H2></CENTER>" }));
@@ -347,6 +349,8 @@ private slots:
         QTest::newRow("GIF of an empty first frame")
             << unreadable << int(PhotoProblem::EmptyFrame) << 0
             << "/in/a.jpg: could not be read: its first frame has no pixels";
+        QTest::newRow("vanished photo") << unreadable << int(PhotoProblem::Missing) << 0
+                                        << "/in/a.jpg: could not be read: the file is gone";
         QTest::newRow("photo too large")
             << unreadable << int(PhotoProblem::TooLarge) << 0
             << "/in/a.jpg: could not be read: it has more pixels than can be opened";
@@ -523,12 +527,15 @@ private slots:
     {
         QTest::addColumn<int>("refusal");
         QTest::addColumn<QString>("cause");
+        const QString path = "<p style=\"white-space:pre\">%1</p>";
         QTest::newRow("no permission")
-            << EACCES << "The export could not begin: there is no permission to write in the folder %1.";
+            << EACCES
+            << "<p>The export could not begin: there is no permission to write in this folder:</p>" + path;
         QTest::newRow("operation not permitted")
-            << EPERM << "The export could not begin: there is no permission to write in the folder %1.";
+            << EPERM
+            << "<p>The export could not begin: there is no permission to write in this folder:</p>" + path;
         QTest::newRow("read-only disk")
-            << EROFS << "The export could not begin: the folder %1 is on a read-only disk.";
+            << EROFS << "<p>The export could not begin: this folder is on a read-only disk:</p>" + path;
     }
     void runFolderRefusedSaysWhyBeforeTheRun()
     {
@@ -562,27 +569,27 @@ private slots:
         QVERIFY(shownFolders.isEmpty());
     }
 
+    // The sentence, then the folder's path in a paragraph of its own that
+    // Qt does not break inside a name.
     void runFolderFailureText_data()
     {
         QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("sentence");
         const QString begin = "The export could not begin: ";
-        QTest::newRow("no permission")
-            << EACCES << begin + "there is no permission to write in the folder /p/Glint &amp; Co.";
-        QTest::newRow("read-only disk")
-            << EROFS << begin + "the folder /p/Glint &amp; Co is on a read-only disk.";
-        QTest::newRow("disk full") << ENOSPC << begin + "the disk of the folder /p/Glint &amp; Co is full.";
-        QTest::newRow("folder removed") << ENOENT << begin + "the folder /p/Glint &amp; Co is gone.";
-        QTest::newRow("a file in the way")
-            << ENOTDIR << begin + "a file stands in the way of the folder /p/Glint &amp; Co.";
+        QTest::newRow("no permission") << EACCES << begin + "there is no permission to write in this folder:";
+        QTest::newRow("read-only disk") << EROFS << begin + "this folder is on a read-only disk:";
+        QTest::newRow("disk full") << ENOSPC << begin + "the disk of this folder is full:";
+        QTest::newRow("folder removed") << ENOENT << begin + "this folder is gone:";
+        QTest::newRow("a file in the way") << ENOTDIR << begin + "a file stands in the way of this folder:";
         QTest::newRow("anything else")
-            << EIO << begin + "no folder could be made in /p/Glint &amp; Co: " + qt_error_string(EIO) + ".";
+            << EIO << begin + "no folder could be made in this folder (" + qt_error_string(EIO) + "):";
     }
     void runFolderFailureText()
     {
         QFETCH(int, error);
-        QFETCH(QString, text);
-        QCOMPARE(BatchDialog::folderFailureReport("/p/Glint & Co/", error), text);
+        QFETCH(QString, sentence);
+        QCOMPARE(BatchDialog::folderFailureReport("/p/Glint & Co-op/", error),
+            "<p>" + sentence.toHtmlEscaped() + "</p><p style=\"white-space:pre\">/p/Glint &amp; Co-op</p>");
     }
 
     // The window shows the new run's count from its start, not where the

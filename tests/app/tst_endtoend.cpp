@@ -684,8 +684,8 @@ QString TestEndToEnd::runExport(QString* report)
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(progress.answered());
         QCOMPARE(title, QStringLiteral("Glintwave Batch Process"));
-        // The progress line of the last photo.
-        QCOMPARE(batchDialog()->findChild<QProgressBar*>()->value(), 80);
+        // The progress line of the last photo: all of them done.
+        QCOMPARE(batchDialog()->findChild<QProgressBar*>()->value(), 100);
         QStringList lines;
         for (QLabel* label : batchDialog()->findChildren<QLabel*>())
             lines << label->text();

@@ -32,43 +32,49 @@ namespace {
 
 // Reads thumbnails as the model does, but holds back the photos named
 // `held` until the test lets them go (at most a few seconds), and notes the
-// threads it ran on.
+// threads it ran on. What it holds is shared with the loader's workers: the
+// loader does not wait for a read under way when it goes, so a worker may
+// still be in it after the test has let go of the reader and the model.
 class HeldReader {
 public:
     explicit HeldReader(const QString& held)
-        : held(held)
+        : state(std::make_shared<State>())
     {
+        state->held = held;
     }
     ~HeldReader() { release(); }
 
     ThumbnailLoader::Reader reader()
     {
-        return [this](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
+        return [state = state](const QString& path, PhotoProblem* problem, const DecodeCancelled& cancelled) {
             {
-                QMutexLocker lock(&mutex);
-                threads << QThread::currentThread();
+                QMutexLocker lock(&state->mutex);
+                state->threads << QThread::currentThread();
             }
-            if (path.endsWith(held)) {
-                entered.release();
-                gate.tryAcquire(1, 5000);
+            if (path.endsWith(state->held)) {
+                state->entered.release();
+                state->gate.tryAcquire(1, 5000);
             }
             return ItemsModel::thumbnail(path, problem, cancelled);
         };
     }
-    bool waitEntered() { return entered.tryAcquire(1, 5000); }
-    void release() { gate.release(100); }
+    bool waitEntered() { return state->entered.tryAcquire(1, 5000); }
+    void release() { state->gate.release(100); }
     QList<QThread*> readingThreads()
     {
-        QMutexLocker lock(&mutex);
-        return threads;
+        QMutexLocker lock(&state->mutex);
+        return state->threads;
     }
 
 private:
-    QString held;
-    QSemaphore entered;
-    QSemaphore gate;
-    QMutex mutex;
-    QList<QThread*> threads;
+    struct State {
+        QString held;
+        QSemaphore entered;
+        QSemaphore gate;
+        QMutex mutex;
+        QList<QThread*> threads;
+    };
+    std::shared_ptr<State> state;
 };
 
 // Thumbnail reads that each hold their charge until the test lets one go,
@@ -210,6 +216,15 @@ class TestPhotoList : public QObject {
     }
 
 private slots:
+    // The program waits for the decodes of lists already closed when it
+    // quits, before the readers' statics go: so does this one, which ends
+    // with decodes of its tests' lists still running.
+    void cleanupTestCase()
+    {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

@@ -1432,6 +1432,43 @@ private slots:
         }
     }
 
+    // A listed photo deleted, moved or left as a link to nothing since is
+    // gone, not unreadable; a folder in its place is no photo.
+    void vanishedPhotoIsReportedGone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<PhotoProblem>("expected");
+        QTest::newRow("deleted") << "deleted" << PhotoProblem::Missing;
+        QTest::newRow("link to a deleted file") << "link" << PhotoProblem::Missing;
+        QTest::newRow("folder in its place") << "folder" << PhotoProblem::Unreadable;
+    }
+    void vanishedPhotoIsReportedGone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(PhotoProblem, expected);
+        const QString path = file(QStringLiteral("listed.jpg"), jpeg(noise(40, 30)));
+        const QString moved = file(QStringLiteral("moved.jpg"), jpeg(noise(40, 30)));
+        QVERIFY(QFile::remove(path));
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(moved, path));
+            QVERIFY(QFile::remove(moved));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        }
+        PhotoProblem problem = PhotoProblem::None;
+        QVERIFY(readPhoto(path, &problem).isNull());
+        QCOMPARE(problem, expected);
+        problem = PhotoProblem::None;
+        QVERIFY(readPhotoForPreview(path, 100, &problem).isNull());
+        QCOMPARE(problem, expected);
+        problem = PhotoProblem::None;
+        QVERIFY(readPhotoReduced(path, 30, &problem).isNull());
+        QCOMPARE(problem, expected);
+        if (expected == PhotoProblem::Missing)
+            QCOMPARE(
+                photoProblemText(problem), QStringLiteral("This photo could not be read: the file is gone."));
+    }
+
     // The checks that refuse cut-off files must not refuse whole ones.
     void wholePhotosAreRead_data()
     {

@@ -202,6 +202,39 @@ private slots:
             area->findChild<QPushButton*>(QStringLiteral("PreviousImageButton"))->isVisible(), stepsShown);
     }
 
+    // Right and Left step as Next and Previous do, wherever the focus is
+    // in the view; with one photo there is nothing to step to.
+    void arrowKeysStepThroughThePhotos_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("nexts");
+        QTest::addColumn<int>("previouses");
+        QTest::newRow("Right") << 3 << int(Qt::Key_Right) << 1 << 0;
+        QTest::newRow("Left") << 3 << int(Qt::Key_Left) << 0 << 1;
+        QTest::newRow("Right, one photo") << 1 << int(Qt::Key_Right) << 0 << 0;
+        QTest::newRow("Left, one photo") << 1 << int(Qt::Key_Left) << 0 << 0;
+    }
+    void arrowKeysStepThroughThePhotos()
+    {
+        QFETCH(int, count);
+        QFETCH(int, key);
+        QFETCH(int, nexts);
+        QFETCH(int, previouses);
+        ImageViewDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        setPhotos(count, 0);
+        dialog.slotLoad(solid(10, 10, Qt::blue));
+        QSignalSpy next(&dialog, &ImageViewDialog::next);
+        QSignalSpy previous(&dialog, &ImageViewDialog::previous);
+        QWidget* focused = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+        QTest::keyClick(focused, Qt::Key(key));
+        QCOMPARE(next.count(), nexts);
+        QCOMPARE(previous.count(), previouses);
+        QVERIFY(dialog.isVisible());
+    }
+
     // The full-size view asks for a render without downscaling, shows it at
     // 70 % of the desktop and turns preview mode back on without another
     // render.

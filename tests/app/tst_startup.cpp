@@ -99,6 +99,8 @@ private slots:
     void exitCodeAndTeardownOrder();
     void legalPageGivesEachLibrarysNotice_data();
     void legalPageGivesEachLibrarysNotice();
+    void legalPageSaysHowEachLibraryIsUsed_data();
+    void legalPageSaysHowEachLibraryIsUsed();
 };
 
 void TestStartup::init()
@@ -320,6 +322,22 @@ void TestStartup::legalPageGivesEachLibrarysNotice()
         qPrintable(notices.left(200)));
     QVERIFY2(notices.contains(licence), qPrintable(licence));
     QVERIFY(notices.contains(library, Qt::CaseInsensitive));
+}
+
+// Beside its name, how the program uses each library: linked by the program
+// itself, or reached through Qt.
+void TestStartup::legalPageSaysHowEachLibraryIsUsed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("libjpeg-turbo") << "<B>libjpeg-turbo</B> (JPEG photos)<BR>";
+    QTest::newRow("libwebp") << "<B>libwebp</B> (WebP pictures)<BR>";
+}
+
+void TestStartup::legalPageSaysHowEachLibraryIsUsed()
+{
+    QFETCH(QString, line);
+    const QString credits = libraryCredits(QStringLiteral("/opt/glintwave/"));
+    QVERIFY2(credits.contains(line), qPrintable(credits));
 }
 
 GW_TEST_MAIN_NOAPP(TestStartup)

@@ -13,7 +13,8 @@
 // through here: QtCore binds its calls to itself directly. What Qt does
 // inside, its own members under its own locks, is not instrumented; the
 // memory its code touches through malloc, free or memcpy is left out too
-// (ignore_noninstrumented_modules in the tests' TSAN_OPTIONS). Deliveries
+// (the called_from_lib entries of suppressions.txt), while the same calls
+// made by our code are seen. Deliveries
 // are seen through Qt's event hook, the allocations of queued calls through
 // the sanitizer's allocation hook and emits through Qt's signal spy hook.
 // Each edge is one that Qt guarantees, keyed by what is handed over, so that
@@ -31,6 +32,7 @@
 #include <QFutureWatcher>
 #include <QMetaMethod>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -48,8 +50,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 // Qt's hook for watching every emit, exported by QtCore for its test library.
 struct QSignalSpyCallbackSet {
@@ -61,6 +66,16 @@ struct QSignalSpyCallbackSet {
     EndCallback slot_end_callback;
 };
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbacks);
+
+// ThreadSanitizer's annotations for code that must order nothing it does.
+extern "C" {
+void AnnotateIgnoreReadsBegin(const char* file, int line);
+void AnnotateIgnoreReadsEnd(const char* file, int line);
+void AnnotateIgnoreWritesBegin(const char* file, int line);
+void AnnotateIgnoreWritesEnd(const char* file, int line);
+void AnnotateIgnoreSyncBegin(const char* file, int line);
+void AnnotateIgnoreSyncEnd(const char* file, int line);
+}
 
 namespace {
 
@@ -320,6 +335,65 @@ bool deliveringEvent(void** data)
 [[maybe_unused]] const bool allocationsHooked
     = __sanitizer_install_malloc_and_free_hooks(allocated, freed) != 0;
 
+// The shim's own bookkeeping, shared by threads that Qt orders in no way:
+// neither its lock nor what it guards may order them for the sanitizer.
+class Unseen {
+public:
+    Unseen()
+    {
+        AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    }
+    ~Unseen()
+    {
+        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+        AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+    }
+    Unseen(const Unseen&) = delete;
+    Unseen& operator=(const Unseen&) = delete;
+};
+
+// The auto-deleting tasks handed over and not ended, each with how many of
+// its starts are under way. Qt counts them the same way in the task (one
+// task may be started, or tried, from several threads at once) and deletes
+// it after the end of its last; the shim hands Qt wrappers instead, and
+// counts here, never writing the task's own count, which its owner reads.
+class Starts {
+public:
+    void add(QRunnable* task)
+    {
+        const Unseen unseen;
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counts[task];
+    }
+    // True when that was its last start under way.
+    bool remove(QRunnable* task)
+    {
+        const Unseen unseen;
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = counts.find(task);
+        if (found == counts.end() || --found->second > 0)
+            return false;
+        counts.erase(found);
+        return true;
+    }
+
+private:
+    std::mutex mutex;
+    std::unordered_map<QRunnable*, int> counts;
+};
+
+Starts& starts()
+{
+    // Made before any thread starts (see below), not on first use: the
+    // guard of a static made on first use would order its users.
+    static Starts all;
+    return all;
+}
+[[maybe_unused]] Starts& startsMade = starts();
+
 // A task handed to a pool thread, wrapped so that the thread that runs it
 // first acquires what the starting thread released: the pool's queue is
 // guarded by Qt's own lock, which ThreadSanitizer does not see.
@@ -328,16 +402,31 @@ public:
     HandedOver(QRunnable* task, QThreadPool* pool)
         : task(task)
         , pool(pool)
+        , owned(task->autoDelete())
     {
+        if (owned) {
+            starts().add(task);
+            // Qt counts the starts under its pool's lock: every start and try
+            // of a task comes before its deletion.
+            __tsan_release(task);
+        }
         __tsan_release(this);
     }
 
     ~HandedOver() override
     {
-        if (task->autoDelete())
+        if (owned && lastStartEnded())
             delete task;
         // The task's end, its destruction included, comes before waitForDone() returns.
         __tsan_release(pool);
+    }
+
+    // Not taken by the pool: the caller keeps its task, as with Qt's own tryStart().
+    void turnedDown()
+    {
+        if (owned)
+            lastStartEnded();
+        owned = false;
     }
 
     void run() override
@@ -347,8 +436,18 @@ public:
     }
 
 private:
+    bool lastStartEnded()
+    {
+        __tsan_release(task);
+        if (!starts().remove(task))
+            return false;
+        __tsan_acquire(task);
+        return true;
+    }
+
     QRunnable* task;
     QThreadPool* pool;
+    bool owned;
 };
 
 // QThreadPool::start(std::function) makes its QRunnable inside Qt, out of
@@ -365,7 +464,7 @@ private:
     std::function<void()> function;
 };
 
-QRunnable* handOver(QRunnable* task, QThreadPool* pool)
+HandedOver* handOver(QRunnable* task, QThreadPool* pool)
 {
     auto* wrapped = new HandedOver(task, pool);
     // A QtConcurrent task names itself as its future's runnable, so that a
@@ -447,6 +546,104 @@ void gwBasicMutexUnlock(QBasicMutex* mutex)
     GW_REAL(gwBasicMutexUnlock, "_ZN11QBasicMutex14unlockInternalEv");
     __tsan_release(mutex);
     forward(mutex);
+}
+
+} // extern "C"
+
+namespace {
+
+struct HeldLock {
+    const QReadWriteLock* lock;
+    bool write;
+};
+
+thread_local std::vector<HeldLock> heldLocks;
+
+void* writersKey(const QReadWriteLock* lock)
+{
+    return const_cast<QReadWriteLock*>(lock);
+}
+
+void* readersKey(const QReadWriteLock* lock)
+{
+    return reinterpret_cast<char*>(const_cast<QReadWriteLock*>(lock)) + 1;
+}
+
+bool lockTaken(bool taken, const QReadWriteLock* lock, bool write)
+{
+    if (!taken)
+        return false;
+    __tsan_acquire(writersKey(lock));
+    if (write)
+        __tsan_acquire(readersKey(lock));
+    heldLocks.push_back({ lock, write });
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+// QReadWriteLock: a writer comes after every earlier holder, a reader after
+// every earlier writer only; two readers order nothing. Its unlock() does not
+// say which it ends, so each thread notes what it holds (a recursive lock
+// may be held more than once).
+void gwReadLock(QReadWriteLock* lock) __asm__("_ZN14QReadWriteLock11lockForReadEv");
+void gwReadLock(QReadWriteLock* lock)
+{
+    GW_REAL(gwReadLock, "_ZN14QReadWriteLock11lockForReadEv");
+    forward(lock);
+    lockTaken(true, lock, false);
+}
+
+bool gwTryReadLock(QReadWriteLock* lock) __asm__("_ZN14QReadWriteLock14tryLockForReadEv");
+bool gwTryReadLock(QReadWriteLock* lock)
+{
+    GW_REAL(gwTryReadLock, "_ZN14QReadWriteLock14tryLockForReadEv");
+    return lockTaken(forward(lock), lock, false);
+}
+
+bool gwTryReadLockFor(QReadWriteLock* lock, int timeout) __asm__("_ZN14QReadWriteLock14tryLockForReadEi");
+bool gwTryReadLockFor(QReadWriteLock* lock, int timeout)
+{
+    GW_REAL(gwTryReadLockFor, "_ZN14QReadWriteLock14tryLockForReadEi");
+    return lockTaken(forward(lock, timeout), lock, false);
+}
+
+void gwWriteLock(QReadWriteLock* lock) __asm__("_ZN14QReadWriteLock12lockForWriteEv");
+void gwWriteLock(QReadWriteLock* lock)
+{
+    GW_REAL(gwWriteLock, "_ZN14QReadWriteLock12lockForWriteEv");
+    forward(lock);
+    lockTaken(true, lock, true);
+}
+
+bool gwTryWriteLock(QReadWriteLock* lock) __asm__("_ZN14QReadWriteLock15tryLockForWriteEv");
+bool gwTryWriteLock(QReadWriteLock* lock)
+{
+    GW_REAL(gwTryWriteLock, "_ZN14QReadWriteLock15tryLockForWriteEv");
+    return lockTaken(forward(lock), lock, true);
+}
+
+bool gwTryWriteLockFor(QReadWriteLock* lock, int timeout) __asm__("_ZN14QReadWriteLock15tryLockForWriteEi");
+bool gwTryWriteLockFor(QReadWriteLock* lock, int timeout)
+{
+    GW_REAL(gwTryWriteLockFor, "_ZN14QReadWriteLock15tryLockForWriteEi");
+    return lockTaken(forward(lock, timeout), lock, true);
+}
+
+void gwReadWriteUnlock(QReadWriteLock* lock) __asm__("_ZN14QReadWriteLock6unlockEv");
+void gwReadWriteUnlock(QReadWriteLock* lock)
+{
+    GW_REAL(gwReadWriteUnlock, "_ZN14QReadWriteLock6unlockEv");
+    for (auto held = heldLocks.rbegin(); held != heldLocks.rend(); ++held) {
+        if (held->lock == lock) {
+            __tsan_release(held->write ? writersKey(lock) : readersKey(lock));
+            heldLocks.erase(std::next(held).base());
+            break;
+        }
+    }
+    forward(lock);
 }
 
 // QWaitCondition::wait() gives the mutex up and takes it again inside Qt;
@@ -534,16 +731,15 @@ bool gwPoolTryStart(QThreadPool* pool, QRunnable* task)
     GW_REAL(gwPoolTryStart, "_ZN11QThreadPool8tryStartEP9QRunnable");
     if (!task)
         return forward(pool, nullptr);
-    QRunnable* wrapped = handOver(task, pool);
+    HandedOver* wrapped = handOver(task, pool);
     if (forward(pool, wrapped))
         return true;
-    // Not taken: the caller keeps its task, as with Qt's own tryStart().
     if (auto* future = dynamic_cast<QFutureInterfaceBase*>(task))
         future->setRunnable(task);
-    const bool owned = task->autoDelete();
-    task->setAutoDelete(false);
+    // The task itself is left alone: QtConcurrent tries one task from
+    // several threads at once.
+    wrapped->turnedDown();
     delete wrapped;
-    task->setAutoDelete(owned);
     return false;
 }
 
@@ -668,6 +864,22 @@ void gwWatcherConnect(QFutureWatcherBase* watcher)
     GW_REAL(gwWatcherConnect, "_ZN18QFutureWatcherBase22connectOutputInterfaceEv");
     forward(watcher);
     __tsan_acquire(futureSync(watchedFuture(watcher)));
+}
+
+// A future's results are deleted by whoever lets go of its last copy (its
+// task, on a pool thread, when the caller has read them and gone): every
+// copy let go of comes before that. Qt counts the copies with an atomic of
+// its own, which the sanitizer does not see.
+bool gwFutureDerefT(const QFutureInterfaceBase* future) __asm__("_ZNK20QFutureInterfaceBase6derefTEv");
+bool gwFutureDerefT(const QFutureInterfaceBase* future)
+{
+    GW_REAL(gwFutureDerefT, "_ZNK20QFutureInterfaceBase6derefTEv");
+    void* const copies = reinterpret_cast<char*>(futureSync(future)) + 2;
+    __tsan_release(copies);
+    const bool othersLeft = forward(future);
+    if (!othersLeft)
+        __tsan_acquire(copies);
+    return othersLeft;
 }
 
 void gwFutureWaitForFinished(QFutureInterfaceBase* future) __asm__(

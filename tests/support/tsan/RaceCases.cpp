@@ -7,27 +7,37 @@
 // Threads that must overlap meet on relaxed atomics, which order nothing
 // for ThreadSanitizer: only what Qt itself orders is ordered.
 
+#include "GeometryOperations.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QReadWriteLock>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVector>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,8 +90,7 @@ private:
     int* target;
 };
 
-// A thread running `body`. Not QThread::create(): it runs its function
-// inside std::call_once, where ThreadSanitizer sees nothing (README).
+// A thread running `body`.
 class Worker final : public QThread {
 public:
     explicit Worker(std::function<void()> body)
@@ -483,6 +492,263 @@ int flowWalk(bool constant)
     return 0;
 }
 
+// Task 0 makes `call`, which reaches the shared data through a C library
+// function (memcpy and the like, called from our code), task 1 `plain`, an
+// access of its own that conflicts with it; `locked`, both under one mutex.
+int cLibraryCall(bool locked, const std::function<void()>& call, const std::function<void()>& plain)
+{
+    QMutex mutex;
+    onTwoPoolThreads([&](int task) {
+        const std::function<void()>& part = task == 0 ? call : plain;
+        if (locked) {
+            QMutexLocker lock(&mutex);
+            part();
+        } else {
+            part();
+        }
+    });
+    return 0;
+}
+
+// Large enough that the compiler calls the C library instead of copying in line.
+constexpr std::size_t sharedBytes = 4096;
+
+long sumOf(const char* bytes, std::size_t size)
+{
+    long sum = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        sum += bytes[i];
+    return sum;
+}
+
+// `write` fills the shared buffer through the C library while the other
+// task reads it.
+int writtenByCall(bool locked, const std::function<void(std::vector<char>&)>& write)
+{
+    std::vector<char> shared(sharedBytes, 'a');
+    long sum = 0;
+    cLibraryCall(
+        locked, [&] { write(shared); }, [&] { sum += sumOf(shared.data(), 64); });
+    std::printf("%ld\n", sum);
+    return 0;
+}
+
+int memcpyWrite(bool locked)
+{
+    const std::vector<char> source(sharedBytes, 'b');
+    return writtenByCall(
+        locked, [&](std::vector<char>& shared) { std::memcpy(shared.data(), source.data(), shared.size()); });
+}
+
+int copyWrite(bool locked)
+{
+    const std::vector<char> source(sharedBytes, 'b');
+    // std::copy of a trivially copyable type is a memmove.
+    return writtenByCall(
+        locked, [&](std::vector<char>& shared) { std::copy(source.begin(), source.end(), shared.begin()); });
+}
+
+int memsetWrite(bool locked)
+{
+    return writtenByCall(
+        locked, [](std::vector<char>& shared) { std::memset(shared.data(), 'c', shared.size()); });
+}
+
+int strcpyWrite(bool locked)
+{
+    // Of a length the compiler does not know, so that strcpy stays strcpy.
+    const std::string text(200, 'd');
+    return writtenByCall(
+        locked, [&](std::vector<char>& shared) { std::strcpy(shared.data(), text.c_str()); });
+}
+
+// A pool task reads a buffer that this thread then frees, after the task's
+// end (`ordered`: the pool waited for) or only after a flag that orders nothing.
+int freedAfterRead(bool ordered, bool arrayDelete)
+{
+    char* buffer = arrayDelete ? new char[sharedBytes] : static_cast<char*>(std::malloc(sharedBytes));
+    std::memset(buffer, 'e', sharedBytes);
+    std::atomic<bool> read { false };
+    long sum = 0;
+    QThreadPool pool;
+    pool.start([&] {
+        sum = sumOf(buffer, sharedBytes);
+        read.store(true, std::memory_order_relaxed);
+    });
+    if (ordered)
+        pool.waitForDone();
+    else
+        waitFor(read);
+    if (arrayDelete)
+        delete[] buffer;
+    else
+        std::free(buffer);
+    pool.waitForDone();
+    std::printf("%ld\n", sum);
+    return 0;
+}
+
+// A copy of a vector detached on one task (QVector copies ints with
+// memcpy) while the other writes the elements through the owner's pointer.
+int vectorDetach(bool locked)
+{
+    QVector<int> steps(1024, 1);
+    int* const elements = steps.data();
+    long sum = 0;
+    cLibraryCall(
+        locked,
+        [&] {
+            QVector<int> copy = steps;
+            copy.detach();
+            sum += copy.at(7);
+        },
+        [&] { elements[7] = 2; });
+    std::printf("%ld\n", sum);
+    return 0;
+}
+
+// Settings of many fields: copying them is one memcpy.
+struct Settings {
+    int values[1024];
+};
+
+int structCopy(bool locked)
+{
+    static Settings shared;
+    static Settings copies[2];
+    cLibraryCall(
+        locked, [] { copies[0] = shared; }, [] { shared.values[7] = 2; });
+    std::printf("%d\n", copies[0].values[7]);
+    return 0;
+}
+
+// A picture mirrored on one task (top-bottom copies rows with memcpy,
+// left-right reverses words in a loop) while the other writes its pixels.
+int mirrorOfWrittenPicture(bool locked, bool horizontal)
+{
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(0xff102030);
+    uchar* const pixels = picture.bits();
+    const QImage& source = picture;
+    quint32 corner = 0;
+    cLibraryCall(
+        locked,
+        [&] {
+            const QImage mirrored = MGraphX::mirror(source, horizontal, !horizontal);
+            corner += mirrored.pixel(0, 0);
+        },
+        // One word: a loop over the row could become a memset.
+        [pixels] { reinterpret_cast<quint32*>(pixels)[0] = 0xff405060; });
+    std::printf("%u\n", corner);
+    return 0;
+}
+
+// Two writers of one int, or two readers, each under a QReadWriteLock:
+// writers exclude each other, readers do not.
+int readWriteLock(bool write)
+{
+    int value = 0;
+    QReadWriteLock lock;
+    onTwoPoolThreads([&](int task) {
+        if (write) {
+            QWriteLocker locker(&lock);
+            value = task;
+        } else {
+            QReadLocker locker(&lock);
+            value = task;
+        }
+    });
+    std::printf("%d\n", value);
+    return 0;
+}
+
+// A table filled once, inside std::call_once (which runs it inside the C
+// library's pthread_once), read by a pool task after a flag that orders
+// nothing, or after the pool's start.
+int filledOnce(bool ordered)
+{
+    static std::once_flag once;
+    static int table[64];
+    std::atomic<bool> filled { false };
+    long sum = 0;
+    QThreadPool pool;
+    const auto read = [&] {
+        if (!ordered)
+            waitFor(filled);
+        sum = table[7];
+    };
+    if (!ordered)
+        pool.start(read);
+    std::call_once(once, [] {
+        for (int& entry : table)
+            entry = 3;
+    });
+    filled.store(true, std::memory_order_relaxed);
+    if (ordered)
+        pool.start(read);
+    pool.waitForDone();
+    std::printf("%ld\n", sum);
+    return 0;
+}
+
+// Counts its runs; the first waits for `release`, holding its start, and
+// with it the task, until the tries are over.
+class CountedTask final : public QRunnable {
+public:
+    CountedTask(std::atomic<int>& runs, std::atomic<bool>& release, std::atomic<bool>& deleted)
+        : runs(runs)
+        , release(release)
+        , deleted(deleted)
+    {
+    }
+    ~CountedTask() override { deleted.store(true); }
+    void run() override
+    {
+        if (runs.fetch_add(1) == 0)
+            waitFor(release);
+    }
+
+private:
+    std::atomic<int>& runs;
+    std::atomic<bool>& release;
+    std::atomic<bool>& deleted;
+};
+
+// One task, started once and then tried on the pool from two threads while
+// it runs: some tries are taken, some turned down, as when QtConcurrent
+// tries its engine. An auto-deleting one is deleted once, after its last
+// run; another is the caller's to delete.
+int triedFromTwoThreads(bool autoDelete)
+{
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> release { false };
+    std::atomic<bool> deleted { false };
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    auto* task = new CountedTask(runs, release, deleted);
+    task->setAutoDelete(autoDelete);
+    pool.start(task);
+    while (runs.load() == 0)
+        QThread::yieldCurrentThread();
+    const auto tryIt = [&pool, task] {
+        for (int i = 0; i < 200; ++i)
+            pool.tryStart(task);
+    };
+    const std::unique_ptr<QThread> first = started(tryIt);
+    const std::unique_ptr<QThread> second = started(tryIt);
+    first->wait();
+    second->wait();
+    release.store(true);
+    pool.waitForDone();
+    std::printf("%d runs\n", runs.load());
+    if (!autoDelete) {
+        if (deleted.load())
+            return 3;
+        delete task;
+    }
+    return deleted.load() ? 0 : 3;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -510,6 +776,32 @@ int main(int argc, char** argv)
         { "poolTasksLocked", [] { return poolTasks(true); } },
         { "flowDetached", [] { return flowWalk(false); } },
         { "flowConstWalk", [] { return flowWalk(true); } },
+        { "memcpy", [] { return memcpyWrite(false); } },
+        { "memcpyLocked", [] { return memcpyWrite(true); } },
+        { "copy", [] { return copyWrite(false); } },
+        { "copyLocked", [] { return copyWrite(true); } },
+        { "memset", [] { return memsetWrite(false); } },
+        { "memsetLocked", [] { return memsetWrite(true); } },
+        { "strcpy", [] { return strcpyWrite(false); } },
+        { "strcpyLocked", [] { return strcpyWrite(true); } },
+        { "freeAfterRead", [] { return freedAfterRead(false, false); } },
+        { "freeAfterEnd", [] { return freedAfterRead(true, false); } },
+        { "deleteAfterRead", [] { return freedAfterRead(false, true); } },
+        { "deleteAfterEnd", [] { return freedAfterRead(true, true); } },
+        { "vectorDetach", [] { return vectorDetach(false); } },
+        { "vectorDetachLocked", [] { return vectorDetach(true); } },
+        { "structCopy", [] { return structCopy(false); } },
+        { "structCopyLocked", [] { return structCopy(true); } },
+        { "mirrorTopBottom", [] { return mirrorOfWrittenPicture(false, false); } },
+        { "mirrorTopBottomLocked", [] { return mirrorOfWrittenPicture(true, false); } },
+        { "mirrorLeftRight", [] { return mirrorOfWrittenPicture(false, true); } },
+        { "mirrorLeftRightLocked", [] { return mirrorOfWrittenPicture(true, true); } },
+        { "readLockWriters", [] { return readWriteLock(false); } },
+        { "writeLockWriters", [] { return readWriteLock(true); } },
+        { "autoDeletedTriedTwice", [] { return triedFromTwoThreads(true); } },
+        { "keptTriedTwice", [] { return triedFromTwoThreads(false); } },
+        { "filledOnce", [] { return filledOnce(false); } },
+        { "filledOnceBeforeStart", [] { return filledOnce(true); } },
     };
     const auto found = argc == 2 ? cases.find(argv[1]) : cases.end();
     if (found == cases.end()) {

@@ -39,6 +39,21 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     QTest::newRow("task's end read in its watcher's started()") << "watcherStarted" << true;
     QTest::newRow("two pool tasks writing one int") << "poolTasks" << true;
     QTest::newRow("shared vector detached on two pool threads") << "flowDetached" << true;
+    // One side a C library function our code calls, the other a plain access.
+    QTest::newRow("memcpy into what another task reads") << "memcpy" << true;
+    QTest::newRow("std::copy (memmove) into what another task reads") << "copy" << true;
+    QTest::newRow("memset of what another task reads") << "memset" << true;
+    QTest::newRow("strcpy into what another task reads") << "strcpy" << true;
+    QTest::newRow("free of what another task read") << "freeAfterRead" << true;
+    QTest::newRow("delete[] of what another task read") << "deleteAfterRead" << true;
+    QTest::newRow("vector detached while its elements are written") << "vectorDetach" << true;
+    QTest::newRow("struct copied while a field is written") << "structCopy" << true;
+    QTest::newRow("top-bottom mirror of a picture being written") << "mirrorTopBottom" << true;
+    QTest::newRow("left-right mirror of a picture being written") << "mirrorLeftRight" << true;
+    // What std::call_once runs is our code, seen inside the C library's call.
+    QTest::newRow("table filled once, read after a flag") << "filledOnce" << true;
+    // Readers of a QReadWriteLock exclude nobody.
+    QTest::newRow("two readers writing one int") << "readLockWriters" << true;
 
     // What Qt orders stays quiet.
     QTest::newRow("capture written before posting, delivered") << "captureDelivered" << false;
@@ -52,6 +67,21 @@ void TestRaceReports::reportsExactlyTheRaces_data()
     QTest::newRow("object deleted later for a worker") << "deleteLaterFromWorker" << false;
     QTest::newRow("two pool tasks writing under a mutex") << "poolTasksLocked" << false;
     QTest::newRow("shared vector walked const on two pool threads") << "flowConstWalk" << false;
+    QTest::newRow("memcpy under a mutex") << "memcpyLocked" << false;
+    QTest::newRow("std::copy (memmove) under a mutex") << "copyLocked" << false;
+    QTest::newRow("memset under a mutex") << "memsetLocked" << false;
+    QTest::newRow("strcpy under a mutex") << "strcpyLocked" << false;
+    QTest::newRow("free after the pool's end") << "freeAfterEnd" << false;
+    QTest::newRow("delete[] after the pool's end") << "deleteAfterEnd" << false;
+    QTest::newRow("vector detached under a mutex") << "vectorDetachLocked" << false;
+    QTest::newRow("struct copied under a mutex") << "structCopyLocked" << false;
+    QTest::newRow("top-bottom mirror under a mutex") << "mirrorTopBottomLocked" << false;
+    QTest::newRow("left-right mirror under a mutex") << "mirrorLeftRightLocked" << false;
+    QTest::newRow("two writers under a QReadWriteLock") << "writeLockWriters" << false;
+    QTest::newRow("table filled once before the pool's start") << "filledOnceBeforeStart" << false;
+    // One task tried on the pool from several threads, as QtConcurrent tries its engine.
+    QTest::newRow("task tried from two threads") << "keptTriedTwice" << false;
+    QTest::newRow("auto-deleting task tried from two threads") << "autoDeletedTriedTwice" << false;
 }
 
 void TestRaceReports::reportsExactlyTheRaces()

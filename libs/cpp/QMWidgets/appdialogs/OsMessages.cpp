@@ -6,23 +6,33 @@
 #include "dialogs/MMessageBox.h"
 #include "frame/GuardedDialog.h"
 
-#include <QDir>
 #include <QMessageBox>
 
 namespace {
 
 const int pathMessageMinimumWidth = 480;
 
-} // namespace
-
-void Os::showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path)
+void showMessage(QWidget* parent, const QString& title, const QString& text, const QString& shown)
 {
     QMWidgets::GuardedDialog<QMWidgets::MMessageBox> box(QMWidgets::MMessageBox::Information, title,
-        QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p><p>")
-            + QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</p>"),
-        QMessageBox::Ok, parent);
+        QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>") + shown, QMessageBox::Ok,
+        parent);
     box->setTextSelectable();
     // Wide enough that a usual path is not broken over many short lines.
     box->setMinimumWidth(pathMessageMinimumWidth);
     box.exec();
+}
+
+} // namespace
+
+void Os::showPathMessage(QWidget* parent, const QString& title, const QString& text, const QString& path)
+{
+    showMessage(parent, title, text, pathParagraph(path));
+}
+
+void Os::showAddressMessage(
+    QWidget* parent, const QString& title, const QString& text, const QString& address)
+{
+    showMessage(
+        parent, title, text, QStringLiteral("<p>") + address.toHtmlEscaped() + QStringLiteral("</p>"));
 }

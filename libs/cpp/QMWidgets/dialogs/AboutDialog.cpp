@@ -1,10 +1,10 @@
 #include "dialogs/AboutDialog.h"
 
 #include "frame/App.h"
+#include "frame/Os.h"
 #include "frame/ServiceConfig.h"
 #include "frame/WidgetStyle.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -131,7 +131,11 @@ AboutDialog::AboutDialog(QWidget* parent)
     App* app = frameApp();
     const bool noExternalLinks = app && app->noExternalLinks();
     m_infoLabel->setStyleSheet(QStringLiteral("background: black;"));
-    m_infoLabel->setOpenExternalLinks(true);
+    // Opened here rather than by the label, which says nothing when no
+    // browser takes the address.
+    m_infoLabel->setOpenExternalLinks(false);
+    m_infoLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(m_infoLabel, &QLabel::linkActivated, this, [](const QString& link) { Os::openAddress(link); });
     m_infoLabel->setFixedHeight(87);
     // The strip's height is fixed, so its text is sized in pixels (the size of
     // the small dialog font it was laid out for): the three lines and the
@@ -179,6 +183,7 @@ void AboutDialog::showInfoPage(bool show)
     m_infoLabel->setVisible(show);
     m_logoLabel->setVisible(show);
     m_legalView->setVisible(!show);
+    m_licenceShown = false;
     if (show) {
         m_legalButton->setText(tr("&Legal Notices"));
     } else {
@@ -192,7 +197,7 @@ void AboutDialog::showInfoPage(bool show)
 
 void AboutDialog::slotLegalNoticesClicked()
 {
-    showInfoPage(!m_logoLabel->isVisible());
+    showInfoPage(!m_logoLabel->isVisible() && !m_licenceShown);
 }
 
 void AboutDialog::slotOkClicked()
@@ -205,7 +210,7 @@ void AboutDialog::slotAnchorClicked(const QUrl& url)
 {
     const QString name = shippedLegalText(url);
     if (name.isEmpty()) {
-        QDesktopServices::openUrl(url);
+        Os::openAddress(url.toString());
         return;
     }
     // Whatever folder the link names, only our own copy of the text is shown.
@@ -226,6 +231,7 @@ void AboutDialog::slotAnchorClicked(const QUrl& url)
     // cursor's format: the whole licence would read as one link.
     m_legalView->setCurrentCharFormat(QTextCharFormat());
     m_legalView->setPlainText(text);
+    m_licenceShown = true;
     licence.close();
     fitLicence(text);
 }

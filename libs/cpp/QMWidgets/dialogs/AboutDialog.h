@@ -36,6 +36,9 @@ private:
     // Both pages' size: the first page's, taken when the dialog first turns
     // a page.
     QSize m_pageSize;
+    // A licence or the notices in full, opened from the legal page: Back
+    // returns to that page.
+    bool m_licenceShown = false;
 
     // Widens the legal page so that the licence's lines are read as its
     // authors broke them, as far as the screen allows.

@@ -2,10 +2,10 @@
 
 #include "frame/App.h"
 
+#include "frame/Os.h"
 #include "frame/ServiceConfig.h"
 #include "frame/WindowsVersion.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QSysInfo>
 #include <QUrl>
@@ -19,10 +19,10 @@ QString lowerApplicationName()
     return QCoreApplication::applicationName().toLower();
 }
 
-// The actions never look at whether the system could open the address.
+// Where nothing opens the address the user is told it, as for a folder.
 void openAddress(const QString& address)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    Os::openAddress(address);
 }
 
 } // namespace

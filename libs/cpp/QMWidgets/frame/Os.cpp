@@ -174,6 +174,55 @@ void Os::setOpenUrlCall(const OpenUrlCall& call)
     openUrlCall() = call;
 }
 
+bool Os::openAddress(const QString& address)
+{
+    // An action with no address set (a promoted app this build has none of).
+    if (address.isEmpty())
+        return false;
+    const QUrl url(address, QUrl::TolerantMode);
+    if (openUrl(url))
+        return true;
+    // As for a folder: the user learns the address instead of a click that
+    // does nothing.
+    const bool mail = url.scheme() == QLatin1String("mailto");
+    showAddressMessage(QApplication::activeWindow(), QCoreApplication::applicationName(),
+        mail ? tr("No e-mail program could be opened. The address is:")
+             : tr("No web browser could be opened. The address is:"),
+        address);
+    return false;
+}
+
+QString Os::pathParagraph(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const QChar separator = QDir::separator();
+    // Names with the separator before each, the leading one kept with the first.
+    QStringList pieces;
+    int start = 0;
+    for (int at = 1; at < native.size(); ++at) {
+        if (native.at(at) == separator && native.at(at - 1) != separator) {
+            pieces << native.mid(start, at - start);
+            start = at;
+        }
+    }
+    pieces << native.mid(start);
+    QStringList lines;
+    QString line;
+    for (const QString& piece : std::as_const(pieces)) {
+        if (!line.isEmpty() && line.size() + piece.size() > pathLineCharacters) {
+            lines << line;
+            line.clear();
+        }
+        line += piece;
+    }
+    lines << line;
+    for (QString& each : lines)
+        each = each.toHtmlEscaped();
+    // Qt breaks a paragraph of preformatted text only at its line breaks.
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>"))
+        + QStringLiteral("</p>");
+}
+
 // ---- File dialogs ----------------------------------------------------------
 
 namespace {

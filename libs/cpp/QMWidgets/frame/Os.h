@@ -63,10 +63,24 @@ public:
     using OpenUrlCall = std::function<bool(const QUrl& url)>;
     static void setOpenUrlCall(const OpenUrlCall& call);
 
+    // Opens a web or mail address (a link, a share, a page of the maker's)
+    // with the user's handler for it; where none takes it, tells the user
+    // the address, as showInFolder() tells a path (false then).
+    static bool openAddress(const QString& address);
+
     // Where nothing could open a file or folder: a message that names its
     // path in text the user can select and copy.
     static void showPathMessage(
         QWidget* parent, const QString& title, const QString& text, const QString& path);
+    // The same for an address nothing could open.
+    static void showAddressMessage(
+        QWidget* parent, const QString& title, const QString& text, const QString& address);
+    // A path (native separators) for a message, as a paragraph of its own
+    // that is never broken inside a name (at a hyphen, or after the leading
+    // separator): a long path is broken after separators only, into lines
+    // of at most pathLineCharacters where its names allow.
+    static QString pathParagraph(const QString& path);
+    static constexpr int pathLineCharacters = 72;
 
     static QString getOpenFileName(QWidget* parent = nullptr, const QString& caption = QString(),
         const QString& dir = QString(), const QString& filter = QString(), QString* selectedFilter = nullptr,

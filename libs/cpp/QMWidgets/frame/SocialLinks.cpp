@@ -1,8 +1,8 @@
 #include "frame/SocialLinks.h"
 
-#include <QDesktopServices>
+#include "frame/Os.h"
+
 #include <QPushButton>
-#include <QUrl>
 
 namespace QMWidgets {
 namespace SocialLinks {
@@ -19,7 +19,7 @@ QPushButton* createSocialButton(const QString& objectName)
 
 void open(const QString& address)
 {
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+    Os::openAddress(address);
 }
 
 } // namespace SocialLinks

@@ -13,7 +13,8 @@ namespace SocialLinks {
 // sheet paints by its object name.
 QPushButton* createSocialButton(const QString& objectName);
 
-// Opens an address in the browser; whether it opened is not looked at.
+// Opens an address in the browser; where none opens, tells the user the
+// address (Os::openAddress).
 void open(const QString& address);
 
 } // namespace SocialLinks

@@ -74,10 +74,26 @@ void ColorWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+void ColorWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
 void ColorWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setBrush(QBrush(m_color));
+    // Disabled, the swatch greys as its label does: its colour's lightness
+    // alone, halfway to the disabled window's colour, under a disabled outline.
+    QColor shown = m_color;
+    if (!isEnabled()) {
+        const int grey = qGray(m_color.rgb());
+        const QColor window = palette().color(QPalette::Disabled, QPalette::Window);
+        shown = QColor((grey + window.red()) / 2, (grey + window.green()) / 2, (grey + window.blue()) / 2);
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    }
+    painter.setBrush(QBrush(shown));
     painter.drawRect(0, 0, width(), height());
 
     QRadialGradient gloss(QPointF(5, 5), width() / 2, QPointF(5, 5));

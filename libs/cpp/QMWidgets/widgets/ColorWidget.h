@@ -23,6 +23,7 @@ signals:
     void colorChanged(const QColor& color);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
