@@ -330,6 +330,8 @@ void TestStartup::legalPageSaysHowEachLibraryIsUsed_data()
 {
     QTest::addColumn<QString>("line");
     QTest::newRow("libjpeg-turbo") << "<B>libjpeg-turbo</B> (JPEG photos)<BR>";
+    QTest::newRow("libpng") << "<B>libpng</B> (PNG pictures)<BR>";
+    QTest::newRow("LibTIFF") << "<B>LibTIFF</B> (TIFF pictures)<BR>";
     QTest::newRow("libwebp") << "<B>libwebp</B> (WebP pictures)<BR>";
 }
 
