@@ -2,6 +2,7 @@
 
 #include "ColorOperations.h"
 #include "ParallelRows.h"
+#include "QtImageThreads.h"
 #include "StringUtilities.h"
 #include "batch/BatchNaming.h"
 #include "batch/OutputWriting.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QRunnable>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,7 +151,7 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
 {
     const QByteArray writerFormat = format.toLatin1();
     const bool flatten = flattensOntoBackground(format);
-    pool.start(QRunnable::create([this, job, rowsOnOwnThread, writerFormat, flatten] {
+    const auto work = [this, job, rowsOnOwnThread, writerFormat, flatten] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
         PhotoProblem problem = PhotoProblem::None;
@@ -195,6 +197,17 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         job->shown = std::move(image);
         job->encoded = std::move(encoded);
         scheduler.finish(job->index, !dropped);
+    };
+    // The pool keeps the run's limits and order; each photo's work runs
+    // where Qt's image routines, which its conversions, scales and encodes
+    // reach, wait on nobody's stack (see runWhereQtWorksInline).
+    pool.start(QRunnable::create([work] {
+        MGraphX::runWhereQtWorksInline([&work] {
+            // The thread is Qt's and serves others after this photo: the
+            // row setting goes with the photo.
+            const auto rowsBack = qScopeGuard([] { MGraphX::setRowsOnCallingThread(false); });
+            work();
+        });
     }));
 }
 

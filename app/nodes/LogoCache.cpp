@@ -1,6 +1,7 @@
 #include "nodes/LogoCache.h"
 
 #include "DataUri.h"
+#include "QtImageThreads.h"
 
 #include <QMutexLocker>
 #include <QtConcurrent/QtConcurrentRun>
@@ -93,8 +94,14 @@ void LogoCache::prefetch(const QString& dataUri)
     if (!listed)
         return;
     // The task holds the entry and its key; the pool ends before the cache.
-    QtConcurrent::run(&prefetchPool,
-        [this, entry = std::move(entry), decode = std::move(decode)] { publish(entry, decode(entry->key)); });
+    QtConcurrent::run(&prefetchPool, [this, entry = std::move(entry), decode = std::move(decode)] {
+        // A logo's decode may convert it through Qt's image routines:
+        // run where those wait on nobody's stack (see
+        // runWhereQtWorksInline).
+        QImage image;
+        MGraphX::runWhereQtWorksInline([&] { image = decode(entry->key); });
+        publish(entry, image);
+    });
 }
 
 void LogoCache::publish(const EntryPointer& entry, const QImage& image)
