@@ -39,6 +39,10 @@
 //                                     stores it uncompressed, as large as the
 //                                     picture; otherwise other formats than JPEG
 //                                     get the quality the dialog gives them (-1)
+//   --parallel-only                   only the parallel run, for its memory
+//   --malloc MMAP,TRIM,ARENAS         the C library allocator's mmap and trim
+//                                     thresholds and most arenas instead of
+//                                     the program's settings, to compare
 //   --source KIND                     instead, eight 6000 × 4000 photos of one
 //                                     kind shrunk by Resize to 10 % and written
 //                                     as JPEG: png16a (16-bit RGBA PNG), png16
@@ -79,6 +83,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -527,7 +532,26 @@ int compareLogos(const QString& home, int rounds, QTextStream& out)
 
 int main(int argc, char** argv)
 {
-    MGraphX::tuneAllocator();
+    // --malloc MMAP,TRIM,ARENAS (bytes, bytes, count) sets the C library's
+    // allocator so instead of the program's own settings, to compare them.
+    bool ownAllocatorSettings = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        long mmapThreshold = 0;
+        long trimThreshold = 0;
+        int arenas = 0;
+        if (qstrcmp(argv[i], "--malloc") == 0
+            && std::sscanf(argv[i + 1], "%ld,%ld,%d", &mmapThreshold, &trimThreshold, &arenas) == 3) {
+#if defined(__GLIBC__)
+            mallopt(M_MMAP_THRESHOLD, int(mmapThreshold));
+            mallopt(M_TRIM_THRESHOLD, int(trimThreshold));
+            if (arenas > 0)
+                mallopt(M_ARENA_MAX, arenas);
+#endif
+            ownAllocatorSettings = true;
+        }
+    }
+    if (!ownAllocatorSettings)
+        MGraphX::tuneAllocator();
 
     // Settings and folders of this run go to a temporary home; no window
     // is shown, but the watermark needs fonts from a GUI application.
@@ -539,6 +563,9 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     QStringList arguments = app.arguments().mid(1);
+    const int mallocAt = arguments.indexOf(QStringLiteral("--malloc"));
+    if (mallocAt >= 0 && mallocAt + 1 < arguments.size())
+        arguments.erase(arguments.begin() + mallocAt, arguments.begin() + mallocAt + 2);
     int rounds = 1;
     const bool stages = arguments.removeAll(QStringLiteral("--stages")) > 0;
     const bool large = arguments.removeAll(QStringLiteral("--large")) > 0;
@@ -546,6 +573,7 @@ int main(int argc, char** argv)
     const bool canvas = arguments.removeAll(QStringLiteral("--canvas")) > 0;
     const bool logos = arguments.removeAll(QStringLiteral("--logos")) > 0;
     storedOutput = arguments.removeAll(QStringLiteral("--stored")) > 0;
+    const bool parallelOnly = arguments.removeAll(QStringLiteral("--parallel-only")) > 0;
     QString source;
     const int sourceAt = arguments.indexOf(QStringLiteral("--source"));
     if (sourceAt >= 0 && sourceAt + 1 < arguments.size()) {
@@ -685,7 +713,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         resetResidentHighWater();
         double startMb = residentMb();
-        const Cost s = timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
+        const Cost s = parallelOnly ? Cost { 1, 1 }
+                                    : timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
         serialPeakMb = qMax(serialPeakMb, residentHighWaterMb());
         serialGrowthMb = qMax(serialGrowthMb, residentHighWaterMb() - startMb);
         resetResidentHighWater();
@@ -726,8 +755,8 @@ int main(int argc, char** argv)
         largestPredicted = qMax(largestPredicted, parallel.photoCharge(path));
     const double ceilingMb = budgetMb + largestPredicted / 1048576.0;
     out << "predicted         " << QString::number(largestPredicted / 1048576.0, 'f', 1)
-        << " MB charged for the largest photo; parallel peak target under " << QString::number(ceilingMb, 'f', 0)
-        << " MB (the budget plus that)\n";
+        << " MB charged for the largest photo; parallel peak target under "
+        << QString::number(ceilingMb, 'f', 0) << " MB (the budget plus that)\n";
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
         << QString::number(generatorPeakMb, 'f', 1) << " MB\n";

@@ -1,3 +1,4 @@
+#include "AllocatorTuning.h"
 #include "DataUri.h"
 #include "ImageCompare.h"
 #include "LibjpegCoding.h"
@@ -220,6 +221,18 @@ qint64 residentHighWater()
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// The process's resident size in bytes; -1 where the system cannot tell.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return -1;
 }
@@ -1595,6 +1608,30 @@ private slots:
         // thread's stack, the coders' state.
         const qint64 runOverhead = qint64(1) << 20;
         QVERIFY2(grown <= charge + runOverhead, held.constData());
+    }
+
+    // With the program's allocator settings, the photos of a run leave the
+    // process once they are written: a heap that kept them (up to half a
+    // gigabyte at its top) held the next photos' memory beside theirs,
+    // uncharged, and the export grew past its budget.
+    void runGivesItsPhotosBack()
+    {
+        if (!residentSizeIsTheProgramsOwn)
+            QSKIP("the resident size counts the sanitizer's own memory");
+        MGraphX::tuneAllocator();
+        Run run;
+        QStringList paths;
+        const QSize size(3000, 3000);
+        for (int i = 0; i < 3; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i), halves(size.width(), size.height()));
+        run.worker.setMaximumPhotosInFlight(3);
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        run.start(paths);
+        QCOMPARE(run.written().size(), 3);
+        const qint64 kept = residentBytes() - before;
+        const qint64 picture = qint64(size.width()) * size.height() * 4;
+        QVERIFY2(kept < picture / 2, QByteArray::number(kept).constData());
     }
 
     // The steps work on 32-bit pixels: a photo decoded in others is held
