@@ -46,6 +46,10 @@
 //                                     stores it uncompressed, as large as the
 //                                     picture; otherwise other formats than JPEG
 //                                     get the quality the dialog gives them (-1)
+//   --parallel-only                   only the parallel run, for its memory
+//   --malloc MMAP,TRIM,ARENAS         the C library allocator's mmap and trim
+//                                     thresholds and most arenas instead of
+//                                     the program's settings, to compare
 //   --source KIND                     instead, eight 6000 × 4000 photos of one
 //                                     kind shrunk by Resize to 10 % and written
 //                                     as JPEG: png16a (16-bit RGBA PNG), png16
@@ -88,6 +92,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -614,7 +619,26 @@ int compareLogoFiles(const QString& home, int rounds, QTextStream& out)
 
 int main(int argc, char** argv)
 {
-    MGraphX::tuneAllocator();
+    // --malloc MMAP,TRIM,ARENAS (bytes, bytes, count) sets the C library's
+    // allocator so instead of the program's own settings, to compare them.
+    bool ownAllocatorSettings = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        long mmapThreshold = 0;
+        long trimThreshold = 0;
+        int arenas = 0;
+        if (qstrcmp(argv[i], "--malloc") == 0
+            && std::sscanf(argv[i + 1], "%ld,%ld,%d", &mmapThreshold, &trimThreshold, &arenas) == 3) {
+#if defined(__GLIBC__)
+            mallopt(M_MMAP_THRESHOLD, int(mmapThreshold));
+            mallopt(M_TRIM_THRESHOLD, int(trimThreshold));
+            if (arenas > 0)
+                mallopt(M_ARENA_MAX, arenas);
+#endif
+            ownAllocatorSettings = true;
+        }
+    }
+    if (!ownAllocatorSettings)
+        MGraphX::tuneAllocator();
 
     // Settings and folders of this run go to a temporary home; no window
     // is shown, but the watermark needs fonts from a GUI application.
@@ -626,6 +650,9 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     QStringList arguments = app.arguments().mid(1);
+    const int mallocAt = arguments.indexOf(QStringLiteral("--malloc"));
+    if (mallocAt >= 0 && mallocAt + 1 < arguments.size())
+        arguments.erase(arguments.begin() + mallocAt, arguments.begin() + mallocAt + 2);
     int rounds = 1;
     const bool stages = arguments.removeAll(QStringLiteral("--stages")) > 0;
     const bool large = arguments.removeAll(QStringLiteral("--large")) > 0;
@@ -634,6 +661,7 @@ int main(int argc, char** argv)
     const bool logos = arguments.removeAll(QStringLiteral("--logos")) > 0;
     const bool logoFile = arguments.removeAll(QStringLiteral("--logo-file")) > 0;
     storedOutput = arguments.removeAll(QStringLiteral("--stored")) > 0;
+    const bool parallelOnly = arguments.removeAll(QStringLiteral("--parallel-only")) > 0;
     QString source;
     const int sourceAt = arguments.indexOf(QStringLiteral("--source"));
     if (sourceAt >= 0 && sourceAt + 1 < arguments.size()) {
@@ -779,7 +807,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         resetResidentHighWater();
         double startMb = residentMb();
-        const Cost s = timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
+        const Cost s = parallelOnly ? Cost { 1, 1 }
+                                    : timed([&] { exportPhotos(serial, paths, operations, exportFolder); });
         serialPeakMb = qMax(serialPeakMb, residentHighWaterMb());
         serialGrowthMb = qMax(serialGrowthMb, residentHighWaterMb() - startMb);
         resetResidentHighWater();

@@ -1,6 +1,7 @@
 #include "nodes/LogoCache.h"
 
 #include "DataUri.h"
+#include "QtImageThreads.h"
 
 #include <QMutexLocker>
 #include <QtConcurrent/QtConcurrentRun>
@@ -102,7 +103,9 @@ QImage LogoCache::decodeAndPublish(const EntryPointer& entry, const Decoder& dec
 {
     QImage image;
     try {
-        image = decode(entry->key);
+        // A logo's decode may convert it through Qt's image routines: run
+        // where those wait on nobody's stack (see runWhereQtWorksInline).
+        MGraphX::runWhereQtWorksInline([&] { image = decode(entry->key); });
     } catch (...) {
         // Whoever waits for this logo must hear of it, or waits for ever.
         {

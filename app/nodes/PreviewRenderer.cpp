@@ -2,6 +2,7 @@
 
 #include "ColorOperations.h"
 #include "LateRelease.h"
+#include "QtImageThreads.h"
 #include "nodes/BaseNode.h"
 #include "nodes/NodeRegistry.h"
 #include "nodes/OperationList.h"
@@ -247,7 +248,11 @@ void PreviewRenderer::renderFullSize(const PreviewOptions& options, quint64 gene
             emit fullSizeRendered(outcome.image, outcome.viewImage);
         MTools::releaseElsewhere(std::move(outcome));
     });
-    watcher->setFuture(QtConcurrent::run(&fullSizePool(), [job, handOver] { *handOver = runFullSize(job); }));
+    watcher->setFuture(QtConcurrent::run(&fullSizePool(), [job, handOver] {
+        // The photo's conversions and scales reach Qt's image routines: run
+        // where those wait on nobody's stack (see runWhereQtWorksInline).
+        MGraphX::runWhereQtWorksInline([&] { *handOver = runFullSize(job); });
+    }));
     emit fullSizeRenderStarted();
 }
 

@@ -1,5 +1,6 @@
 #include "photos/PhotoLoader.h"
 
+#include "QtImageThreads.h"
 #include "photos/PhotoReading.h"
 
 #include <QFileInfo>
@@ -143,7 +144,11 @@ void PhotoLoader::startDecoding()
     });
     watcher->setFuture(QtConcurrent::run(&pool, [read = reader, path, longSide, cancelled] {
         Decoding result;
-        result.image = read(path, longSide, &result.problem, [cancelled] { return cancelled->load(); });
+        // Where Qt's scale of the photo to the preview's size waits on
+        // nobody's stack (see runWhereQtWorksInline).
+        MGraphX::runWhereQtWorksInline([&] {
+            result.image = read(path, longSide, &result.problem, [cancelled] { return cancelled->load(); });
+        });
         return result;
     }));
 }

@@ -1,5 +1,7 @@
 #include "photos/ThumbnailLoader.h"
 
+#include "QtImageThreads.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -131,9 +133,14 @@ void ThumbnailWorker::run()
         }
         PhotoProblem problem = PhotoProblem::None;
         const ThumbnailLoader::Shared* state = shared.get();
-        const QImage thumbnail = reader
-            ? reader(job.path, &problem, [state] { return state->abandoned.load() || quitting.load(); })
-            : QImage();
+        QImage thumbnail;
+        // Where Qt's scales of the decoded photo down to its thumbnail wait
+        // on nobody's stack (see runWhereQtWorksInline).
+        if (reader)
+            MGraphX::runWhereQtWorksInline([&] {
+                thumbnail = reader(
+                    job.path, &problem, [state] { return state->abandoned.load() || quitting.load(); });
+            });
         QMutexLocker lock(&shared->mutex);
         shared->budget.give(cost);
         shared->changed.wakeAll();

@@ -1,3 +1,4 @@
+#include "AllocatorTuning.h"
 #include "ColorOperations.h"
 #include "DataUri.h"
 #include "ImageCompare.h"
@@ -253,6 +254,18 @@ qint64 residentHighWater()
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// The process's resident size in bytes; -1 where the system cannot tell.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return -1;
 }
@@ -1309,6 +1322,42 @@ private slots:
         QCOMPARE(run.worker->writtenCount(), 0);
     }
 
+    // Qt splits a large scale or conversion over its global pool and waits
+    // for the pieces on a semaphore whose last release writes the waiter's
+    // stack after it may have returned ("stack smashing detected" during
+    // exports). On a thread of that pool it works inline: every photo's
+    // work runs on one, one photo at a time or several, and the pool is
+    // lent a thread only while a photo runs.
+    void photosRunWhereQtWorksInline_data()
+    {
+        QTest::addColumn<int>("inFlight");
+        QTest::newRow("one photo at a time") << 1;
+        QTest::newRow("three at once") << 3;
+    }
+    void photosRunWhereQtWorksInline()
+    {
+        QFETCH(int, inFlight);
+        QThreadPool* const qtPool = QThreadPool::globalInstance();
+        const int qtThreads = qtPool->maxThreadCount();
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        auto inline_ = std::make_shared<std::atomic<int>>(0);
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(inFlight);
+        run.worker->setReader([reads, inline_, qtPool](const QString& path, PhotoProblem* problem,
+                                  const DecodeCancelled& cancelled) {
+            ++*reads;
+            if (qtPool->contains(QThread::currentThread()))
+                ++*inline_;
+            return readPhoto(path, problem, cancelled);
+        });
+        run.start(run.inputs(6), { qMakePair(overlapName, QString()) });
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QCOMPARE(reads->load(), 6);
+        QCOMPARE(inline_->load(), 6);
+        QCOMPARE(run.written().size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 10000);
+    }
+
     // A Stop ends the photos' decodes too, not only the steps after them:
     // a decode of thousands of scans held the run's end for half a minute.
     // Nothing is reported of the photos dropped so.
@@ -1690,6 +1739,30 @@ private slots:
         // thread's stack, the coders' state.
         const qint64 runOverhead = qint64(1) << 20;
         QVERIFY2(grown <= charge + runOverhead, held.constData());
+    }
+
+    // With the program's allocator settings, the photos of a run leave the
+    // process once they are written: a heap that kept them (up to half a
+    // gigabyte at its top) held the next photos' memory beside theirs,
+    // uncharged, and the export grew past its budget.
+    void runGivesItsPhotosBack()
+    {
+        if (!residentSizeIsTheProgramsOwn)
+            QSKIP("the resident size counts the sanitizer's own memory");
+        MGraphX::tuneAllocator();
+        Run run;
+        QStringList paths;
+        const QSize size(3000, 3000);
+        for (int i = 0; i < 3; ++i)
+            paths << run.input(QStringLiteral("p%1.png").arg(i), halves(size.width(), size.height()));
+        run.worker.setMaximumPhotosInFlight(3);
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        run.start(paths);
+        QCOMPARE(run.written().size(), 3);
+        const qint64 kept = residentBytes() - before;
+        const qint64 picture = qint64(size.width()) * size.height() * 4;
+        QVERIFY2(kept < picture / 2, QByteArray::number(kept).constData());
     }
 
     // The steps work on 32-bit pixels: a photo decoded in others is held

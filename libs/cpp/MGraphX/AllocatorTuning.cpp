@@ -11,17 +11,30 @@ namespace MGraphX {
 void tuneAllocator()
 {
 #if defined(__GLIBC__)
-    // Blocks below this come from the heap and are reused after free; the
-    // default (at most 32 MB, adjusted on the fly) sends every photo buffer to
-    // its own mapping, whose pages are faulted in anew each time.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    // Keep up to this much free memory at the top of the heap.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    // Threads that allocate get arenas of their own, and an arena keeps
-    // what it has once held: the export's threads, each with a photo, would
-    // keep a photo's worth of memory each. One heap for everybody lets a
-    // buffer freed on one thread serve the next photo on another; the
-    // photo buffers are too few for the shared lock to matter.
+    // Photo-sized blocks get mappings of their own. A block on the heap is
+    // allocated, grown (with a copy) and freed under the lock of the one
+    // arena, and freeing one may give the heap's top back to the system
+    // under that lock too: with photos up to 256 MB on the heap, a worker
+    // growing or freeing one held the window's smallest allocation for
+    // over 100 ms. A mapping is made under the lock in microseconds, grown
+    // by the system without a copy and unmapped with no lock held. And a
+    // freed photo leaves the process at once, where the heap kept it (up
+    // to half a gigabyte at its top) beside the next photos' memory: what
+    // the process holds is what its photos hold, which is what the
+    // export's budget charges. Blocks of the window's size (a preview, a
+    // picture on screen) stay on the heap, reused without a call to the
+    // system: mapped too, each one's pages faulted in afresh made the
+    // window wait more, not less.
+    mallopt(M_MMAP_THRESHOLD, int(pictureMappingThreshold));
+    // What the heap keeps free at its top for the next blocks; beyond it
+    // the top goes back to the system, a few milliseconds at most under
+    // the lock.
+    mallopt(M_TRIM_THRESHOLD, int(2 * pictureMappingThreshold));
+    // One heap for every thread: each arena keeps what it has once held,
+    // so the many threads that work on photos (the export's, the pool's,
+    // the rows') would each keep up to the trim threshold of smaller
+    // blocks. With photos mapped apart, what the shared lock guards is
+    // quick to do.
     mallopt(M_ARENA_MAX, 1);
 #endif
 }

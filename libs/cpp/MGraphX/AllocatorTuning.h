@@ -1,12 +1,17 @@
 #pragma once
 
+#include <cstddef>
+
 namespace MGraphX {
 
-// Lets the C library keep freed image buffers for the next image instead of
-// handing them back to the system. A full-size photo buffer is tens of
-// megabytes; mapping fresh pages for every intermediate image costs far more
-// than the operations themselves. Call once at program start, before other
-// threads run. Does nothing where the C library offers no such setting.
+// Sets the C library's allocator up for a program that holds pictures of
+// up to a gigabyte on several threads at once, beside a window that must
+// not wait for them. Call once at program start, before other threads run.
+// Does nothing where the C library offers no such setting.
 void tuneAllocator();
+
+// Blocks of at least this many bytes (photos, files read whole, large
+// encoded output) get mappings of their own once tuneAllocator has run.
+constexpr std::size_t pictureMappingThreshold = std::size_t(32) << 20;
 
 } // namespace MGraphX
