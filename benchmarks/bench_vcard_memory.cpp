@@ -5,6 +5,12 @@
 //                                     of a lone blank (40 MB)
 //   ./bench_vcard_memory photo        one PHOTO of 200 MB in Base64 lines
 //   ./bench_vcard_memory properties   2 million short properties (26 MB)
+//   ./bench_vcard_memory cards [MB]    cards of three short properties, as
+//                                     many as fill MB megabytes (16)
+//   ./bench_vcard_memory lines [MB]    cards of 10,000 properties of one
+//                                     character each ("A:"), MB megabytes
+//
+// A read that would hold more than the reader's budget gives no cards.
 //
 // The file is written in pieces to a temporary folder, then read back with
 // vCard::fromFile. The target: a peak of at most three times the file's size
@@ -76,8 +82,19 @@ int main(int argc, char** argv)
             piece += QByteArray::number(1000000 + i % 9000000);
             piece += '\n';
         });
+    } else if (which == QLatin1String("cards") || which == QLatin1String("lines")) {
+        const qint64 megabytes = argc > 2 ? QByteArray(argv[2]).toLongLong() : 16;
+        const QByteArray card = which == QLatin1String("cards")
+            ? QByteArray("BEGIN:VCARD\nN:a\nTEL:1\nNOTE:x\nEND:VCARD\n")
+            : "BEGIN:VCARD\n" + QByteArray("A:\n").repeated(10000) + "END:VCARD\n";
+        QFile file(path);
+        written = file.open(QIODevice::WriteOnly);
+        const QByteArray piece = card.repeated(qMax(1, (1 << 20) / card.size()));
+        for (qint64 size = 0; written && size < megabytes << 20; size += piece.size())
+            written = file.write(piece) == piece.size();
+        written = written && file.flush();
     } else {
-        out << "usage: bench_vcard_memory blanks|photo|properties\n";
+        out << "usage: bench_vcard_memory blanks|photo|properties|cards [MB]|lines [MB]\n";
         return 2;
     }
     if (!written) {

@@ -107,6 +107,7 @@ void TestDataUri::readsAllowedFormats_data()
     QTest::newRow("gif") << "gif" << gif << QSize(1, 1);
     QTest::newRow("gif declared as png") << "png" << gif << QSize(1, 1);
     QTest::newRow("nothing declared") << "" << encoded(image, "PNG") << QSize(5, 4);
+    QTest::newRow("png declared as tiff") << "tiff" << encoded(image, "PNG") << QSize(5, 4);
     QTest::newRow("8192 wide is allowed")
         << "png" << encoded(QImage(8192, 1, QImage::Format_Mono), "PNG") << QSize(8192, 1);
 }
@@ -142,6 +143,9 @@ void TestDataUri::refusesOtherTexts_data()
     QTest::newRow("svg refers to local files") << dataUri("svg", svg);
     QTest::newRow("svg declared as png") << dataUri("png", svg);
     QTest::newRow("tga is not allowed") << dataUri("tga", encoded(image, "TGA"));
+    QTest::newRow("tiff declared as png") << dataUri("png", encoded(image, "TIFF"));
+    QTest::newRow("ppm declared as bmp") << dataUri("bmp", encoded(image, "PPM"));
+    QTest::newRow("xpm declared as gif") << dataUri("gif", encoded(image, "XPM"));
     QTest::newRow("8193 pixels wide") << dataUri("png", encoded(QImage(8193, 1, QImage::Format_Mono), "PNG"));
     QTest::newRow("8193 pixels high") << dataUri("bmp", encoded(QImage(1, 8193, QImage::Format_Mono), "BMP"));
     QTest::newRow("declares 100000 x 100000") << dataUri("png", pngHeaderOnly(100000, 100000));

@@ -1,6 +1,8 @@
 #include "BoundedFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +102,48 @@ private slots:
         QVERIFY(!mayReplaceWithFile(m_dir.path()));
         QVERIFY(mayReplaceWithFile(m_dir.filePath("missing")));
         QVERIFY(mayReplaceWithFile(write("plain", "x")));
+    }
+
+    void numberedNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("copy");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("copy 1 is the name") << "/d/shot.png" << 1 << "/d/shot.png";
+        QTest::newRow("before the suffix") << "/d/shot.png" << 2 << "/d/shot_2.png";
+        QTest::newRow("before the last suffix") << "/d/a.tar.gz" << 3 << "/d/a.tar_3.gz";
+        QTest::newRow("no suffix") << "/d.x/shot" << 2 << "/d.x/shot_2";
+        QTest::newRow("hidden file") << "/d/.shot" << 2 << "/d/.shot_2";
+    }
+
+    void numberedNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, copy);
+        QFETCH(QString, expected);
+        QCOMPARE(numberedFileName(path, copy), expected);
+    }
+
+    // Whatever stands at a name keeps it, even a link to nowhere; the new
+    // name is an empty file of the mode the umask gives.
+    void claimsTheFirstFreeName()
+    {
+        const QString path = m_dir.filePath("claim.png");
+        QCOMPARE(claimNewFileName(path), path);
+        QCOMPARE(claimNewFileName(path), m_dir.filePath("claim_2.png"));
+        QVERIFY(QFile::link(m_dir.filePath("nowhere"), m_dir.filePath("claim_3.png")));
+        QVERIFY(QDir().mkdir(m_dir.filePath("claim_4.png")));
+        const mode_t mask = ::umask(022);
+        const QString fifth = claimNewFileName(path);
+        ::umask(mask);
+        QCOMPARE(fifth, m_dir.filePath("claim_5.png"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("nowhere")));
+        struct stat status { };
+        QCOMPARE(::lstat(QFile::encodeName(fifth).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(int(status.st_mode & 0777), 0644);
+        QCOMPARE(qint64(status.st_size), qint64(0));
+        QCOMPARE(claimNewFileName(m_dir.filePath("missing/claim.png")), QString());
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -60,6 +61,7 @@ private slots:
     void insertRows();
     void removeRows_data();
     void removeRows();
+    void editsMatchAListOfRows();
     void emptyModel();
     void unreadableAndUnwritableFiles();
     void specialFilesAreNeitherReadNorReplaced();
@@ -310,6 +312,48 @@ void TestCsvModel::removeRows()
         QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
         QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("3"));
     }
+}
+
+// The table is held as one text with field and row offsets: a run of mixed
+// edits must leave what a plain list of rows would hold.
+void TestCsvModel::editsMatchAListOfRows()
+{
+    CsvModel model;
+    QVERIFY(model.load(writeFixture("\"a\",\"b\",\"c\"\n\"1\"\n\n\"x\",\"yy\",\"zzz\",\"w\"\n\"\",\"q\"\n")));
+    QList<QStringList> rows { { "a", "b", "c" }, { "1" }, {}, { "x", "yy", "zzz", "w" }, { "", "q" } };
+    QRandomGenerator random(48);
+    for (int step = 0; step < 400; ++step) {
+        const int kind = random.bounded(4);
+        const int rowCount = rows.size() - 1;
+        if (kind == 0 && rowCount > 0) {
+            const int row = random.bounded(rowCount);
+            const int count = 1 + random.bounded(qMin(3, rowCount - row));
+            QVERIFY(model.removeRows(row, count));
+            rows.erase(rows.begin() + row + 1, rows.begin() + row + 1 + count);
+        } else if (kind == 1) {
+            const int row = random.bounded(rowCount + 1);
+            const int count = 1 + random.bounded(3);
+            QVERIFY(model.insertRows(row, count));
+            for (int i = 0; i < count; ++i)
+                rows.insert(row + 1, QVector<QString>(rows.first().size()).toList());
+        } else if (rowCount > 0) {
+            const int row = random.bounded(rowCount);
+            const int column = random.bounded(3);
+            const QString text = QString(random.bounded(5), QChar(u'a' + random.bounded(26)));
+            QVERIFY(model.setData(model.index(row, column), text));
+            QStringList& fields = rows[row + 1];
+            while (fields.size() <= column)
+                fields.append(QString());
+            fields[column] = text;
+        }
+    }
+    QByteArray expected;
+    for (const QStringList& row : qAsConst(rows))
+        expected += '"' + row.join("\",\"").toUtf8() + "\"\n";
+    const QString saved = path("edited.csv");
+    QVERIFY(model.save(saved));
+    QCOMPARE(readAll(saved), expected);
+    QCOMPARE(model.rowCount(), rows.size() - 1);
 }
 
 void TestCsvModel::emptyModel()

@@ -56,6 +56,9 @@ void TestDates::age_data()
     QTest::newRow("month before") << QDate(1990, 7, 1) << QDate(2024, 6, 30) << 33;
     QTest::newRow("29 February on 28 February") << QDate(2000, 2, 29) << QDate(2023, 2, 28) << 22;
     QTest::newRow("29 February on 1 March") << QDate(2000, 2, 29) << QDate(2023, 3, 1) << 23;
+    QTest::newRow("invalid birth date") << QDate() << QDate(2026, 12, 18) << -1;
+    QTest::newRow("birth date that does not exist") << QDate(2023, 2, 29) << QDate(2026, 12, 18) << -1;
+    QTest::newRow("invalid today") << QDate(1990, 6, 15) << QDate() << -1;
 }
 
 void TestDates::age()

@@ -34,6 +34,8 @@ private slots:
     void dropFrameDayRoundTrips_data();
     void dropFrameDayRoundTrips();
     void timecodeWord();
+    void wordOnTheClock_data();
+    void wordOnTheClock();
     void wordSwitchesRateWithoutDropFlag();
     void cachedWordFollowsTheCount();
     void textSeparators_data();
@@ -158,6 +160,39 @@ void TestFrameCount::timecodeWord()
     // The word's tens digits count only their low bits.
     FrameCount masked(25.0f, 0x52b4d687u);
     QCOMPARE(masked.frameCount(), digits.frameCount());
+}
+
+void TestFrameCount::wordOnTheClock_data()
+{
+    QTest::addColumn<float>("rate");
+    QTest::addColumn<uint>("word");
+    QTest::addColumn<bool>("pulldown");
+    QTest::addColumn<qlonglong>("count");
+    QTest::newRow("last frame of a day at 25") << 25.0f << 0x23595924u << false << 86400LL * 25 - 1;
+    QTest::newRow("frames units A") << 25.0f << 0x0000000au << false << FrameCount::unknown;
+    QTest::newRow("seconds units F") << 25.0f << 0x00000f00u << false << FrameCount::unknown;
+    QTest::newRow("minutes units C") << 30.0f << 0x000c0000u << false << FrameCount::unknown;
+    QTest::newRow("hours units B") << 30.0f << 0x0b000000u << false << FrameCount::unknown;
+    QTest::newRow("hour 24") << 25.0f << 0x24000000u << false << FrameCount::unknown;
+    QTest::newRow("minute 60") << 25.0f << 0x00600000u << false << FrameCount::unknown;
+    QTest::newRow("second 70") << 25.0f << 0x00007000u << false << FrameCount::unknown;
+    QTest::newRow("frame 25 at 25") << 25.0f << 0x00000025u << false << FrameCount::unknown;
+    QTest::newRow("frame 24 at 24") << 24.0f << 0x00000024u << false << FrameCount::unknown;
+    QTest::newRow("frame 29 at 30") << 30.0f << 0x00000029u << false << 29LL;
+    QTest::newRow("video frame 29 with pulldown") << 24.0f << 0x00000029u << true << 23LL;
+    QTest::newRow("drop flag is no digit") << 29.97f << 0x00010042u << false << 1800LL;
+}
+
+void TestFrameCount::wordOnTheClock()
+{
+    QFETCH(float, rate);
+    QFETCH(uint, word);
+    QFETCH(bool, pulldown);
+    QFETCH(qlonglong, count);
+    const FrameCount counter(rate, word, pulldown, 1);
+    QCOMPARE(counter.isValid(), count != FrameCount::unknown);
+    if (counter.isValid())
+        QCOMPARE(counter.frameCount(), count);
 }
 
 void TestFrameCount::wordSwitchesRateWithoutDropFlag()

@@ -218,6 +218,8 @@ void TestTextCodecs::base32PaddingEndsDecoding()
     QCOMPARE(MTools::fromBase32(QStringLiteral("MY======MZXW6YTB")), QByteArray("f"));
     QCOMPARE(MTools::fromBase32(QStringLiteral("MZXW6YQ=MZXW6YTB")), QByteArray("foob"));
     QCOMPARE(MTools::fromBase32(QStringLiteral("MZXW6YTBMZXW6===")), QByteArray("foobafoo"));
+    // The first byte of a block comes before any place padding may stand.
+    QCOMPARE(MTools::fromBase32(QStringLiteral("========")), hex("00"));
 }
 
 void TestTextCodecs::base32ForeignCharacters()

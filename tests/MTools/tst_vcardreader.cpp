@@ -98,6 +98,8 @@ private slots:
     void largeFileReadInPieces();
     void overLongLinesAreSkipped();
     void propertiesPastTheCapAreDropped();
+    void cardsPastTheMemoryBudgetGiveNothing_data();
+    void cardsPastTheMemoryBudgetGiveNothing();
 };
 
 void TestVCardReader::propertyReader_data()
@@ -531,6 +533,40 @@ void TestVCardReader::propertiesPastTheCapAreDropped()
     QCOMPARE(cards.first().count(), cap);
     QCOMPARE(cards.first().properties().last().values(), QStringList { QString::number(cap - 1) });
     QCOMPARE(describe(cards.mid(1)), QList<QStringList> { { "FN[]=Next" } });
+}
+
+void TestVCardReader::cardsPastTheMemoryBudgetGiveNothing_data()
+{
+    QTest::addColumn<qint64>("spare");
+    QTest::addColumn<int>("cards");
+    QTest::newRow("just within") << qint64(0) << 3;
+    QTest::newRow("one byte over") << qint64(-1) << 0;
+}
+
+// However many cards a file holds, what they hold is bounded: short cards
+// are the costliest per byte of the file.
+void TestVCardReader::cardsPastTheMemoryBudgetGiveNothing()
+{
+    QFETCH(qint64, spare);
+    QFETCH(int, cards);
+    const QByteArray card = "BEGIN:VCARD\nFN:A\nTEL;TYPE=HOME:1;2\nEND:VCARD\n";
+    const qint64 one = vCardReader::cardHeldBytes + vCardReader::heldBytes(vCardProperty("FN", "A"))
+        + vCardReader::heldBytes(vCardProperty("TEL", "1;2", "TYPE=HOME"));
+    QVERIFY(one >= 400);
+    const qint64 budget = 3 * one + spare;
+
+    vCardReader reader(vCardReader::defaultMaxLineLength, budget);
+    for (const QByteArray& line : card.repeated(3).split('\n'))
+        reader.addLine(line);
+    QCOMPARE(reader.finish().size(), cards);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("many.vcf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(card.repeated(3));
+    file.close();
+    QCOMPARE(vCardReader::readFile(file.fileName(), vCardReader::defaultMaxLineLength, budget).size(), cards);
 }
 
 GW_TEST_MAIN_NOAPP(TestVCardReader)

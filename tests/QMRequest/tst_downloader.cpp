@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using GwTest::HttpTestServer;
 using QMRequest::Downloader;
 using QMRequest::DownloadManager;
@@ -37,6 +41,7 @@ private slots:
 
     void downloadToFileReplacesContents();
     void failedDownloadToFileLeavesFileUntouched();
+    void downloadToFileWritesOnlyRegularFiles();
 
     void managerReportsDoneAndError();
     void destroyingDownloaderCancelsPendingAbort();
@@ -299,6 +304,31 @@ void TestDownloader::failedDownloadToFileLeavesFileUntouched()
 
     downloader.downloadToFile(m_server->address("/missing"), dir.filePath("never.txt"));
     QVERIFY(!QFile::exists(dir.filePath("never.txt")));
+}
+
+void TestDownloader::downloadToFileWritesOnlyRegularFiles()
+{
+    QTemporaryDir dir;
+    m_server->setBody("/f", "bytes");
+    Downloader downloader;
+
+    // A reader is there first, so that a writer that opened the FIFO would
+    // put the bytes into it rather than wait for one.
+    const QString fifo = dir.filePath("fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    downloader.downloadToFile(m_server->address("/f"), fifo);
+    char buffer[16];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    QVERIFY(got <= 0);
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+
+    const QString folder = dir.filePath("folder");
+    QVERIFY(QDir().mkdir(folder));
+    downloader.downloadToFile(m_server->address("/f"), folder);
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void TestDownloader::managerReportsDoneAndError()

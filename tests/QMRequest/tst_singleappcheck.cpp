@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSharedMemory>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +26,7 @@ private slots:
     void secondInstanceSendsToFirst();
     void zeroByteEndsMessage();
     void firstInstanceSendsNothing();
-    void staleSegmentIsTakenOver();
+    void staleLockFileIsTakenOver();
     void staleSocketFileIsReplaced();
     void socketAdmitsOnlyTheUser();
     void keyIsFreeAfterFirstEnds();
@@ -31,6 +35,9 @@ private slots:
     void senderOfAnotherUserIsRefused();
     void socketFolder_data();
     void socketFolder();
+    void oldStyleSegmentOfAnotherUser_data();
+    void oldStyleSegmentOfAnotherUser();
+    void childInstancesFindEachOther();
     void failedListenIsReported();
     void silentConnectionsDoNotHoldMessagesBack();
     void silentConnectionIsDropped();
@@ -84,14 +91,17 @@ void TestSingleAppCheck::firstInstanceSendsNothing()
     QVERIFY(!first.sendMessage("x"));
 }
 
-void TestSingleAppCheck::staleSegmentIsTakenOver()
+void TestSingleAppCheck::staleLockFileIsTakenOver()
 {
     const QString key = uniqueKey();
-    // A segment whose owner never listened stands for a crashed first instance.
-    QSharedMemory stale(SingleAppCheck::userKey(key));
-    QVERIFY(stale.create(1));
+    // A lock file whose owner is gone stands for a crashed first instance.
+    {
+        QFile stale(SingleAppCheck::socketPath(key) + ".lock");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+    }
     SingleAppCheck guard(key);
     QVERIFY(!guard.isRunning());
+    QVERIFY(guard.isListening());
     QSignalSpy received(&guard, &SingleAppCheck::messageAvailable);
     SingleAppCheck later(key);
     QVERIFY(later.isRunning());
@@ -234,9 +244,7 @@ void TestSingleAppCheck::serverOfAnotherUserIsNotTrusted()
 void TestSingleAppCheck::serverOfAnotherUserIsTakenOver()
 {
     const QString key = uniqueKey();
-    // The segment says an instance runs; the server answering is not ours.
-    QSharedMemory segment(SingleAppCheck::userKey(key));
-    QVERIFY(segment.create(1));
+    // Nobody holds the lock; the server answering is not ours.
     Impostor impostor(SingleAppCheck::socketPath(key));
     QVERIFY(impostor.ok);
     SingleAppCheck::setPeerUserLookup(anotherUser);
@@ -264,73 +272,151 @@ void TestSingleAppCheck::senderOfAnotherUserIsRefused()
 void TestSingleAppCheck::socketFolder_data()
 {
     QTest::addColumn<QString>("runtimeMode");
-    QTest::addColumn<QString>("privateFolder");
-    QTest::addColumn<bool>("usable");
-    QTest::addColumn<bool>("inRuntimeFolder");
+    QTest::addColumn<QString>("sharedFolder");
+    QTest::addColumn<QString>("where");
     QTest::newRow("runtime folder of the user alone") << "0700"
-                                                      << "absent" << true << true;
-    QTest::newRow("runtime folder open to others: own folder made") << "0755"
-                                                                    << "absent" << true << false;
-    QTest::newRow("no runtime folder: own folder made") << "none"
-                                                        << "absent" << true << false;
-    QTest::newRow("own folder of the user alone is used") << "none"
-                                                          << "0700" << true << false;
-    QTest::newRow("own folder open to others is refused") << "none"
-                                                          << "0777" << false << false;
-    QTest::newRow("own folder as a link is refused") << "none"
-                                                     << "link" << false << false;
+                                                      << "absent"
+                                                      << "runtime";
+    QTest::newRow("runtime folder open to others: shared folder made") << "0755"
+                                                                       << "absent"
+                                                                       << "temp";
+    QTest::newRow("no runtime folder: shared folder made") << "none"
+                                                           << "absent"
+                                                           << "temp";
+    QTest::newRow("shared folder of the user alone is used") << "none"
+                                                             << "0700"
+                                                             << "temp";
+    QTest::newRow("shared folder open to others: cache folder") << "none"
+                                                                << "0777"
+                                                                << "cache";
+    QTest::newRow("shared folder as a link: cache folder") << "none"
+                                                           << "link"
+                                                           << "cache";
+    QTest::newRow("shared folder of another user: cache folder") << "none"
+                                                                 << "stranger"
+                                                                 << "cache";
 }
 
 void TestSingleAppCheck::socketFolder()
 {
     QFETCH(QString, runtimeMode);
-    QFETCH(QString, privateFolder);
-    QFETCH(bool, usable);
-    QFETCH(bool, inRuntimeFolder);
+    QFETCH(QString, sharedFolder);
+    QFETCH(QString, where);
 
     QTemporaryDir runtime;
     QTemporaryDir temp;
-    QVERIFY(runtime.isValid() && temp.isValid());
+    QTemporaryDir cache;
+    QVERIFY(runtime.isValid() && temp.isValid() && cache.isValid());
     const KeptVariable keptRuntime("XDG_RUNTIME_DIR");
     const KeptVariable keptTemp("TMPDIR");
+    const KeptVariable keptCache("XDG_CACHE_HOME");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     if (runtimeMode == "none") {
         qunsetenv("XDG_RUNTIME_DIR");
     } else {
         QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), runtimeMode.toUInt(nullptr, 8)) == 0);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
-    const QString own = temp.path() + "/" + SingleAppCheck::userKey("qmrequest");
-    if (privateFolder == "link") {
-        QVERIFY(QFile::link(runtime.path(), own));
-    } else if (privateFolder != "absent") {
-        QVERIFY(QDir().mkdir(own));
-        QVERIFY(::chmod(QFile::encodeName(own).constData(), privateFolder.toUInt(nullptr, 8)) == 0);
+    const QString shared = temp.path() + "/" + SingleAppCheck::userKey("qmrequest");
+    if (sharedFolder == "link") {
+        QVERIFY(QFile::link(runtime.path(), shared));
+    } else if (sharedFolder == "stranger") {
+        // Made first by another user, with the mode we would give it.
+        QVERIFY(::mkdir(QFile::encodeName(shared).constData(), 0700) == 0);
+        if (::chown(QFile::encodeName(shared).constData(), ::getuid() + 1, ::getgid() + 1) != 0)
+            QSKIP("A folder cannot be given to another user here");
+    } else if (sharedFolder != "absent") {
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), sharedFolder.toUInt(nullptr, 8)) == 0);
     }
 
     const QString key = uniqueKey();
     const QString path = SingleAppCheck::socketPath(key);
-    {
-        SingleAppCheck first(key);
-        SingleAppCheck second(key);
-        if (usable) {
-            QCOMPARE(QFileInfo(path).absolutePath(), inRuntimeFolder ? runtime.path() : own);
-            QVERIFY(first.isListening());
-            QVERIFY(second.isRunning());
-            struct stat info { };
-            if (!inRuntimeFolder) {
-                QVERIFY(::lstat(QFile::encodeName(own).constData(), &info) == 0);
-                QCOMPARE(int(info.st_mode & 0777), 0700);
-            }
-        } else {
-            QVERIFY(path.isEmpty());
-            QVERIFY(!first.isListening());
-            QVERIFY(!first.isRunning());
-            QVERIFY(!first.errorString().isEmpty());
-            QVERIFY(!second.isRunning());
-            QVERIFY(!second.sendMessage("x"));
-        }
+    const QString folder = where == "runtime" ? runtime.path()
+        : where == "temp"                     ? shared
+                                              : cache.path() + "/qmrequest";
+    QCOMPARE(QFileInfo(path).absolutePath(), folder);
+    SingleAppCheck first(key);
+    QVERIFY(first.isListening());
+    QSignalSpy received(&first, &SingleAppCheck::messageAvailable);
+    SingleAppCheck second(key);
+    QVERIFY(second.isRunning());
+    QVERIFY(second.sendMessage("found"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    if (where != "runtime") {
+        struct stat info { };
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        QCOMPARE(info.st_uid, ::getuid());
     }
+}
+
+void TestSingleAppCheck::oldStyleSegmentOfAnotherUser_data()
+{
+    QTest::addColumn<bool>("runtimeFolder");
+    QTest::newRow("private runtime folder") << true;
+    QTest::newRow("no runtime folder") << false;
+}
+
+// Another user holds a segment under the key the guard once used, with no
+// access for the user: the user's instances still find each other. Run as a
+// child of another user id, since a process of root may attach any segment.
+void TestSingleAppCheck::oldStyleSegmentOfAnotherUser()
+{
+    QFETCH(bool, runtimeFolder);
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::getuid() != 0 || setpriv.isEmpty())
+        QSKIP("Needs root and setpriv to run a process as another user");
+    const uid_t user = 12345;
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir().mkpath(home.path() + "/runtime"));
+    for (const QString& folder : { home.path(), home.path() + "/runtime" }) {
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), user, user) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    }
+
+    const QString key = uniqueKey();
+    // The segment's key file lives in the temporary folder, the child's.
+    const KeptVariable keptTemp("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(home.path()));
+    QSharedMemory held(key + "-" + QString::number(user));
+    QVERIFY2(held.create(1), qPrintable(held.errorString()));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("TMPDIR", home.path());
+    environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("GW_SINGLE_APP_CHILD_KEY", key);
+    if (runtimeFolder)
+        environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+    else
+        environment.remove("XDG_RUNTIME_DIR");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv,
+        { "--reuid=" + QString::number(user), "--regid=" + QString::number(user), "--clear-groups",
+            QCoreApplication::applicationFilePath(), "childInstancesFindEachOther" });
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(
+        child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+}
+
+void TestSingleAppCheck::childInstancesFindEachOther()
+{
+    const QString key = qEnvironmentVariable("GW_SINGLE_APP_CHILD_KEY");
+    if (key.isEmpty())
+        QSKIP("Run by oldStyleSegmentOfAnotherUser as another user");
+    SingleAppCheck first(key);
+    QVERIFY2(first.isListening(), qPrintable(first.errorString()));
+    QSignalSpy received(&first, &SingleAppCheck::messageAvailable);
+    SingleAppCheck second(key);
+    QVERIFY(second.isRunning());
+    QVERIFY(second.sendMessage("found"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
 }
 
 void TestSingleAppCheck::failedListenIsReported()
@@ -342,9 +428,11 @@ void TestSingleAppCheck::failedListenIsReported()
     QVERIFY(!guard.isRunning());
     QVERIFY(!guard.isListening());
     QVERIFY(!guard.errorString().isEmpty());
-    // The segment is let go, so a later instance can try again.
-    QSharedMemory segment(SingleAppCheck::userKey(key));
-    QVERIFY(segment.create(1));
+    // The lock is let go, so a later instance can try again.
+    const int lock = ::open(QFile::encodeName(SingleAppCheck::socketPath(key) + ".lock").constData(), O_RDWR);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
 }
 
 void TestSingleAppCheck::silentConnectionsDoNotHoldMessagesBack()

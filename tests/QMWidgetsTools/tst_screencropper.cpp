@@ -58,6 +58,7 @@ private slots:
     void escapeAndCloseOnlyHide();
     void saveWritesTheCrop();
     void saveWritesNothingItCannotFinish();
+    void savesWithinOneSecondKeepEveryCrop();
     void saveReplacesOnlyRegularFiles();
     void homeWhenThereIsNoDesktop();
     void helpBoxAndText();
@@ -203,6 +204,50 @@ void TestScreenCropper::saveWritesTheCrop()
 
     QDir(desktop).removeRecursively();
     QVERIFY(QDir().mkpath(desktop));
+}
+
+void TestScreenCropper::savesWithinOneSecondKeepEveryCrop()
+{
+    ScreenCropper cropper;
+    const QDir desktop(cropper.saveFolder());
+    // Every name of the next two minutes is taken already, as by a crop
+    // saved within the same second: the crops must go beside them.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList older;
+    for (int second = -1; second < 120; ++second) {
+        const QString name = QStringLiteral("ScreenShot_")
+            + now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) + QStringLiteral(".png");
+        QFile file(desktop.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("older");
+        older << name;
+    }
+    QSignalSpy saved(&cropper, &ScreenCropper::saved);
+    for (int crop = 0; crop < 2; ++crop) {
+        cropper.grabScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&cropper));
+        drag(&cropper, QPoint(10, 10), QPoint(29 + crop * 10, 29), 2);
+        QMetaObject::invokeMethod(&cropper, "slotSave");
+    }
+    QCOMPARE(saved.count(), 2);
+    QStringList added = desktop.entryList({ QStringLiteral("ScreenShot_*.png") });
+    for (const QString& name : older) {
+        QFile file(desktop.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older"));
+        added.removeOne(name);
+    }
+    QCOMPARE(added.size(), 2);
+    QSet<int> widths;
+    for (const QString& name : added) {
+        QVERIFY2(name.endsWith(QStringLiteral("_2.png")) || name.endsWith(QStringLiteral("_3.png")),
+            qPrintable(name));
+        widths << QImage(desktop.filePath(name)).width();
+    }
+    QCOMPARE(widths, (QSet<int> { 20, 30 }));
+
+    QDir(desktop.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(desktop.path()));
 }
 
 void TestScreenCropper::saveWritesNothingItCannotFinish()

@@ -28,16 +28,18 @@ QImage imageFromDataUri(const QString& text)
     const int dataMarkerAt = text.indexOf(base64Marker, formatAt);
     if (dataMarkerAt < 0)
         return QImage();
-    const QString format = text.mid(formatAt, dataMarkerAt - formatAt);
+    // The declared format is not trusted: a reader given it would still fall
+    // back to any plug-in that recognises the data.
     QByteArray bytes = MTools::fromBase64(text.mid(dataMarkerAt + base64Marker.size()));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
 
-    QImageReader reader(&buffer, format.toLocal8Bit());
-    const QByteArray found = reader.format().toLower();
+    const QByteArray found = QImageReader::imageFormat(&buffer).toLower();
     if (found != "png" && found != "jpeg" && found != "jpg" && found != "bmp" && found != "gif")
         return QImage();
+    QImageReader reader(&buffer, found);
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maximumDataUriImageSide || size.height() > maximumDataUriImageSide)
         return QImage();

@@ -27,7 +27,10 @@ qint64 encode(const unsigned char* data, qint64 byteCount, char* out, qint64 out
 qint64 decodedSize(qint64 textLength);
 // Decodes into the caller's buffer and returns the number of bytes written
 // (never more than outSize). Padding ends the decoding, even when more blocks
-// follow. Characters outside the alphabet count as 0.
+// follow. Characters outside the alphabet count as 0. Padding is looked for
+// only where a block may hold it (third, fifth, sixth and eighth character):
+// the first byte of a block is always written, so "========" gives one zero
+// byte, as this decoder has always done.
 qint64 decode(const char* text, qint64 textLength, unsigned char* out, qint64 outSize);
 
 } // namespace Base32

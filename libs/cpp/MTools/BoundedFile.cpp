@@ -58,6 +58,36 @@ bool mayReplaceWithFile(const QString& path)
     return S_ISREG(status.st_mode);
 }
 
+QString numberedFileName(const QString& path, int copy)
+{
+    if (copy <= 1)
+        return path;
+    const int nameAt = path.lastIndexOf(QLatin1Char('/')) + 1;
+    int suffixAt = path.lastIndexOf(QLatin1Char('.'));
+    // A dot that starts the name marks a hidden file, not a suffix.
+    if (suffixAt <= nameAt)
+        suffixAt = path.size();
+    return path.left(suffixAt) + QLatin1Char('_') + QString::number(copy) + path.mid(suffixAt);
+}
+
+QString claimNewFileName(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    for (int copy = 1; copy <= maximumNumberedCopies; ++copy) {
+        const QString candidate = numberedFileName(path, copy);
+        const int fd = ::open(QFile::encodeName(candidate).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
 namespace {
 
 // Opens `path` for reading into `file` when it is a regular file of at most

@@ -36,6 +36,21 @@ bool isRegularFile(const QString& path);
 // socket is never replaced by a file.
 bool mayReplaceWithFile(const QString& path);
 
+// "stem_N.suffix" for "stem.suffix" (the suffix after the file name's last
+// dot; a name without one gets "_N" at its end). Copy 1 is `path` itself.
+QString numberedFileName(const QString& path, int copy);
+
+// Beyond this many copies of one name a writer gives up.
+constexpr int maximumNumberedCopies = 10000;
+
+// Claims a name for a new file: `path` when nothing stands there, else the
+// first numberedFileName(path, 2, 3, ...) at which nothing stands. The name
+// is claimed by creating an empty file there, only where nothing stands
+// (never opening or following what is there), with the mode the user's
+// umask gives, so two writers never get one name. Empty when no name could
+// be claimed (no folder, no permission, every copy taken).
+QString claimNewFileName(const QString& path);
+
 // For readers that take a file in pieces: opens `path` for reading into
 // `file` (with `mode`, e.g. QIODevice::Text) when it is a regular file of at
 // most `maximumBytes` bytes, on the same terms as readRegularFile. The

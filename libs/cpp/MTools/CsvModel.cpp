@@ -30,26 +30,54 @@ QStringList splitCsvLine(const QString& line)
     return fields;
 }
 
+namespace {
+
+// splitCsvLine's fields, appended to a table's text and field starts.
+void appendCsvFields(const QString& line, QString& text, QVector<int>& fieldStarts)
+{
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            if (!quoted)
+                fieldStarts.append(text.size());
+            quoted = !quoted;
+        } else if (quoted) {
+            text.append(c);
+        }
+    }
+    // An unterminated last field is dropped.
+    if (quoted)
+        text.truncate(fieldStarts.takeLast());
+}
+
+} // namespace
+
 CsvModel::CsvModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
 
-CsvModel::~CsvModel()
+CsvModel::~CsvModel() = default;
+
+QStringRef CsvModel::field(int row, int column) const
 {
-    m_rows.clear();
+    if (column >= fieldCount(row))
+        return QStringRef();
+    const int at = m_rowStarts.at(row) + column;
+    const int start = m_fieldStarts.at(at);
+    return m_text.midRef(start, m_fieldStarts.at(at + 1) - start);
 }
 
 int CsvModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || m_rows.isEmpty())
+    if (parent.isValid() || storedRows() == 0)
         return 0;
-    return m_rows.size() - 1;
+    return storedRows() - 1;
 }
 
 int CsvModel::columnCount(const QModelIndex&) const
 {
-    return m_rows.isEmpty() ? 0 : m_rows.first().size();
+    return storedRows() == 0 ? 0 : fieldCount(0);
 }
 
 bool CsvModel::hasChildren(const QModelIndex& parent) const
@@ -59,29 +87,30 @@ bool CsvModel::hasChildren(const QModelIndex& parent) const
 
 bool CsvModel::isCell(const QModelIndex& index) const
 {
-    return index.isValid() && index.model() == this && !m_rows.isEmpty() && index.row() >= 0
-        && index.row() + 1 < m_rows.size() && index.column() >= 0;
+    return index.isValid() && index.model() == this && index.row() >= 0 && index.row() + 1 < storedRows()
+        && index.column() >= 0;
 }
 
 QVariant CsvModel::data(const QModelIndex& index, int role) const
 {
     if (!isCell(index))
         return QVariant();
-    const QStringList& row = m_rows.at(index.row() + 1);
+    const int row = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return index.column() < row.size() ? row.at(index.column()) : QString();
+        return field(row, index.column()).toString();
     case Qt::ToolTipRole: {
         // The tool tip is rich text: fields and titles from the file are escaped so
         // that a "<" or "&" in them shows as written.
         QString html = QStringLiteral("<table>");
-        for (int i = 0; i < row.size(); ++i) {
-            if (row.at(i).isEmpty())
+        for (int i = 0; i < fieldCount(row); ++i) {
+            const QString value = field(row, i).toString();
+            if (value.isEmpty())
                 continue;
             const QString title = headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
             html += QStringLiteral("<tr><td><b>%1</b>: %2</td></tr>")
-                        .arg(title.toHtmlEscaped(), row.at(i).toHtmlEscaped());
+                        .arg(title.toHtmlEscaped(), value.toHtmlEscaped());
         }
         html += QStringLiteral("</table>");
         return html;
@@ -97,22 +126,37 @@ bool CsvModel::setData(const QModelIndex& index, const QVariant& value, int role
 {
     if (!isCell(index) || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
-    QStringList& row = m_rows[index.row() + 1];
+    const QString text = value.toString();
+    const int row = index.row() + 1;
+    const int missing = index.column() + 1 - fieldCount(row);
+    if (qint64(m_text.size()) + text.size() > std::numeric_limits<int>::max() / 2
+        || qint64(m_fieldStarts.size()) + qMax(missing, 0) > std::numeric_limits<int>::max() / 8)
+        return false;
     // A short row grows to the edited column; the fields between stay empty.
-    while (row.size() <= index.column())
-        row.append(QString());
-    row[index.column()] = value.toString();
+    if (missing > 0) {
+        const int at = m_rowStarts.at(row + 1);
+        m_fieldStarts.insert(at, missing, m_fieldStarts.at(at));
+        for (int r = row + 1; r < m_rowStarts.size(); ++r)
+            m_rowStarts[r] += missing;
+    }
+    const int at = m_rowStarts.at(row) + index.column();
+    const int start = m_fieldStarts.at(at);
+    const int length = m_fieldStarts.at(at + 1) - start;
+    m_text.replace(start, length, text);
+    const int moved = text.size() - length;
+    for (int f = at + 1; f < m_fieldStarts.size(); ++f)
+        m_fieldStarts[f] += moved;
     emit dataChanged(index, index);
     return true;
 }
 
 QVariant CsvModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (m_rows.isEmpty())
+    if (storedRows() == 0)
         return QVariant();
     if (role == Qt::DisplayRole) {
-        if (orientation == Qt::Horizontal && section >= 0 && section < m_rows.first().size())
-            return m_rows.first().at(section);
+        if (orientation == Qt::Horizontal && section >= 0 && section < fieldCount(0))
+            return field(0, section).toString();
         // Counted in 64 bits past the last int, so no section overflows.
         if (orientation == Qt::Vertical)
             return section < std::numeric_limits<int>::max() ? QVariant(section + 1)
@@ -125,32 +169,50 @@ bool CsvModel::insertRows(int row, int count, const QModelIndex& parent)
 {
     // Rows go between the header and past the last row only; a model without a
     // header has no place for them.
-    if (parent.isValid() || m_rows.isEmpty() || count <= 0 || row < 0 || row > rowCount())
+    if (parent.isValid() || storedRows() == 0 || count <= 0 || row < 0 || row > rowCount())
         return false;
-    QStringList emptyRow;
     const int columns = columnCount();
-    for (int i = 0; i < columns; ++i)
-        emptyRow.append(QString());
+    const qint64 fields = qint64(count) * columns;
+    if (qint64(m_rowStarts.size()) + count > std::numeric_limits<int>::max() / 8
+        || qint64(m_fieldStarts.size()) + fields > std::numeric_limits<int>::max() / 8)
+        return false;
     beginInsertRows(QModelIndex(), row, row + count - 1);
+    const int stored = row + 1;
+    const int at = m_rowStarts.at(stored);
+    m_fieldStarts.insert(at, int(fields), m_fieldStarts.at(at));
+    m_rowStarts.insert(stored, count, at);
     for (int i = 0; i < count; ++i)
-        m_rows.insert(row + 1, emptyRow);
+        m_rowStarts[stored + i] = at + i * columns;
+    for (int r = stored + count; r < m_rowStarts.size(); ++r)
+        m_rowStarts[r] += int(fields);
     endInsertRows();
     return true;
 }
 
 bool CsvModel::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || qint64(row) + count >= m_rows.size())
+    if (parent.isValid() || row < 0 || count <= 0 || qint64(row) + count >= storedRows())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + row + 1 + count);
+    const int first = row + 1;
+    const int fieldFrom = m_rowStarts.at(first);
+    const int fieldTo = m_rowStarts.at(first + count);
+    const int textFrom = m_fieldStarts.at(fieldFrom);
+    const int textTo = m_fieldStarts.at(fieldTo);
+    m_text.remove(textFrom, textTo - textFrom);
+    m_fieldStarts.remove(fieldFrom, fieldTo - fieldFrom);
+    for (int f = fieldFrom; f < m_fieldStarts.size(); ++f)
+        m_fieldStarts[f] -= textTo - textFrom;
+    m_rowStarts.remove(first, count);
+    for (int r = first; r < m_rowStarts.size(); ++r)
+        m_rowStarts[r] -= fieldTo - fieldFrom;
     endRemoveRows();
     return true;
 }
 
 Qt::ItemFlags CsvModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || m_rows.isEmpty())
+    if (!index.isValid() || storedRows() == 0)
         return Qt::NoItemFlags;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
@@ -160,11 +222,37 @@ bool CsvModel::load(const QString& filePath)
     QFile file;
     if (openRegularFile(filePath, maximumFileBytes, QIODevice::Text, file) != FileReadStatus::Ok)
         return false;
+    // Rows and fields are counted first, so that their arrays are made once:
+    // grown as they fill, each would hold its old and its new block at once
+    // and take twice the room. A file that changes meanwhile only costs that.
+    qint64 lines = 1;
+    qint64 quotes = 0;
+    qint64 counted = 0;
+    for (QByteArray piece; counted <= maximumFileBytes && !(piece = file.read(1 << 20)).isEmpty();) {
+        counted += piece.size();
+        lines += piece.count('\n');
+        quotes += piece.count('"');
+    }
+    if (!file.seek(0))
+        return false;
     beginResetModel();
-    m_rows.clear();
+    m_text.clear();
+    m_fieldStarts.clear();
+    m_rowStarts.clear();
+    m_rowStarts.reserve(int(qMin<qint64>(lines + 1, maximumFileBytes + 2)));
+    m_fieldStarts.reserve(int(qMin<qint64>(quotes / 2 + 1, maximumFileBytes + 1)));
     QTextStream stream(&file);
-    while (!stream.atEnd())
-        m_rows.append(splitCsvLine(stream.readLine()));
+    while (!stream.atEnd()) {
+        m_rowStarts.append(m_fieldStarts.size());
+        appendCsvFields(stream.readLine(), m_text, m_fieldStarts);
+    }
+    if (!m_rowStarts.isEmpty()) {
+        m_fieldStarts.append(m_text.size());
+        m_rowStarts.append(m_fieldStarts.size() - 1);
+    }
+    // The text grows in place and gives back what it took in advance. The
+    // arrays were made at their size; squeezing them would copy them.
+    m_text.squeeze();
     const bool ok = stream.status() == QTextStream::Ok;
     file.close();
     endResetModel();
@@ -181,8 +269,15 @@ bool CsvModel::save(const QString& filePath)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     QTextStream stream(&file);
-    for (const QStringList& row : qAsConst(m_rows))
-        stream << '"' << row.join(QStringLiteral("\",\"")) << "\"\n";
+    for (int row = 0; row < storedRows(); ++row) {
+        stream << '"';
+        for (int column = 0; column < fieldCount(row); ++column) {
+            if (column > 0)
+                stream << QLatin1String("\",\"");
+            stream << field(row, column);
+        }
+        stream << "\"\n";
+    }
     stream.flush();
     if (stream.status() != QTextStream::Ok) {
         file.cancelWriting();

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <QVector>
 
 namespace MTools {
 
@@ -30,7 +31,9 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // A table file larger than this is not read: every row is held in memory.
+    // A table file larger than this is not read: every row is held in memory,
+    // at most about four bytes for each byte of the file (two a character,
+    // four for each field and row, which take at least two and one).
     static constexpr qint64 maximumFileBytes = qint64(256) * 1024 * 1024;
 
     // False, with the model unchanged, when the file cannot be opened, is no
@@ -43,9 +46,21 @@ public:
 
 private:
     bool isCell(const QModelIndex& index) const;
+    // Rows held, the header included; row 0 is the header, model row r is
+    // row r + 1.
+    int storedRows() const { return m_rowStarts.isEmpty() ? 0 : m_rowStarts.size() - 1; }
+    int fieldCount(int row) const { return m_rowStarts.at(row + 1) - m_rowStarts.at(row); }
+    QStringRef field(int row, int column) const;
 
-    // Element 0 is the header row; model row r is element r + 1.
-    QList<QStringList> m_rows;
+    // The table in three arrays rather than a string and a list per field,
+    // which cost some 40 bytes each, many times a short field's share of the
+    // file: every field's text back to back; where each field starts, then
+    // the text's end; where each row's fields start, then the number of
+    // fields. No rows at all leave every array empty. An edit moves what
+    // follows it, a pass over the table.
+    QString m_text;
+    QVector<int> m_fieldStarts;
+    QVector<int> m_rowStarts;
 };
 
 } // namespace MTools

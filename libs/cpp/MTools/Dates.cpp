@@ -66,6 +66,8 @@ int age(const QDate& birthDate)
 
 int age(const QDate& birthDate, const QDate& today)
 {
+    if (!birthDate.isValid() || !today.isValid())
+        return -1;
     int years = today.year() - birthDate.year();
     if (today.month() < birthDate.month()
         || (today.month() == birthDate.month() && today.day() < birthDate.day()))

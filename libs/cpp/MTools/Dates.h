@@ -16,6 +16,8 @@ QString dayName(int index);
 // 1 is January.
 QString monthName(int month);
 
+// Whole years from the birth date to today; -1 when either date is invalid
+// (an invalid date has no year, and would otherwise count from year 0).
 int age(const QDate& birthDate);
 int age(const QDate& birthDate, const QDate& today);
 

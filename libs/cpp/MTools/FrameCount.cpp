@@ -62,6 +62,18 @@ qint64 floorMod(qint64 a, qint64 b)
     return a - floorDiv(a, b) * b;
 }
 
+// A BCD word whose units digits are 0..9 and whose fields stay on the clock
+// (the tens digits' high bits are flags, masked off before); with pulldown the
+// frames are video frames at 30 a second whatever the rate.
+bool isTimecodeWord(unsigned word, int hours, int minutes, int seconds, int frames, float rate, bool pulldown)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (((word >> shift) & 0xfu) > 9)
+            return false;
+    const int framesPerSecond = pulldown ? 30 : rate == rate2398 ? 24 : rate == rate2997 ? 30 : int(rate);
+    return hours < 24 && minutes < 60 && seconds < 60 && frames < framesPerSecond;
+}
+
 qint64 toCount(long double value)
 {
     if (!(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))
@@ -312,6 +324,11 @@ void FrameCount::setSmpteTimecode(unsigned word, float rate, bool pulldown, int 
     const int minutes = int((word >> 20) & 0x7u) * 10 + int((word >> 16) & 0xfu);
     const int seconds = int((word >> 12) & 0x7u) * 10 + int((word >> 8) & 0xfu);
     const int frames = int((word >> 4) & 0x3u) * 10 + int(word & 0xfu);
+    if (!isTimecodeWord(word, hours, minutes, seconds, frames, rate, pulldown)) {
+        m_count = unknown;
+        m_valid = false;
+        return;
+    }
     m_count = frameCountFromTimecode(hours, minutes, seconds, frames, pulldown, phase, split);
     // A frame number the pulldown tables do not hold leaves no count.
     m_valid = m_count != unknown;

@@ -45,10 +45,18 @@ public:
     void timecodeFromFrameCount(int* hours, int* minutes, int* seconds, int* frames, bool wrap = false,
         int offset = 0, bool pulldown = false, int phase = 1) const;
 
+    // Only the low bits of the tens digits count (2 for hours and frames, 3 for
+    // minutes and seconds). A word that is no time code, a units digit above 9 or a
+    // field beyond its clock (hour 24, minute or second 60, a frame the rate
+    // never reaches), leaves the unknown count.
     void setSmpteTimecode(
         unsigned word, float rate, bool pulldown = false, int phase = 1, int* split = nullptr);
     unsigned smpteTimecode();
 
+    // Text of exactly 11 characters, "hh:mm:ss:ff"; each two-character field is
+    // read with atoi and the separators are not looked at. A field without
+    // digits counts as 0, as it always has: "xx:yy:zz:ww" is frame 0, not the
+    // unknown count.
     qint64 frameCountFromString(const QString& text, bool pulldown = false, int phase = 1) const;
     static QString timecodeText(
         int hours, int minutes, int seconds, int frames, bool drop, float rate, bool mark);

@@ -1,9 +1,10 @@
 #include "Downloader.h"
 
+#include "BoundedFile.h"
 #include "DownloadManager.h"
 
-#include <QFile>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 namespace QMRequest {
 
@@ -60,13 +61,20 @@ void Downloader::downloadToFile(
 {
     if (m_busy)
         return;
-    if (!fetch(url, flags))
+    // Only a regular file is replaced: opening a FIFO would hold the caller
+    // until a reader comes, and a device would take the bytes. Asked again
+    // after the download, which runs events meanwhile. The bytes go through
+    // a file of their own that is renamed into place, so the target itself
+    // is never opened and is replaced whole or not at all.
+    if (!mayReplaceWithFile(fileName))
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!fetch(url, flags) || !mayReplaceWithFile(fileName))
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(m_result);
-    file.close();
+    file.commit();
 }
 
 void Downloader::slotFinished(const QUrl&, const QByteArray& bytes)

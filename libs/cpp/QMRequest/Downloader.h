@@ -22,8 +22,10 @@ public:
 
     // The answer's bytes; empty on error, abort, or while this object is busy.
     QByteArray download(const QString& url, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
-    // Downloads like download() and replaces fileName with the bytes. A failed
-    // download leaves the file untouched.
+    // Downloads like download() and replaces fileName with the bytes, whole or
+    // not at all. A failed download leaves the file untouched; anything but a
+    // regular file (a folder, FIFO, device or socket) is never written to nor
+    // opened.
     void downloadToFile(const QString& url, const QString& fileName,
         QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 

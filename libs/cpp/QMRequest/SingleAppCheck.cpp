@@ -1,17 +1,24 @@
 #include "SingleAppCheck.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -69,21 +76,50 @@ bool isPeerTheUser(const QLocalSocket& socket)
 #endif
 }
 
-QString privateSocketFolder()
+#ifdef Q_OS_UNIX
+// Made by us or found: either way it must pass the same check, since
+// another user may have made it first.
+bool ownPrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+// A socket's address holds a path of at most this many bytes.
+bool fitsSocketAddress(const QString& folder, const QString& name)
+{
+    struct sockaddr_un address { };
+    return QFile::encodeName(folder + QLatin1Char('/') + name).size() < qsizetype(sizeof address.sun_path);
+}
+#endif
+
+// Every instance of the user walks the same list and stops at the same
+// folder, so the second finds the first; nothing in the list can be held by
+// another user.
+QString privateSocketFolder(const QString& name)
 {
 #ifdef Q_OS_UNIX
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+    if (runtime.startsWith('/') && isPrivateFolder(runtime)
+        && fitsSocketAddress(QFile::decodeName(runtime), name))
         return QFile::decodeName(runtime);
-    const QString own
+    const QString shared
         = QDir::tempPath() + QLatin1Char('/') + SingleAppCheck::userKey(QStringLiteral("qmrequest"));
-    const QByteArray ownPath = QFile::encodeName(own);
-    // Made by us or found: either way it must pass the same check, since
-    // another user may have made it first.
-    if (::mkdir(ownPath.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    if (ownPrivateFolder(shared) && fitsSocketAddress(shared, name))
+        return shared;
+    // Another user may make the folder under the temporary folder first; the
+    // user's own cache folder is out of their reach.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.startsWith(QLatin1Char('/')) || !QDir().mkpath(cache))
         return QString();
-    return isPrivateFolder(ownPath) ? own : QString();
+    const QString own = cache + QStringLiteral("/qmrequest");
+    if (ownPrivateFolder(own) && fitsSocketAddress(own, name))
+        return own;
+    return QString();
 #else
+    Q_UNUSED(name)
     return QDir::tempPath();
 #endif
 }
@@ -107,8 +143,9 @@ QString SingleAppCheck::userKey(const QString& key)
 
 QString SingleAppCheck::socketPath(const QString& key)
 {
-    const QString folder = privateSocketFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + userKey(key);
+    const QString name = userKey(key);
+    const QString folder = privateSocketFolder(name);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 void SingleAppCheck::setPeerUserLookup(const PeerUserLookup& lookup)
@@ -124,32 +161,55 @@ SingleAppCheck::SingleAppCheck(const QString& key)
         fail(QStringLiteral("No folder of this user alone for the socket under %1").arg(QDir::tempPath()));
         return;
     }
-    m_sharedMemory.setKey(m_key);
-    if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
-        // A crashed first instance leaves its segment behind on Unix; only a
-        // server of this user that answers proves that one runs.
-        if (serverAnswers()) {
-            m_running = true;
+#ifdef Q_OS_UNIX
+    const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    m_lockDescriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_lockDescriptor < 0) {
+        fail(QStringLiteral("Unable to open the lock file: %1")
+                 .arg(QString::fromLocal8Bit(::strerror(errno))));
+        return;
+    }
+    struct stat info { };
+    if (::fstat(m_lockDescriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        fail(QStringLiteral("The lock file is no regular file"));
+        return;
+    }
+    if (::flock(m_lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        releaseLock();
+        if (error != EWOULDBLOCK) {
+            fail(QStringLiteral("Unable to lock: %1").arg(QString::fromLocal8Bit(::strerror(error))));
             return;
         }
-        becomeServer();
+        // The holder is alive (the lock goes with its process) and listens
+        // as soon as it has the lock.
+        m_running = serverAnswers();
+        if (!m_running)
+            fail(QStringLiteral("The running instance does not answer"));
         return;
     }
-    m_running = false;
-    if (m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
-        becomeServer();
-        return;
-    }
-    qDebug() << "Unable to create single instance.";
-    m_error = QStringLiteral("Unable to create single instance.");
+#endif
+    becomeServer();
 }
 
 SingleAppCheck::~SingleAppCheck()
 {
+    // The server goes first: closing it removes the socket file, which must
+    // not be one that a next instance made once the lock was free.
     delete m_server;
     m_server = nullptr;
-    if (m_sharedMemory.isAttached())
-        m_sharedMemory.detach();
+    releaseLock();
+}
+
+void SingleAppCheck::releaseLock()
+{
+#ifdef Q_OS_UNIX
+    // Closing lets go of the lock. The file stays: removing it would let two
+    // later instances lock two different files of one name.
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+#endif
+    m_lockDescriptor = -1;
 }
 
 bool SingleAppCheck::isListening() const
@@ -164,21 +224,27 @@ void SingleAppCheck::fail(const QString& error)
     m_running = false;
     delete m_server;
     m_server = nullptr;
-    // Held without a server, the segment would only make later instances
+    // Held without a server, the lock would only make later instances
     // probe in vain.
-    if (m_sharedMemory.isAttached())
-        m_sharedMemory.detach();
+    releaseLock();
 }
 
 bool SingleAppCheck::serverAnswers() const
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath, QIODevice::WriteOnly);
-    if (!probe.waitForConnected(waitMs))
-        return false;
-    const bool ours = isPeerTheUser(probe);
-    probe.abort();
-    return ours;
+    // The holder of the lock may be between taking it and listening.
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath, QIODevice::WriteOnly);
+        if (probe.waitForConnected(int(qMax<qint64>(0, deadline.remainingTime())))) {
+            const bool ours = isPeerTheUser(probe);
+            probe.abort();
+            return ours;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
 }
 
 void SingleAppCheck::becomeServer()

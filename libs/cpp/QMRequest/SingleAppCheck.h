@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSharedMemory>
 #include <QString>
 #include <functional>
 
@@ -11,16 +10,20 @@ class QLocalSocket;
 namespace QMRequest {
 
 // Tells a second instance of a program that one already runs and lets it pass
-// one text to the first over a local socket. The first instance holds a
-// 1-byte shared-memory segment and listens under the key.
+// one text to the first over a local socket. The first instance holds a lock
+// on a file beside the socket (flock: the system lets go of it when the
+// process ends, however it ends) and listens under the key.
 //
-// The key is made per user (the user id is appended). The socket lives in a
-// folder only the user can enter (the user's runtime folder, or a private
-// folder under the temporary folder whose owner and mode are checked), and
-// both ends check that the other runs as the same user: another user can
-// neither take the name nor read what is sent. A segment or socket file left
-// behind by a crashed first instance does not count: an instance that
-// attaches but finds no server of its user answering takes over.
+// Lock and socket live in a folder only the user can enter, so that another
+// user can neither hold the lock, take the socket's name nor read what is
+// sent: the user's runtime folder when it is private; else a folder named
+// after the user under the temporary folder, whose owner and mode are
+// checked; and when another user has taken that name, a folder in the
+// user's own cache folder. Every instance of the user takes the same
+// choice, so the second finds the first. Both ends of a connection check
+// that the other runs as the same user. A socket file left behind by a
+// crashed first instance does not count: the lock is free then, and the
+// next instance takes over.
 //
 // One connection carries one message: the bytes sent until the sender
 // closes. Messages are read as they arrive; a connection that stays silent
@@ -47,10 +50,11 @@ public:
 
     bool sendMessage(const QString& message);
 
-    // The name under which segment and server live for this user.
+    // The name under which lock and server live for this user.
     static QString userKey(const QString& key);
     // The socket's full path, in a folder only this user can enter; empty
-    // when no such folder can be had.
+    // when no such folder can be had. The lock file is beside it, with
+    // ".lock" appended.
     static QString socketPath(const QString& key);
 
     // Answers the user id of the process at the other end of a connected
@@ -68,13 +72,15 @@ public slots:
 
 private:
     bool serverAnswers() const;
+    void releaseLock();
     void becomeServer();
     void readMessage(QLocalSocket* socket);
     void fail(const QString& error);
 
     bool m_running = false;
     QString m_key;
-    QSharedMemory m_sharedMemory;
+    // The open lock file while this instance holds the lock; -1 otherwise.
+    int m_lockDescriptor = -1;
     QLocalServer* m_server = nullptr;
     QString m_socketPath;
     QString m_error;

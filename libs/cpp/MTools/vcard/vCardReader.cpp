@@ -7,13 +7,45 @@
 
 #include <algorithm>
 
-vCardReader::vCardReader(qint64 maxLineLength)
+vCardReader::vCardReader(qint64 maxLineLength, qint64 maxHeldBytes)
     : m_maxLineLength(maxLineLength)
+    , m_maxHeldBytes(maxHeldBytes)
 {
+}
+
+qint64 vCardReader::heldBytes(const vCardProperty& property)
+{
+    // Measured on Qt 5.15 (64-bit, glibc): a card of 10,000 properties "A:"
+    // holds about 135 bytes a property, a card of three short ones about
+    // 630 bytes. Each object, list and text block is charged more than it
+    // takes, so that the charge stays above what is held.
+    const auto text = [](const QString& s) { return 48 + 2 * qint64(s.size()); };
+    qint64 bytes = 96 + text(property.name());
+    const QStringList values = property.values();
+    for (const QString& value : values)
+        bytes += 16 + text(value);
+    const QList<vCardParam> params = property.params();
+    for (const vCardParam& param : params)
+        bytes += 48 + text(param.value());
+    return bytes;
+}
+
+void vCardReader::charge(qint64 bytes)
+{
+    m_heldBytes += bytes;
+    if (m_heldBytes <= m_maxHeldBytes)
+        return;
+    // Nothing more is kept, and what was is let go at once.
+    m_overBudget = true;
+    m_inCard = false;
+    m_card = vCard();
+    m_cards.clear();
 }
 
 void vCardReader::addLine(const QByteArray& rawLine)
 {
+    if (m_overBudget)
+        return;
     // An over-long line counts as an empty one: it still ends a PHOTO block.
     const QByteArray line = rawLine.size() > m_maxLineLength ? QByteArray() : rawLine;
     if (!m_inPhoto) {
@@ -74,6 +106,8 @@ QList<vCard> vCardReader::finish()
     }
     m_inCard = false;
     m_card = vCard();
+    m_heldBytes = 0;
+    m_overBudget = false;
     QList<vCard> cards;
     cards.swap(m_cards);
     return cards;
@@ -98,9 +132,12 @@ void vCardReader::passLine(QByteArray line)
 void vCardReader::readCardLine(QByteArray line)
 {
     line = std::move(line).simplified();
+    if (m_overBudget)
+        return;
     if (line == "BEGIN:VCARD" && !m_inCard) {
         m_inCard = true;
         m_card = vCard();
+        charge(cardHeldBytes);
         return;
     }
     if (line == "END:VCARD") {
@@ -117,7 +154,10 @@ void vCardReader::readCardLine(QByteArray line)
     line = QByteArray();
     QList<vCardProperty> properties;
     readProperty(std::move(text), properties);
-    m_card.addProperties(properties);
+    for (const vCardProperty& property : qAsConst(properties))
+        charge(heldBytes(property));
+    if (!m_overBudget)
+        m_card.addProperties(properties);
 }
 
 void vCardReader::readProperty(QString line, QList<vCardProperty>& into)
@@ -147,13 +187,13 @@ void vCardReader::readProperty(QString line, QList<vCardProperty>& into)
     into.append(vCardProperty(name, value, params));
 }
 
-QList<vCard> vCardReader::readFile(const QString& fileName, qint64 maxLineLength)
+QList<vCard> vCardReader::readFile(const QString& fileName, qint64 maxLineLength, qint64 maxHeldBytes)
 {
     QFile file;
     if (openRegularFile(fileName, maximumFileBytes, QIODevice::Text, file) != FileReadStatus::Ok)
         return QList<vCard>();
 
-    vCardReader reader(maxLineLength);
+    vCardReader reader(maxLineLength, maxHeldBytes);
     constexpr qint64 pieceSize = 1 << 20;
     QByteArray pending;
     bool skipping = false; // inside a line that grew too long
@@ -164,7 +204,7 @@ QList<vCard> vCardReader::readFile(const QString& fileName, qint64 maxLineLength
             break;
         // A file that grows past the limit while it is read is refused too.
         total += piece.size();
-        if (total > maximumFileBytes)
+        if (total > maximumFileBytes || reader.m_overBudget)
             return QList<vCard>();
         int start = 0;
         for (;;) {

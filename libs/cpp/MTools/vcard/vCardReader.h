@@ -22,18 +22,31 @@ public:
     // holds tens, and each property costs far more memory than its line.
     static constexpr int maximumPropertiesPerCard = 10000;
 
-    explicit vCardReader(qint64 maxLineLength = defaultMaxLineLength);
+    // What the cards of one read may hold, charged as they are kept (see
+    // heldBytes): a property costs several times its line, and the number of
+    // cards is not bounded otherwise, so a file of short lines could fill
+    // any memory. A read past it gives no cards at all.
+    static constexpr qint64 maximumHeldBytes = qint64(512) * 1024 * 1024;
+
+    // What a property and a card hold, at least: the objects, the lists that
+    // hold them and each text's block, two bytes a character.
+    static qint64 heldBytes(const vCardProperty& property);
+    static constexpr qint64 cardHeldBytes = 128;
+
+    explicit vCardReader(qint64 maxLineLength = defaultMaxLineLength, qint64 maxHeldBytes = maximumHeldBytes);
 
     // One line of the text, without its line feed.
     void addLine(const QByteArray& rawLine);
     // Ends the input (an open PHOTO block stays unmerged, an open card is
-    // dropped) and returns the cards read.
+    // dropped) and returns the cards read; none when they went over
+    // maximumHeldBytes.
     QList<vCard> finish();
 
     // Reads the file in pieces; an over-long line is skipped up to its line
     // feed. Empty when the file cannot be opened, is no regular file (a
     // symlink to one is fine) or is larger than maximumFileBytes.
-    static QList<vCard> readFile(const QString& fileName, qint64 maxLineLength = defaultMaxLineLength);
+    static QList<vCard> readFile(const QString& fileName, qint64 maxLineLength = defaultMaxLineLength,
+        qint64 maxHeldBytes = maximumHeldBytes);
 
     // The property reader for one line of text.
     static void readProperty(QString line, QList<vCardProperty>& into);
@@ -42,8 +55,10 @@ private:
     void passLine(QByteArray line);
     void readCardLine(QByteArray line);
     void closePhotoBlock();
+    void charge(qint64 bytes);
 
     qint64 m_maxLineLength;
+    qint64 m_maxHeldBytes;
 
     // An open PHOTO block is held as its simplified lines, each non-empty
     // continuation after a line feed (which no simplified line contains):
@@ -57,4 +72,7 @@ private:
     bool m_inCard = false;
     vCard m_card;
     QList<vCard> m_cards;
+    // Charged for the cards read and the open one.
+    qint64 m_heldBytes = 0;
+    bool m_overBudget = false;
 };

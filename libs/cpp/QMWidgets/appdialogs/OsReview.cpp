@@ -30,12 +30,14 @@ int requestInterval = 2;
 
 QVariant stored(const char* key, const QVariant& def)
 {
-    return App::instance()->setting(QLatin1String(key), def);
+    const App* app = App::instance();
+    return app ? app->setting(QLatin1String(key), def) : def;
 }
 
 void store(const char* key, const QVariant& value)
 {
-    App::instance()->setSetting(QLatin1String(key), value);
+    if (App* app = App::instance())
+        app->setSetting(QLatin1String(key), value);
 }
 
 QString todayText()
@@ -128,7 +130,7 @@ void Os::requestReview(bool force)
 void Os::showRateReminder()
 {
     App* app = App::instance();
-    if (!stored(autoReminderKey, true).toBool())
+    if (!app || !stored(autoReminderKey, true).toBool())
         return;
 
     QPointer<ReminderStateDialog> dialog = new QMWidgets::RateAppStoreDialog(app->mainWidget());

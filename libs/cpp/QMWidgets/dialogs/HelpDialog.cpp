@@ -71,7 +71,8 @@ void HelpDialog::addSlide(const QString& imagePath)
 
 void HelpDialog::setVideoUrl(const QString& url)
 {
-    if (url.isEmpty() || App::instance()->noExternalLinks())
+    const App* app = App::instance();
+    if (url.isEmpty() || (app && app->noExternalLinks()))
         return;
     m_videoUrl = url;
     m_videoButton->show();
@@ -84,7 +85,8 @@ void HelpDialog::hideSkipButton()
 
 bool HelpDialog::isShownOnStart()
 {
-    return !App::instance()->setting(QLatin1String(neverShowKey), false).toBool();
+    const App* app = App::instance();
+    return !app || !app->setting(QLatin1String(neverShowKey), false).toBool();
 }
 
 void HelpDialog::showEvent(QShowEvent* event)
@@ -108,7 +110,8 @@ void HelpDialog::slotReject()
 
 void HelpDialog::slotNeverShowItAgain()
 {
-    App::instance()->setSetting(QLatin1String(neverShowKey), true);
+    if (App* app = App::instance())
+        app->setSetting(QLatin1String(neverShowKey), true);
     accept();
 }
 
@@ -142,9 +145,11 @@ void HelpDialog::slotWatchVideo()
         return;
     if (openAddress(m_videoUrl))
         return;
-    if (openAddress(videoFallbackAddress(m_videoUrl, App::instance()->language())))
+    App* app = App::instance();
+    if (openAddress(videoFallbackAddress(m_videoUrl, app ? app->language() : QStringLiteral("en"))))
         return;
-    App::instance()->slotSupportPage();
+    if (app)
+        app->slotSupportPage();
 }
 
 } // namespace QMWidgets

@@ -95,7 +95,7 @@ App::~App() = default;
 
 App* App::instance()
 {
-    return static_cast<App*>(QCoreApplication::instance());
+    return qobject_cast<App*>(QCoreApplication::instance());
 }
 
 void App::addStartupFunction(void (*function)())

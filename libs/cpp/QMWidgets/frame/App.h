@@ -32,6 +32,9 @@ public:
         const QString& application = QStringLiteral("Glintwave"));
     ~App() override;
 
+    // Null when the running application object is not an App (a program that
+    // uses a widget of the library under a plain QApplication): callers fall
+    // back to their defaults then.
     static App* instance();
     static void addStartupFunction(void (*function)());
 

@@ -151,20 +151,24 @@ QString updatePagesBase()
 
 bool isCheckUpdatesOnStart()
 {
-    return QMWidgets::App::instance()->setting(QStringLiteral("checkupdates"), true).toBool();
+    const QMWidgets::App* app = QMWidgets::App::instance();
+    return app ? app->setting(QStringLiteral("checkupdates"), true).toBool() : true;
 }
 
 void setCheckUpdatesOnStart(bool on)
 {
-    QMWidgets::App::instance()->setSetting(QStringLiteral("checkupdates"), on);
+    if (QMWidgets::App* app = QMWidgets::App::instance())
+        app->setSetting(QStringLiteral("checkupdates"), on);
 }
 
 QString lastUpdateCheckDate()
 {
-    return QMWidgets::App::instance()->setting(QStringLiteral("Stamp5"), QString()).toString();
+    const QMWidgets::App* app = QMWidgets::App::instance();
+    return app ? app->setting(QStringLiteral("Stamp5"), QString()).toString() : QString();
 }
 
 void setLastUpdateCheckDate(const QString& date)
 {
-    QMWidgets::App::instance()->setSetting(QStringLiteral("Stamp5"), date);
+    if (QMWidgets::App* app = QMWidgets::App::instance())
+        app->setSetting(QStringLiteral("Stamp5"), date);
 }

@@ -32,7 +32,8 @@ void setToolButtonStyle(QPushButton* button)
 qreal transparencyOpacity(const QString& settingKey)
 {
     // A value that is not a number counts as 0, which toInt() gives.
-    const int v = App::instance()->setting(settingKey, 35).toInt();
+    const App* app = App::instance();
+    const int v = app ? app->setting(settingKey, 35).toInt() : 35;
     return 1.3 - v / 100.0;
 }
 

@@ -18,7 +18,8 @@ namespace {
 // forwards to the page, which is appended as it is.
 QString followAddress(const QString& page)
 {
-    if (!App::instance()->isIndependentEdition())
+    const App* app = App::instance();
+    if (!app || !app->isIndependentEdition())
         return page;
     return ServiceConfig::appRedirectsAddress() + QStringLiteral("/social/join.php?link=") + page;
 }
@@ -34,7 +35,8 @@ JoinWidget::JoinWidget(QWidget* parent)
     QPushButton* vkontakte = SocialLinks::createSocialButton(QStringLiteral("VKontakteJoinButton"));
     QPushButton* email = SocialLinks::createSocialButton(QStringLiteral("EmailJoinButton"));
 
-    if (App::instance()->language() != QLatin1String("ru"))
+    const App* app = App::instance();
+    if (!app || app->language() != QLatin1String("ru"))
         vkontakte->hide();
     email->hide();
 
@@ -83,7 +85,8 @@ void JoinWidget::slotYouTubeClicked()
 
 void JoinWidget::slotFaceBookClicked()
 {
-    MMessageBox::information(App::instance()->mainWidget(), tr("Information"),
+    const App* app = App::instance();
+    MMessageBox::information(app ? app->mainWidget() : nullptr, tr("Information"),
         tr("<H3>\"Like\" Tarnvel on Facebook to join us!<br>Thank you!</H3>"), QMessageBox::Ok);
     SocialLinks::open(followAddress(ServiceConfig::facebookFollowPage()));
 }

@@ -23,7 +23,8 @@ ReminderDialog::ReminderDialog(QWidget* parent)
         setPushButtonStyle(button);
 
     // Someone who already declined is not offered to decline again.
-    if (!App::instance()->setting(QStringLiteral("AutoReminder"), true).toBool())
+    const App* app = App::instance();
+    if (app && !app->setting(QStringLiteral("AutoReminder"), true).toBool())
         m_dontAskButton->hide();
 
     m_textLabel = new QLabel(QString());

@@ -28,9 +28,9 @@ TellWidget::TellWidget(QWidget* parent)
 
     // Decided once: links set after construction do not bring the buttons back.
     const App* app = App::instance();
-    if (app->facebookLink().isEmpty())
+    if (!app || app->facebookLink().isEmpty())
         facebook->hide();
-    if (app->twitterLink().isEmpty())
+    if (!app || app->twitterLink().isEmpty())
         twitter->hide();
 
     connect(facebook, &QPushButton::clicked, this, &TellWidget::slotFaceBookClicked);
@@ -59,6 +59,8 @@ void TellWidget::slotLinkedinClicked()
 void TellWidget::slotFaceBookClicked()
 {
     const App* app = App::instance();
+    if (!app)
+        return;
     QString address = app->facebookLink();
     if (app->isIndependentEdition())
         address = ServiceConfig::facebookShareRedirect() + sharePath + address;
@@ -68,6 +70,8 @@ void TellWidget::slotFaceBookClicked()
 void TellWidget::slotTwitterClicked()
 {
     const App* app = App::instance();
+    if (!app)
+        return;
     QString address = app->twitterLink();
     if (app->isIndependentEdition())
         address = ServiceConfig::appRedirectsAddress() + sharePath + address;
@@ -76,12 +80,14 @@ void TellWidget::slotTwitterClicked()
 
 void TellWidget::slotVKontakteClicked()
 {
-    SocialLinks::open(App::instance()->vkontakteLink());
+    if (const App* app = App::instance())
+        SocialLinks::open(app->vkontakteLink());
 }
 
 void TellWidget::slotEmailClicked()
 {
-    App::instance()->slotTellFriend();
+    if (App* app = App::instance())
+        app->slotTellFriend();
 }
 
 } // namespace QMWidgets

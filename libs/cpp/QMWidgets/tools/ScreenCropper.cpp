@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -196,13 +197,23 @@ void ScreenCropper::resizeEvent(QResizeEvent*)
 
 void ScreenCropper::slotSave()
 {
-    const QString fileName = m_saveFolder + QStringLiteral("/ScreenShot_")
+    if (m_croppedPixmap.isNull())
+        return;
+    // Names go by the second: a second crop within it gets "_2", and so on,
+    // rather than replacing the first.
+    const QString fileName = claimNewFileName(m_saveFolder + QStringLiteral("/ScreenShot_")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"))
-        + QStringLiteral(".png");
+        + QStringLiteral(".png"));
+    if (fileName.isEmpty())
+        return;
     // Only a crop written whole counts: no empty or half file is left, and
     // saved() is not claimed for a file that is not there.
-    if (!saveTo(fileName))
+    if (!saveTo(fileName)) {
+        // Only the empty file that claimed the name.
+        if (QFileInfo(fileName).size() == 0)
+            QFile::remove(fileName);
         return;
+    }
     if (m_openLocation)
         Os::showInFolder(fileName);
     emit saved();
