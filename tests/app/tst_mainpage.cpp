@@ -385,6 +385,10 @@ void TestMainPage::panelsAreWired()
     emit page.resultPanel()->previous();
     emit page.resultPanel()->previous();
     QCOMPARE(CommonData::instance()->currentIndex(), 2);
+    // The photo shown reaches the preview from its loader and renders
+    // there: both are done before the request is counted.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 5000);
+    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
 
     QSignalSpy rendered(page.nodesOptions(), &NodesOptionsPanel::imageChanged);
     QSignalSpy shownResult(page.sourcePanel(), &Creator::imageChanged);

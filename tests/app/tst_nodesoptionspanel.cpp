@@ -288,7 +288,7 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource_data()
     QTest::newRow("BMP shows the background") << "BMP";
     QTest::newRow("PPM shows the background") << "PPM";
     QTest::newRow("TIFF keeps transparency") << "TIFF";
-    QTest::newRow("XPM keeps transparency") << "XPM";
+    QTest::newRow("XPM keeps full transparency only") << "XPM";
     QTest::newRow("jpeg in lower case is not JPEG") << "jpeg";
 }
 
@@ -308,8 +308,13 @@ void TestNodesOptionsPanel::emptyFlowPublishesThePreviewSource()
     QCOMPARE(result.size(), QSize(145, 100));
     QCOMPARE(result.text(OrigSize), QStringLiteral("1450x1000"));
     const QImage expected = PreviewScale::previewOf(photo(1450, 1000), 145);
-    if (QStringList { "JPEG", "BMP", "PPM" }.contains(format)) {
-        QCOMPARE(result.pixel(2, 2), qRgba(0, 255, 0, 255)); // the transparent corner
+    if (QStringList { "JPEG", "BMP", "PPM", "XPM" }.contains(format)) {
+        // The transparent corner: XPM holds full transparency, the others
+        // show the background there.
+        if (format == QLatin1String("XPM"))
+            QCOMPARE(qAlpha(result.pixel(2, 2)), 0);
+        else
+            QCOMPARE(result.pixel(2, 2), qRgba(0, 255, 0, 255));
         QCOMPARE(result.pixel(40, 90), expected.pixel(40, 90));
         for (int x = 0; x < result.width(); x += 7)
             QCOMPARE(qAlpha(result.pixel(x, 50)), 255);

@@ -271,6 +271,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     QImage faded = photo(400, 200);
     faded.setPixel(300, 100, qRgba(255, 0, 0, 128));
     renderer.setSourceImage(faded);
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     shown = images.last().first().value<QImage>();
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
     QCOMPARE(shown.pixel(99, 49), qRgba(30, 140, 220, 255));
@@ -281,6 +282,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.edge = 0;
     renderer.setOptions(options);
     renderer.setSourceImage(faded);
+    QTRY_VERIFY(!renderer.isRenderingPreview());
     QCOMPARE(images.last().first().value<QImage>().pixel(300, 100), output.pixel(300, 100));
     QCOMPARE(images.last().first().value<QImage>().pixel(3, 3), output.pixel(3, 3));
 
