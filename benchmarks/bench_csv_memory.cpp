@@ -8,6 +8,8 @@
 // MB megabytes (64 by default) are written to a temporary folder, then
 // loaded. A table that would hold more than the model's budget is refused.
 
+#include "../tests/support/BenchMemory.h"
+
 #include "CsvModel.h"
 
 #include <QCoreApplication>
@@ -15,19 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
-
-namespace {
-
-qint64 peakKilobytes()
-{
-    struct rusage usage { };
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,14 +50,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 fileBytes = QFile(path).size();
-    const qint64 before = peakKilobytes();
+    const qint64 before = BenchMemory::peakKilobytes();
 
     QElapsedTimer timer;
     timer.start();
     MTools::CsvModel model;
     const bool loaded = model.load(path);
     const qint64 elapsed = timer.elapsed();
-    const qint64 peak = peakKilobytes();
+    const qint64 peak = BenchMemory::peakKilobytes();
 
     out << which << ": file " << fileBytes / 1024 << " KB, " << (loaded ? "loaded " : "refused, ")
         << model.rowCount() << " rows in " << elapsed << " ms\n";

@@ -61,6 +61,7 @@
 // against the memory budget: the target is within the budget plus a tenth.
 
 #include "../tests/support/BenchPhotos.h"
+#include "BenchAllocator.h"
 
 #include "AllocatorTuning.h"
 #include "ColorOperations.h"
@@ -619,26 +620,7 @@ int compareLogoFiles(const QString& home, int rounds, QTextStream& out)
 
 int main(int argc, char** argv)
 {
-    // --malloc MMAP,TRIM,ARENAS (bytes, bytes, count) sets the C library's
-    // allocator so instead of the program's own settings, to compare them.
-    bool ownAllocatorSettings = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        long mmapThreshold = 0;
-        long trimThreshold = 0;
-        int arenas = 0;
-        if (qstrcmp(argv[i], "--malloc") == 0
-            && std::sscanf(argv[i + 1], "%ld,%ld,%d", &mmapThreshold, &trimThreshold, &arenas) == 3) {
-#if defined(__GLIBC__)
-            mallopt(M_MMAP_THRESHOLD, int(mmapThreshold));
-            mallopt(M_TRIM_THRESHOLD, int(trimThreshold));
-            if (arenas > 0)
-                mallopt(M_ARENA_MAX, arenas);
-#endif
-            ownAllocatorSettings = true;
-        }
-    }
-    if (!ownAllocatorSettings)
-        MGraphX::tuneAllocator();
+    BenchAllocator::tune(argc, argv);
 
     // Settings and folders of this run go to a temporary home; no window
     // is shown, but the watermark needs fonts from a GUI application.

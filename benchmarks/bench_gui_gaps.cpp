@@ -18,8 +18,8 @@
 // for. Target: the longest gap under 50 ms.
 
 #include "../tests/support/BenchPhotos.h"
+#include "BenchAllocator.h"
 
-#include "AllocatorTuning.h"
 #include "batch/BatchWorker.h"
 #include "frame/App.h"
 #include "photos/PhotoReading.h"
@@ -34,11 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -66,26 +62,7 @@ QStringList makePhotos(const QString& folder, const QSize& size, int count)
 
 int main(int argc, char** argv)
 {
-    // --malloc MMAP,TRIM,ARENAS (bytes, bytes, count) sets the C library's
-    // allocator so instead of the program's own settings, to compare them.
-    bool ownAllocatorSettings = false;
-    for (int i = 1; i + 1 < argc; ++i) {
-        long mmapThreshold = 0;
-        long trimThreshold = 0;
-        int arenas = 0;
-        if (qstrcmp(argv[i], "--malloc") == 0
-            && std::sscanf(argv[i + 1], "%ld,%ld,%d", &mmapThreshold, &trimThreshold, &arenas) == 3) {
-#if defined(__GLIBC__)
-            mallopt(M_MMAP_THRESHOLD, int(mmapThreshold));
-            mallopt(M_TRIM_THRESHOLD, int(trimThreshold));
-            if (arenas > 0)
-                mallopt(M_ARENA_MAX, arenas);
-#endif
-            ownAllocatorSettings = true;
-        }
-    }
-    if (!ownAllocatorSettings)
-        MGraphX::tuneAllocator();
+    BenchAllocator::tune(argc, argv);
     QTemporaryDir home;
     BenchPhotos::useTemporaryHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

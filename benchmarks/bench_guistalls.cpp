@@ -18,6 +18,7 @@
 // --logo-mb: the size of the logo's PNG file (default 11).
 
 #include "../tests/support/BenchPhotos.h"
+#include "../tests/support/StallMeter.h"
 
 #include "DataUri.h"
 #include "batch/BatchDialog.h"
@@ -52,33 +53,6 @@
 #include <functional>
 
 namespace {
-
-// The longest gap between ticks of a 10 ms timer on the GUI thread.
-class GapMeter : public QObject {
-public:
-    GapMeter()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [this] { longest = qMax(longest, clock.restart()); });
-    }
-    void start()
-    {
-        longest = 0;
-        clock.start();
-        timer.start();
-    }
-    qint64 stop()
-    {
-        timer.stop();
-        return qMax(longest, clock.elapsed());
-    }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
-};
 
 // Runs the event loop until `done` or a minute has gone.
 bool runUntil(const std::function<bool()>& done)
@@ -223,7 +197,7 @@ int main(int argc, char** argv)
         << QString::number(QFileInfo(flowPath).size() / 1e6, 'f', 1) << " MB\n";
     out.flush();
 
-    GapMeter meter;
+    StallMeter meter(10);
     QVector<Figure> figures;
     const QImage first = photo(1);
     const QImage second = photo(2);

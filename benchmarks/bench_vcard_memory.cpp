@@ -16,6 +16,8 @@
 // vCard::fromFile. The target: a peak of at most three times the file's size
 // plus the program's own start-up.
 
+#include "../tests/support/BenchMemory.h"
+
 #include "vcard/vCard.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <sys/resource.h>
 
 #include <functional>
 
@@ -48,13 +48,6 @@ bool writeCard(const QString& path, const QByteArray& head, qint64 count,
     }
     piece += "END:VCARD\n";
     return file.write(piece) == piece.size() && file.flush();
-}
-
-qint64 peakKilobytes()
-{
-    struct rusage usage { };
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
@@ -102,13 +95,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const qint64 fileBytes = QFile(path).size();
-    const qint64 before = peakKilobytes();
+    const qint64 before = BenchMemory::peakKilobytes();
 
     QElapsedTimer timer;
     timer.start();
     const QList<vCard> cards = vCard::fromFile(path);
     const qint64 elapsed = timer.elapsed();
-    const qint64 peak = peakKilobytes();
+    const qint64 peak = BenchMemory::peakKilobytes();
 
     out << which << ": file " << fileBytes / 1024 << " KB, " << cards.size() << " card(s)";
     if (!cards.isEmpty())

@@ -2,6 +2,8 @@
 // or two-coloured pictures, and JPEGs that carry an orientation tag.
 #pragma once
 
+#include "../support/BenchPhotos.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -94,25 +96,7 @@ inline QByteArray gif(const QSize& canvas, const QRect& frame, int frames = 1)
     bytes += littleEndian16(quint16(canvas.width())) + littleEndian16(quint16(canvas.height()));
     bytes += QByteArray("\x80\x00\x00", 3); // two-colour table, background 0
     bytes += QByteArray("\xff\x00\x00\x00\x00\xff", 6); // red, blue
-    QByteArray codes;
-    quint32 pending = 0;
-    int pendingBits = 0;
-    const auto put = [&](quint32 code) {
-        pending |= code << pendingBits;
-        pendingBits += 3;
-        while (pendingBits >= 8) {
-            codes += char(pending & 0xff);
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    };
-    for (int i = 0; i < frame.width() * frame.height(); ++i) {
-        put(4);
-        put(quint32((i % frame.width()) / 4 % 2));
-    }
-    put(5);
-    if (pendingBits > 0)
-        codes += char(pending & 0xff);
+    const QByteArray codes = BenchPhotos::twoColourGifCodes(frame.size());
     for (int index = 0; index < frames; ++index) {
         bytes += QByteArray("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8); // a tenth of a second
         bytes += char(0x2c) + littleEndian16(quint16(frame.x())) + littleEndian16(quint16(frame.y()))

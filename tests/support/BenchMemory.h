@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace BenchMemory {
@@ -17,6 +18,14 @@ inline double residentMb()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : -1;
+}
+
+// The process's peak resident memory so far, in kilobytes.
+inline qint64 peakKilobytes()
+{
+    struct rusage usage { };
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace BenchMemory

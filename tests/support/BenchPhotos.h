@@ -82,18 +82,12 @@ inline QImage pluginDecoded(const QByteArray& bytes, const QSize& scaled = QSize
     return reader.read();
 }
 
-// A GIF of `size` in two colours, every pixel coded after a clear code, so
-// that its codes stay 3 bits wide however large it is: columns of four
-// pixels, red and blue in turn.
-inline QByteArray twoColourGif(const QSize& size)
+// The image data codes of a two-colour GIF picture of `size`, each pixel
+// coded after a clear code, so that its codes stay 3 bits wide however large
+// it is and no compressor is needed: columns of four pixels, colours 0 and 1
+// in turn.
+inline QByteArray twoColourGifCodes(const QSize& size)
 {
-    const auto le16 = [](int value) { return QByteArray(1, char(value & 0xff)) + char((value >> 8) & 0xff); };
-    QByteArray bytes("GIF89a");
-    bytes += le16(size.width()) + le16(size.height());
-    bytes += QByteArray("\x80\x00\x00", 3); // two-colour table, background 0
-    bytes += QByteArray("\xff\x00\x00\x00\x00\xff", 6); // red, blue
-    bytes += char(0x2c) + le16(0) + le16(0) + le16(size.width()) + le16(size.height()) + char(0);
-    bytes += char(2); // code size: clear is 4, end 5, codes 3 bits wide
     QByteArray codes;
     codes.reserve(int(qMin<qint64>(qint64(size.width()) * size.height() * 6 / 8 + 16, 0x7fffffff)));
     quint32 pending = 0;
@@ -114,6 +108,22 @@ inline QByteArray twoColourGif(const QSize& size)
     put(5);
     if (pendingBits > 0)
         codes += char(pending & 0xff);
+    return codes;
+}
+
+// A GIF of `size` in two colours, every pixel coded after a clear code, so
+// that its codes stay 3 bits wide however large it is: columns of four
+// pixels, red and blue in turn.
+inline QByteArray twoColourGif(const QSize& size)
+{
+    const auto le16 = [](int value) { return QByteArray(1, char(value & 0xff)) + char((value >> 8) & 0xff); };
+    QByteArray bytes("GIF89a");
+    bytes += le16(size.width()) + le16(size.height());
+    bytes += QByteArray("\x80\x00\x00", 3); // two-colour table, background 0
+    bytes += QByteArray("\xff\x00\x00\x00\x00\xff", 6); // red, blue
+    bytes += char(0x2c) + le16(0) + le16(0) + le16(size.width()) + le16(size.height()) + char(0);
+    bytes += char(2); // code size: clear is 4, end 5, codes 3 bits wide
+    const QByteArray codes = twoColourGifCodes(size);
     QByteArray blocks;
     blocks.reserve(codes.size() + codes.size() / 255 + 2);
     for (int at = 0; at < codes.size(); at += 255) {

@@ -5,14 +5,15 @@
 #include <QObject>
 #include <QTimer>
 
-// The largest gap between ticks of a 1 ms timer while it runs: the longest
-// time the thread's event loop (or a loop nested in it) did not come round.
+// The largest gap between ticks of a timer (of 1 ms unless told otherwise)
+// while it runs: the longest time the thread's event loop (or a loop nested
+// in it) did not come round.
 class StallMeter : public QObject {
 public:
-    StallMeter()
+    explicit StallMeter(int intervalMs = 1)
     {
         timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(1);
+        timer.setInterval(intervalMs);
         connect(&timer, &QTimer::timeout, this, [this] { longest = qMax(longest, clock.restart()); });
     }
     void start()
