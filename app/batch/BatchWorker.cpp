@@ -1,6 +1,7 @@
 #include "batch/BatchWorker.h"
 
 #include "ParallelRows.h"
+#include "QtImageThreads.h"
 #include "StringUtilities.h"
 #include "batch/BatchNaming.h"
 #include "batch/OutputWriting.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QRunnable>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -240,7 +242,17 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         job->encoded = std::move(encoded);
         scheduler.finish(job->index, !dropped);
     };
-    pool.start(QRunnable::create(work));
+    // The pool keeps the run's limits and order; each photo's work runs
+    // where Qt's image routines, which its conversions, scales and encodes
+    // reach, wait on nobody's stack (see runWhereQtWorksInline).
+    pool.start(QRunnable::create([work] {
+        MGraphX::runWhereQtWorksInline([&work] {
+            // The thread is Qt's and serves others after this photo: the
+            // row setting goes with the photo.
+            const auto rowsBack = qScopeGuard([] { MGraphX::setRowsOnCallingThread(false); });
+            work();
+        });
+    }));
 }
 
 void BatchWorker::handBack(ExportJob& job, int count)

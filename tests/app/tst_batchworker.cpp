@@ -1322,6 +1322,42 @@ private slots:
         QCOMPARE(run.worker->writtenCount(), 0);
     }
 
+    // Qt splits a large scale or conversion over its global pool and waits
+    // for the pieces on a semaphore whose last release writes the waiter's
+    // stack after it may have returned ("stack smashing detected" during
+    // exports). On a thread of that pool it works inline: every photo's
+    // work runs on one, one photo at a time or several, and the pool is
+    // lent a thread only while a photo runs.
+    void photosRunWhereQtWorksInline_data()
+    {
+        QTest::addColumn<int>("inFlight");
+        QTest::newRow("one photo at a time") << 1;
+        QTest::newRow("three at once") << 3;
+    }
+    void photosRunWhereQtWorksInline()
+    {
+        QFETCH(int, inFlight);
+        QThreadPool* const qtPool = QThreadPool::globalInstance();
+        const int qtThreads = qtPool->maxThreadCount();
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        auto inline_ = std::make_shared<std::atomic<int>>(0);
+        ThreadedRun run;
+        run.worker->setMaximumPhotosInFlight(inFlight);
+        run.worker->setReader([reads, inline_, qtPool](const QString& path, PhotoProblem* problem,
+                                  const DecodeCancelled& cancelled) {
+            ++*reads;
+            if (qtPool->contains(QThread::currentThread()))
+                ++*inline_;
+            return readPhoto(path, problem, cancelled);
+        });
+        run.start(run.inputs(6), { qMakePair(overlapName, QString()) });
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QCOMPARE(reads->load(), 6);
+        QCOMPARE(inline_->load(), 6);
+        QCOMPARE(run.written().size(), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 10000);
+    }
+
     // A Stop ends the photos' decodes too, not only the steps after them:
     // a decode of thousands of scans held the run's end for half a minute.
     // Nothing is reported of the photos dropped so.
