@@ -1890,11 +1890,13 @@ private slots:
                 run.folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         else
             QVERIFY(QDir(run.folder).removeRecursively());
-        {
-            // The files are saved on this thread, the photos read on others.
+        // Only the saves meet the permissions: the threads the run starts
+        // would keep an identity changed around the whole run.
+        run.worker.setSaver([](const QString& path, const QByteArray& bytes, int* error) {
             const GwTest::OrdinaryUserFiles ordinaryUser;
-            run.start({ photo, other });
-        }
+            return saveWhole(path, bytes, error);
+        });
+        run.start({ photo, other });
         const QVector<BatchWorker::Failure> failures = run.worker.failures();
         QCOMPARE(failures.size(), failed);
         for (const BatchWorker::Failure& failure : failures) {
