@@ -298,6 +298,7 @@ private slots:
         creator.setItems(m_three);
         // The shown photo and both its neighbours, each read once.
         QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
 
         QSignalSpy renders(&creator, &Creator::imageChanged);
         const quint64 readsBefore = photoReadCount();
@@ -323,6 +324,8 @@ private slots:
         creator.show();
         creator.setItems({ url("a.png") });
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        // The first photo's own render, apart from the window, ends first.
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
         QTRY_COMPARE(renders.count(), 1);
@@ -339,6 +342,8 @@ private slots:
         creator.slotShowModeChanged(false);
         creator.setItems(m_three);
         QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        // The first photo's own render, apart from the window, ends first.
+        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QSignalSpy index(creator.view(), &CreatorDropArea::indexChanged);
         creator.strip()->slotSetCurrentIndex(1); // as a click in the strip does
