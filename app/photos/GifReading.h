@@ -28,3 +28,19 @@ QSize gifCanvasSize(QIODevice& device);
 // `cancelled` is asked at every sub-block of the picture's codes; a walk
 // it ends says Incomplete, which the caller takes for the Stop it was.
 PhotoProblem gifDataProblem(const QByteArray& data, Cancellation& cancelled);
+
+// Decodes the first picture of the GIF in `data` as Qt's image plug-in reads
+// a GIF: the canvas in 32-bit pixels (with alpha when a transparent index
+// comes before the picture), the same pixels, and the plug-in's answer for
+// codes it cannot follow. Null where the plug-in gives no image, and once
+// `cancelled` said yes.
+//
+// The plug-in clears the whole canvas in one call before its first pixel,
+// seconds for hundreds of megapixels, beyond the reach of a Stop: here the
+// canvas is laid a band of rows at a time, and `cancelled` is asked between
+// bands and at every sub-block of codes.
+//
+// Where the plug-in reads a colour from a local table it has not read yet
+// (the canvas around a frame smaller than it, given a local table), the
+// colour is taken from the table as the file gives it.
+QImage decodeGif(const QByteArray& data, Cancellation& cancelled);

@@ -416,6 +416,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         image = turnedUpright(std::move(decoding.image), header.turn);
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
+    } else if (format == "gif") {
+        // Decoded here rather than by the plug-in, which clears the whole
+        // canvas in one call before its first pixel.
+        image = decodeGif(data, cancelled);
     } else if (format == "tiff") {
         // Decoded here rather than by the plug-in, which passes on none of
         // libtiff's reports and decodes a strip, however large, in one go.

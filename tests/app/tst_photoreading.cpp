@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 
 #include "nodes/WMRNode.h"
+#include "photos/GifReading.h"
 #include "photos/JpegDecoding.h"
+#include "photos/PhotoDecoding.h"
 #include "photos/PhotoReading.h"
 #include "window/ItemsModel.h"
 
@@ -280,6 +282,102 @@ QByteArray lzwGif(const QSize& size, int minimumBits, bool clearWhenFull = true,
 {
     const QVector<int> pixels = gifPixels(size, 1 << minimumBits, interlaced);
     return gifOfCodes(size, minimumBits, lzwCodes(pixels, minimumBits, clearWhenFull), interlaced);
+}
+
+// A GIF of one frame, each part of it as a test asks: tables of 2^bits
+// colours (none for 0), a graphic control extension when a transparent
+// index is given (its block `controlLength` bytes long), and the frame's
+// pixels coded by lzwCodes unless `codes` are given.
+struct GifShape {
+    QSize canvas;
+    QRect frame;
+    int globalBits = 2;
+    int localBits = 0;
+    int transparent = -1;
+    int controlLength = 4;
+    int background = 0;
+    bool interlaced = false;
+    int minimumBits = 2;
+    QVector<int> codes;
+    QByteArray extensions; // after the graphic control extension
+};
+
+QByteArray colourTable(int bits, int seed)
+{
+    QByteArray table;
+    for (int index = 0; index < (bits > 0 ? 1 << bits : 0); ++index)
+        for (const int channel : { index * 37 + seed, index * 91 + 2 * seed, 255 - index - seed })
+            table += char(channel);
+    return table;
+}
+
+QByteArray gifOf(const GifShape& shape)
+{
+    QByteArray bytes("GIF89a");
+    bytes += littleEndian16(quint16(shape.canvas.width())) + littleEndian16(quint16(shape.canvas.height()));
+    bytes += char(shape.globalBits > 0 ? 0x80 | (shape.globalBits - 1) : 0);
+    bytes += char(shape.background);
+    bytes += char(0);
+    bytes += colourTable(shape.globalBits, 0);
+    if (shape.transparent >= 0) {
+        const QByteArray control = QByteArray("\x01\x0a\x00", 3) + char(shape.transparent);
+        bytes += QByteArray("\x21\xf9", 2) + char(shape.controlLength)
+            + control.leftJustified(shape.controlLength, 0, true) + char(0);
+    }
+    bytes += shape.extensions;
+    const QRect& frame = shape.frame;
+    bytes += char(0x2c) + littleEndian16(quint16(frame.x())) + littleEndian16(quint16(frame.y()))
+        + littleEndian16(quint16(frame.width())) + littleEndian16(quint16(frame.height()));
+    bytes += char((shape.localBits > 0 ? 0x80 | (shape.localBits - 1) : 0) | (shape.interlaced ? 0x40 : 0));
+    bytes += colourTable(shape.localBits, 101) + char(shape.minimumBits);
+    const QVector<int> codes = !shape.codes.isEmpty()
+        ? shape.codes
+        : lzwCodes(gifPixels(frame.size(), 1 << qMin(8, shape.minimumBits), shape.interlaced),
+            shape.minimumBits, true);
+    GifCodeWriter writer(shape.minimumBits);
+    for (const int code : codes)
+        writer.put(code);
+    return bytes + writer.blocks() + char(0x3b);
+}
+
+// Where `ours` differs from what the image plug-in read, in words; empty
+// when the two are the same to the last bit of every pixel.
+QString differenceFromPlugin(const QImage& ours, const QImage& plugin)
+{
+    if (ours.isNull() || plugin.isNull())
+        return ours.isNull() == plugin.isNull() ? QString()
+            : ours.isNull()                     ? QStringLiteral("null here, not from the plug-in")
+                                                : QStringLiteral("an image here, none from the plug-in");
+    if (ours.format() != plugin.format() || ours.size() != plugin.size())
+        return QStringLiteral("format %1 %2 × %3 against %4 %5 × %6")
+            .arg(ours.format())
+            .arg(ours.width())
+            .arg(ours.height())
+            .arg(plugin.format())
+            .arg(plugin.width())
+            .arg(plugin.height());
+    if (ours.colorTable() != plugin.colorTable() || ours.dotsPerMeterX() != plugin.dotsPerMeterX()
+        || ours.dotsPerMeterY() != plugin.dotsPerMeterY())
+        return QStringLiteral("colour table or resolution");
+    for (int y = 0; y < ours.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(ours.constScanLine(y));
+        const auto* expected = reinterpret_cast<const quint32*>(plugin.constScanLine(y));
+        for (int x = 0; x < ours.width(); ++x)
+            if (row[x] != expected[x])
+                return QStringLiteral("pixel %1, %2: %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(row[x], 8, 16, QLatin1Char('0'))
+                    .arg(expected[x], 8, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
+QImage decodedGif(const QByteArray& bytes)
+{
+    const DecodeCancelled never;
+    Cancellation cancelled(never);
+    return decodeGif(bytes, cancelled);
 }
 
 // `bytes` cut at `at` and filled up with zeros to their length, as a copy
@@ -2044,6 +2142,192 @@ private slots:
             QCOMPARE(askedNow, stopAt);
         }
         QCOMPARE(photoProblemText(PhotoProblem::Cancelled), QString());
+    }
+
+    // GIFs are decoded here, not by the plug-in, which clears the whole
+    // canvas in one call, out of a Stop's reach: the pixels, the format and
+    // the size are the plug-in's, for whole files, every cut and every
+    // byte changed.
+    void gifIsWhatThePluginDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // False where a changed byte could make the plug-in fill the canvas
+        // from a local table it has not read yet, memory the file never set.
+        QTest::addColumn<bool>("changeEveryByte");
+        GifShape shape;
+        shape.canvas = QSize(37, 23);
+        shape.frame = QRect(QPoint(0, 0), shape.canvas);
+        shape.globalBits = 1;
+        shape.codes = lzwCodes(QVector<int>(37 * 23, 0), 2, true);
+        QTest::newRow("one colour") << gifOf(shape) << true;
+        shape.codes.clear();
+        shape.minimumBits = 1;
+        QTest::newRow("two colours, codes from 2 bits wide") << gifOf(shape) << true;
+        shape.canvas = QSize(61, 97);
+        shape.frame = QRect(QPoint(0, 0), shape.canvas);
+        shape.globalBits = 8;
+        shape.minimumBits = 8;
+        QTest::newRow("256 colours, a clear when the table is full") << gifOf(shape) << true;
+        shape.codes = lzwCodes(gifPixels(shape.canvas, 256), 8, false);
+        QTest::newRow("256 colours, the full table kept") << gifOf(shape) << true;
+        shape.codes.clear();
+        shape.canvas = QSize(29, 97);
+        shape.frame = QRect(QPoint(0, 0), shape.canvas);
+        shape.globalBits = 4;
+        shape.minimumBits = 4;
+        shape.interlaced = true;
+        QTest::newRow("interlaced") << gifOf(shape) << true;
+        for (int height = 1; height <= 9; ++height) {
+            GifShape low = shape;
+            low.canvas = QSize(7, height);
+            low.frame = QRect(QPoint(0, 0), low.canvas);
+            QTest::addRow("interlaced, %d rows", height) << gifOf(low) << true;
+        }
+        shape.transparent = 3;
+        QTest::newRow("interlaced, transparent index") << gifOf(shape) << true;
+        shape.interlaced = false;
+        QTest::newRow("transparent index") << gifOf(shape) << true;
+        shape.transparent = 200;
+        QTest::newRow("transparent index past the table") << gifOf(shape) << true;
+        shape.transparent = -1;
+        shape.localBits = 3;
+        QTest::newRow("local table beside a global one") << gifOf(shape) << false;
+        shape.globalBits = 0;
+        QTest::newRow("local table alone") << gifOf(shape) << false;
+        shape.localBits = 0;
+        QTest::newRow("no table") << gifOf(shape) << true;
+        shape = GifShape();
+        shape.canvas = QSize(60, 40);
+        shape.frame = QRect(7, 5, 23, 17);
+        shape.background = 3;
+        QTest::newRow("frame inside its canvas, background 3") << gifOf(shape) << true;
+        shape.background = 9;
+        QTest::newRow("frame inside its canvas, background past the table") << gifOf(shape) << true;
+        shape.transparent = 1;
+        QTest::newRow("frame inside its canvas, transparent index") << gifOf(shape) << true;
+        shape.interlaced = true;
+        QTest::newRow("interlaced frame inside its canvas, transparent index") << gifOf(shape) << true;
+        shape = GifShape();
+        shape.canvas = QSize(30, 20);
+        shape.frame = QRect(20, 12, 25, 17);
+        QTest::newRow("frame past its canvas") << gifOf(shape) << true;
+        shape.interlaced = true;
+        QTest::newRow("interlaced frame past its canvas") << gifOf(shape) << true;
+        shape.interlaced = false;
+        shape.frame = QRect(40, 30, 5, 5);
+        QTest::newRow("frame off its canvas") << gifOf(shape) << true;
+        shape.canvas = QSize(0, 0);
+        shape.frame = QRect(3, 2, 20, 10);
+        QTest::newRow("canvas of no size") << gifOf(shape) << true;
+        shape = GifShape();
+        shape.canvas = QSize(10, 20);
+        shape.frame = QRect(0, 0, 10, 5);
+        shape.codes = lzwCodes(gifPixels(QSize(10, 8), 4), 2, true);
+        QTest::newRow("more codes than the frame has pixels") << gifOf(shape) << true;
+        shape = GifShape();
+        shape.canvas = QSize(19, 11);
+        shape.frame = QRect(QPoint(0, 0), shape.canvas);
+        shape.globalBits = 1;
+        shape.minimumBits = 3;
+        QTest::newRow("indices past the table") << gifOf(shape) << true;
+        shape.globalBits = 2;
+        shape.minimumBits = 2;
+        shape.frame = QRect(0, 0, 5, 3);
+        shape.canvas = QSize(5, 3);
+        shape.codes = { 4, 0, 1, 9, 2, 3, 11, 1, 5 };
+        QTest::newRow("codes past the table") << gifOf(shape) << true;
+        shape.codes = { 4, 13, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 5 };
+        QTest::newRow("first code past the table") << gifOf(shape) << true;
+        shape.codes = { 4, 0, 1, 6, 7, 8, 9, 5, 3, 3, 3 };
+        QTest::newRow("codes after the end code") << gifOf(shape) << true;
+        // The plug-in gives up at a string it cannot follow, but shows what
+        // it painted when that lies in the last 4 KiB it read of the file.
+        shape.codes = { 4, 13, 0, 6 };
+        for (int pixel = 0; pixel < 8000; ++pixel)
+            shape.codes << 4 << pixel % 4;
+        shape.codes << 5;
+        QTest::newRow("string it cannot follow, early in a longer file") << gifOf(shape) << true;
+        shape.codes = QVector<int> { 4 } + QVector<int>(7000, 0) + QVector<int> { 4, 13, 0, 6, 5 };
+        QTest::newRow("string it cannot follow, at the end of a longer file") << gifOf(shape) << true;
+        shape.codes.clear();
+        shape.transparent = 2;
+        shape.controlLength = 1;
+        QTest::newRow("graphic control block of one byte") << gifOf(shape) << true;
+        shape.controlLength = 7;
+        QTest::newRow("graphic control block of seven bytes") << gifOf(shape) << true;
+        shape.controlLength = 4;
+        shape.extensions = QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19)
+            + QByteArray("\x21\xfe\x05hello\x00", 9);
+        QTest::newRow("loop and comment extensions before the frame") << gifOf(shape) << true;
+        QTest::newRow("animated") << PhotoFixtures::gif(QSize(60, 40), QRect(5, 5, 50, 30), 2) << true;
+    }
+    void gifIsWhatThePluginDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, changeEveryByte);
+        const QImage whole = decodedGif(bytes);
+        const QString wholeDifference = differenceFromPlugin(whole, pluginDecoded(bytes));
+        QVERIFY2(wholeDifference.isEmpty(), qPrintable(wholeDifference));
+        for (int cut = 0; cut < bytes.size(); ++cut) {
+            const QString difference
+                = differenceFromPlugin(decodedGif(bytes.left(cut)), pluginDecoded(bytes.left(cut)));
+            QVERIFY2(
+                difference.isEmpty(), qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(difference)));
+        }
+        const int codesAt = bytes.lastIndexOf(char(0x2c)) + 10;
+        for (int at = changeEveryByte ? 0 : codesAt; at < bytes.size(); ++at) {
+            for (const int change : { 0x01, 0x80, 0xff }) {
+                QByteArray changed = bytes;
+                changed[at] = char(changed.at(at) ^ change);
+                // Without its signature the file is no GIF to either.
+                if (!changed.startsWith("GIF87a") && !changed.startsWith("GIF89a"))
+                    continue;
+                const QString difference = differenceFromPlugin(decodedGif(changed), pluginDecoded(changed));
+                QVERIFY2(difference.isEmpty(),
+                    qPrintable(QStringLiteral("byte %1 ^ %2: %3").arg(at).arg(change).arg(difference)));
+            }
+        }
+    }
+
+    // A Stop asked at any question a GIF's read asks ends it as stopped
+    // (and, under AddressSanitizer, writes nothing outside its buffers); a
+    // canvas far larger than its file is laid hearing it too.
+    void gifStopsAtEveryQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("asks"); // at least
+        QTest::newRow("plain") << gif(120, 80) << 2;
+        QTest::newRow("interlaced, coded by LZW") << lzwGif(QSize(97, 61), 8, true, true) << 2;
+        GifShape shape;
+        shape.canvas = QSize(60, 40);
+        shape.frame = QRect(7, 5, 23, 17);
+        shape.transparent = 1;
+        QTest::newRow("frame inside its canvas, transparent index") << gifOf(shape) << 2;
+        QTest::newRow("animated") << PhotoFixtures::gif(QSize(60, 40), QRect(0, 0, 60, 40), 2) << 2;
+        QTest::newRow("one pixel on a tall canvas")
+            << PhotoFixtures::gif(QSize(16, 4096), QRect(0, 0, 1, 1)) << 4096 / 64;
+    }
+    void gifStopsAtEveryQuestion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, asks);
+        const QString path = file(QStringLiteral("stopped.gif"), bytes);
+        int asked = 0;
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage whole = readPhoto(path, &problem, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(problem, PhotoProblem::None);
+        QVERIFY(!whole.isNull());
+        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            int askedNow = 0;
+            problem = PhotoProblem::None;
+            QVERIFY(readPhoto(path, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
+            QCOMPARE(problem, PhotoProblem::Cancelled);
+            QCOMPARE(askedNow, stopAt);
+        }
     }
 
     // WebP stills are decoded here, in pieces: the pixels and the format
