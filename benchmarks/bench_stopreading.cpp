@@ -142,7 +142,9 @@ int main(int argc, char** argv)
             stoppedAt = clock.nsecsElapsed();
             stop = true;
             reading.join();
-            stops << QString::number(qMax<qint64>(0, endedAt - stoppedAt) / 1e9, 'f', 3);
+            // Under a changing load the read may be over before its Stop.
+            stops << (endedAt < stoppedAt ? QStringLiteral("over first")
+                                          : QString::number((endedAt - stoppedAt) / 1e9, 'f', 3));
         }
         out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
             << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "
