@@ -44,11 +44,12 @@ private:
     bool said = false;
 };
 
-// A photo's bytes as the device its image reader decodes from. The readers
-// of PNG, TIFF, GIF and BMP read their data as they decode, and give up at
-// the first read that fails: each read asks first whether the read is to
-// end, so that a Stop or a quit ends a long decode of any of them, not only
-// a JPEG's, which libjpeg asks itself.
+// A photo's bytes as the device its image reader decodes from. The plug-ins
+// that still decode (BMP, icons, PPM, XPM, animated WebP) read their data as
+// they decode, and the GIF plug-in walks every frame of the file for its
+// size; each gives up at the first read that fails: each read asks first
+// whether the read is to end, so that a Stop or a quit ends them too, not
+// only the decoders here, which ask themselves.
 class CancellableBytes : public QIODevice {
 public:
     CancellableBytes(const QByteArray& bytes, Cancellation& cancelled)
