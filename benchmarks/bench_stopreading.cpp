@@ -11,7 +11,8 @@
 // The read runs on a thread of its own, as the export's reads do; the Stop
 // is the flag its cancellation asks. The time to decode is the read's
 // wall-clock time and the processor time of its thread, so that a busy
-// machine shows as the difference between them.
+// machine shows as the difference between them; the time from a Stop to the
+// read's end likewise.
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <pthread.h>
 #include <thread>
 
 #include <webp/encode.h>
@@ -43,6 +45,17 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Encodes `picture` by `config` into `writer`; the encoder's error code
+// on failure.
+WebPEncodingError encodeWebp(const WebPConfig& config, WebPPicture& picture, WebPMemoryWriter& writer)
+{
+    WebPMemoryWriterClear(&writer);
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    return WebPEncode(&config, &picture) ? VP8_ENC_OK : picture.error_code;
 }
 
 bool writeWebp(const QImage& image, bool lossless, const QString& path)
@@ -64,9 +77,18 @@ bool writeWebp(const QImage& image, bool lossless, const QString& path)
         return false;
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
-    picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &writer;
-    const bool encoded = WebPEncode(&config, &picture) != 0;
+    WebPEncodingError error = encodeWebp(config, picture, writer);
+    if (error == VP8_ENC_ERROR_PARTITION0_OVERFLOW) {
+        // A lossy picture's first partition, every macroblock's modes, holds
+        // at most 512 KiB: at 16000 squared a million macroblocks leave
+        // about four bits each, fewer than the four segments' map and the
+        // modes take. One segment, as cwebp's -segments 1.
+        config.segments = 1;
+        error = encodeWebp(config, picture, writer);
+    }
+    const bool encoded = error == VP8_ENC_OK;
+    if (!encoded)
+        QTextStream(stderr) << "libwebp's encoder failed with error " << int(error) << "\n";
     WebPPictureFree(&picture);
     QFile file(path);
     const bool ok = encoded && file.open(QIODevice::WriteOnly)
@@ -108,8 +130,9 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "--make")
         return make(
             QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 16000);
-    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end |\n";
-    out << "|---|---|---|---|---|\n";
+    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end (wall) | "
+           "(thread) |\n";
+    out << "|---|---|---|---|---|---|\n";
     out.flush();
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
@@ -127,28 +150,39 @@ int main(int argc, char** argv)
         });
         whole.join();
         QStringList stops;
+        QStringList stopsCpu;
         for (const double part : { 0.25, 0.5, 0.75 }) {
             std::atomic<bool> stop { false };
             std::atomic<qint64> stoppedAt { 0 };
             QElapsedTimer clock;
             clock.start();
             qint64 endedAt = 0;
+            double endedCpu = 0;
             std::thread reading([&] {
                 PhotoProblem problem = PhotoProblem::Unreadable;
                 readPhoto(path, &problem, [&stop] { return stop.load(); });
                 endedAt = clock.nsecsElapsed();
+                endedCpu = threadSeconds();
             });
+            // The reading thread's processor time at the Stop: on a busy
+            // machine the wall-clock wait is mostly other processes' turns.
+            clockid_t readingClock {};
+            pthread_getcpuclockid(reading.native_handle(), &readingClock);
             std::this_thread::sleep_for(std::chrono::duration<double>(wall * part));
+            timespec cpuAtStop {};
+            clock_gettime(readingClock, &cpuAtStop);
             stoppedAt = clock.nsecsElapsed();
             stop = true;
             reading.join();
             // Under a changing load the read may be over before its Stop.
             stops << (endedAt < stoppedAt ? QStringLiteral("over first")
                                           : QString::number((endedAt - stoppedAt) / 1e9, 'f', 3));
+            const double stoppedCpu = double(cpuAtStop.tv_sec) + double(cpuAtStop.tv_nsec) / 1e9;
+            stopsCpu << QString::number(qMax(0.0, endedCpu - stoppedCpu), 'f', 3);
         }
         out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
             << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "
-            << stops.join(QStringLiteral(", ")) << " |\n";
+            << stops.join(QStringLiteral(", ")) << " | " << stopsCpu.join(QStringLiteral(", ")) << " |\n";
         out.flush();
     }
     return 0;

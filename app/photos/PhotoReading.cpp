@@ -178,14 +178,26 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         header.turn = reader.transformation();
         if (header.format == "tiff")
             header.decoderBytes = tiffDecoderBytes(device);
-        // The icon reader copies its picture's bytes out of the file
-        // before decoding them.
-        if (header.format == "ico")
-            header.decoderBytes = iconPictureBytes(device);
+        if (header.format == "ico") {
+            // A PNG inside is decoded by libpng where it lies, in the
+            // format libpng's header gives rather than the one the
+            // directory's bit count suggests; the icon reader copies any
+            // other picture's bytes out of the file before decoding them.
+            const PngHeader png = iconPngHeader(device);
+            if (png.valid) {
+                header.pixelFormat = png.pixelFormat;
+                header.decoderBytes = png.decoderBytes;
+            } else {
+                header.decoderBytes = iconPictureBytes(device);
+            }
+        }
         if (header.format == "webp") {
             // The plug-in neither turns a WebP by its Exif orientation nor
-            // says its pixel format or what libwebp holds while it decodes.
+            // says its pixel format or what libwebp holds while it decodes;
+            // for an animation cut short it cannot say its size either.
             const WebpHeader webp = readWebpHeader(device);
+            if (webp.valid)
+                header.size = webp.size;
             header.turn = exifTurn(webp.orientation);
             header.pixelFormat = webp.alpha || webp.animated ? QImage::Format_ARGB32 : QImage::Format_RGB32;
             header.decoderBytes = webpDecoderBytes(webp);
@@ -414,6 +426,20 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         else if (decoding.verdict == PngVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
         image = turnedUpright(std::move(decoding.image), header.turn);
+    } else if (format == "ico" && !iconPng(data).png.isEmpty()) {
+        // A PNG inside is decoded as a PNG file is, for libpng's verdict:
+        // the icon plug-in hands it to Qt's PNG reader, which calls any
+        // damage unreadable. Not turned: the icon plug-in turns nothing.
+        const IconPng icon = iconPng(data);
+        PngDecoding decoding = decodePng(icon.png, [&cancelled] { return cancelled(); });
+        if (decoding.verdict == PngVerdict::CutShort)
+            report(problem, PhotoProblem::Incomplete);
+        else if (decoding.verdict == PngVerdict::Damaged)
+            report(problem, PhotoProblem::Damaged);
+        image = std::move(decoding.image);
+        // The icon plug-in's mark of the depth its directory states.
+        if (!image.isNull())
+            image.setText(QStringLiteral("_q_icoOrigDepth"), QString::number(icon.bitCount));
     } else if (format == "bmp") {
         image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
     } else if (format == "gif") {

@@ -27,7 +27,9 @@ WebpHeader readWebpHeader(QIODevice& device);
 // picture is decoded whole into 32-bit pixels of its own, since its codes
 // may copy from any pixel before; a lossy one's alpha plane is decoded whole
 // too, a byte a pixel (twice when that plane is coded losslessly). A lossy
-// picture's rows go out as they come.
+// picture's rows go out as they come. An animation's first frame is
+// decoded into 32-bit pixels of its own too, charged at the canvas's size,
+// and its coding is the first frame's.
 qint64 webpDecoderBytes(const WebpHeader& header);
 
 // How a WebP decode ended.
@@ -36,7 +38,7 @@ enum class WebpVerdict {
     CutShort, // the data end before the picture does: libwebp waits for more
     Damaged, // libwebp reports data it cannot decode
     Cancelled, // the caller ended the decode
-    LeftToPlugin, // an animation, a colour-managed still or no WebP still at all: the image plug-in reads it
+    LeftToPlugin, // no WebP at all: the image plug-in reads it
 };
 
 struct WebpDecoding {
@@ -44,10 +46,11 @@ struct WebpDecoding {
     WebpVerdict verdict = WebpVerdict::LeftToPlugin;
 };
 
-// A WebP still (no animation, no colour profile) decoded as Qt's plug-in
-// decodes it, into the same format and not turned by its orientation, but
-// by libwebp's incremental decoder over growing spans of `data`, asking
-// `cancelled` between them: the plug-in decodes the whole file in one call,
-// which takes many seconds for a large one and hears no Stop. The decoder
-// reads `data` where it lies, holding no copy of it.
+// A WebP decoded as Qt's plug-in decodes it, into the same pixels, format
+// and colour space and not turned by its orientation (an animation gives
+// its first frame on its canvas), but by libwebp's incremental decoder over
+// growing spans of `data`, asking `cancelled` between them: the plug-in
+// decodes the whole picture in one call, which takes many seconds for a
+// large one and hears no Stop, and calls a file cut short or damaged
+// unreadable. The decoder reads `data` where it lies, holding no copy of it.
 WebpDecoding decodeWebp(const QByteArray& data, Cancellation& cancelled);

@@ -15,6 +15,7 @@
 #include <QColorSpace>
 #include <QHash>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -1004,6 +1005,71 @@ QByteArray webpWithExif(const QByteArray& simple, const QSize& size, const QByte
     return "RIFF" + littleEndian32(quint32(body.size())) + body;
 }
 
+// A RIFF chunk of a WebP, padded to an even length.
+QByteArray webpChunk(const char* name, const QByteArray& payload)
+{
+    return QByteArray(name, 4) + littleEndian32(quint32(payload.size())) + payload
+        + QByteArray(payload.size() % 2, 0);
+}
+
+// A WebP of `chunks` after its VP8X chunk, which states `flags` and a canvas
+// of `canvas`.
+QByteArray extendedWebp(quint8 flags, const QSize& canvas, const QByteArray& chunks)
+{
+    const auto side = [](int value) { return littleEndian32(quint32(value - 1)).left(3); };
+    const QByteArray body = "WEBP"
+        + webpChunk("VP8X", char(flags) + QByteArray(3, 0) + side(canvas.width()) + side(canvas.height()))
+        + chunks;
+    return "RIFF" + littleEndian32(quint32(body.size())) + body;
+}
+
+// The chunks of the picture of the WebP still `simple`: its ALPH and VP8
+// chunks or its VP8L chunk, without the headers around them.
+QByteArray webpPictureChunks(const QByteArray& simple)
+{
+    QByteArray chunks;
+    for (int at = 12; at + 8 <= simple.size();) {
+        const QByteArray name = simple.mid(at, 4);
+        const int length = int(qFromLittleEndian<quint32>(simple.constData() + at + 4));
+        const int end = at + 8 + length + length % 2;
+        if (name == "ALPH" || name == "VP8 " || name == "VP8L")
+            chunks += simple.mid(at, end - at);
+        at = end;
+    }
+    return chunks;
+}
+
+constexpr quint8 webpAnimation = 0x02;
+constexpr quint8 webpAlpha = 0x10;
+constexpr quint8 webpProfile = 0x20;
+
+// A frame of an animated WebP: `simple`'s picture at `offset` (even), drawn
+// over the canvas or, `blended` false, in place of it.
+QByteArray webpFrame(const QByteArray& simple, const QSize& size, const QPoint& offset, bool blended = true)
+{
+    const auto field = [](int value) { return littleEndian32(quint32(value)).left(3); };
+    return webpChunk("ANMF",
+        field(offset.x() / 2) + field(offset.y() / 2) + field(size.width() - 1) + field(size.height() - 1)
+            + field(100) + char(blended ? 0 : 0x02) + webpPictureChunks(simple));
+}
+
+// An animated WebP of `frames` on a canvas of `canvas`, its background
+// colour `background` (which the plug-in leaves aside).
+QByteArray animatedWebp(const QSize& canvas, const QByteArray& frames, bool alpha, QRgb background = 0,
+    const QByteArray& profile = {})
+{
+    const QByteArray head = profile.isEmpty() ? QByteArray() : webpChunk("ICCP", profile);
+    return extendedWebp(webpAnimation | (alpha ? webpAlpha : 0) | (profile.isEmpty() ? 0 : webpProfile),
+        canvas, head + webpChunk("ANIM", littleEndian32(background) + littleEndian16(0)) + frames);
+}
+
+// The WebP still `simple` of `size` with the colour profile `profile`.
+QByteArray profiledWebp(const QByteArray& simple, const QSize& size, bool alpha, const QByteArray& profile)
+{
+    return extendedWebp(
+        webpProfile | (alpha ? webpAlpha : 0), size, webpChunk("ICCP", profile) + webpPictureChunks(simple));
+}
+
 // `image` as a BMP of `bits` (16 or 32) a pixel, bottom-up, whose info
 // header is `infoBytes` long (40, 52, 56 or 108) and states `compression`
 // and the colour masks red, green, blue and alpha: in the header from 52
@@ -1476,7 +1542,42 @@ private slots:
                 << lossless.left(lossless.size() / 2) << PhotoProblem::Incomplete;
             QTest::newRow("lossy WebP cut in half")
                 << lossy.left(lossy.size() / 2) << PhotoProblem::Incomplete;
+            const QByteArray animated = animatedWebp(picture.size(),
+                webpFrame(lossy, picture.size(), QPoint()) + webpFrame(lossless, picture.size(), QPoint()),
+                false);
+            QTest::newRow("animated WebP cut in half")
+                << animated.left(animated.size() / 2) << PhotoProblem::Incomplete;
+            QTest::newRow("animated WebP cut in its first frame")
+                << animated.left(lossy.size() / 2) << PhotoProblem::Incomplete;
+            // The frame's VP8 data lose their start code, the chunks around
+            // them still whole.
+            QByteArray damagedFrame = webpPictureChunks(lossy);
+            damagedFrame[8 + 3] = 0;
+            const QByteArray damaged = animatedWebp(picture.size(),
+                webpChunk("ANMF",
+                    QByteArray(6, 0) + littleEndian32(quint32(picture.width() - 1)).left(3)
+                        + littleEndian32(quint32(picture.height() - 1)).left(3) + QByteArray(4, 0)
+                        + damagedFrame),
+                false);
+            QTest::newRow("animated WebP whose first frame is damaged") << damaged << PhotoProblem::Damaged;
+            QTest::newRow("animated WebP whose later chunk runs past its end") << animatedWebp(picture.size(),
+                webpFrame(lossy, picture.size(), QPoint()) + "XYZW" + littleEndian32(1000), false)
+                                                                               << PhotoProblem::Damaged;
+            const QByteArray profiled = profiledWebp(
+                lossless, picture.size(), false, QColorSpace(QColorSpace::AdobeRgb).iccProfile());
+            QTest::newRow("WebP with a colour profile, cut in half")
+                << profiled.left(profiled.size() / 2) << PhotoProblem::Incomplete;
         }
+        // A PNG inside an icon has the PNG's verdict; its directory states
+        // the bytes that are there.
+        const QByteArray iconPicture = encoded(noise(48, 32), "PNG");
+        QTest::newRow("icon holding a PNG cut in half")
+            << iconWrapping(iconPicture.left(iconPicture.size() / 2), 48) << PhotoProblem::Incomplete;
+        QByteArray badChecksum = iconPicture;
+        badChecksum[badChecksum.indexOf("IDAT") + 40]
+            = char(badChecksum.at(badChecksum.indexOf("IDAT") + 40) ^ 0x10);
+        QTest::newRow("icon holding a PNG whose data fail their checksum")
+            << iconWrapping(badChecksum, 48) << PhotoProblem::Damaged;
         QTest::newRow("nothing") << QByteArray() << PhotoProblem::Unreadable;
     }
     void refusedOnEveryPath()
@@ -2359,6 +2460,33 @@ private slots:
         QTest::newRow("lossless, alpha") << webp(transparent, 100);
         QTest::newRow("1x1") << webp(opaque.copy(0, 0, 1, 1), 80);
         QTest::newRow("odd size, alpha") << webp(transparent.copy(0, 0, 37, 23), 100);
+        // Animations give their first frame on the canvas; files with a
+        // colour profile give it too.
+        const QSize size = opaque.size();
+        const QImage other = noise(80, 50);
+        const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+        QTest::newRow("animation of one frame")
+            << animatedWebp(size, webpFrame(webp(opaque, 80), size, QPoint()), false);
+        QTest::newRow("animation of three frames") << animatedWebp(size,
+            webpFrame(webp(opaque, 100), size, QPoint())
+                + webpFrame(webp(other, 80), other.size(), QPoint(20, 10))
+                + webpFrame(webp(transparent, 80), size, QPoint(), false),
+            true);
+        QTest::newRow("animation, first frame at an offset, alpha, background colour")
+            << animatedWebp(size + QSize(40, 30),
+                   webpFrame(webp(transparent, 100), size, QPoint(24, 16))
+                       + webpFrame(webp(other, 100), other.size(), QPoint()),
+                   true, 0xff20c040u);
+        QTest::newRow("animation, first frame not blended, lossy with alpha") << animatedWebp(
+            size + QSize(2, 2), webpFrame(webp(transparent, 80), size, QPoint(2, 0), false), true);
+        QTest::newRow("animation with a colour profile")
+            << animatedWebp(size, webpFrame(webp(opaque, 80), size, QPoint()), false, 0, adobe);
+        QTest::newRow("lossy, colour profile") << profiledWebp(webp(opaque, 80), size, false, adobe);
+        QTest::newRow("lossless, colour profile") << profiledWebp(webp(opaque, 100), size, false, adobe);
+        QTest::newRow("lossy, alpha, colour profile")
+            << profiledWebp(webp(transparent, 80), size, true, adobe);
+        QTest::newRow("lossless, alpha, sRGB profile")
+            << profiledWebp(webp(transparent, 100), size, true, QColorSpace(QColorSpace::SRgb).iccProfile());
     }
     void webpIsWhatThePluginDecodes()
     {
@@ -2372,6 +2500,7 @@ private slots:
         const QImage read = readPhoto(file(QStringLiteral("still.webp"), bytes), &problem);
         QCOMPARE(problem, PhotoProblem::None);
         QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read.colorSpace(), expected.colorSpace());
         QCOMPARE(read, expected);
         for (const int kept : { int(bytes.size()) * 2 / 3, int(bytes.size()) - 1 }) {
             problem = PhotoProblem::None;
@@ -2455,6 +2584,15 @@ private slots:
         QTest::newRow("lossless, extended layout") << webpWithExif(
             webpOf(opaque, 100), opaque.size(), exifPayload(false, 8, { orientationEntry(1) }))
                                                    << 4;
+        // An animation's first frame is decoded apart, then laid on the
+        // canvas.
+        const QSize size = opaque.size();
+        QTest::newRow("animation, lossy")
+            << animatedWebp(size, webpFrame(webpOf(opaque, 80), size, QPoint()), false) << 4;
+        QTest::newRow("animation, lossy, alpha")
+            << animatedWebp(size, webpFrame(webpOf(halfSeen, 80), size, QPoint()), true) << 4 + 2;
+        QTest::newRow("animation, lossless")
+            << animatedWebp(size, webpFrame(webpOf(opaque, 100), size, QPoint()), false) << 4 + 4;
     }
     void webpChargeHoldsTheDecodersPixels()
     {
@@ -2467,15 +2605,89 @@ private slots:
         QCOMPARE(cost.bytes, bytes.size() + cost.pictureBytes + pixels * decoderBytesAPixel);
     }
 
-    // The icon reader copies the picture's bytes out of the file before it
-    // decodes them: the copy is charged.
+    // The plug-in paints an animation's first frame on a canvas it leaves
+    // as the memory it was given when the file states no alpha: where the
+    // frame does not reach, the canvas is clear.
+    void animationCanvasIsClearWhereTheFirstFrameIsNot()
+    {
+        if (!QImageWriter::supportedImageFormats().contains("webp"))
+            QSKIP("no WebP plug-in");
+        const QImage picture = noise(40, 30);
+        const QByteArray bytes = animatedWebp(
+            QSize(64, 50), webpFrame(webpOf(picture, 100), picture.size(), QPoint(8, 6)), false);
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage read = readPhoto(file(QStringLiteral("canvas.webp"), bytes), &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(read.format(), QImage::Format_ARGB32);
+        QCOMPARE(read.copy(8, 6, 40, 30), picture.convertToFormat(QImage::Format_ARGB32));
+        QImage outside = read;
+        QPainter painter(&outside);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(8, 6, 40, 30, Qt::transparent);
+        painter.end();
+        QImage clear(read.size(), QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QCOMPARE(outside.convertToFormat(QImage::Format_ARGB32), clear);
+    }
+
+    // A PNG inside an icon is read as the icon plug-in reads it: the same
+    // pixels, format and texts.
+    void iconOfPngIsWhatThePluginDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QImage transparent = noise(40, 30).convertToFormat(QImage::Format_ARGB32);
+        transparent.setPixel(3, 4, qRgba(10, 20, 30, 40));
+        QTest::newRow("RGB") << iconWrapping(encoded(noise(40, 30), "PNG"), 40);
+        QTest::newRow("RGBA") << iconWrapping(encoded(transparent, "PNG"), 40);
+        QTest::newRow("palette") << iconWrapping(
+            encoded(noise(40, 30).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither), "PNG"), 40);
+        QTest::newRow("16 bits a channel")
+            << iconWrapping(encoded(transparent.convertToFormat(QImage::Format_RGBA64), "PNG"), 40);
+    }
+    void iconOfPngIsWhatThePluginDecodes()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage expected = QImageReader(&buffer, "ico").read();
+        QVERIFY(!expected.isNull());
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage read = readPhoto(file(QStringLiteral("icon.ico"), bytes), &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read, expected);
+        QCOMPARE(read.textKeys(), expected.textKeys());
+        for (const QString& key : expected.textKeys())
+            QCOMPARE(read.text(key), expected.text(key));
+    }
+
+    // The icon reader copies a picture's bytes out of the file before it
+    // decodes them: the copy is charged. A PNG inside is decoded by libpng
+    // where it lies, into the format its own header gives: its rows and
+    // pixels are charged.
+    void iconChargeHoldsThePicturesBytes_data()
+    {
+        QTest::addColumn<QByteArray>("icon");
+        QTest::addColumn<qint64>("decoderBytes");
+        QTest::addColumn<int>("pixelBytes");
+        const QImage picture = noise(40, 30);
+        const qint64 pngRows = 2 * (40 * 8 + 64);
+        QTest::newRow("PNG") << iconWrapping(encoded(picture, "PNG"), 40) << pngRows << 4;
+        QTest::newRow("PNG of 16 bits a channel")
+            << iconWrapping(encoded(picture.convertToFormat(QImage::Format_RGBA64), "PNG"), 40) << pngRows
+            << 8;
+        const QByteArray bitmap = encoded(picture, "ICO");
+        QTest::newRow("bitmap") << bitmap << qint64(qFromLittleEndian<quint32>(bitmap.constData() + 6 + 8))
+                                << 4;
+    }
     void iconChargeHoldsThePicturesBytes()
     {
-        const QByteArray png = encoded(noise(40, 30), "PNG");
-        const QByteArray icon = iconWrapping(png, 40);
+        QFETCH(QByteArray, icon);
+        QFETCH(qint64, decoderBytes);
+        QFETCH(int, pixelBytes);
         const PhotoReadCost cost = photoReadCost(file(QStringLiteral("charged.ico"), icon));
-        QVERIFY(cost.pictureBytes > 0);
-        QCOMPARE(cost.bytes, icon.size() + png.size() + cost.pictureBytes);
+        QCOMPARE(cost.pictureBytes, qint64(40) * 30 * pixelBytes);
+        QCOMPARE(cost.bytes, icon.size() + decoderBytes + cost.pictureBytes);
     }
 
     // Headers other viewers read and the image plug-in refuses are read as
