@@ -41,7 +41,10 @@
 //                                     megabytes and once with the same pixels
 //                                     in a small PNG, in turn each round: the
 //                                     large file should cost at most 1.5 ×
-//                                     the small one
+//                                     the small one in the export as the
+//                                     window starts it (from the page's
+//                                     nodes); the export from the flow's
+//                                     texts is shown beside it
 //   --stored                          PNG output at the JPEG quality (90), which
 //                                     stores it uncompressed, as large as the
 //                                     picture; otherwise other formats than JPEG
@@ -71,6 +74,7 @@
 #include "frame/App.h"
 #include "nodes/LogoCache.h"
 #include "nodes/NodeRegistry.h"
+#include "nodes/OperationList.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -81,6 +85,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -559,9 +564,47 @@ QString logoFileData(bool stored, qint64* fileBytes)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
+// The page's nodes of a flow text, as the window holds them once it has
+// loaded the flow (its logos not yet decoded).
+FlowMap pageNodes(const QString& text)
+{
+    QMap<int, FlowOperation> operations;
+    if (!readFlowDocument(text, operations))
+        qFatal("the flow does not read");
+    FlowMap nodes;
+    for (auto it = operations.cbegin(); it != operations.cend(); ++it) {
+        BaseNode* node = NodeRegistry::create(it->name);
+        if (!node)
+            qFatal("no kind of that name");
+        node->loadFromDom(it->parameters);
+        nodes.insert(it.key(), node);
+    }
+    return nodes;
+}
+
+// The export as the window starts it: the click takes each active node's
+// parameters document, which the worker reads on its thread.
+void exportFromPage(
+    BatchWorker& worker, const QStringList& paths, const FlowMap& nodes, const QString& folder)
+{
+    emptied(folder);
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    const int quality = outputFormat == QLatin1String("JPEG") || storedOutput ? jpegQuality : -1;
+    worker.setParameters(outputFormat, quality, false, QStringLiteral("NewName"), 0, folder, urls, {});
+    worker.setOperationDocuments(activeOperationDocuments(nodes));
+    worker.setBackground(Qt::white);
+    worker.slotDoWork();
+    if (!worker.failures().isEmpty())
+        qFatal("the export failed on %d photos", worker.failures().size());
+}
+
 // The export of small photos through one logo step, with the logo in a
 // large file and in a small one, in turn each round; the best time of
-// each counts. Fails when the large file costs more than 1.5 × the small.
+// each counts. Each is exported as the window does it, from the page's
+// nodes, and, for comparison, from the flow's texts. Fails when the
+// window's export with the large file costs more than 1.5 × the small.
 int compareLogoFiles(const QString& home, int rounds, QTextStream& out)
 {
     const QString folder = home + QStringLiteral("/photos");
@@ -573,46 +616,60 @@ int compareLogoFiles(const QString& home, int rounds, QTextStream& out)
     const QString step = QStringLiteral(" <Operation name=\"Watermark\" index=\"0\">\n  <Parameters>\n"
                                         "   <Active>yes</Active>\n   <Mode>1</Mode>\n   <Size>30</Size>\n"
                                         "   <ImageData>%1</ImageData>\n  </Parameters>\n </Operation>\n");
-    const Operations large = readFlow(QStringLiteral("<OperationsFlow>\n")
-        + step.arg(logoFileData(true, &largeBytes)) + QStringLiteral("</OperationsFlow>\n"));
-    const Operations small = readFlow(QStringLiteral("<OperationsFlow>\n")
-        + step.arg(logoFileData(false, &smallBytes)) + QStringLiteral("</OperationsFlow>\n"));
+    const QString largeFlow = QStringLiteral("<OperationsFlow>\n") + step.arg(logoFileData(true, &largeBytes))
+        + QStringLiteral("</OperationsFlow>\n");
+    const QString smallFlow = QStringLiteral("<OperationsFlow>\n")
+        + step.arg(logoFileData(false, &smallBytes)) + QStringLiteral("</OperationsFlow>\n");
+    const Operations large = readFlow(largeFlow);
+    const Operations small = readFlow(smallFlow);
+    const FlowMap largeNodes = pageNodes(largeFlow);
+    const FlowMap smallNodes = pageNodes(smallFlow);
+    const auto deleteNodes = qScopeGuard([&] {
+        qDeleteAll(largeNodes);
+        qDeleteAll(smallNodes);
+    });
     out << photoCount << " photos of " << photoSize.width() << " x " << photoSize.height()
         << ", a 3000 x 2000 logo in a PNG of " << QString::number(largeBytes / 1e6, 'f', 1) << " MB and of "
         << QString::number(smallBytes / 1e3, 'f', 1) << " kB\n";
     out.flush();
     BatchWorker worker;
-    Cost largeBest { 1e300, 1e300 };
-    Cost smallBest { 1e300, 1e300 };
+    // Window's export large, small; from texts large, small.
+    Cost best[4];
+    for (Cost& cost : best)
+        cost = { 1e300, 1e300 };
     for (int round = 0; round < rounds; ++round) {
         // No run finds its logo decoded by the one before.
-        const auto run = [&](const Operations& operations) {
+        const auto run = [&](int which) {
             LogoCache::shared().setDecoder(nullptr);
-            return timed([&] { exportPhotos(worker, paths, operations, exportFolder); });
+            const Cost cost = timed([&] {
+                if (which < 2)
+                    exportFromPage(worker, paths, which == 0 ? largeNodes : smallNodes, exportFolder);
+                else
+                    exportPhotos(worker, paths, which == 2 ? large : small, exportFolder);
+            });
+            if (cost.wall < best[which].wall)
+                best[which] = cost;
         };
-        Cost largeCost;
-        Cost smallCost;
-        if (round % 2 == 0) {
-            largeCost = run(large);
-            smallCost = run(small);
-        } else {
-            smallCost = run(small);
-            largeCost = run(large);
-        }
-        if (largeCost.wall < largeBest.wall)
-            largeBest = largeCost;
-        if (smallCost.wall < smallBest.wall)
-            smallBest = smallCost;
+        // Each goes first in every other round.
+        const int order[2][4] = { { 0, 1, 2, 3 }, { 1, 0, 3, 2 } };
+        for (int which : order[round % 2])
+            run(which);
     }
-    const double ratio = largeBest.wall / smallBest.wall;
     auto line = [&](const char* label, const Cost& cost) {
         out << label << QString::number(cost.wall, 'f', 2) << " s, " << QString::number(cost.cpu, 'f', 2)
             << " s of CPU\n";
     };
-    out << "best of " << rounds << " round(s):\n";
-    line("large logo file   ", largeBest);
-    line("small logo file   ", smallBest);
-    out << "ratio             " << QString::number(ratio, 'f', 2) << " (target at most 1.5)\n";
+    const double ratio = best[0].wall / best[1].wall;
+    const double cpuRatio = best[0].cpu / best[1].cpu;
+    out << "best of " << rounds << " round(s), the window's export:\n";
+    line("large logo file   ", best[0]);
+    line("small logo file   ", best[1]);
+    out << "ratio             " << QString::number(ratio, 'f', 2) << " (CPU "
+        << QString::number(cpuRatio, 'f', 2) << "; target at most 1.5)\n";
+    out << "from the flow's texts:\n";
+    line("large logo file   ", best[2]);
+    line("small logo file   ", best[3]);
+    out << "ratio             " << QString::number(best[2].wall / best[3].wall, 'f', 2) << "\n";
     return ratio <= 1.5 ? 0 : 1;
 }
 

@@ -119,14 +119,19 @@ const QVector<PreparedStep>& BatchWorker::preparedSteps()
 {
     if (stepsPrepared)
         return steps;
-    if (!operationDocuments.isEmpty()) {
-        operations = operationTexts(operationDocuments);
-        operationDocuments.clear();
-    }
     steps.clear();
-    steps.reserve(operations.size());
-    for (const QPair<QString, QString>& operation : std::as_const(operations))
-        steps.append(NodeRegistry::prepare(operation.first, operation.second));
+    if (!operationDocuments.isEmpty()) {
+        // The page's documents are read as they are: a logo's data URI is
+        // never written out as text and parsed back.
+        steps.reserve(operationDocuments.size());
+        for (const auto& operation : std::as_const(operationDocuments))
+            steps.append(NodeRegistry::prepare(operation.first, operation.second));
+        operationDocuments.clear();
+    } else {
+        steps.reserve(operations.size());
+        for (const QPair<QString, QString>& operation : std::as_const(operations))
+            steps.append(NodeRegistry::prepare(operation.first, operation.second));
+    }
     stepsPrepared = true;
     return steps;
 }

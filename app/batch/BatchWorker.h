@@ -78,9 +78,10 @@ public:
         const QString& outputFolder, const QList<QUrl>& files,
         const QVector<QPair<QString, QString>>& operations);
     // The operations as the GUI thread takes them from the page, in place
-    // of the texts setParameters was given: they are written out as text
-    // on the batch thread, when the run begins. Only while the batch
-    // thread is not running, after setParameters.
+    // of the texts setParameters was given: each step is built from its
+    // document on the batch thread, when the run begins (see
+    // NodeRegistry::prepare). Only while the batch thread is not running,
+    // after setParameters.
     void setOperationDocuments(const OperationDocuments& documents);
     // The colour that output without transparency (flattensOntoBackground)
     // is laid over; read from the settings on the GUI thread and handed

@@ -1,6 +1,7 @@
 #include "nodes/NodeRegistry.h"
 
 #include "nodes/BaseNode.h"
+#include "nodes/Parameters.h"
 
 namespace {
 
@@ -58,8 +59,17 @@ StepFootprint footprint(const QString& name, const QSize& input, const QString& 
 PreparedStep prepare(const QString& name, const QString& parametersXml)
 {
     const NodeKind* kind = find(name);
-    if (kind && kind->processXml && kind->prepare)
-        return kind->prepare(parametersXml);
+    if (kind && kind->processXml && kind->prepare) {
+        Parameters parameters;
+        if (Parameters::parse(parametersXml, parameters))
+            return kind->prepare(parameters);
+        // As processXml and footprint take text that is no XML: no image,
+        // and so nothing held.
+        PreparedStep refused;
+        refused.apply = [](const QImage&) { return QImage(); };
+        refused.footprint = [](const QSize&) { return StepFootprint { QSize(0, 0), 0 }; };
+        return refused;
+    }
     PreparedStep step;
     if (!kind || !kind->processXml) {
         step.apply = [](const QImage& image) { return image; };
@@ -74,6 +84,14 @@ PreparedStep prepare(const QString& name, const QString& parametersXml)
         return StepFootprint { input, StepFootprint::pixels(input) };
     };
     return step;
+}
+
+PreparedStep prepare(const QString& name, const QDomDocument& parameters)
+{
+    const NodeKind* kind = find(name);
+    if (kind && kind->processXml && kind->prepare)
+        return kind->prepare(Parameters::fromDocument(parameters));
+    return prepare(name, BaseNode::parametersText(parameters));
 }
 
 bool add(const NodeKind& kind)

@@ -9,6 +9,8 @@
 #include <type_traits>
 
 class BaseNode;
+class Parameters;
+class QDomDocument;
 class QWidget;
 
 // What one step of the export holds besides its input, told before any
@@ -57,10 +59,11 @@ struct NodeKind {
     // the image state it here; without it a kind is taken to keep the size
     // and hold one converted copy of its input.
     FootprintFunction footprint = nullptr;
-    using Preparer = std::function<PreparedStep(const QString& parametersXml)>;
-    // Kinds whose parameters cost more to read than a few keys read them
-    // here once per run; without it the prepared step hands the text to
-    // processXml and footprint each time.
+    using Preparer = std::function<PreparedStep(const Parameters& parameters)>;
+    // Kinds whose parameters cost more to read than a few keys build their
+    // step here once per run from the parameters read as processXml reads
+    // its text; without it the prepared step hands the text to processXml
+    // and footprint each time.
     Preparer prepare = nullptr;
 };
 
@@ -87,6 +90,11 @@ StepFootprint footprint(const QString& name, const QSize& input, const QString& 
 // kind carries leaves images as they are and holds nothing, as processXml
 // and footprint do.
 PreparedStep prepare(const QString& name, const QString& parametersXml);
+// The same step from a page's parameters document (BaseNode::
+// parametersDocument): a kind that prepares its steps reads the document
+// itself (Parameters::fromDocument), so that no text of a logo's size is
+// written and parsed again; the other kinds get the document's text.
+PreparedStep prepare(const QString& name, const QDomDocument& parameters);
 
 // Adds a kind at the end of the table; a name already taken is refused.
 // Only before any export runs (the table is read without a lock).

@@ -18,9 +18,10 @@ OperationList activeOperations(const FlowMap& flow);
 // The same list as the GUI thread takes it: each active node's parameters
 // as a document (BaseNode::parametersDocument), which is quick to make,
 // while writing the documents out as text takes as long as their texts
-// are long. operationTexts does that on the thread the list is handed to,
-// which alone holds it from then on, so a flow with a large logo never
-// keeps the window waiting.
+// are long. The thread the list is handed to, which alone holds it from
+// then on, reads the documents (NodeRegistry::prepare) or writes them out
+// (operationTexts), so a flow with a large logo never keeps the window
+// waiting.
 using OperationDocuments = QVector<QPair<QString, QDomDocument>>;
 OperationDocuments activeOperationDocuments(const FlowMap& flow);
 OperationList operationTexts(const OperationDocuments& documents);

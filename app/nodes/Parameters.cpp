@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 // Checked before any DOM is built: see isBoundedXml.
@@ -50,6 +52,22 @@ bool Parameters::parse(const QString& parametersXml, Parameters& parameters)
         return false;
     parameters = read(document.documentElement());
     return true;
+}
+
+Parameters Parameters::fromDocument(const QDomDocument& document)
+{
+    Parameters parameters = read(document.documentElement());
+    for (Entry& entry : parameters.m_entries) {
+        // The parser reports no text node of white space alone. One look
+        // at the characters tells, and nearly every value stays shared.
+        const bool blank = std::all_of(entry.text.cbegin(), entry.text.cend(), [](QChar c) {
+            return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+                || c == QLatin1Char('\r');
+        });
+        if (blank)
+            entry.text.clear();
+    }
+    return parameters;
 }
 
 bool Parameters::readInt(const QString& key, int& value) const

@@ -43,6 +43,13 @@ public:
     // The same, telling text that is no XML document apart: it returns
     // false and leaves `parameters` empty. Empty text is no keys at all.
     static bool parse(const QString& parametersXml, Parameters& parameters);
+    // The entries that the document's text (BaseNode::parametersText) read
+    // back by fromXml would give, without writing and parsing that text: the
+    // texts are shared, not copied (a logo's data URI runs to millions of
+    // characters). As through the parser, a value of white space alone
+    // reads as empty. For documents that the program builds itself, which
+    // no guard needs to check.
+    static Parameters fromDocument(const QDomDocument& document);
 
     // By value on a temporary, so `for (auto& e : Parameters::read(n).entries())`
     // does not walk a destroyed list.

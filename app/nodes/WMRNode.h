@@ -121,7 +121,7 @@ public:
     static StepFootprint footprint(const QSize& input, const QString& parametersXml);
     // The step read once for a run, its logo decoded once and kept by the
     // step: no photo reads the data URI again or waits for the logo cache.
-    static PreparedStep prepare(const QString& parametersXml);
+    static PreparedStep prepare(const Parameters& parameters);
 
     // Paints the watermark on `image` in place and returns it, or returns a
     // null image when the watermark could not be drawn. What it keeps

@@ -705,16 +705,9 @@ StepFootprint WMRNode::footprint(const QSize& input, const QString& parametersXm
     return NodeSettings::footprintText<WMRParams>(input, parametersXml, &WMRParams::footprint);
 }
 
-PreparedStep WMRNode::prepare(const QString& parametersXml)
+PreparedStep WMRNode::prepare(const Parameters& parameters)
 {
     PreparedStep step;
-    Parameters parameters;
-    if (!Parameters::parse(parametersXml, parameters)) {
-        // As processXml and footprint take text that is no XML.
-        step.apply = [](const QImage&) { return QImage(); };
-        step.footprint = [](const QSize&) { return StepFootprint { QSize(0, 0), 0 }; };
-        return step;
-    }
     WMRParams params = WMRParams::read(parameters, WMRParams::batchDefaults());
     if (params.kind == 1 && params.logoPending) {
         params.logo = params.decodedLogo();

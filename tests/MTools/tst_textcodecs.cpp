@@ -46,6 +46,7 @@ private slots:
     void base64Vectors();
     void base64SkipsStrayCharacters_data();
     void base64SkipsStrayCharacters();
+    void base64ReadsAsQtReadsLatin1();
     void base64Strings();
 
     void base32Vectors_data();
@@ -140,6 +141,33 @@ void TestTextCodecs::base64SkipsStrayCharacters_data()
     QTest::newRow("line breaks") << QStringLiteral("Zm9v\r\nYmFy\n");
     QTest::newRow("punctuation") << QStringLiteral("Zm!9v*Ym-Fy");
     QTest::newRow("character above latin-1") << QStringLiteral("Zm9v\u20acYmFy");
+    // Its low byte is "A": only the whole character may count.
+    QTest::newRow("character whose low byte is a letter") << QStringLiteral("Zm9v\u0141YmFy");
+    QTest::newRow("latin-1 letter") << QStringLiteral("Zm9v\u00c0YmFy");
+    QTest::newRow("a stray in every group") << QStringLiteral("Z.m9vY.mFy");
+    QTest::newRow("padding inside") << QStringLiteral("Zm9v=YmFy==");
+}
+
+// The decoder reads the text itself; Qt's, given the text's Latin-1 bytes,
+// is the reference, over texts with every kind of stray character.
+void TestTextCodecs::base64ReadsAsQtReadsLatin1()
+{
+    QRandomGenerator random(46);
+    const QString alphabet
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    const QString strays = QStringLiteral("= \r\n-_.\u00c1\u0141\u2b2f\u0000");
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int length = random.bounded(0, 64);
+        const int strayEvery = random.bounded(2, 40);
+        for (int i = 0; i < length; ++i) {
+            text += random.bounded(strayEvery) == 0 ? strays.at(random.bounded(strays.size()))
+                                                    : alphabet.at(random.bounded(alphabet.size()));
+        }
+        QCOMPARE(MTools::fromBase64(text), QByteArray::fromBase64(text.toLatin1()));
+        QCOMPARE(MTools::fromBase64(QStringView(text).mid(length / 3)),
+            QByteArray::fromBase64(text.mid(length / 3).toLatin1()));
+    }
 }
 
 void TestTextCodecs::base64SkipsStrayCharacters()

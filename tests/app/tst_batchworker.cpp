@@ -12,6 +12,7 @@
 #include "batch/PhotoWorkingSet.h"
 #include "nodes/LogoCache.h"
 #include "nodes/NodeRegistry.h"
+#include "nodes/Parameters.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -146,15 +147,15 @@ std::atomic<int> preparations { 0 };
 std::atomic<int> textReads { 0 };
 std::atomic<int> preparedApplies { 0 };
 
-PreparedStep prepareTenth(const QString& parametersXml)
+PreparedStep prepareTenth(const Parameters&)
 {
     ++preparations;
     PreparedStep step;
-    step.apply = [parametersXml](const QImage& image) {
+    step.apply = [](const QImage& image) {
         ++preparedApplies;
-        return keepTenth(image, parametersXml);
+        return keepTenth(image, QString());
     };
-    step.footprint = [parametersXml](const QSize& input) { return tenthFootprint(input, parametersXml); };
+    step.footprint = [](const QSize& input) { return tenthFootprint(input, QString()); };
     return step;
 }
 

@@ -16,6 +16,8 @@ private slots:
     void clampedReading_data();
     void clampedReading();
     void valueEncodings();
+    void documentReadsAsItsText_data();
+    void documentReadsAsItsText();
     void entriesOfTemporary();
 };
 
@@ -203,6 +205,42 @@ void TestParameters::valueEncodings()
     QCOMPARE(read.entries().size(), 1);
     QCOMPARE(read.entries().first().key, QStringLiteral("Text"));
     QCOMPARE(read.entries().first().text, QStringLiteral("a<b & \"c\""));
+}
+
+void TestParameters::documentReadsAsItsText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QStringLiteral("Watermark");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces alone") << QStringLiteral("   ");
+    QTest::newRow("white space alone") << QStringLiteral(" \t\r\n ");
+    QTest::newRow("spaces around") << QStringLiteral("  a b\t");
+    QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb");
+    QTest::newRow("lone carriage returns") << QStringLiteral("\ra\r\rb\r");
+    QTest::newRow("markup characters") << QStringLiteral("<a> & \"b\" ]]> 'c'");
+    QTest::newRow("characters XML cannot carry") << QStringLiteral("a\x01b\xfffe\x0b");
+    QTest::newRow("beyond the first plane") << QStringLiteral("\U0001F600 \u00e9");
+}
+
+// The export takes a page's parameters from its document without writing
+// the text; each value must read as the text would have given it.
+void TestParameters::documentReadsAsItsText()
+{
+    QFETCH(QString, value);
+    QDomDocument document { QString() };
+    QDomElement parameters = document.createElement(QStringLiteral("Parameters"));
+    document.appendChild(parameters);
+    Parameters::append(parameters, document, QStringLiteral("Active"), QStringLiteral("yes"));
+    Parameters::append(parameters, document, QStringLiteral("Text"), value);
+    Parameters::append(parameters, document, QStringLiteral("Size"), QStringLiteral("7"));
+
+    const Parameters fromText = Parameters::fromXml(document.toString(1));
+    const Parameters direct = Parameters::fromDocument(document);
+    QCOMPARE(direct.entries().size(), fromText.entries().size());
+    for (int i = 0; i < direct.entries().size(); ++i) {
+        QCOMPARE(direct.entries().at(i).key, fromText.entries().at(i).key);
+        QCOMPARE(direct.entries().at(i).text, fromText.entries().at(i).text);
+    }
 }
 
 void TestParameters::entriesOfTemporary()

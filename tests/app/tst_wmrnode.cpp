@@ -11,6 +11,7 @@
 #include "frame/App.h"
 #include "nodes/DirectionsWidget.h"
 #include "nodes/LogoCache.h"
+#include "nodes/OperationList.h"
 #include "nodes/Parameters.h"
 #include "nodes/PreviewRenderer.h"
 #include "nodes/WMRNode.h"
@@ -20,6 +21,7 @@
 #include "window/MainPage.h"
 
 #include <QAbstractSpinBox>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,6 +325,8 @@ private slots:
     void batchDecodesEachLogoOncePerRun();
     void exportKeepsTheFlowsLogosForTheRun_data();
     void exportKeepsTheFlowsLogosForTheRun();
+    void windowsExportWritesWhatTheTextWrites_data();
+    void windowsExportWritesWhatTheTextWrites();
     void longTextIsCutWhereverItComesFrom_data();
     void longTextIsCutWhereverItComesFrom();
     void editInsideTheTextKeepsWhatWasThere_data();
@@ -1341,6 +1346,111 @@ void TestWMRNode::exportKeepsTheFlowsLogosForTheRun()
     const QString diff = GwTest::fuzzyImageCompare(
         QImage(folder + QStringLiteral("p0.png")).convertToFormat(QImage::Format_ARGB32), expected, 2);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+namespace {
+
+// A logo of soft bands and a few transparent pixels, as the data URI of a
+// PNG stored without compression or compressed at most: the same pixels.
+QString bandedLogoData(bool stored)
+{
+    QImage logo(120, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            row[x] = qRgba(2 * x, 3 * y, (x / 30 + y / 20) % 2 ? 200 : 60, x % 7 == 0 ? 90 : 255);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(stored ? 100 : 0);
+    if (!writer.write(logo))
+        return QString();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// The PNG files a run of the page's node writes, by name; `documents`:
+// as the window starts it (the node's parameters document), else from the
+// parameters' text.
+QMap<QString, QByteArray> exportedBy(WMRNode& node, const QList<QUrl>& inputs, bool documents)
+{
+    QTemporaryDir out;
+    const QString folder = out.path() + QLatin1Char('/');
+    const FlowMap flow { { 0, &node } };
+    BatchWorker worker;
+    worker.setParameters(QStringLiteral("PNG"), -1, false, QString(), 0, folder, inputs,
+        documents ? OperationList() : activeOperations(flow));
+    if (documents)
+        worker.setOperationDocuments(activeOperationDocuments(flow));
+    worker.slotDoWork();
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile read(file.filePath());
+        if (read.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), read.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+void TestWMRNode::windowsExportWritesWhatTheTextWrites_data()
+{
+    QTest::addColumn<Keys>("keys");
+    // Typed into the page after loading (a document cannot carry it).
+    QTest::addColumn<QString>("typed");
+    // Keys whose export writes the same files.
+    QTest::addColumn<Keys>("sameAs");
+    const Keys logo { { "Mode", "1" }, { "Size", "40" }, { "Position", "Middle" }, { "Transparency", "20" } };
+    const Keys stored = logo + Keys { { "ImageData", bandedLogoData(true) } };
+    const Keys compressed = logo + Keys { { "ImageData", bandedLogoData(false) } };
+    QTest::newRow("logo in a stored PNG") << stored << QString() << compressed;
+    QTest::newRow("logo in a compressed PNG") << compressed << QString() << stored;
+    const Keys text { { "Mode", "0" }, { "Size", "30" }, { "BackgroundEnabled", "yes" },
+        { "Transparency", "0" } };
+    QTest::newRow("text") << text << QStringLiteral("Mark") << text + Keys { { "Text", "Mark" } };
+    // The text read back from a document is empty: no watermark at all,
+    // not an empty box.
+    QTest::newRow("spaces alone") << text << QStringLiteral("   ")
+                                  << Keys { { "Mode", "0" }, { "Text", "" } };
+}
+
+// The window hands the export each page's parameters as a document, which
+// the export reads without writing its text: every photo comes out as the
+// text makes it, and a logo's file (stored or compressed) changes no pixel.
+void TestWMRNode::windowsExportWritesWhatTheTextWrites()
+{
+    QFETCH(Keys, keys);
+    QFETCH(QString, typed);
+    QFETCH(Keys, sameAs);
+    QTemporaryDir root;
+    QList<QUrl> inputs;
+    for (int photo = 0; photo < 2; ++photo) {
+        QImage image(90 + 30 * photo, 60, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                row[x] = qRgb(x * 2, 250 - y * 3, (x * y) % 251);
+        }
+        const QString path = root.filePath(QStringLiteral("p%1.png").arg(photo));
+        QVERIFY(image.save(path));
+        inputs << QUrl::fromLocalFile(path);
+    }
+    WMRNode node;
+    load(node, keys);
+    if (!typed.isNull()) {
+        WMRNode::WMRParams params = node.settings();
+        params.text = typed;
+        node.setSettings(params);
+    }
+    WMRNode other;
+    load(other, sameAs);
+
+    const QMap<QString, QByteArray> fromDocuments = exportedBy(node, inputs, true);
+    QCOMPARE(fromDocuments.size(), inputs.size());
+    QVERIFY(fromDocuments == exportedBy(node, inputs, false));
+    QVERIFY(fromDocuments == exportedBy(other, inputs, true));
 }
 
 void TestWMRNode::longTextIsCutWhereverItComesFrom_data()

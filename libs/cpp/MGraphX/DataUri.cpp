@@ -30,7 +30,8 @@ QImage imageFromDataUri(const QString& text)
         return QImage();
     // The declared format is not trusted: a reader given it would still fall
     // back to any plug-in that recognises the data.
-    QByteArray bytes = MTools::fromBase64(text.mid(dataMarkerAt + base64Marker.size()));
+    // Decoded in place: the text may run to millions of characters.
+    QByteArray bytes = MTools::fromBase64(QStringView(text).mid(dataMarkerAt + base64Marker.size()));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();

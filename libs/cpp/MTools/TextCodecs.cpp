@@ -2,6 +2,7 @@
 
 #include "Base32.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -73,7 +74,70 @@ QString toBase64(const QByteArray& bytes)
 
 QByteArray fromBase64(const QString& base64)
 {
-    return QByteArray::fromBase64(base64.toLatin1());
+    return fromBase64(QStringView(base64));
+}
+
+QByteArray fromBase64(QStringView base64)
+{
+    // Read straight from the UTF-16 text, with the rules QByteArray::
+    // fromBase64 applies to its Latin-1 bytes: a data URI runs to millions
+    // of characters, and a Latin-1 copy of it would cost as much again.
+    static const auto values = [] {
+        std::array<signed char, 128> table {};
+        table.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return table;
+    }();
+    const QChar* text = base64.data();
+    const qsizetype size = base64.size();
+    QByteArray bytes(static_cast<int>(size / 4 * 3 + size % 4), Qt::Uninitialized);
+    char* out = bytes.data();
+    quint32 buffer = 0;
+    int bits = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        // Four characters of the alphabet on a group boundary, as nearly
+        // all of a long text is, make three bytes at once.
+        if (bits == 0 && size - i >= 4) {
+            const ushort c0 = text[i].unicode();
+            const ushort c1 = text[i + 1].unicode();
+            const ushort c2 = text[i + 2].unicode();
+            const ushort c3 = text[i + 3].unicode();
+            if ((c0 | c1 | c2 | c3) < 0x80) {
+                const int v0 = values[c0];
+                const int v1 = values[c1];
+                const int v2 = values[c2];
+                const int v3 = values[c3];
+                if ((v0 | v1 | v2 | v3) >= 0) {
+                    const quint32 group
+                        = quint32(v0) << 18 | quint32(v1) << 12 | quint32(v2) << 6 | quint32(v3);
+                    out[0] = static_cast<char>(group >> 16);
+                    out[1] = static_cast<char>(group >> 8);
+                    out[2] = static_cast<char>(group);
+                    out += 3;
+                    i += 4;
+                    continue;
+                }
+            }
+        }
+        // Anything else (padding, line breaks, characters beyond Latin-1
+        // whose low byte would be a letter) is skipped alone.
+        const ushort c = text[i++].unicode();
+        const int value = c < 0x80 ? values[c] : -1;
+        if (value < 0)
+            continue;
+        buffer = buffer << 6 | quint32(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *out++ = static_cast<char>(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    bytes.truncate(static_cast<int>(out - bytes.constData()));
+    return bytes;
 }
 
 QString stringToBase64(const QString& text)

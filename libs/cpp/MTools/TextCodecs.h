@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Conversions between text and bytes. None of them keeps state, so any
 // thread may call them.
@@ -22,6 +23,8 @@ QString fromBase64Utf16ToString(const QString& base64);
 // characters outside the alphabet are skipped.
 QString toBase64(const QByteArray& bytes);
 QByteArray fromBase64(const QString& base64);
+// The same in one pass over the characters, without a copy of the text.
+QByteArray fromBase64(QStringView base64);
 // Encodes the Latin-1 bytes of the text; decodes as UTF-8 up to the first zero
 // byte. The round trip is exact for ASCII text only.
 QString stringToBase64(const QString& text);
