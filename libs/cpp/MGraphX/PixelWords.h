@@ -30,8 +30,8 @@ QImage inFormatGiven(QImage result, QImage::Format given);
 // std::move(image).convertToFormat(format) gives them, converted a row at a
 // time on the row pool with `cancelled` asked between rows: null once it
 // said yes. Pixels as wide as the result's are converted within the image's
-// own buffer, as Qt converts them (copied first only while shared), others
-// into a new image beside it; the pixels Qt narrows within their own buffer
+// own buffer, as Qt converts them, unless someone else holds it; others
+// into a new image beside it. The pixels Qt narrows within their own buffer
 // (64-bit ones without alpha), which only Qt can hand back in a smaller
 // buffer, are left to Qt's conversion, which hears nothing.
 QImage convertedInRows(QImage image, QImage::Format format, const std::function<bool()>& cancelled = {});
