@@ -51,7 +51,10 @@
 //                                    bmp or jpeg, a two-colour gif, or a
 //                                    camera-like JPEG (photo)
 //                                    (pnga, tiffa: the sky fading from
-//                                    opaque to clear, left to right), or
+//                                    opaque to clear, left to right;
+//                                    tiffpm: so, premultiplied; png16a:
+//                                    so, in 16-bit channels; png16: the
+//                                    opaque sky in 16-bit channels), or
 //                                    every pixel a colour of its own, up
 //                                    to 2^24 (colours), and one clear
 //                                    pixel beyond (coloursclear), saved in
@@ -342,14 +345,28 @@ int main(int argc, char** argv)
                 }
             }
             made = image.save(path);
-        } else if (format.endsWith(QLatin1Char('a'))) {
+        } else if (format.endsWith(QLatin1Char('a')) || format.endsWith(QLatin1String("pm"))) {
+            // tiffpm: with its transparency premultiplied (associated alpha),
+            // png16a: in 16-bit channels.
             QImage image = BenchPhotos::smoothSky(width, height).convertToFormat(QImage::Format_ARGB32);
             for (int y = 0; y < height; ++y) {
                 auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
                 for (int x = 0; x < width; ++x)
                     row[x] = (row[x] & 0xffffffu) | (quint32(255 - qint64(x) * 255 / width) << 24);
             }
-            made = image.save(path, format.chopped(1).toLatin1().constData(), -1);
+            QString writer = format.chopped(1);
+            if (format.endsWith(QLatin1String("pm"))) {
+                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                writer = format.chopped(2);
+            } else if (format.endsWith(QLatin1String("16a"))) {
+                image = std::move(image).convertToFormat(QImage::Format_RGBA64);
+                writer = format.chopped(3);
+            }
+            made = image.save(path, writer.toLatin1().constData(), -1);
+        } else if (format.endsWith(QLatin1String("16"))) {
+            made = BenchPhotos::smoothSky(width, height)
+                       .convertToFormat(QImage::Format_RGBX64)
+                       .save(path, format.chopped(2).toLatin1().constData(), -1);
         } else {
             made = BenchPhotos::smoothSky(width, height).save(path, format.toLatin1().constData(), -1);
         }

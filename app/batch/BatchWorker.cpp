@@ -1,6 +1,7 @@
 #include "batch/BatchWorker.h"
 
 #include "ParallelRows.h"
+#include "PixelWords.h"
 #include "QtImageThreads.h"
 #include "StringUtilities.h"
 #include "batch/BatchNaming.h"
@@ -202,19 +203,31 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
     const auto work = [this, job, rowsOnOwnThread, writerFormat] {
         MGraphX::setRowsOnCallingThread(rowsOnOwnThread);
         const auto cutShort = [this, &job] { return scheduler.isStopRequested() && !job->finishDespiteStop; };
+        const auto cutShortIn = [this, &cutShort](Stage stage) {
+            return std::function<bool()>([this, &cutShort, stage] {
+                if (stopQuestionWatcher)
+                    stopQuestionWatcher(stage);
+                return cutShort();
+            });
+        };
         PhotoProblem problem = PhotoProblem::None;
         // A Stop ends a long decode too, not only the steps after it.
-        QImage image = reader(job->path, &problem, cutShort);
+        QImage image = reader(job->path, &problem, cutShortIn(Stage::Read));
         bool readable = !image.isNull();
         bool dropped = false;
         if (readable) {
-            image = std::move(image).convertToFormat(QImage::Format_ARGB32);
+            // A row at a time: Qt's conversion of a large photo as a whole
+            // would keep a Stop right after the read waiting.
+            image = MGraphX::convertedInRows(
+                std::move(image), QImage::Format_ARGB32, cutShortIn(Stage::Conversion));
+            dropped = image.isNull() && cutShort();
+            const std::function<bool()> betweenSteps = cutShortIn(Stage::Steps);
             // A const view: a non-const walk would detach the shared list
             // from several photos' threads at once.
             for (const PreparedStep& step : std::as_const(steps)) {
                 // Stop drops the photo between two steps, so that a run of
                 // large photos ends without waiting for their flows.
-                if (cutShort()) {
+                if (dropped || betweenSteps()) {
                     dropped = true;
                     break;
                 }
@@ -227,9 +240,9 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         // A Stop during the last step or the encode drops the photo as one
         // between two steps does: an encode takes as long as a step.
         if (readable && !dropped && !cutShort()) {
-            const QImage output = pictureForOutput(image, format, background, cutShort);
+            const QImage output = pictureForOutput(image, format, background, cutShortIn(Stage::Flattening));
             if (!output.isNull())
-                encoded = encodeImage(output, writerFormat, quality, cutShort);
+                encoded = encodeImage(output, writerFormat, quality, cutShortIn(Stage::Encode));
         }
         if (readable && cutShort())
             dropped = true;

@@ -113,6 +113,21 @@ public:
     using Reader = PhotoReader;
     void setReader(const Reader& reader) { this->reader = reader; }
 
+    // The parts of a photo's work that ask, again and again, whether a Stop
+    // came.
+    enum class Stage {
+        Read, // the decode
+        Conversion, // the picture turned into the flow's pixels
+        Steps, // between two steps of the flow
+        Flattening, // the look for transparency and the laying over the background
+        Encode,
+    };
+    // Called on the photo's threads, several at once, each time a stage
+    // asks, before the answer; for tests, which press Stop within a stage.
+    // Only while the batch thread is not running.
+    using StopQuestion = std::function<void(Stage)>;
+    void setStopQuestionWatcher(const StopQuestion& watcher) { stopQuestionWatcher = watcher; }
+
     // The name without extension of the photo at `path`, the run's
     // `index`-th: its base name, or the new name and a number when renaming.
     // Advances the odd or even counter.
@@ -187,6 +202,7 @@ private:
     int handled = 0;
     Saver saver;
     Reader reader;
+    StopQuestion stopQuestionWatcher;
 
     ExportScheduler scheduler;
     // The photos of the run by index, from their start until they went back.

@@ -1474,6 +1474,76 @@ private slots:
         QVERIFY(run.progress.isEmpty());
     }
 
+    // A Stop pressed while a stage of a photo's work asks for it (the
+    // conversion to the flow's pixels, the look for transparency, the laying
+    // over the background, the encode) ends that stage at the question that
+    // heard it or the next: no later stage asks anything, nothing is written
+    // or counted. The photo's rows run on one thread, so that the questions
+    // come in order.
+    void stopWithinEachStageEndsThePhotoThere_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<QString>("format");
+        const int conversion = int(BatchWorker::Stage::Conversion);
+        const int flattening = int(BatchWorker::Stage::Flattening);
+        const int encode = int(BatchWorker::Stage::Encode);
+        const int opaque = QImage::Format_RGB32;
+        const int clear = QImage::Format_ARGB32;
+        const int deep = QImage::Format_RGBA64;
+        QTest::newRow("conversion in place") << conversion << 3 << opaque << "JPEG";
+        QTest::newRow("conversion of 16-bit pixels") << conversion << 3 << deep << "PNG";
+        QTest::newRow("conversion, first row") << conversion << 1 << opaque << "BMP";
+        QTest::newRow("look for transparency, opaque") << flattening << 3 << opaque << "PNG";
+        QTest::newRow("look for transparency") << flattening << 1 << clear << "JPEG";
+        QTest::newRow("flattening") << flattening << 6 << clear << "JPEG";
+        QTest::newRow("flattening for BMP") << flattening << 6 << clear << "BMP";
+        QTest::newRow("flattening for PPM") << flattening << 6 << clear << "PPM";
+        QTest::newRow("flattening for XPM") << flattening << 6 << clear << "XPM";
+        for (const char* format : { "JPEG", "PNG", "BMP", "PPM", "XPM", "TIFF" })
+            QTest::addRow("encode %s", format) << encode << 2 << clear << QString::fromLatin1(format);
+    }
+    void stopWithinEachStageEndsThePhotoThere()
+    {
+        QFETCH(int, stage);
+        QFETCH(int, question);
+        QFETCH(int, pixels);
+        QFETCH(QString, format);
+        ThreadedRun run;
+        const QString path = run.root.filePath(QStringLiteral("photo.png"));
+        QVERIFY(noise(300, 300, 2).convertToFormat(QImage::Format(pixels)).save(path, "PNG"));
+        struct Questions {
+            std::atomic<int> inStage { 0 };
+            std::atomic<int> afterStop { 0 };
+            std::atomic<int> elsewhereAfterStop { 0 };
+            std::atomic<bool> pressed { false };
+        };
+        auto questions = std::make_shared<Questions>();
+        BatchWorker* worker = run.worker.get();
+        // A lone photo far within the budget: its rows stay on its thread.
+        run.worker->setMaximumPhotosInFlight(2);
+        run.worker->setStopQuestionWatcher([worker, questions, stage, question](BatchWorker::Stage asking) {
+            if (questions->pressed.load())
+                ++(int(asking) == stage ? questions->afterStop : questions->elsewhereAfterStop);
+            else if (int(asking) == stage && ++questions->inStage == question) {
+                questions->pressed = true;
+                worker->setStop(true);
+            }
+        });
+        run.start({ path }, {}, format);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QVERIFY2(questions->pressed.load(), "the stage asked too few times");
+        QVERIFY2(questions->afterStop.load() <= 1,
+            qPrintable(QStringLiteral("%1 more questions").arg(questions->afterStop.load())));
+        QCOMPARE(questions->elsewhereAfterStop.load(), 0);
+        QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
+        QCOMPARE(run.written(), QStringList());
+        QCOMPARE(run.worker->writtenCount(), 0);
+        QVERIFY(run.worker->failures().isEmpty());
+        QVERIFY(run.progress.isEmpty());
+    }
+
     // A run stopped part of the way knows it was, and how many photos it
     // wrote before.
     void stoppedRunCountsWhatItWrote()

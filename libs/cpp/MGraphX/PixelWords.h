@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 
 // Helpers shared by the operations that treat pixels as 32-bit words 0xAARRGGBB.
 namespace MGraphX {
@@ -24,6 +25,16 @@ QImage toStraightWords(const QImage& image);
 // Format_ARGB32 when that was the input's format, else as it is. A result
 // nobody else holds is converted in place.
 QImage inFormatGiven(QImage result, QImage::Format given);
+
+// `image` in `format`, pixels and metadata as
+// std::move(image).convertToFormat(format) gives them, converted a row at a
+// time on the row pool with `cancelled` asked between rows: null once it
+// said yes. Pixels as wide as the result's are converted within the image's
+// own buffer, as Qt converts them, unless someone else holds it; others
+// into a new image beside it. The pixels Qt narrows within their own buffer
+// (64-bit ones without alpha), which only Qt can hand back in a smaller
+// buffer, are left to Qt's conversion, which hears nothing.
+QImage convertedInRows(QImage image, QImage::Format format, const std::function<bool()>& cancelled = {});
 
 // A new image of the source's size in `format` (the source's own by default)
 // that carries what an implicit copy of the source carries: text keys,
