@@ -3,6 +3,7 @@
 #include "ColorOperations.h"
 #include "PixelWords.h"
 #include "batch/PngWriting.h"
+#include "batch/TiffWriting.h"
 #include "batch/XpmWriting.h"
 
 #include <QBuffer>
@@ -139,10 +140,12 @@ qint64 encodingBytes(const QSize& picture, const QString& format)
     const qint64 pictureBytes = qint64(std::max(picture.width(), 0)) * std::max(picture.height(), 0) * 4;
     if (format == QLatin1String("XPM"))
         return xpmEncodingBytes(picture);
+    if (format == QLatin1String("TIFF"))
+        return tiffEncodingBytes(picture);
     // Every other writer's output is at most about the picture's size; what
-    // PNG adds to pixels it cannot compress, and the pieces Qt's TIFF writer
-    // converts at a time, besides.
-    if (format == QLatin1String("PNG") || format == QLatin1String("TIFF"))
+    // PNG adds to pixels it cannot compress, and room for libpng's rows,
+    // zlib's state and a colour profile, besides.
+    if (format == QLatin1String("PNG"))
         return pictureBytes + std::min(pictureBytes, qint64(16) << 20) + pictureBytes / 64;
     return pictureBytes;
 }
@@ -157,20 +160,24 @@ bool writeImage(QIODevice& device, const QImage& image, const QByteArray& format
         return false;
     if (!device.isSequential())
         checked.seek(device.pos());
-    bool written = false;
-    PngResult png = PngResult::LeftToQt;
-    if (format.compare("XPM", Qt::CaseInsensitive) == 0)
-        written = writeXpm(checked, image, cancelled) && !checked.failed();
-    else if (format.compare("PPM", Qt::CaseInsensitive) == 0)
-        written = writePpm(checked, image) && !checked.failed();
-    else if (format.compare("PNG", Qt::CaseInsensitive) == 0
-        && (png = writePng(checked, image, quality, cancelled)) != PngResult::LeftToQt)
-        written = png == PngResult::Written && !checked.failed();
-    else {
+    const auto named = [&format](const char* name) { return format.compare(name, Qt::CaseInsensitive) == 0; };
+    const auto result = [](bool written) { return written ? WriterResult::Written : WriterResult::Failed; };
+    WriterResult own = WriterResult::LeftToQt;
+    if (named("XPM"))
+        own = result(writeXpm(checked, image, cancelled));
+    else if (named("PPM"))
+        own = result(writePpm(checked, image));
+    else if (named("PNG"))
+        own = writePng(checked, image, quality, cancelled);
+    else if (named("TIFF") || named("TIF"))
+        own = writeTiff(checked, image, cancelled);
+    bool written = own == WriterResult::Written;
+    if (own == WriterResult::LeftToQt) {
         QImageWriter writer(&checked, format);
         writer.setQuality(quality);
-        written = writer.write(image) && !checked.failed();
+        written = writer.write(image);
     }
+    written = written && !checked.failed();
     // A file's own buffer may still hold the last bytes: its failure shows
     // only when they go out.
     if (written)

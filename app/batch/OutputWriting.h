@@ -29,6 +29,13 @@ bool keepsClearPixels(const QString& format);
 // ends the encode.
 using EncodeCancelled = std::function<bool()>;
 
+// What one of the export's own encoders made of a picture.
+enum class WriterResult {
+    Written,
+    Failed, // the device or the library failed, or `cancelled` said yes
+    LeftToQt, // a picture of a kind the export never hands, for Qt's writer
+};
+
 // The picture the writer of `format` is given for `image`: laid over
 // `background` where the format cannot hold its transparency (see
 // flattensOntoBackground); without an alpha channel when no pixel is less

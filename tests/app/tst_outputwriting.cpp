@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cerrno>
@@ -17,6 +18,17 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GW_LEAK_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_LEAK_SANITIZER 1
+#endif
+#endif
+#ifdef GW_LEAK_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 Q_DECLARE_METATYPE(SaveProblem)
 Q_DECLARE_METATYPE(NameClaim)
@@ -116,6 +128,121 @@ bool standsAsItWas(const QTemporaryDir& folder, const QString& path, const QStri
         return info.isSymLink() && info.symLinkTarget() == folder.filePath("target")
             && bytesOf(folder.filePath("target")) == "someone else's";
     return info.isSymLink() && info.symLinkTarget() == folder.filePath("nowhere") && !info.exists();
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// An ICC profile as a camera or a scanner gives one: the profile Qt makes
+// of `space`, its description tag replaced by one of `type` ("desc" as ICC
+// version 2 writes it, "mluc" as version 4 does) that says `name`.
+QByteArray profileNamed(const QColorSpace& space, const QString& name, const QByteArray& type)
+{
+    QByteArray profile = space.iccProfile();
+    QByteArray tag = type;
+    tag += bigEndian32(0);
+    if (type == "desc") {
+        const QByteArray text = name.toLatin1();
+        tag += bigEndian32(quint32(text.size() + 1)) + text + QByteArray(1 + 4 + 4 + 2 + 1 + 67, '\0');
+    } else {
+        tag += bigEndian32(1) + bigEndian32(12) + "enUS" + bigEndian32(quint32(name.size() * 2))
+            + bigEndian32(28);
+        for (const QChar c : name) {
+            tag += char(c.unicode() >> 8);
+            tag += char(c.unicode() & 0xff);
+        }
+    }
+    profile.append(QByteArray((4 - profile.size() % 4) % 4, '\0'));
+    const quint32 at = quint32(profile.size());
+    profile += tag;
+    const quint32 count = qFromBigEndian<quint32>(profile.constData() + 128);
+    for (quint32 i = 0; i < count; ++i) {
+        char* entry = profile.data() + 132 + 12 * i;
+        if (QByteArray(entry, 4) == "desc") {
+            qToBigEndian(at, entry + 4);
+            qToBigEndian(quint32(tag.size()), entry + 8);
+        }
+    }
+    qToBigEndian(quint32(profile.size()), profile.data());
+    return profile;
+}
+
+// The colour spaces a photo may come with: those Qt names, those it makes
+// of primaries and a curve, and profiles from files under their own names.
+QVector<QPair<QByteArray, QColorSpace>> colourSpaces()
+{
+    const QPointF d65(0.3127, 0.329);
+    const QColorSpace ownPrimaries(d65, QPointF(0.66, 0.33), QPointF(0.28, 0.62), QPointF(0.15, 0.07),
+        QColorSpace::TransferFunction::Gamma, 2.1f);
+    return {
+        { "sRGB", QColorSpace(QColorSpace::SRgb) },
+        { "linear sRGB", QColorSpace(QColorSpace::SRgbLinear) },
+        { "Display P3", QColorSpace(QColorSpace::DisplayP3) },
+        { "Adobe RGB", QColorSpace(QColorSpace::AdobeRgb) },
+        { "ProPhoto RGB", QColorSpace(QColorSpace::ProPhotoRgb) },
+        { "ProPhoto primaries, gamma 1.8",
+            QColorSpace(QColorSpace::Primaries::ProPhotoRgb, QColorSpace::TransferFunction::Gamma, 1.8f) },
+        { "Adobe primaries, gamma 1.8",
+            QColorSpace(QColorSpace::Primaries::AdobeRgb, QColorSpace::TransferFunction::Gamma, 1.8f) },
+        { "primaries of its own",
+            QColorSpace(d65, QPointF(0.64, 0.33), QPointF(0.3, 0.6), QPointF(0.15, 0.06),
+                QColorSpace::TransferFunction::Gamma, 2.0f) },
+        { "profile from a file, version 2",
+            QColorSpace::fromIccProfile(
+                profileNamed(ownPrimaries, QStringLiteral("Scanner RGB (calibrated)"), "desc")) },
+        { "profile from a file, version 4, name beyond Latin-1",
+            QColorSpace::fromIccProfile(
+                profileNamed(ownPrimaries, QStringLiteral("Kamera RGB \u2013 Zo\u00eb"), "mluc")) },
+        { "profile from a file without a name",
+            QColorSpace::fromIccProfile(profileNamed(ownPrimaries, QString(), "mluc")) },
+        // Qt names the colour spaces it recognises itself.
+        { "Adobe RGB profile from a file without a name",
+            QColorSpace::fromIccProfile(profileNamed(QColorSpace::AdobeRgb, QString(), "desc")) },
+    };
+}
+
+// What `bytes` read back as, by Qt's reader of `format`.
+QImage readBack(const QByteArray& bytes, const char* format)
+{
+    return QImage::fromData(bytes, format);
+}
+
+// `image` written by Qt's own writer of `format`.
+QByteArray qtWrites(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return QImageWriter(&buffer, format).write(image) ? bytes : QByteArray();
+}
+
+// Everything of two pictures read back that the program and its users see.
+bool sameReadBack(const QImage& read, const QImage& expected, QString* difference)
+{
+    if (read.format() != expected.format() || read.size() != expected.size())
+        *difference = QStringLiteral("format %1 %2 × %3, expected %4 %5 × %6")
+                          .arg(read.format())
+                          .arg(read.width())
+                          .arg(read.height())
+                          .arg(expected.format())
+                          .arg(expected.width())
+                          .arg(expected.height());
+    else if (read.colorSpace() != expected.colorSpace())
+        *difference = QStringLiteral("another colour space");
+    else if (read.dotsPerMeterX() != expected.dotsPerMeterX()
+        || read.dotsPerMeterY() != expected.dotsPerMeterY())
+        *difference = QStringLiteral("another resolution");
+    else if (read.colorTable() != expected.colorTable())
+        *difference = QStringLiteral("another colour table");
+    else if (read != expected)
+        *difference = QStringLiteral("other pixels");
+    else
+        return true;
+    return false;
 }
 
 } // namespace
@@ -227,25 +354,37 @@ private slots:
         QVERIFY2(rowsCounted < image.height(), qPrintable(QString::number(rowsCounted)));
     }
 
-    // A Stop that cuts an encode leaves nothing on stderr: libpng prints its
-    // errors there unless told otherwise.
+    // A Stop that cuts an encode leaves nothing on stderr: libpng and
+    // libtiff print their errors there unless told otherwise, and Qt's
+    // writers let them.
     void cutEncodeIsQuiet_data()
     {
         QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("colourSpace");
+        QTest::addColumn<int>("stopAt");
         for (const char* format : { "PNG", "PPM", "XPM", "BMP" })
-            QTest::newRow(format) << QByteArray(format);
+            QTest::newRow(format) << QByteArray(format) << false << 20;
+        QTest::newRow("PNG with a colour space") << QByteArray("PNG") << true << 20;
+        // Cut at its first strip: Qt's writer hands out a strip of this
+        // picture in one piece, right after the file's header.
+        QTest::newRow("TIFF") << QByteArray("TIFF") << false << 2;
+        QTest::newRow("TIFF with a colour space") << QByteArray("TIFF") << true << 2;
     }
     void cutEncodeIsQuiet()
     {
         QFETCH(QByteArray, format);
-        const QImage image = noise(300, 200);
+        QFETCH(bool, colourSpace);
+        QFETCH(int, stopAt);
+        QImage image = noise(300, 200);
+        if (colourSpace)
+            image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
         QTemporaryFile printed;
         QVERIFY(printed.open());
         std::fflush(stderr);
         const int saved = ::dup(2);
         ::dup2(printed.handle(), 2);
         int asked = 0;
-        const QByteArray cut = encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
+        const QByteArray cut = encodeImage(image, format, -1, [&asked, stopAt] { return ++asked >= stopAt; });
         std::fflush(stderr);
         ::dup2(saved, 2);
         ::close(saved);
@@ -255,35 +394,51 @@ private slots:
     }
 
     // A cancelled encode frees what it took: Qt's PNG and PPM writers left
-    // their row buffers behind at every Stop.
+    // their row buffers behind at every Stop. Counted by the allocator here,
+    // and by LeakSanitizer in a build with AddressSanitizer.
     void cancelledEncodeFreesWhatItTook_data()
     {
         QTest::addColumn<QByteArray>("format");
-        for (const char* format : { "PNG", "PPM", "XPM", "BMP", "JPEG" })
-            QTest::newRow(format) << QByteArray(format);
+        QTest::addColumn<bool>("colourSpace");
+        for (const char* format : { "PNG", "PPM", "XPM", "BMP", "JPEG", "TIFF" })
+            QTest::newRow(format) << QByteArray(format) << false;
+        QTest::newRow("PNG with a colour space") << QByteArray("PNG") << true;
+        QTest::newRow("TIFF with a colour space") << QByteArray("TIFF") << true;
     }
     void cancelledEncodeFreesWhatItTook()
     {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        QSKIP("the sanitizer's allocator keeps its own count; LeakSanitizer checks this there");
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizer's allocator keeps its own count");
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        QSKIP("the sanitizer's allocator keeps its own count; LeakSanitizer checks this there");
+#if __has_feature(thread_sanitizer)
+        QSKIP("the sanitizer's allocator keeps its own count");
 #endif
 #endif
         QFETCH(QByteArray, format);
-        const QImage image = noise(500, 800);
+        QFETCH(bool, colourSpace);
+        QImage image = noise(500, 800);
+        if (colourSpace)
+            image.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
         const auto cut = [&] {
             int asked = 0;
             return encodeImage(image, format, -1, [&asked] { return ++asked >= 20; });
         };
         QVERIFY(cut().isEmpty());
+#ifdef GW_LEAK_SANITIZER
+        // Whatever the process lost before, this test's encodes among it,
+        // is reported here (nothing where the sanitizer runs without leak
+        // detection).
+        for (int run = 0; run < 100; ++run)
+            QVERIFY(cut().isEmpty());
+        QCOMPARE(__lsan_do_recoverable_leak_check(), 0);
+#else
         const size_t before = mallinfo2().uordblks;
         for (int run = 0; run < 20; ++run)
             QVERIFY(cut().isEmpty());
         const size_t after = mallinfo2().uordblks;
         QVERIFY2(
             after <= before + 1024, qPrintable(QStringLiteral("%1 bytes more").arg(qint64(after - before))));
+#endif
     }
 
     // The XPM encoder is this program's own; what it writes must be what
@@ -398,11 +553,11 @@ private slots:
         QImage unplaced = opaque;
         unplaced.setDotsPerMeterX(0);
         QTest::newRow("no horizontal resolution") << unplaced << -1;
-        // Left to Qt's writer.
-        QTest::newRow("RGB888") << transparent.convertToFormat(QImage::Format_RGB888) << -1;
         QImage managed = opaque;
         managed.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
         QTest::newRow("colour space") << managed << -1;
+        // Left to Qt's writer.
+        QTest::newRow("RGB888") << transparent.convertToFormat(QImage::Format_RGB888) << -1;
     }
     void pngIsWhatQtWrites()
     {
@@ -415,6 +570,97 @@ private slots:
         writer.setQuality(quality);
         QVERIFY(writer.write(image));
         QCOMPARE(encodeImage(image, "PNG", quality), expected);
+    }
+
+    // A photo with a colour space keeps it in PNG: read back, the file is
+    // what Qt's writer's file is, colour space and pixels, and its profile
+    // carries the name Qt gives it, byte for byte.
+    void pngWithAColourSpaceIsWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("image");
+        for (const auto& space : colourSpaces()) {
+            QImage opaque = noise(41, 29);
+            opaque.reinterpretAsFormat(QImage::Format_RGB32);
+            opaque.setColorSpace(space.second);
+            QImage transparent = noise(41, 29);
+            transparent.setColorSpace(space.second);
+            QTest::newRow(space.first + ", opaque") << opaque;
+            QTest::newRow(space.first + ", with transparency") << transparent;
+        }
+    }
+    void pngWithAColourSpaceIsWhatQtWrites()
+    {
+        QFETCH(QImage, image);
+        QVERIFY(image.colorSpace().isValid());
+        const QByteArray expected = qtWrites(image, "PNG");
+        const QByteArray written = encodeImage(image, "PNG", -1);
+        const QImage expectedBack = readBack(expected, "PNG");
+        QVERIFY(expectedBack.colorSpace().isValid());
+        QString difference;
+        QVERIFY2(sameReadBack(readBack(written, "PNG"), expectedBack, &difference), qPrintable(difference));
+        QCOMPARE(written, expected);
+    }
+
+    // TIFF is this program's own encoder too: the file is the one Qt's
+    // writer makes of each picture the export hands over, and reads back
+    // as that one does.
+    void tiffIsWhatQtWrites_data()
+    {
+        QTest::addColumn<QImage>("image");
+        const QImage transparent = noise(67, 23);
+        QImage opaque = transparent;
+        opaque.reinterpretAsFormat(QImage::Format_RGB32);
+        QTest::newRow("RGB") << opaque;
+        QTest::newRow("RGBA") << transparent;
+        QTest::newRow("RGBA, premultiplied")
+            << transparent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage grey = opaque;
+        for (int y = 0; y < grey.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x)
+                row[x] = qRgb(qRed(row[x]), qRed(row[x]), qRed(row[x]));
+        }
+        QTest::newRow("grey photo") << grey;
+        QTest::newRow("grey pixels") << grey.convertToFormat(QImage::Format_Grayscale8);
+        QTest::newRow("1x1") << noise(1, 1);
+        // Several strips of about 4 MB, the last one short.
+        QTest::newRow("three strips") << noise(1031, 2100);
+        QTest::newRow("three strips, opaque") << noise(1031, 2100).convertToFormat(QImage::Format_RGB32);
+        QImage metric = opaque;
+        metric.setDotsPerMeterX(11800);
+        metric.setDotsPerMeterY(2800);
+        QTest::newRow("resolution in whole dots per centimetre") << metric;
+        QImage inch = transparent;
+        inch.setDotsPerMeterX(11811);
+        inch.setDotsPerMeterY(2835);
+        QTest::newRow("resolution in dots per inch") << inch;
+        QImage described = opaque;
+        described.setText(QStringLiteral("Title"), QStringLiteral("not written"));
+        QTest::newRow("text keys") << described;
+        for (const auto& space : colourSpaces()) {
+            if (space.first != "Display P3" && !space.first.startsWith("profile from a file, version"))
+                continue;
+            QImage managed = opaque;
+            managed.setColorSpace(space.second);
+            QTest::newRow(space.first + ", opaque") << managed;
+            managed = transparent;
+            managed.setColorSpace(space.second);
+            QTest::newRow(space.first + ", with transparency") << managed;
+        }
+        // Left to Qt's writer: the export hands neither.
+        QTest::newRow("indexed") << transparent.convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("RGB888") << transparent.convertToFormat(QImage::Format_RGB888);
+    }
+    void tiffIsWhatQtWrites()
+    {
+        QFETCH(QImage, image);
+        const QByteArray expected = qtWrites(image, "TIFF");
+        QVERIFY(!expected.isEmpty());
+        const QByteArray written = encodeImage(image, "TIFF", -1);
+        QString difference;
+        QVERIFY2(sameReadBack(readBack(written, "TIFF"), readBack(expected, "TIFF"), &difference),
+            qPrintable(difference));
+        QCOMPARE(written, expected);
     }
 
     // What the export hands each writer, read back: a photo without
