@@ -53,15 +53,26 @@
 //   --malloc MMAP,TRIM,ARENAS         the C library allocator's mmap and trim
 //                                     thresholds and most arenas instead of
 //                                     the program's settings, to compare
-//   --source KIND                     instead, eight 6000 × 4000 photos of one
-//                                     kind shrunk by Resize to 10 % and written
-//                                     as JPEG: png16a (16-bit RGBA PNG), png16
-//                                     (16-bit RGB), grey16 (16-bit grey PNG),
-//                                     png8a (8-bit RGBA PNG), tiff16 (16-bit
-//                                     RGBA TIFF), jpeg, bmp
+//   --source KIND                     instead, eight (or --count) 6000 × 4000
+//                                     photos of one kind shrunk by Resize to
+//                                     10 % and written as JPEG: png8, png8a,
+//                                     png16, png16a (8- and 16-bit RGB and
+//                                     RGBA PNG), grey8, grey16 (grey PNG),
+//                                     palette (PNG), tiff8, tiff8a, tiff16,
+//                                     tiff16a (TIFF likewise), bmp24, bmp32
+//                                     (with alpha), ppm8, ppm16, pgm, jpeg, gif
+//                                     (two colours), webp (lossy),
+//                                     webplossless
+//   --no-step                         with --source, no step at all
+//   --generate <folder> --source KIND writes that kind's photos and two flows
+//                                     (resize.flow, none.flow) there, and
+//                                     ends: the export of a folder then
+//                                     spares each run making the photos
 //
 // Every run also reports the growth of the resident size during the run,
-// against the memory budget: the target is within the budget plus a tenth.
+// against the memory budget: the target is within the budget plus a tenth,
+// or within the largest photo's charge plus a tenth where that photo, being
+// charged more than the budget, runs alone.
 
 #include "../tests/support/BenchPhotos.h"
 #include "BenchAllocator.h"
@@ -126,28 +137,100 @@ QByteArray canvasGif(int side)
     return bytes;
 }
 
+// A 16-bit PPM (maxval 65535) of `image`, which Qt does not write: each
+// channel widened as 8 bits are to 16 (times 257).
+QByteArray ppm16(const QImage& image)
+{
+    QByteArray bytes = QStringLiteral("P6\n%1 %2\n65535\n").arg(image.width()).arg(image.height()).toLatin1();
+    const int header = bytes.size();
+    bytes.resize(header + image.width() * image.height() * 6);
+    auto* out = reinterpret_cast<uchar*>(bytes.data()) + header;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            for (const int channel : { qRed(row[x]), qGreen(row[x]), qBlue(row[x]) }) {
+                *out++ = uchar(channel);
+                *out++ = uchar(channel);
+            }
+    }
+    return bytes;
+}
+
+// A 32-bit BMP of `image` with its alpha, which Qt writes only as 24 bits:
+// bit fields with an alpha mask in a version 4 header (108 bytes), rows
+// bottom-up.
+QByteArray bmp32(const QImage& image)
+{
+    QByteArray bytes;
+    const auto le16
+        = [&bytes](quint32 value) { bytes += char(value & 0xff), bytes += char((value >> 8) & 0xff); };
+    const auto le32 = [&](quint32 value) { le16(value & 0xffff), le16(value >> 16); };
+    const quint32 pixelBytes = quint32(image.width()) * quint32(image.height()) * 4;
+    const quint32 offset = 14 + 108;
+    bytes += "BM";
+    le32(offset + pixelBytes), le32(0), le32(offset);
+    le32(108), le32(quint32(image.width())), le32(quint32(image.height())), le16(1), le16(32);
+    le32(3), le32(pixelBytes), le32(2835), le32(2835), le32(0), le32(0);
+    le32(0x00ff0000), le32(0x0000ff00), le32(0x000000ff), le32(0xff000000);
+    le32(0x73524742); // sRGB
+    bytes += QByteArray(36 + 12, '\0'); // end points, gammas
+    bytes.reserve(int(offset + pixelBytes));
+    for (int y = image.height() - 1; y >= 0; --y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    return bytes;
+}
+
+// The kinds of --source: name, what it is, the pixel format the picture is
+// written from and the writer's format (empty where the bench writes the
+// file itself).
+struct SourceKind {
+    const char* name;
+    const char* description;
+    QImage::Format format;
+    const char* fileFormat;
+    int quality;
+};
+const SourceKind sourceKinds[] = {
+    { "png8", "8-bit RGB PNG", QImage::Format_RGB32, "PNG", -1 },
+    { "png8a", "8-bit RGBA PNG", QImage::Format_ARGB32, "PNG", -1 },
+    { "png16", "16-bit RGB PNG", QImage::Format_RGBX64, "PNG", -1 },
+    { "png16a", "16-bit RGBA PNG", QImage::Format_RGBA64, "PNG", -1 },
+    { "grey8", "8-bit grey PNG", QImage::Format_Grayscale8, "PNG", -1 },
+    { "grey16", "16-bit grey PNG", QImage::Format_Grayscale16, "PNG", -1 },
+    { "palette", "palette PNG", QImage::Format_Indexed8, "PNG", -1 },
+    { "tiff8", "8-bit RGB TIFF", QImage::Format_RGB32, "TIFF", -1 },
+    { "tiff8a", "8-bit RGBA TIFF", QImage::Format_ARGB32, "TIFF", -1 },
+    { "tiff16", "16-bit RGB TIFF", QImage::Format_RGBX64, "TIFF", -1 },
+    { "tiff16a", "16-bit RGBA TIFF", QImage::Format_RGBA64, "TIFF", -1 },
+    { "bmp24", "24-bit BMP", QImage::Format_RGB32, "BMP", -1 },
+    { "bmp32", "32-bit BMP with alpha", QImage::Format_ARGB32, "", -1 },
+    { "ppm8", "8-bit PPM", QImage::Format_RGB32, "PPM", -1 },
+    { "ppm16", "16-bit PPM", QImage::Format_RGB32, "", -1 },
+    { "pgm", "8-bit PGM", QImage::Format_Grayscale8, "PGM", -1 },
+    { "jpeg", "JPEG", QImage::Format_RGB32, "JPEG", jpegQuality },
+    { "gif", "two-colour GIF", QImage::Format_Indexed8, "", -1 },
+    { "webp", "lossy WebP", QImage::Format_RGB32, "WEBP", 85 },
+    { "webplossless", "lossless WebP", QImage::Format_RGB32, "WEBP", 100 },
+};
+
+QString sourceKindNames()
+{
+    QStringList names;
+    for (const SourceKind& kind : sourceKinds)
+        names << QStringLiteral("%1 (%2)").arg(QLatin1String(kind.name), QLatin1String(kind.description));
+    return names.join(QStringLiteral(", "));
+}
+
 // A photo of `kind` (see --source) as its file's bytes; empty for an
 // unknown kind. Alpha varies across the picture, so that no pixel format
 // can drop it.
 QByteArray sourcePhoto(const QString& kind, const QImage& photo)
 {
-    struct Kind {
-        const char* name;
-        QImage::Format format;
-        const char* fileFormat;
-    };
-    static const Kind kinds[] = {
-        { "png16a", QImage::Format_RGBA64, "PNG" },
-        { "png16", QImage::Format_RGBX64, "PNG" },
-        { "grey16", QImage::Format_Grayscale16, "PNG" },
-        { "png8a", QImage::Format_ARGB32, "PNG" },
-        { "tiff16", QImage::Format_RGBA64, "TIFF" },
-        { "jpeg", QImage::Format_RGB32, "JPEG" },
-        { "bmp", QImage::Format_RGB32, "BMP" },
-    };
-    for (const Kind& candidate : kinds) {
+    for (const SourceKind& candidate : sourceKinds) {
         if (kind != QLatin1String(candidate.name))
             continue;
+        if (kind == QLatin1String("gif"))
+            return BenchPhotos::twoColourGif(photo.size());
         QImage image = photo.convertToFormat(QImage::Format_ARGB32);
         if (QImage(1, 1, candidate.format).hasAlphaChannel()) {
             for (int y = 0; y < image.height(); ++y) {
@@ -156,11 +239,19 @@ QByteArray sourcePhoto(const QString& kind, const QImage& photo)
                     row[x] = (row[x] & 0xffffffu) | (quint32(128 + (x + y) % 128) << 24);
             }
         }
-        image = image.convertToFormat(candidate.format);
+        if (kind == QLatin1String("bmp32"))
+            return bmp32(image);
+        if (kind == QLatin1String("ppm16"))
+            return ppm16(image);
+        image = candidate.format == QImage::Format_Indexed8
+            ? image.convertToFormat(candidate.format, Qt::ThresholdDither)
+            : image.convertToFormat(candidate.format);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, candidate.fileFormat, kind == QLatin1String("jpeg") ? jpegQuality : -1))
+        QImageWriter writer(&buffer, candidate.fileFormat);
+        writer.setQuality(candidate.quality);
+        if (!writer.write(image))
             return QByteArray();
         return bytes;
     }
@@ -727,7 +818,11 @@ int main(int argc, char** argv)
         photoSize = QSize(320, 240);
         photoCount = 30;
     }
+    const bool countGiven = arguments.contains(QStringLiteral("--count"));
     takeNumber(QStringLiteral("--count"), photoCount);
+    if (!source.isEmpty() && !countGiven)
+        photoCount = 8;
+    const bool noStep = arguments.removeAll(QStringLiteral("--no-step")) > 0;
     if (logoFile)
         return compareLogoFiles(home.path(), rounds, out);
     if (logos)
@@ -752,6 +847,46 @@ int main(int argc, char** argv)
 
     QStringList paths;
     QString flowText;
+    const QString resizeFlow = operationsFlow(QStringLiteral("Resize"),
+        QStringLiteral("   <Mode>0</Mode>\n   <Width>10</Width>\n   <Height>10</Height>\n"
+                       "   <KeepAspectRatio>yes</KeepAspectRatio>\n"));
+    const QString emptyFlow = QStringLiteral("<OperationsFlow/>\n");
+    // The photos of one kind, the same bytes in each file: every photo is
+    // read and worked on all the same, and making a 16-bit PNG of 24 MP
+    // takes a while.
+    const auto writeSources = [&](const QString& folder) {
+        out << "generating " << photoCount << " 6000 x 4000 photos of kind " << source << "...\n";
+        out.flush();
+        const QByteArray bytes = sourcePhoto(source, makePhoto(QSize(6000, 4000), 1000));
+        if (bytes.isEmpty()) {
+            out << "no kind " << source << " (" << sourceKindNames() << ")\n";
+            return false;
+        }
+        QDir().mkpath(folder);
+        for (int i = 0; i < photoCount; ++i) {
+            paths << folder + QStringLiteral("/photo%1").arg(i);
+            QFile file(paths.last());
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                out << "cannot write " << paths.last() << "\n";
+                return false;
+            }
+        }
+        out << "photo file        " << QString::number(bytes.size() / 1048576.0, 'f', 1) << " MB each\n";
+        return true;
+    };
+    if (arguments.size() >= 2 && arguments.at(0) == QLatin1String("--generate") && !source.isEmpty()) {
+        if (!writeSources(arguments.at(1)))
+            return 2;
+        for (const auto& flow : { qMakePair(QStringLiteral("resize.flow"), resizeFlow),
+                 qMakePair(QStringLiteral("none.flow"), emptyFlow) }) {
+            QFile file(QDir(arguments.at(1)).filePath(flow.first));
+            if (!file.open(QIODevice::WriteOnly) || file.write(flow.second.toUtf8()) < 0) {
+                out << "cannot write " << file.fileName() << "\n";
+                return 2;
+            }
+        }
+        return 0;
+    }
     if (arguments.size() >= 2 && arguments.at(0) == QLatin1String("--generate")) {
         QDir().mkpath(arguments.at(1));
         generatePhotos(arguments.at(1));
@@ -776,29 +911,9 @@ int main(int argc, char** argv)
         outputFormat = QStringLiteral("PNG");
         flowText = QStringLiteral("<OperationsFlow/>");
     } else if (!source.isEmpty()) {
-        out << "generating eight 6000 x 4000 photos of kind " << source << "...\n";
-        out.flush();
-        // One picture, eight files: every photo is read and worked on all
-        // the same, and making a 16-bit PNG of 24 MP takes a while.
-        const QByteArray bytes = sourcePhoto(source, makePhoto(QSize(6000, 4000), 1000));
-        if (bytes.isEmpty()) {
-            out << "no kind " << source << " (png16a, png16, grey16, png8a, tiff16, jpeg or bmp)\n";
+        if (!writeSources(home.path() + QStringLiteral("/source")))
             return 2;
-        }
-        const QString folder = home.path() + QStringLiteral("/source");
-        QDir().mkpath(folder);
-        for (int i = 0; i < 8; ++i) {
-            paths << folder + QStringLiteral("/photo%1").arg(i);
-            QFile file(paths.last());
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                out << "cannot write " << paths.last() << "\n";
-                return 2;
-            }
-        }
-        out << "photo file        " << QString::number(bytes.size() / 1048576.0, 'f', 1) << " MB each\n";
-        flowText = operationsFlow(QStringLiteral("Resize"),
-            QStringLiteral("   <Mode>0</Mode>\n   <Width>10</Width>\n   <Height>10</Height>\n"
-                           "   <KeepAspectRatio>yes</KeepAspectRatio>\n"));
+        flowText = noStep ? emptyFlow : resizeFlow;
     } else if (arguments.size() >= 2) {
         const QDir folder(arguments.at(0));
         for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
@@ -893,9 +1008,14 @@ int main(int argc, char** argv)
     out << "peak memory       parallel " << QString::number(parallelPeakMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialPeakMb, 'f', 1) << " MB, before the runs "
         << QString::number(generatorPeakMb, 'f', 1) << " MB\n";
+    // A photo charged more than the budget runs alone: its own charge is
+    // then the budget it keeps.
+    const double limitMb = qMax(budgetMb, largestPredicted / 1048576.0) * 1.1;
     out << "growth            parallel " << QString::number(parallelGrowthMb, 'f', 1) << " MB, one at a time "
         << QString::number(serialGrowthMb, 'f', 1) << " MB; target within "
-        << QString::number(budgetMb * 1.1, 'f', 0) << " MB (the budget plus a tenth)\n";
+        << QString::number(limitMb, 'f', 0)
+        << " MB (the budget, or the largest charge if more, plus a tenth): "
+        << (parallelGrowthMb <= limitMb ? "within" : "OVER") << "\n";
     if (stages) {
         QVector<QPair<QString, double>> steps;
         for (const QString& path : paths)
