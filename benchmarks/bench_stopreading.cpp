@@ -9,9 +9,10 @@
 // FOLDER.
 //
 // The read runs on a thread of its own, as the export's reads do; the Stop
-// is the flag its cancellation asks. The time to decode is the read's
-// wall-clock time and the processor time of its thread, so that a busy
-// machine shows as the difference between them.
+// is the flag its cancellation asks. The time to decode, and the time from
+// a Stop to the read's end, are given as wall-clock time and as the
+// processor time of the reading thread, so that a busy machine shows as the
+// difference between them.
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <pthread.h>
 #include <thread>
 
 #include <webp/encode.h>
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "--make")
         return make(
             QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 16000);
-    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end |\n";
+    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end (thread) |\n";
     out << "|---|---|---|---|---|\n";
     out.flush();
     for (int i = 1; i < argc; ++i) {
@@ -116,16 +118,20 @@ int main(int argc, char** argv)
         double wall = 0;
         double cpu = 0;
         QSize size;
-        std::thread whole([&] {
-            QElapsedTimer timer;
-            timer.start();
-            const double start = threadSeconds();
-            PhotoProblem problem = PhotoProblem::Unreadable;
-            size = readPhoto(path, &problem).size();
-            cpu = threadSeconds() - start;
-            wall = timer.nsecsElapsed() / 1e9;
-        });
-        whole.join();
+        // Read twice, the second time timed: the first pays for what the
+        // system sets up once (the file into its cache, large pages).
+        for (int round = 0; round < 2; ++round) {
+            std::thread whole([&] {
+                QElapsedTimer timer;
+                timer.start();
+                const double start = threadSeconds();
+                PhotoProblem problem = PhotoProblem::Unreadable;
+                size = readPhoto(path, &problem).size();
+                cpu = threadSeconds() - start;
+                wall = timer.nsecsElapsed() / 1e9;
+            });
+            whole.join();
+        }
         QStringList stops;
         for (const double part : { 0.25, 0.5, 0.75 }) {
             std::atomic<bool> stop { false };
@@ -133,16 +139,31 @@ int main(int argc, char** argv)
             QElapsedTimer clock;
             clock.start();
             qint64 endedAt = 0;
+            double endedCpu = 0;
             std::thread reading([&] {
                 PhotoProblem problem = PhotoProblem::Unreadable;
                 readPhoto(path, &problem, [&stop] { return stop.load(); });
                 endedAt = clock.nsecsElapsed();
+                endedCpu = threadSeconds();
             });
             std::this_thread::sleep_for(std::chrono::duration<double>(wall * part));
+            // The reading thread's processor time at the Stop: what it
+            // spends after it is its own work, the rest of the wall-clock
+            // time its wait for a processor.
+            clockid_t readingClock {};
+            timespec cpuAtStop {};
+            const bool cpuKnown = pthread_getcpuclockid(reading.native_handle(), &readingClock) == 0
+                && clock_gettime(readingClock, &cpuAtStop) == 0;
             stoppedAt = clock.nsecsElapsed();
             stop = true;
             reading.join();
-            stops << QString::number(qMax<qint64>(0, endedAt - stoppedAt) / 1e9, 'f', 3);
+            const double stoppedCpu = double(cpuAtStop.tv_sec) + double(cpuAtStop.tv_nsec) / 1e9;
+            if (endedAt < stoppedAt)
+                stops << QStringLiteral("ended before the Stop");
+            else
+                stops << QString::number((endedAt - stoppedAt) / 1e9, 'f', 3)
+                        + (cpuKnown ? QStringLiteral(" (%1)").arg(qMax(0.0, endedCpu - stoppedCpu), 0, 'f', 3)
+                                    : QString());
         }
         out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
             << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "

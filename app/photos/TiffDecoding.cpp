@@ -1,5 +1,7 @@
 #include "photos/TiffDecoding.h"
 
+#include "LargePages.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QSize>
@@ -586,6 +588,8 @@ TiffDecoding decodeTiff(const QByteArray& data, const DecodeCancelled& cancelled
         result.verdict = verdictOnFailure();
         return result;
     }
+    // Before a row is written: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     const Outcome outcome = layout.raw ? readRawRows(tiff.get(), layout, image, cancelled)
                                        : readRgbaRows(tiff.get(), layout, image, cancelled);
     if (outcome == Outcome::Cancelled) {
