@@ -9,10 +9,10 @@
 // FOLDER.
 //
 // The read runs on a thread of its own, as the export's reads do; the Stop
-// is the flag its cancellation asks. The time to decode is the read's
-// wall-clock time and the processor time of its thread, so that a busy
-// machine shows as the difference between them; the time from a Stop to the
-// read's end likewise.
+// is the flag its cancellation asks. The time to decode, and the time from
+// a Stop to the read's end, are given as wall-clock time and as the
+// processor time of the reading thread, so that a busy machine shows as the
+// difference between them.
 
 #include "../tests/support/BenchPhotos.h"
 
@@ -130,27 +130,29 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[1]) == "--make")
         return make(
             QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 16000);
-    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end (wall) | "
-           "(thread) |\n";
-    out << "|---|---|---|---|---|---|\n";
+    out << "| file | size | read s (wall) | read s (thread) | Stop at 1/4, 1/2, 3/4: s to end (thread) |\n";
+    out << "|---|---|---|---|---|\n";
     out.flush();
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         double wall = 0;
         double cpu = 0;
         QSize size;
-        std::thread whole([&] {
-            QElapsedTimer timer;
-            timer.start();
-            const double start = threadSeconds();
-            PhotoProblem problem = PhotoProblem::Unreadable;
-            size = readPhoto(path, &problem).size();
-            cpu = threadSeconds() - start;
-            wall = timer.nsecsElapsed() / 1e9;
-        });
-        whole.join();
+        // Read twice, the second time timed: the first pays for what the
+        // system sets up once (the file into its cache, large pages).
+        for (int round = 0; round < 2; ++round) {
+            std::thread whole([&] {
+                QElapsedTimer timer;
+                timer.start();
+                const double start = threadSeconds();
+                PhotoProblem problem = PhotoProblem::Unreadable;
+                size = readPhoto(path, &problem).size();
+                cpu = threadSeconds() - start;
+                wall = timer.nsecsElapsed() / 1e9;
+            });
+            whole.join();
+        }
         QStringList stops;
-        QStringList stopsCpu;
         for (const double part : { 0.25, 0.5, 0.75 }) {
             std::atomic<bool> stop { false };
             std::atomic<qint64> stoppedAt { 0 };
@@ -164,25 +166,28 @@ int main(int argc, char** argv)
                 endedAt = clock.nsecsElapsed();
                 endedCpu = threadSeconds();
             });
-            // The reading thread's processor time at the Stop: on a busy
-            // machine the wall-clock wait is mostly other processes' turns.
-            clockid_t readingClock {};
-            pthread_getcpuclockid(reading.native_handle(), &readingClock);
             std::this_thread::sleep_for(std::chrono::duration<double>(wall * part));
+            // The reading thread's processor time at the Stop: what it
+            // spends after it is its own work, the rest of the wall-clock
+            // time its wait for a processor.
+            clockid_t readingClock {};
             timespec cpuAtStop {};
-            clock_gettime(readingClock, &cpuAtStop);
+            const bool cpuKnown = pthread_getcpuclockid(reading.native_handle(), &readingClock) == 0
+                && clock_gettime(readingClock, &cpuAtStop) == 0;
             stoppedAt = clock.nsecsElapsed();
             stop = true;
             reading.join();
-            // Under a changing load the read may be over before its Stop.
-            stops << (endedAt < stoppedAt ? QStringLiteral("over first")
-                                          : QString::number((endedAt - stoppedAt) / 1e9, 'f', 3));
             const double stoppedCpu = double(cpuAtStop.tv_sec) + double(cpuAtStop.tv_nsec) / 1e9;
-            stopsCpu << QString::number(qMax(0.0, endedCpu - stoppedCpu), 'f', 3);
+            if (endedAt < stoppedAt)
+                stops << QStringLiteral("ended before the Stop");
+            else
+                stops << QString::number((endedAt - stoppedAt) / 1e9, 'f', 3)
+                        + (cpuKnown ? QStringLiteral(" (%1)").arg(qMax(0.0, endedCpu - stoppedCpu), 0, 'f', 3)
+                                    : QString());
         }
         out << "| " << QFileInfo(path).fileName() << " | " << size.width() << " x " << size.height() << " | "
             << QString::number(wall, 'f', 2) << " | " << QString::number(cpu, 'f', 2) << " | "
-            << stops.join(QStringLiteral(", ")) << " | " << stopsCpu.join(QStringLiteral(", ")) << " |\n";
+            << stops.join(QStringLiteral(", ")) << " |\n";
         out.flush();
     }
     return 0;

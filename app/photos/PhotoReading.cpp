@@ -168,6 +168,18 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         header.turn = exifTurn(pngExifOrientation(device));
         return header;
     }
+    // Read by libtiff under our own handlers: the plug-in's header read
+    // lets the library print its warnings and errors.
+    if (header.format == "tiff") {
+        const TiffHeader tiff = readTiffHeader(device);
+        if (tiff.valid) {
+            header.size = tiff.size;
+            header.pixelFormat = tiff.pixelFormat;
+            header.decoderBytes = tiff.decoderBytes;
+        }
+        header.turn = exifTurn(tiff.orientation);
+        return header;
+    }
     if (header.format != "jpeg") {
         header.size = decodedSize(reader);
         header.pixelFormat = reader.imageFormat();
@@ -176,8 +188,6 @@ PhotoHeader headerOf(QImageReader& reader, QIODevice& device)
         if (header.format == "gif" && header.pixelFormat == QImage::Format_Invalid)
             header.pixelFormat = QImage::Format_ARGB32;
         header.turn = reader.transformation();
-        if (header.format == "tiff")
-            header.decoderBytes = tiffDecoderBytes(device);
         if (header.format == "ico") {
             // A PNG inside is decoded by libpng where it lies, in the
             // format libpng's header gives rather than the one the

@@ -1,5 +1,7 @@
 #include "photos/TiffDecoding.h"
 
+#include "LargePages.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QSize>
@@ -586,6 +588,8 @@ TiffDecoding decodeTiff(const QByteArray& data, const DecodeCancelled& cancelled
         result.verdict = verdictOnFailure();
         return result;
     }
+    // Before a row is written: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     const Outcome outcome = layout.raw ? readRawRows(tiff.get(), layout, image, cancelled)
                                        : readRgbaRows(tiff.get(), layout, image, cancelled);
     if (outcome == Outcome::Cancelled) {
@@ -609,8 +613,9 @@ bool isTiffDirectoryCutOff(const QByteArray& data)
     return directoryStructure(data) == Structure::CutShort;
 }
 
-qint64 tiffDecoderBytes(QIODevice& device)
+TiffHeader readTiffHeader(QIODevice& device)
 {
+    TiffHeader header;
     const qint64 start = device.pos();
     Source source;
     source.device = &device;
@@ -618,10 +623,15 @@ qint64 tiffDecoderBytes(QIODevice& device)
     device.seek(0);
     Reports reports;
     const Tiff tiff = openTiff(source, reports);
-    qint64 bytes = 0;
-    if (tiff) {
+    const Layout layout = tiff ? layoutOf(tiff.get()) : Layout();
+    if (layout.size.isValid()) {
         TIFF* t = tiff.get();
-        const Layout layout = layoutOf(t);
+        header.valid = true;
+        header.size = layout.size;
+        header.pixelFormat = layout.format;
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        if (TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation))
+            header.orientation = orientation;
         uint16_t samples = 1;
         TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
         uint16_t bits = 1;
@@ -658,8 +668,8 @@ qint64 tiffDecoderBytes(QIODevice& device)
         // libjpeg's rows of samples for its upsampling and colour
         // conversion, the codecs' tables and libtiff's conversion maps.
         const qint64 codec = (compression == COMPRESSION_JPEG ? width * samples * 64 : 0) + (qint64(1) << 20);
-        bytes = buffer + copied + directory + codec;
+        header.decoderBytes = buffer + copied + directory + codec;
     }
     device.seek(start);
-    return bytes;
+    return header;
 }

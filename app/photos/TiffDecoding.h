@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 class QIODevice;
 
@@ -42,8 +43,19 @@ TiffDecoding decodeTiff(const QByteArray& data, const DecodeCancelled& cancelled
 // directory after the pixels: a file cut anywhere before it states no size.
 bool isTiffDirectoryCutOff(const QByteArray& data);
 
-// What decodeTiff holds besides the file's bytes and the picture it gives,
-// told from the first directory of the TIFF `device` reads (left where it
-// was): the library's row, strip or tile buffer and its codec's state. 0
-// when the directory cannot be read.
-qint64 tiffDecoderBytes(QIODevice& device);
+// What the first directory of a TIFF says before a pixel is decoded, read
+// by libtiff under the decode's own handlers: nothing reaches the standard
+// error, whatever the library finds wrong. The size, pixel format and
+// orientation are those Qt's plug-in states for the file.
+struct TiffHeader {
+    bool valid = false; // false when the library cannot read the directory
+    QSize size; // in the file's own orientation
+    QImage::Format pixelFormat = QImage::Format_Invalid;
+    int orientation = 1; // the tag's value, 1 (as stored) without one
+    // What decodeTiff holds besides the file's bytes and the picture it
+    // gives: the library's row, strip or tile buffer and its codec's state.
+    qint64 decoderBytes = 0;
+};
+
+// The header of the TIFF `device` reads, which is left where it was.
+TiffHeader readTiffHeader(QIODevice& device);

@@ -3,6 +3,7 @@
 #include "photos/PhotoReading.h"
 #include "photos/TiffDecoding.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
@@ -179,6 +180,26 @@ qint64 valueAt(const QByteArray& bytes, quint16 tag)
     const quint32 count = qFromLittleEndian<quint32>(data + entry + 4);
     const int size = type == 3 ? 2 : type == 4 ? 4 : type == 5 ? 8 : 1;
     return count * size <= 4 ? entry + 8 : qint64(qFromLittleEndian<quint32>(data + entry + 8));
+}
+
+// The turn Qt's plug-in states for each value of the orientation tag.
+QImageIOHandler::Transformations pluginTurn(int orientation)
+{
+    static const QImageIOHandler::Transformations turns[] = { QImageIOHandler::TransformationNone,
+        QImageIOHandler::TransformationNone, QImageIOHandler::TransformationMirror,
+        QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationFlip,
+        QImageIOHandler::TransformationFlipAndRotate90, QImageIOHandler::TransformationRotate90,
+        QImageIOHandler::TransformationMirrorAndRotate90, QImageIOHandler::TransformationRotate270 };
+    return orientation >= 1 && orientation <= 8 ? turns[orientation] : QImageIOHandler::TransformationNone;
+}
+
+// What readTiffHeader says of `bytes`.
+TiffHeader headerOf(const QByteArray& bytes)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    return readTiffHeader(device);
 }
 
 quint32 stripOffset(const QByteArray& bytes)
@@ -463,6 +484,140 @@ private slots:
         QCOMPARE(problem, expected);
         QVERIFY(readPhotoForPreview(file, 16, &problem).isNull());
         QCOMPARE(problem, expected);
+    }
+
+    // The header is read by libtiff as the pixels are, and states what the
+    // plug-in's header read stated: the size, the pixel format, the turn.
+    void headerIsWhatThePluginStates_data() { addCodings(); }
+    void headerIsWhatThePluginStates()
+    {
+        QFETCH(Coding, coding);
+        const QString file = path(QStringLiteral("header"));
+        const QByteArray bytes = tiffFile(file, coding);
+        QVERIFY(!bytes.isEmpty());
+        QImageReader reader(file);
+        const TiffHeader header = headerOf(bytes);
+        QVERIFY(header.valid);
+        QCOMPARE(header.size, reader.size());
+        QCOMPARE(header.pixelFormat, reader.imageFormat());
+        QCOMPARE(pluginTurn(header.orientation), reader.transformation());
+        QCOMPARE(photoStoredSize(file), reader.size());
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        QCOMPARE(photoUprightSize(file), turned ? reader.size().transposed() : reader.size());
+    }
+
+    // Damaged anywhere in its directory, a TIFF's header still states what
+    // the plug-in stated, or nothing where the plug-in stated nothing.
+    void damagedHeadersAreWhatThePluginStates()
+    {
+        Coding coding;
+        coding.width = 12;
+        coding.height = 10;
+        coding.compression = COMPRESSION_LZW;
+        coding.orientation = 6;
+        const QByteArray whole = tiffFile(path(QStringLiteral("small")), coding);
+        QVERIFY(!whole.isEmpty());
+        QVector<QByteArray> variants;
+        for (int length = 8; length < whole.size(); ++length)
+            variants << whole.left(length);
+        for (int at = 4; at < whole.size(); ++at)
+            for (const char change : { char(0xff), char(0x01), char(0x80) }) {
+                QByteArray changed = whole;
+                changed[at] = char(changed.at(at) ^ change);
+                variants << changed;
+            }
+        int compared = 0;
+        for (const QByteArray& bytes : qAsConst(variants)) {
+            QBuffer device;
+            device.setData(bytes);
+            device.open(QIODevice::ReadOnly);
+            QImageReader reader(&device);
+            QSize size;
+            QImage::Format format = QImage::Format_Invalid;
+            QImageIOHandler::Transformations turn;
+            GwTest::standardErrorOf([&] {
+                size = reader.size();
+                format = reader.imageFormat();
+                turn = reader.transformation();
+            });
+            if (reader.format() != "tiff")
+                continue;
+            ++compared;
+            const TiffHeader header = headerOf(bytes);
+            const QString variant = QStringLiteral("variant %1").arg(&bytes - variants.constData());
+            QVERIFY2(header.valid == size.isValid(), qPrintable(variant));
+            if (!header.valid)
+                continue;
+            QVERIFY2(header.size == size, qPrintable(variant));
+            QVERIFY2(header.pixelFormat == format, qPrintable(variant));
+            QVERIFY2(pluginTurn(header.orientation) == turn, qPrintable(variant));
+        }
+        QVERIFY(compared > whole.size());
+    }
+
+    // No read of a TIFF, whole or damaged, prints anything: the plug-in's
+    // header read let libtiff print its warnings and errors on the standard
+    // error. What each read says of the file stays what it was.
+    void noReadPrints_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<PhotoProblem>("expected");
+        Coding rgb;
+        rgb.compression = COMPRESSION_LZW;
+        const QSize size(rgb.width, rgb.height);
+        const QByteArray whole = tiffFile(path(QStringLiteral("rgb")), rgb);
+        QTest::newRow("whole") << whole << size << PhotoProblem::None;
+        // Its last entry, the resolution unit, made a private tag that
+        // nobody registered: libtiff warns of it.
+        QByteArray privateTag = whole;
+        const qint64 unit = entryAt(privateTag, TIFFTAG_RESOLUTIONUNIT);
+        QVERIFY(unit > 0);
+        qToLittleEndian<quint16>(65000, privateTag.data() + unit);
+        QTest::newRow("private tag") << privateTag << size << PhotoProblem::None;
+        QByteArray zeroed = whole;
+        zeroed.replace(int(entryAt(zeroed, TIFFTAG_PLANARCONFIG)), 12, QByteArray(12, 0));
+        QTest::newRow("directory entry zeroed") << zeroed << size << PhotoProblem::Damaged;
+        QByteArray wideSamples = whole;
+        qToLittleEndian<quint16>(1234, wideSamples.data() + valueAt(wideSamples, TIFFTAG_BITSPERSAMPLE));
+        QTest::newRow("samples of 1234 bits") << wideSamples << QSize() << PhotoProblem::Unreadable;
+        const quint32 directory = qFromLittleEndian<quint32>(whole.constData() + 4);
+        QTest::newRow("cut before its directory")
+            << whole.left(int(directory)) << QSize() << PhotoProblem::Incomplete;
+        QTest::newRow("cut inside its directory")
+            << whole.left(int(directory) + 40) << QSize() << PhotoProblem::Incomplete;
+        Coding palette;
+        palette.photometric = PHOTOMETRIC_PALETTE;
+        palette.samples = 1;
+        palette.compression = COMPRESSION_LZW;
+        const QByteArray withMap = tiffFile(path(QStringLiteral("palette")), palette);
+        QTest::newRow("palette cut inside its colour map")
+            << withMap.left(int(valueAt(withMap, TIFFTAG_COLORMAP) + 700)) << size
+            << PhotoProblem::Incomplete;
+    }
+    void noReadPrints()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(PhotoProblem, expected);
+        const QString file = written(bytes);
+        QSize stored;
+        PhotoProblem whole = PhotoProblem::Cancelled;
+        PhotoProblem preview = PhotoProblem::Cancelled;
+        PhotoProblem reduced = PhotoProblem::Cancelled;
+        const QByteArray printed = GwTest::standardErrorOf([&] {
+            stored = photoStoredSize(file);
+            photoUprightSize(file);
+            reducedReadBytes(file, 16);
+            readPhoto(file, &whole);
+            readPhotoForPreview(file, 16, &preview);
+            readPhotoReduced(file, 16, &reduced);
+        });
+        QCOMPARE(stored, size);
+        QCOMPARE(whole, expected);
+        QCOMPARE(preview, expected);
+        QCOMPARE(reduced, expected);
+        QCOMPARE(QString::fromLocal8Bit(printed), QString());
     }
 
     // A Stop is heard between rows however the rows are stored, and a read

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,24 @@ QString xmlAttributes(int count, const QString& value)
     for (int i = 0; i < count; ++i)
         text += QStringLiteral(" a%1=\"%2\"").arg(i).arg(value);
     return text;
+}
+
+QByteArray standardErrorOf(const std::function<void()>& work)
+{
+    std::fflush(stderr);
+    QTemporaryFile capture;
+    const int saved = ::dup(STDERR_FILENO);
+    if (!capture.open() || saved < 0) {
+        work();
+        return "(the standard error could not be captured)";
+    }
+    ::dup2(capture.handle(), STDERR_FILENO);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
 }
 
 } // namespace GwTest

@@ -63,6 +63,10 @@ private:
 // XML readers refuse a name repeated on one element.
 QString xmlAttributes(int count, const QString& value = QString());
 
+// What reached the standard error, file descriptor 2, while `work` ran: a
+// library that prints for itself goes around Qt's message handlers.
+QByteArray standardErrorOf(const std::function<void()>& work);
+
 } // namespace GwTest
 
 // A test whose application object is a plain QApplication.

@@ -1,5 +1,7 @@
 #include "BoundedFile.h"
 
+#include "LargePages.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -139,12 +141,14 @@ FileReadStatus readRegularFile(
     // The file may grow while it is read: one byte past the maximum tells.
     QByteArray bytes;
     bytes.resize(int(qMin<qint64>(status.st_size, maximumBytes) + 1));
+    MTools::adviseLargePages(bytes.data(), bytes.size());
     qint64 total = 0;
     for (;;) {
         if (total == bytes.size()) {
             if (total > maximumBytes)
                 return FileReadStatus::TooLarge;
             bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumBytes + 1)));
+            MTools::adviseLargePages(bytes.data() + total, bytes.size() - total);
         }
         if (cancelled && cancelled())
             return FileReadStatus::Unreadable;
