@@ -1,5 +1,6 @@
 #include "batch/BatchWorker.h"
 
+#include "AllocatorTuning.h"
 #include "ParallelRows.h"
 #include "PixelWords.h"
 #include "QtImageThreads.h"
@@ -258,6 +259,9 @@ void BatchWorker::startJob(const std::shared_ptr<ExportJob>& job, bool rowsOnOwn
         job->problem = problem;
         job->shown = std::move(image);
         job->encoded = std::move(encoded);
+        // Before the scheduler counts the photo's memory as free for the
+        // next one: what it freed below the mapping size is still held.
+        MGraphX::giveBackFreedMemory();
         scheduler.finish(job->index, !dropped);
     };
     // The pool keeps the run's limits and order; each photo's work runs

@@ -39,4 +39,15 @@ void tuneAllocator()
 #endif
 }
 
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Under the heap's lock: visiting the free blocks takes well under a
+    // millisecond, giving back the pages of a freed file or grey picture
+    // (tens of megabytes) up to a few tens of milliseconds, as its unmap
+    // would.
+    malloc_trim(0);
+#endif
+}
+
 } // namespace MGraphX
