@@ -2,6 +2,8 @@
 
 #include "photos/PhotoDecoding.h"
 
+#include "LargePages.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -574,6 +576,8 @@ QImage GifFirstFrame::decode()
         = QImage(screenWidth, screenHeight, transparent >= 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
+    // Before the canvas is laid: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     // A frame that leaves part of the canvas shows the transparent index
     // there, or else the background colour.
     QRgb canvas = 0;

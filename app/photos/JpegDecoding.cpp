@@ -1,6 +1,7 @@
 #include "photos/JpegDecoding.h"
 
 #include "ImageLimits.h"
+#include "LargePages.h"
 
 #include <QColorSpace>
 #include <QString>
@@ -435,6 +436,8 @@ JpegVerdict runDecoder(jpeg_decompress_struct& info, DecodingErrors& errors, Dec
         grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (image.isNull())
         return JpegVerdict::Broken;
+    // Before a row is written: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     JSAMPARRAY cmykRow = cmyk
         ? info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
         : nullptr;

@@ -1,5 +1,7 @@
 #include "photos/PngDecoding.h"
 
+#include "LargePages.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
@@ -351,6 +353,8 @@ bool runDecoder(png_structp png, png_infop info, png_infop endInfo, PngSource& s
         source.noPicture = true;
         return false;
     }
+    // Before a row is written: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     const int passes = png_set_interlace_handling(png);
     const int height = image.height();
     uchar* const bits = image.bits();

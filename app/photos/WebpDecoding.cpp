@@ -3,6 +3,8 @@
 #include "photos/ExifOrientation.h"
 #include "photos/PhotoDecoding.h"
 
+#include "LargePages.h"
+
 #include <QColorSpace>
 #include <QPainter>
 #include <QtEndian>
@@ -131,6 +133,8 @@ namespace {
 // The decoder reads `bytes` where they lie, holding no copy of them.
 VP8StatusCode decodeInto(const uint8_t* bytes, qint64 size, QImage& image, Cancellation& cancelled)
 {
+    // Before a row is written: a Stop waits for the picture to be freed.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     WebPIDecoder* decoder = WebPINewRGB(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB, image.bits(),
         size_t(image.sizeInBytes()), image.bytesPerLine());
     if (!decoder)

@@ -1,5 +1,6 @@
 #include "PixelWords.h"
 
+#include "LargePages.h"
 #include "ParallelRows.h"
 
 #include <QColorSpace>
@@ -55,6 +56,9 @@ QImage blankCopyOf(const QImage& source, QImage::Format format)
     QImage result(source.size(), format);
     if (result.isNull())
         return result;
+    // Nothing is written yet: a photo-sized result is filled and freed in
+    // large pages, so a Stop does not wait for its freeing.
+    MTools::adviseLargePages(result.bits(), result.sizeInBytes());
     result.setDotsPerMeterX(source.dotsPerMeterX());
     result.setDotsPerMeterY(source.dotsPerMeterY());
     result.setOffset(source.offset());
