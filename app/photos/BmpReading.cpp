@@ -2,6 +2,8 @@
 
 #include "photos/PhotoDecoding.h"
 
+#include "LargePages.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -135,15 +137,26 @@ bool isWholeBmp(const QByteArray& data)
 // has the size and pixel format it decodes, so it gets one filled
 // beforehand, and a decoder that made a picture of its own instead is not
 // trusted.
-QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat)
+QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat,
+    const std::function<bool()>& cancelled)
 {
     QImage image(size, pixelFormat);
     if (image.isNull())
         return QImage();
-    if (image.depth() <= 8)
-        image.fill(0);
-    else
-        image.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
+    // Laid in bands, asking between them: laying a gigabyte takes seconds
+    // in small pages, and a Stop would wait for all of it.
+    MTools::adviseLargePages(image.bits(), image.sizeInBytes());
+    constexpr int bandRows = 64;
+    for (int y = 0; y < image.height(); y += bandRows) {
+        if (cancelled())
+            return QImage();
+        QImage band(image.scanLine(y), image.width(), qMin(bandRows, image.height() - y),
+            image.bytesPerLine(), image.format());
+        if (image.depth() <= 8)
+            band.fill(0);
+        else
+            band.fill(image.hasAlphaChannel() ? Qt::transparent : Qt::black);
+    }
     const uchar* const filled = image.constBits();
     if (!reader.read(&image) || image.constBits() != filled)
         return QImage();

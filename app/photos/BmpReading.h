@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QSize>
 
+#include <functional>
+
 // False when a BMP's pixel data, as its header declares it, runs past the
 // end of the file: the picture would lack what is missing. Uncompressed
 // rows have a known length; run-length coded rows are walked to their end;
@@ -17,8 +19,11 @@ bool isWholeBmp(const QByteArray& data);
 bool runLengthSizeAgrees(const QByteArray& data);
 
 // The BMP `reader` reads, a picture of `size` in `pixelFormat` as its header
-// states them, with every pixel its data does not give in colour 0.
-QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat);
+// states them, with every pixel its data does not give in colour 0. Null
+// once `cancelled` says so, which it is asked while the picture is laid
+// in colour 0 as well as at every read the plug-in makes.
+QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Format pixelFormat,
+    const std::function<bool()>& cancelled);
 
 // The first bytes of a BMP that the image plug-in reads in place of its
 // own, where it refuses a legal header: info headers of 52 and 56 bytes

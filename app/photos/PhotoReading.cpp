@@ -451,7 +451,8 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         if (!image.isNull())
             image.setText(QStringLiteral("_q_icoOrigDepth"), QString::number(icon.bitCount));
     } else if (format == "bmp") {
-        image = readBmpOverColourZero(reader, header.size, header.pixelFormat);
+        image = readBmpOverColourZero(
+            reader, header.size, header.pixelFormat, [&cancelled] { return cancelled(); });
     } else if (format == "gif") {
         // Decoded here rather than by the plug-in, which clears the whole
         // canvas in one call before its first pixel.

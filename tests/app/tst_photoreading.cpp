@@ -12,6 +12,7 @@
 #include "window/ItemsModel.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QColorSpace>
 #include <QHash>
 #include <QImageWriter>
@@ -2413,6 +2414,59 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, asks);
         const QString path = file(QStringLiteral("stopped.gif"), bytes);
+        int asked = 0;
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage whole = readPhoto(path, &problem, [&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(problem, PhotoProblem::None);
+        QVERIFY(!whole.isNull());
+        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            int askedNow = 0;
+            problem = PhotoProblem::None;
+            QVERIFY(readPhoto(path, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
+            QCOMPARE(problem, PhotoProblem::Cancelled);
+            QCOMPARE(askedNow, stopAt);
+        }
+    }
+
+    // A BMP is laid in colour 0 before the plug-in reads into it, which
+    // for a large picture takes longer than its read: a Stop asked at any
+    // question ends it as stopped, the laying included.
+    void bmpStopsAtEveryQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("asks"); // at least
+        QByteArray plain;
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(noise(40, 30).convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"));
+        QTest::newRow("24-bit rows") << plain << 2;
+        // Run-length data of nothing but its end code: the plug-in reads a
+        // few bytes, and the rest of the tall picture stays colour 0.
+        const int width = 16;
+        const int height = 4096;
+        const QByteArray palette = QByteArray::fromHex("0000000010203000");
+        const QByteArray data = QByteArray::fromHex("0001");
+        const quint32 pixelsAt = 14 + 40 + quint32(palette.size());
+        QByteArray tall;
+        QDataStream out(&tall, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("BM", 2);
+        out << quint32(pixelsAt + quint32(data.size())) << quint16(0) << quint16(0) << pixelsAt;
+        out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(8) << quint32(1)
+            << quint32(data.size()) << qint32(2835) << qint32(2835) << quint32(2) << quint32(0);
+        out.writeRawData(palette.constData(), palette.size());
+        out.writeRawData(data.constData(), data.size());
+        QTest::newRow("run-length end code on a tall picture") << tall << height / 64;
+    }
+    void bmpStopsAtEveryQuestion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, asks);
+        const QString path = file(QStringLiteral("stopped.bmp"), bytes);
         int asked = 0;
         PhotoProblem problem = PhotoProblem::Unreadable;
         const QImage whole = readPhoto(path, &problem, [&asked] {
