@@ -2,6 +2,7 @@
 #include "ImageCompare.h"
 #include "LibjpegCoding.h"
 #include "PhotoFixtures.h"
+#include "PhotoStops.h"
 #include "TestSupport.h"
 
 #include "nodes/WMRNode.h"
@@ -12,8 +13,8 @@
 #include "window/ItemsModel.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QColorSpace>
+#include <QDataStream>
 #include <QHash>
 #include <QImageWriter>
 #include <QPainter>
@@ -2414,22 +2415,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, asks);
         const QString path = file(QStringLiteral("stopped.gif"), bytes);
-        int asked = 0;
-        PhotoProblem problem = PhotoProblem::Unreadable;
-        const QImage whole = readPhoto(path, &problem, [&asked] {
-            ++asked;
-            return false;
-        });
-        QCOMPARE(problem, PhotoProblem::None);
-        QVERIFY(!whole.isNull());
-        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
-        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
-            int askedNow = 0;
-            problem = PhotoProblem::None;
-            QVERIFY(readPhoto(path, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
-            QCOMPARE(problem, PhotoProblem::Cancelled);
-            QCOMPARE(askedNow, stopAt);
-        }
+        const QString failure = PhotoStops::failureToStopAtEveryQuestion(path, asks);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // A BMP is laid in colour 0 before the plug-in reads into it, which
@@ -2467,22 +2454,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, asks);
         const QString path = file(QStringLiteral("stopped.bmp"), bytes);
-        int asked = 0;
-        PhotoProblem problem = PhotoProblem::Unreadable;
-        const QImage whole = readPhoto(path, &problem, [&asked] {
-            ++asked;
-            return false;
-        });
-        QCOMPARE(problem, PhotoProblem::None);
-        QVERIFY(!whole.isNull());
-        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
-        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
-            int askedNow = 0;
-            problem = PhotoProblem::None;
-            QVERIFY(readPhoto(path, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
-            QCOMPARE(problem, PhotoProblem::Cancelled);
-            QCOMPARE(askedNow, stopAt);
-        }
+        const QString failure = PhotoStops::failureToStopAtEveryQuestion(path, asks);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // WebP stills are decoded here, in pieces: the pixels and the format

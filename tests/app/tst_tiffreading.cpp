@@ -1,3 +1,4 @@
+#include "PhotoStops.h"
 #include "TestSupport.h"
 
 #include "photos/PhotoReading.h"
@@ -670,22 +671,8 @@ private slots:
         QFETCH(int, asks);
         const QString file = path(QStringLiteral("stopped"));
         QVERIFY(!tiffFile(file, coding).isEmpty());
-        int asked = 0;
-        PhotoProblem problem = PhotoProblem::Unreadable;
-        const QImage whole = readPhoto(file, &problem, [&asked] {
-            ++asked;
-            return false;
-        });
-        QCOMPARE(problem, PhotoProblem::None);
-        QVERIFY(!whole.isNull());
-        QVERIFY2(asked >= asks, qPrintable(QString::number(asked)));
-        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
-            int askedNow = 0;
-            problem = PhotoProblem::None;
-            QVERIFY(readPhoto(file, &problem, [&askedNow, stopAt] { return ++askedNow >= stopAt; }).isNull());
-            QCOMPARE(problem, PhotoProblem::Cancelled);
-            QCOMPARE(askedNow, stopAt);
-        }
+        const QString failure = PhotoStops::failureToStopAtEveryQuestion(file, asks);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 
