@@ -76,8 +76,10 @@ enum class PhotoProblem {
 // large, incomplete or damaged, with the reason in `problem` when given.
 //
 // Every read may be ended early by the caller (the export's Stop, a photo
-// list going away): `cancelled` is asked while a JPEG decodes, and once it
-// says yes the read ends with a null image and PhotoProblem::Cancelled.
+// list going away): `cancelled` is asked while the file is read and while
+// any format decodes, between rows, strips, tiles or pieces of the data,
+// and once it says yes the read ends with a null image and
+// PhotoProblem::Cancelled.
 QImage readPhoto(const QString& path, PhotoProblem* problem = nullptr, const DecodeCancelled& cancelled = {});
 
 // A way of reading a photo as readPhoto and its kin do, which the export and
