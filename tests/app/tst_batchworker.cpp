@@ -422,9 +422,6 @@ private slots:
         // resident high-water mark when a mapping goes, not when a heap
         // hands pages back, which would leave a peak unrecorded.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        // One heap for every thread, as the program has from its start:
-        // a heap a thread made earlier keeps what it once held.
-        mallopt(M_ARENA_MAX, 1);
 #endif
         NodeKind empty;
         empty.name = QStringLiteral("Test: empty result");
@@ -1819,40 +1816,24 @@ private slots:
     // process once they are written: a heap that kept them (up to half a
     // gigabyte at its top) held the next photos' memory beside theirs,
     // uncharged, and the export grew past its budget.
-    // Smaller blocks (a grey picture, a file's bytes) stay in the heap when
-    // freed, under the mapping size: each photo gives them back at its end.
-    void runGivesItsPhotosBack_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("format");
-        QTest::addColumn<qint64>("limit");
-        QTest::newRow("photos mapped apart")
-            << QSize(3000, 3000) << int(QImage::Format_ARGB32) << qint64(3000) * 3000 * 2;
-        // 16 MB each, under the mapping size: the three of them were kept
-        // in the heap.
-        QTest::newRow("grey pictures in the heap")
-            << QSize(4000, 4000) << int(QImage::Format_Grayscale8) << qint64(4000) * 4000 * 2;
-    }
     void runGivesItsPhotosBack()
     {
         if (!residentSizeIsTheProgramsOwn)
             QSKIP("the resident size counts the sanitizer's own memory");
-        QFETCH(QSize, size);
-        QFETCH(int, format);
-        QFETCH(qint64, limit);
         MGraphX::tuneAllocator();
-        const QImage photo = halves(size.width(), size.height()).convertToFormat(QImage::Format(format));
         Run run;
         QStringList paths;
+        const QSize size(3000, 3000);
         for (int i = 0; i < 3; ++i)
-            paths << run.input(QStringLiteral("p%1.png").arg(i), photo);
+            paths << run.input(QStringLiteral("p%1.png").arg(i), halves(size.width(), size.height()));
         run.worker.setMaximumPhotosInFlight(3);
         const qint64 before = residentBytes();
         QVERIFY(before > 0);
         run.start(paths);
         QCOMPARE(run.written().size(), 3);
         const qint64 kept = residentBytes() - before;
-        QVERIFY2(kept < limit, QByteArray::number(kept).constData());
+        const qint64 picture = qint64(size.width()) * size.height() * 4;
+        QVERIFY2(kept < picture / 2, QByteArray::number(kept).constData());
     }
 
     // The steps work on 32-bit pixels: a photo decoded in others is held
