@@ -3,6 +3,7 @@
 #include "LargePages.h"
 
 #include <QColorSpace>
+#include <QMap>
 #include <QIODevice>
 #include <QSize>
 #include <QVector>
@@ -11,9 +12,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <tiffio.h>
 
@@ -23,12 +26,26 @@ namespace {
 // as a mapping and reads in place, or a device for the directory alone. A
 // read never fails with -1: libtiff fills what a read did not give with
 // zeros from the count it was told, and -1 makes it write before its buffer.
+//
+// A view of one piece of the photo (see PieceView) reads the same bytes
+// with another header in front and a directory of its own after them. It
+// is read, not mapped, since the directory lies past the bytes: a read of a
+// large piece asks `cancelled` between parts of it, and one that is to end
+// stops short, which the library reports.
 struct Source {
     const char* bytes = nullptr;
-    qint64 size = 0;
+    qint64 size = 0; // what the library sees: a view's directory included
     qint64 at = 0;
     QIODevice* device = nullptr;
+    qint64 bytesSize = 0; // of `bytes`, where a view's directory follows
+    QByteArray head; // a view's header, in place of the file's
+    QByteArray tail; // a view's directory, from `tailAt`
+    qint64 tailAt = 0;
+    const DecodeCancelled* cancelled = nullptr;
 };
+
+// What a read copies at most before it asks whether to go on.
+constexpr qint64 readPartBytes = qint64(16) << 20;
 
 tmsize_t readSource(thandle_t handle, void* buffer, tmsize_t length)
 {
@@ -38,10 +55,37 @@ tmsize_t readSource(thandle_t handle, void* buffer, tmsize_t length)
     if (source.device)
         return tmsize_t(qMax<qint64>(0, source.device->read(static_cast<char*>(buffer), qint64(length))));
     const qint64 count = qBound<qint64>(0, source.size - source.at, qint64(length));
-    if (count > 0)
-        std::memcpy(buffer, source.bytes + source.at, size_t(count));
-    source.at += count;
-    return tmsize_t(count);
+    if (source.head.isEmpty()) {
+        if (count > 0)
+            std::memcpy(buffer, source.bytes + source.at, size_t(count));
+        source.at += count;
+        return tmsize_t(count);
+    }
+    auto* to = static_cast<char*>(buffer);
+    qint64 copied = 0;
+    while (copied < count) {
+        const qint64 at = source.at + copied;
+        const qint64 left = count - copied;
+        qint64 part = 0;
+        if (at < source.head.size()) {
+            part = qMin(left, source.head.size() - at);
+            std::memcpy(to + copied, source.head.constData() + at, size_t(part));
+        } else if (at < source.bytesSize) {
+            if (copied > 0 && source.cancelled && *source.cancelled && (*source.cancelled)())
+                break;
+            part = qMin(qMin(left, source.bytesSize - at), readPartBytes);
+            std::memcpy(to + copied, source.bytes + at, size_t(part));
+        } else if (at < source.tailAt) {
+            part = qMin(left, source.tailAt - at);
+            std::memset(to + copied, 0, size_t(part));
+        } else {
+            part = qMin(left, source.tail.size() - (at - source.tailAt));
+            std::memcpy(to + copied, source.tail.constData() + (at - source.tailAt), size_t(part));
+        }
+        copied += part;
+    }
+    source.at += copied;
+    return tmsize_t(copied);
 }
 
 tmsize_t writeNothing(thandle_t, void*, tmsize_t)
@@ -79,7 +123,7 @@ toff_t sourceSize(thandle_t handle)
 int mapSource(thandle_t handle, void** base, toff_t* size)
 {
     Source& source = *static_cast<Source*>(handle);
-    if (!source.bytes)
+    if (!source.bytes || !source.head.isEmpty())
         return 0;
     // The library only reads a mapping opened for reading: data it must
     // change (bits in the other order) it copies first.
@@ -171,16 +215,13 @@ Tiff openTiff(Source& source, Reports& reports)
 // word when the tag it held was optional.
 enum class Structure { Sound, CutShort, Damaged };
 
-Structure directoryStructure(const QByteArray& data)
-{
-    const qint64 size = data.size();
-    if (size < 8)
-        return Structure::CutShort;
-    const bool little = data.startsWith("II");
-    if (!little && !data.startsWith("MM"))
-        return Structure::Sound; // not one: the library says so itself
-    const auto number = [&](qint64 at, int bytes) -> quint64 {
-        const uchar* p = reinterpret_cast<const uchar*>(data.constData()) + at;
+// Numbers of 2, 4 or 8 bytes in a TIFF's own byte order.
+struct ByteOrder {
+    bool little = true;
+
+    quint64 read(const char* at, int bytes) const
+    {
+        const uchar* p = reinterpret_cast<const uchar*>(at);
         switch (bytes) {
         case 2:
             return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
@@ -189,7 +230,25 @@ Structure directoryStructure(const QByteArray& data)
         default:
             return little ? qFromLittleEndian<quint64>(p) : qFromBigEndian<quint64>(p);
         }
-    };
+    }
+
+    void append(QByteArray& to, quint64 value, int bytes) const
+    {
+        for (int i = 0; i < bytes; ++i)
+            to.append(char(value >> (8 * (little ? i : bytes - 1 - i))));
+    }
+};
+
+Structure directoryStructure(const QByteArray& data)
+{
+    const qint64 size = data.size();
+    if (size < 8)
+        return Structure::CutShort;
+    const bool little = data.startsWith("II");
+    if (!little && !data.startsWith("MM"))
+        return Structure::Sound; // not one: the library says so itself
+    const ByteOrder order { little };
+    const auto number = [&](qint64 at, int bytes) { return order.read(data.constData() + at, bytes); };
     const quint64 version = number(2, 2);
     const bool big = version == 43;
     if (!big && version != 42)
@@ -244,6 +303,179 @@ bool dataRunsPastEnd(TIFF* tiff, qint64 size)
             return true;
     }
     return false;
+}
+
+// One piece of the photo's first picture seen as a picture of its own,
+// stored in strips: libtiff decodes a strip a row at a time, where it
+// decodes a tile in one call; and each view keeps its own decode going,
+// where one handle reading the planes of a row in turn would begin each
+// plane's strip again for every row.
+struct PieceShape {
+    uint32_t width = 0;
+    uint32_t length = 0;
+    uint32_t rowsPerStrip = 0;
+    QVector<uint64_t> offsets; // of the view's strips in the file
+    QVector<uint64_t> byteCounts;
+    // A plane alone, as a grey picture of one sample of `bitsPerSample`.
+    bool oneSample = false;
+    uint16_t bitsPerSample = 8;
+};
+
+// The codings whose decoders go a row at a time when the data is a strip.
+bool decodesByRows(TIFF* tiff)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+        return true;
+    case COMPRESSION_JPEG: {
+        // Planes are JPEG streams of their own, sized by their sampling.
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+        return planar == PLANARCONFIG_CONTIG;
+    }
+    default:
+        return false;
+    }
+}
+
+// Where `view` reads the bytes of `data` as the picture `shape` describes:
+// the file's own first directory, its entries copied as they stand (their
+// values lie where they did), with the size and the pieces replaced, and
+// for a plane alone its samples. False where the directory cannot be
+// copied so: then the piece is decoded whole.
+bool setUpView(const QByteArray& data, const PieceShape& shape, Source& view)
+{
+    const qint64 size = data.size();
+    if (size < 16 || shape.offsets.isEmpty() || shape.offsets.size() != shape.byteCounts.size())
+        return false;
+    const ByteOrder order { data.startsWith("II") };
+    if (!order.little && !data.startsWith("MM"))
+        return false;
+    const auto number = [&](qint64 at, int bytes) { return order.read(data.constData() + at, bytes); };
+    const bool big = number(2, 2) == 43;
+    const int headBytes = big ? 16 : 8;
+    const int countBytes = big ? 8 : 2;
+    const int valueBytes = big ? 8 : 4;
+    const int entryBytes = big ? 20 : 12;
+    const quint64 directory = big ? number(8, 8) : number(4, 4);
+    if (directory > quint64(size) || quint64(size) - directory < quint64(countBytes))
+        return false;
+    const quint64 count = number(qint64(directory), countBytes);
+    if (count > 4096 || count > (quint64(size) - directory - countBytes) / entryBytes)
+        return false;
+    const auto replaced = [&](quint64 tag) {
+        switch (tag) {
+        case TIFFTAG_IMAGEWIDTH:
+        case TIFFTAG_IMAGELENGTH:
+        case TIFFTAG_STRIPOFFSETS:
+        case TIFFTAG_ROWSPERSTRIP:
+        case TIFFTAG_STRIPBYTECOUNTS:
+        case TIFFTAG_TILEWIDTH:
+        case TIFFTAG_TILELENGTH:
+        case TIFFTAG_TILEOFFSETS:
+        case TIFFTAG_TILEBYTECOUNTS:
+            return true;
+        case TIFFTAG_BITSPERSAMPLE:
+        case TIFFTAG_PHOTOMETRIC:
+        case TIFFTAG_SAMPLESPERPIXEL:
+        case TIFFTAG_PLANARCONFIG:
+        case TIFFTAG_EXTRASAMPLES:
+        case TIFFTAG_SAMPLEFORMAT:
+        case TIFFTAG_SMINSAMPLEVALUE:
+        case TIFFTAG_SMAXSAMPLEVALUE:
+        case TIFFTAG_COLORMAP:
+        case TIFFTAG_YCBCRCOEFFICIENTS:
+        case TIFFTAG_YCBCRSUBSAMPLING:
+        case TIFFTAG_YCBCRPOSITIONING:
+        case TIFFTAG_REFERENCEBLACKWHITE:
+            return shape.oneSample;
+        default:
+            return false;
+        }
+    };
+    static const int typeBytes[] = { 0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8 };
+    QMap<quint64, QByteArray> entries; // by tag, as the format orders them
+    for (quint64 i = 0; i < count; ++i) {
+        const qint64 at = qint64(directory) + countBytes + qint64(i) * entryBytes;
+        const quint64 tag = number(at, 2);
+        if (replaced(tag))
+            continue;
+        const quint64 type = number(at + 2, 2);
+        const quint64 values = number(at + 4, valueBytes);
+        if (type < sizeof typeBytes / sizeof typeBytes[0] && typeBytes[type] > 0 && values <= quint64(size)
+            && values * quint64(typeBytes[type]) > quint64(valueBytes)
+            && number(at + 4 + valueBytes, valueBytes) < quint64(headBytes))
+            return false; // a value in the header, which the view replaces
+        entries.insert(tag, data.mid(int(at), entryBytes));
+    }
+    // Past the file's bytes, on a word's boundary: the view's directory,
+    // then the values that do not fit in their entries.
+    const qint64 tailAt = (size + 1) & ~qint64(1);
+    const int added = shape.oneSample ? 8 : 5;
+    const qint64 tableAt = tailAt + countBytes + qint64(entries.size() + added) * entryBytes + valueBytes;
+    QByteArray tables;
+    const auto entry = [&](quint64 tag, int type, const QVector<uint64_t>& values) {
+        QByteArray bytes;
+        order.append(bytes, tag, 2);
+        order.append(bytes, quint64(type), 2);
+        order.append(bytes, quint64(values.size()), valueBytes);
+        const int bytesPerValue = typeBytes[type];
+        if (values.size() * bytesPerValue <= valueBytes) {
+            for (const uint64_t value : values)
+                order.append(bytes, value, bytesPerValue);
+            bytes.append(QByteArray(valueBytes - values.size() * bytesPerValue, '\0'));
+        } else {
+            order.append(bytes, quint64(tableAt + tables.size()), valueBytes);
+            for (const uint64_t value : values)
+                order.append(tables, value, bytesPerValue);
+        }
+        entries.insert(tag, bytes);
+    };
+    const int longType = TIFF_LONG;
+    const int offsetType = big ? TIFF_LONG8 : TIFF_LONG;
+    entry(TIFFTAG_IMAGEWIDTH, longType, { shape.width });
+    entry(TIFFTAG_IMAGELENGTH, longType, { shape.length });
+    entry(TIFFTAG_ROWSPERSTRIP, longType, { shape.rowsPerStrip });
+    entry(TIFFTAG_STRIPOFFSETS, offsetType, shape.offsets);
+    entry(TIFFTAG_STRIPBYTECOUNTS, offsetType, shape.byteCounts);
+    if (shape.oneSample) {
+        entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, { shape.bitsPerSample });
+        entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, { PHOTOMETRIC_MINISBLACK });
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, { 1 });
+    }
+    QByteArray tail;
+    order.append(tail, quint64(entries.size()), countBytes);
+    for (const QByteArray& bytes : qAsConst(entries))
+        tail.append(bytes);
+    order.append(tail, 0, valueBytes); // no next directory
+    if (tailAt + tail.size() != tableAt)
+        return false;
+    tail.append(tables);
+    if (!big && tailAt + tail.size() > qint64(std::numeric_limits<quint32>::max()))
+        return false;
+    QByteArray head = data.left(4);
+    if (big)
+        head.append(data.mid(4, 4)); // the offsets' size and a zero
+    order.append(head, quint64(tailAt), valueBytes);
+    view = Source();
+    view.bytes = data.constData();
+    view.bytesSize = size;
+    view.head = head;
+    view.tail = tail;
+    view.tailAt = tailAt;
+    view.size = tailAt + tail.size();
+    return true;
 }
 
 // The picture's pixel format as the plug-in chooses it from the directory.
@@ -373,47 +605,287 @@ struct Buffer {
 
 enum class Outcome { Done, Failed, Cancelled };
 
-// Rows as stored (grey, palette, bilevel, 16-bit colour), a row at a time
-// from strips or a tile at a time, as the plug-in copies them.
-Outcome readRawRows(TIFF* tiff, const Layout& layout, QImage& image, const DecodeCancelled& cancelled)
+// What every piece of one decode reads and reports to.
+struct Decode {
+    const QByteArray& data;
+    TIFF* tiff;
+    Reports& reports;
+    const DecodeCancelled& cancelled;
+
+    bool stopped() const { return cancelled && cancelled(); }
+    // After a read that failed: a Stop during the read cut it short.
+    Outcome failure() const { return stopped() ? Outcome::Cancelled : Outcome::Failed; }
+};
+
+// A tile whose decode in one call would keep a Stop waiting: a view of it
+// decodes it a row at a time instead.
+constexpr tmsize_t largeTileBytes = tmsize_t(1) << 20;
+
+// A view (see PieceShape) open on its own handle. Its directory's reports
+// are its own: a view that the library finds anything wrong with is not
+// used, and the piece is decoded whole. What it reports while it decodes
+// is the photo's.
+struct View {
+    Source source;
+    Reports reports;
+    Tiff tiff;
+};
+
+std::unique_ptr<View> openView(const Decode& decode, const PieceShape& shape)
 {
+    auto view = std::make_unique<View>();
+    if (!setUpView(decode.data, shape, view->source))
+        return nullptr;
+    view->source.cancelled = &decode.cancelled;
+    view->tiff = openTiff(view->source, view->reports);
+    if (!view->tiff || view->reports.damage)
+        return nullptr;
+    view->reports.decoding = true;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(decode.tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG) {
+        // As the RGBA conversion set the picture's JPEG data to come out.
+        int mode = JPEGCOLORMODE_RAW;
+        TIFFGetField(decode.tiff, TIFFTAG_JPEGCOLORMODE, &mode);
+        TIFFSetField(view->tiff.get(), TIFFTAG_JPEGCOLORMODE, mode);
+    }
+    return view;
+}
+
+// Tile `tile` of the picture, with every sample, or plane `plane` of it.
+PieceShape tileShape(TIFF* tiff, uint32_t left, uint32_t top, int plane)
+{
+    PieceShape shape;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &shape.width);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &shape.length);
+    shape.rowsPerStrip = shape.length;
+    const uint32_t tile = TIFFComputeTile(tiff, left, top, 0, uint16_t(qMax(plane, 0)));
+    shape.offsets = { TIFFGetStrileOffset(tiff, tile) };
+    shape.byteCounts = { TIFFGetStrileByteCount(tiff, tile) };
+    if (plane >= 0) {
+        shape.oneSample = true;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &shape.bitsPerSample);
+    }
+    return shape;
+}
+
+// A picture stored in strips, with every sample or plane `plane` alone,
+// its length rounded up to whole blocks of `block` rows: the last block
+// of subsampled rows is stored whole, and read whole only so.
+PieceShape stripShape(TIFF* tiff, int plane, uint32_t block)
+{
+    PieceShape shape;
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &shape.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, qMax<uint32_t>(height, 1));
+    block = qMax<uint32_t>(block, 1);
+    shape.length = height + (block - height % block) % block;
+    shape.rowsPerStrip = rowsPerStrip >= height ? shape.length : rowsPerStrip;
+    for (uint32_t row = 0; row < height; row += rowsPerStrip) {
+        const uint32_t strip = TIFFComputeStrip(tiff, row, uint16_t(qMax(plane, 0)));
+        shape.offsets.append(TIFFGetStrileOffset(tiff, strip));
+        shape.byteCounts.append(TIFFGetStrileByteCount(tiff, strip));
+    }
+    if (plane >= 0) {
+        shape.oneSample = true;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &shape.bitsPerSample);
+    }
+    return shape;
+}
+
+// Hands rows `first` to `first + count` of a piece, decoded, to where they go.
+using TakeRows = std::function<void(uint32_t first, uint32_t count, uchar* const* planes)>;
+
+// Every row of the views, the views side by side (a plane each, or one
+// with every sample), `group` rows at a time (a block of subsampled
+// YCbCr), each group handed on as it is decoded while `used` rows are
+// wanted. The Stop is asked before each group. A fax decoder sets the bits
+// of its runs only: `clear` lines start as zeros.
+Outcome readViewRows(const Decode& decode, const std::vector<std::unique_ptr<View>>& views, uint32_t used,
+    uint32_t group, bool clear, const TakeRows& take)
+{
+    const auto reported = [&](Outcome outcome) {
+        for (const auto& view : views)
+            decode.reports.damage |= view->reports.damage;
+        return outcome;
+    };
+    std::vector<std::unique_ptr<Buffer>> lines;
+    std::vector<uchar*> planes;
+    const tmsize_t lineBytes = TIFFScanlineSize(views.front()->tiff.get());
+    uint32_t rows = 0;
+    TIFFGetField(views.front()->tiff.get(), TIFFTAG_IMAGELENGTH, &rows);
+    if (lineBytes <= 0 || rows < used || group < 1)
+        return Outcome::Failed;
+    for (const auto& view : views) {
+        if (TIFFScanlineSize(view->tiff.get()) != lineBytes)
+            return Outcome::Failed;
+        lines.push_back(std::make_unique<Buffer>(lineBytes * group));
+        if (!lines.back()->data)
+            return Outcome::Failed;
+        planes.push_back(lines.back()->data);
+    }
+    for (uint32_t first = 0; first < rows; first += group) {
+        if (decode.stopped())
+            return reported(Outcome::Cancelled);
+        const uint32_t count = qMin(group, rows - first);
+        for (size_t v = 0; v < views.size(); ++v)
+            for (uint32_t i = 0; i < count; ++i) {
+                uchar* line = planes[v] + tmsize_t(i) * lineBytes;
+                if (clear)
+                    std::memset(line, 0, size_t(lineBytes));
+                if (TIFFReadScanline(views[v]->tiff.get(), line, first + i, 0) < 0)
+                    return reported(decode.failure());
+            }
+        if (first < used)
+            take(first, qMin(count, used - first), planes.data());
+    }
+    return reported(Outcome::Done);
+}
+
+// The views of a piece: one with every sample, or a plane each.
+std::vector<std::unique_ptr<View>> openViews(const Decode& decode, const std::vector<PieceShape>& shapes)
+{
+    std::vector<std::unique_ptr<View>> views;
+    for (const PieceShape& shape : shapes) {
+        views.push_back(openView(decode, shape));
+        if (!views.back())
+            return {};
+    }
+    return views;
+}
+
+// 16-bit colour stored in planes, a view of each plane side by side, its
+// samples laid beside each other as they would be stored together (the
+// plug-in takes the first plane for whole rows). Three samples get an
+// opaque fourth.
+Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image, uint16_t samples)
+{
+    TIFF* tiff = decode.tiff;
+    const int planes = layout.format == QImage::Format_RGBX64 ? 3 : 4;
+    uint16_t bits = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    if (image.depth() != 64 || bits != 16 || samples < planes || !decodesByRows(tiff))
+        return Outcome::Failed;
+    const auto lay = [&](uint32_t left, uint32_t top, uint32_t columns, uint32_t rows, uchar* const* lines) {
+        for (uint32_t i = 0; i < rows; ++i) {
+            auto* to = reinterpret_cast<quint16*>(image.scanLine(int(top + i))) + size_t(left) * 4;
+            for (int p = 0; p < 4; ++p) {
+                if (p == planes) {
+                    for (uint32_t x = 0; x < columns; ++x)
+                        to[x * 4 + 3] = 0xffff;
+                    continue;
+                }
+                const auto* from = reinterpret_cast<const quint16*>(lines[p]);
+                for (uint32_t x = 0; x < columns; ++x)
+                    to[x * 4 + p] = from[x];
+            }
+        }
+    };
+    const uint32_t width = uint32_t(layout.size.width());
+    const uint32_t height = uint32_t(layout.size.height());
+    std::vector<PieceShape> shapes(static_cast<size_t>(planes));
+    if (!TIFFIsTiled(tiff)) {
+        for (int p = 0; p < planes; ++p)
+            shapes[size_t(p)] = stripShape(tiff, p, 1);
+        const auto views = openViews(decode, shapes);
+        if (views.empty())
+            return Outcome::Failed;
+        return readViewRows(decode, views, height, 1, false,
+            [&](uint32_t top, uint32_t rows, uchar* const* lines) { lay(0, top, width, rows, lines); });
+    }
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    if (!tileWidth || !tileLength)
+        return Outcome::Failed;
+    for (uint32_t top = 0; top < height; top += tileLength)
+        for (uint32_t left = 0; left < width; left += tileWidth) {
+            for (int p = 0; p < planes; ++p)
+                shapes[size_t(p)] = tileShape(tiff, left, top, p);
+            const auto views = openViews(decode, shapes);
+            if (views.empty())
+                return decode.stopped() ? Outcome::Cancelled : Outcome::Failed;
+            const uint32_t columns = qMin(tileWidth, width - left);
+            const Outcome outcome = readViewRows(decode, views, qMin(tileLength, height - top), 1, false,
+                [&](uint32_t first, uint32_t rows, uchar* const* lines) { lay(left, top + first, columns, rows, lines); });
+            if (outcome != Outcome::Done)
+                return outcome;
+        }
+    return Outcome::Done;
+}
+
+// Rows as stored (grey, palette, bilevel, 16-bit colour), a row at a time
+// from strips or a tile at a time, as the plug-in copies them; a large
+// tile a row at a time too.
+Outcome readRawRows(const Decode& decode, const Layout& layout, QImage& image)
+{
+    TIFF* tiff = decode.tiff;
     const uint32_t width = uint32_t(layout.size.width());
     const uint32_t height = uint32_t(layout.size.height());
     const bool mono = layout.format == QImage::Format_Mono;
     const bool rgb48 = layout.format == QImage::Format_RGBX64;
     const uint32_t bytesPerPixel = rgb48 ? 6 : uint32_t(image.depth() / 8);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    if (planar == PLANARCONFIG_SEPARATE && samples > 1)
+        return readRawPlanes(decode, layout, image, samples);
     if (TIFFIsTiled(tiff)) {
-        uint32_t tileWidth = 0;
-        uint32_t tileLength = 0;
-        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
         if (!tileWidth || !tileLength || tileWidth % 16 || tileLength % 16)
             return Outcome::Failed;
         const uint32_t rowBytes = mono ? (width + 7) / 8 : width * bytesPerPixel;
         const uint32_t tileRowBytes = mono ? tileWidth / 8 : tileWidth * bytesPerPixel;
         const tmsize_t tileBytes = TIFFTileSize(tiff);
-        if (tileBytes <= 0 || tileBytes > image.sizeInBytes()
-            || tileBytes / tileLength < tmsize_t(tileRowBytes))
+        // A tile past the picture by more than its rounding to whole
+        // tiles would be a decode holding far more than the picture.
+        const bool fits = tileBytes <= qMax<qint64>(image.sizeInBytes(), largeTileBytes)
+            || (tileWidth < width + 16 && tileLength < height + 16);
+        if (tileBytes <= 0 || !fits || tileBytes / tileLength < tmsize_t(tileRowBytes))
             return Outcome::Failed;
-        Buffer tile(tileBytes);
-        if (!tile.data)
+        const bool byRows = tileBytes >= largeTileBytes && decodesByRows(tiff);
+        Buffer tile(byRows ? 0 : tileBytes);
+        if (!byRows && !tile.data)
             return Outcome::Failed;
         for (uint32_t y = 0; y < height; y += tileLength) {
             for (uint32_t x = 0; x < width; x += tileWidth) {
-                if (cancelled && cancelled())
+                if (decode.stopped())
                     return Outcome::Cancelled;
+                const uint32_t rows = qMin(tileLength, height - y);
+                const uint32_t offset = mono ? x / 8 : x * bytesPerPixel;
+                const uint32_t bytes = qMin(tileRowBytes, rowBytes - offset);
+                const auto views = byRows ? openViews(decode, { tileShape(tiff, x, y, -1) })
+                                          : std::vector<std::unique_ptr<View>>();
+                if (!views.empty()) {
+                    const Outcome outcome = readViewRows(decode, views, rows, 1, mono,
+                        [&](uint32_t first, uint32_t, uchar* const* lines) {
+                            std::memcpy(image.scanLine(int(y + first)) + offset, lines[0], bytes);
+                        });
+                    if (outcome != Outcome::Done)
+                        return outcome;
+                    continue;
+                }
+                Buffer whole(byRows ? tileBytes : 0);
+                uchar* data = byRows ? whole.data : tile.data;
+                if (!data)
+                    return Outcome::Failed;
                 // A fax decoder sets the bits of its runs only: those
                 // after a row's last pixel are zeros, never what the
                 // memory held.
                 if (mono)
-                    std::memset(tile.data, 0, size_t(tileBytes));
-                if (TIFFReadTile(tiff, tile.data, x, y, 0, 0) < 0)
+                    std::memset(data, 0, size_t(tileBytes));
+                if (TIFFReadTile(tiff, data, x, y, 0, 0) < 0)
                     return Outcome::Failed;
-                const uint32_t rows = qMin(tileLength, height - y);
-                const uint32_t offset = mono ? x / 8 : x * bytesPerPixel;
-                const uint32_t bytes = qMin(tileRowBytes, rowBytes - offset);
                 for (uint32_t i = 0; i < rows; ++i)
-                    std::memcpy(image.scanLine(int(y + i)) + offset, tile.data + i * tileRowBytes, bytes);
+                    std::memcpy(image.scanLine(int(y + i)) + offset, data + i * tileRowBytes, bytes);
             }
         }
         if (rgb48)
@@ -425,7 +897,7 @@ Outcome readRawRows(TIFF* tiff, const Layout& layout, QImage& image, const Decod
     if (lineBytes <= 0 || image.bytesPerLine() < lineBytes)
         return Outcome::Failed;
     for (uint32_t y = 0; y < height; ++y) {
-        if (cancelled && cancelled())
+        if (decode.stopped())
             return Outcome::Cancelled;
         uchar* row = image.scanLine(int(y));
         if (mono)
@@ -451,13 +923,32 @@ struct RgbaImage {
     }
 };
 
+// How many rows of subsampled YCbCr the library gives as one block, 1 for
+// other data; 0 where its rows cannot be had a block at a time.
+uint32_t rowsPerBlock(TIFF* tiff, const TIFFRGBAImage& state, uint32_t pieceWidth, uint64_t lineBytes)
+{
+    if (state.photometric != PHOTOMETRIC_YCBCR)
+        return 1;
+    uint16_t across = 1;
+    uint16_t down = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    if (!across || !down || state.bitspersample != 8)
+        return 0;
+    // A block row must be whole lines, as the conversion reads it.
+    const qint64 blockRowBytes = qint64((pieceWidth + across - 1) / across) * (across * down + 2);
+    return lineBytes * down == uint64_t(blockRowBytes) ? down : 0;
+}
+
 // Pixels through libtiff's own RGBA conversion, which the plug-in uses for
 // every other layout: its conversion of each piece, fed a row at a time
 // from strips (a strip is decoded row by row, however many rows it holds),
-// a tile at a time from tiles, or a strip or a row of tiles at a time where
-// rows cannot be had alone (subsampled YCbCr, samples stored in planes).
-Outcome readRgbaRows(TIFF* tiff, const Layout& layout, QImage& image, const DecodeCancelled& cancelled)
+// a block of rows at a time from subsampled YCbCr, a row of each plane at
+// a time from planes (each plane a view of its own), a tile at a time from
+// tiles and a row at a time from large ones. Only planes in small tiles
+// go a row of tiles at a time.
+Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
 {
+    TIFF* tiff = decode.tiff;
     const uint32_t width = uint32_t(layout.size.width());
     const uint32_t height = uint32_t(layout.size.height());
     char message[1024] = {};
@@ -465,74 +956,145 @@ Outcome readRgbaRows(TIFF* tiff, const Layout& layout, QImage& image, const Deco
     if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba.state, tiff, 1, message))
         return Outcome::Failed;
     rgba.begun = true;
+    TIFFRGBAImage& state = rgba.state;
     // Rows in the file's own order: the orientation turns the picture
     // afterwards, as the reader does after the plug-in.
-    rgba.state.req_orientation = rgba.state.orientation;
-    if (!TIFFIsTiled(tiff) && rgba.state.isContig && rgba.state.photometric != PHOTOMETRIC_YCBCR) {
+    state.req_orientation = state.orientation;
+    const auto pixels = [&](uint32_t left, uint32_t top) {
+        return reinterpret_cast<uint32_t*>(image.scanLine(int(top))) + left;
+    };
+    const auto swapRows = [&](uint32_t top, uint32_t rows) {
+        for (uint32_t y = top; y < top + rows; ++y)
+            swapRedAndBlue(image.scanLine(int(y)), int(width));
+    };
+    // The planes libtiff converts: one or three of colour, and the alpha
+    // (or a CMYK picture's black) after them; one plane of colour stands
+    // for all three.
+    const int colours = state.photometric == PHOTOMETRIC_MINISWHITE || state.photometric == PHOTOMETRIC_MINISBLACK
+            || state.photometric == PHOTOMETRIC_PALETTE
+        ? 1
+        : 3;
+    const int planes = colours + (state.alpha ? 1 : 0);
+    const auto putPlanes = [&](uint32_t left, uint32_t top, uint32_t columns, uchar* const* lines) {
+        uchar* const red = lines[0];
+        uchar* const green = colours == 1 ? red : lines[1];
+        uchar* const blue = colours == 1 ? red : lines[2];
+        state.put.separate(
+            &state, pixels(left, top), left, top, columns, 1, 0, 0, red, green, blue, state.alpha ? lines[colours] : nullptr);
+    };
+    const auto planeShapes = [&](const std::function<PieceShape(int)>& shapeOf) {
+        std::vector<PieceShape> shapes;
+        for (int plane = 0; plane < planes; ++plane)
+            shapes.push_back(shapeOf(plane));
+        return shapes;
+    };
+    if (!TIFFIsTiled(tiff) && state.isContig) {
         // After the conversion began: it sets JPEG data to come out as RGB.
-        const tmsize_t lineBytes = TIFFScanlineSize(tiff);
-        Buffer line(lineBytes);
-        if (!line.data)
-            return Outcome::Failed;
-        for (uint32_t y = 0; y < height; ++y) {
-            if (cancelled && cancelled())
-                return Outcome::Cancelled;
-            if (TIFFReadScanline(tiff, line.data, y, 0) < 0)
-                return Outcome::Failed;
-            uchar* row = image.scanLine(int(y));
-            rgba.state.put.contig(
-                &rgba.state, reinterpret_cast<uint32_t*>(row), 0, y, width, 1, 0, 0, line.data);
-            swapRedAndBlue(row, int(width));
+        const uint32_t block = rowsPerBlock(tiff, state, width, TIFFScanlineSize64(tiff));
+        uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        // Subsampled YCbCr through a view, whose last block is whole.
+        if (block > 1 && (rowsPerStrip % block == 0 || rowsPerStrip >= height) && decodesByRows(tiff)) {
+            const auto views = openViews(decode, { stripShape(tiff, -1, block) });
+            if (!views.empty())
+                return readViewRows(
+                    decode, views, height, block, false, [&](uint32_t top, uint32_t rows, uchar* const* lines) {
+                        state.put.contig(&state, pixels(0, top), 0, top, width, rows, 0, 0, lines[0]);
+                        swapRows(top, rows);
+                    });
         }
-        return Outcome::Done;
+        if (block == 1) {
+            const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+            Buffer line(lineBytes);
+            if (!line.data)
+                return Outcome::Failed;
+            for (uint32_t y = 0; y < height; ++y) {
+                if (decode.stopped())
+                    return Outcome::Cancelled;
+                if (TIFFReadScanline(tiff, line.data, y, 0) < 0)
+                    return Outcome::Failed;
+                state.put.contig(&state, pixels(0, y), 0, y, width, 1, 0, 0, line.data);
+                swapRows(y, 1);
+            }
+            return Outcome::Done;
+        }
     }
-    if (TIFFIsTiled(tiff) && rgba.state.isContig && rgba.state.photometric != PHOTOMETRIC_YCBCR) {
+    if (!TIFFIsTiled(tiff) && !state.isContig && decodesByRows(tiff)) {
+        const auto views = openViews(decode, planeShapes([&](int plane) { return stripShape(tiff, plane, 1); }));
+        if (!views.empty())
+            return readViewRows(decode, views, height, 1, false, [&](uint32_t top, uint32_t, uchar* const* lines) {
+                putPlanes(0, top, width, lines);
+                swapRows(top, 1);
+            });
+    }
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileBytes = TIFFIsTiled(tiff) ? TIFFTileSize(tiff) : 0;
+    const bool largeTiles = tileBytes >= largeTileBytes && decodesByRows(tiff);
+    const uint32_t block = TIFFIsTiled(tiff) ? rowsPerBlock(tiff, state, tileWidth, TIFFTileRowSize64(tiff)) : 0;
+    if (tileWidth && tileLength && (state.isContig ? block != 0 : largeTiles)) {
         // A tile at a time, as libtiff converts them, but asking between
-        // tiles: a row of large tiles across a wide picture takes long.
-        uint32_t tileWidth = 0;
-        uint32_t tileLength = 0;
-        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
-        if (!tileWidth || !tileLength)
-            return Outcome::Failed;
-        Buffer tile(TIFFTileSize(tiff));
-        if (!tile.data)
+        // tiles: a row of large tiles across a wide picture takes long. A
+        // large tile a row (or a block of rows) at a time.
+        Buffer tile(largeTiles ? 0 : tileBytes);
+        if (!largeTiles && !tile.data)
             return Outcome::Failed;
         for (uint32_t top = 0; top < height; top += tileLength) {
             const uint32_t rows = qMin(tileLength, height - top);
             for (uint32_t left = 0; left < width; left += tileWidth) {
-                if (cancelled && cancelled())
+                if (decode.stopped())
                     return Outcome::Cancelled;
-                if (TIFFReadTile(tiff, tile.data, left, top, 0, 0) < 0)
-                    return Outcome::Failed;
                 const uint32_t columns = qMin(tileWidth, width - left);
                 const int32_t skipped = int32_t(tileWidth - columns);
-                auto* to = reinterpret_cast<uint32_t*>(image.scanLine(int(top))) + left;
-                rgba.state.put.contig(
-                    &rgba.state, to, left, top, columns, rows, skipped, int32_t(width - columns), tile.data);
+                const auto views = !largeTiles ? std::vector<std::unique_ptr<View>>()
+                    : state.isContig
+                    ? openViews(decode, { tileShape(tiff, left, top, -1) })
+                    : openViews(decode, planeShapes([&](int plane) { return tileShape(tiff, left, top, plane); }));
+                if (!views.empty()) {
+                    const Outcome outcome = readViewRows(decode, views, rows, state.isContig ? block : 1, false,
+                        [&](uint32_t first, uint32_t count, uchar* const* lines) {
+                            if (state.isContig)
+                                state.put.contig(&state, pixels(left, top + first), left, top + first, columns, count,
+                                    skipped, int32_t(width - columns), lines[0]);
+                            else
+                                putPlanes(left, top + first, columns, lines);
+                        });
+                    if (outcome != Outcome::Done)
+                        return outcome;
+                    continue;
+                }
+                if (!state.isContig)
+                    return Outcome::Failed;
+                Buffer whole(largeTiles ? tileBytes : 0);
+                uchar* data = largeTiles ? whole.data : tile.data;
+                if (!data || TIFFReadTile(tiff, data, left, top, 0, 0) < 0)
+                    return Outcome::Failed;
+                state.put.contig(&state, pixels(left, top), left, top, columns, rows, skipped,
+                    int32_t(width - columns), data);
             }
-            for (uint32_t y = top; y < top + rows; ++y)
-                swapRedAndBlue(image.scanLine(int(y)), int(width));
+            swapRows(top, rows);
         }
         return Outcome::Done;
     }
+    // Planes in small tiles, or data the views cannot read: a strip or a
+    // row of tiles at a time, by libtiff's own loop.
     uint32_t band = 0;
     if (TIFFIsTiled(tiff))
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+        band = tileLength;
     else
         TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
     band = qBound<uint32_t>(1, band, height);
     for (uint32_t top = 0; top < height; top += band) {
-        if (cancelled && cancelled())
+        if (decode.stopped())
             return Outcome::Cancelled;
         const uint32_t rows = qMin(band, height - top);
-        rgba.state.row_offset = int(top);
-        rgba.state.col_offset = 0;
-        if (!TIFFRGBAImageGet(
-                &rgba.state, reinterpret_cast<uint32_t*>(image.scanLine(int(top))), width, rows))
+        state.row_offset = int(top);
+        state.col_offset = 0;
+        if (!TIFFRGBAImageGet(&state, pixels(0, top), width, rows))
             return Outcome::Failed;
-        for (uint32_t y = top; y < top + rows; ++y)
-            swapRedAndBlue(image.scanLine(int(y)), int(width));
+        swapRows(top, rows);
     }
     return Outcome::Done;
 }
@@ -590,8 +1152,8 @@ TiffDecoding decodeTiff(const QByteArray& data, const DecodeCancelled& cancelled
     }
     // Before a row is written: a Stop waits for the picture to be freed.
     MTools::adviseLargePages(image.bits(), image.sizeInBytes());
-    const Outcome outcome = layout.raw ? readRawRows(tiff.get(), layout, image, cancelled)
-                                       : readRgbaRows(tiff.get(), layout, image, cancelled);
+    const Decode decode { data, tiff.get(), reports, cancelled };
+    const Outcome outcome = layout.raw ? readRawRows(decode, layout, image) : readRgbaRows(decode, layout, image);
     if (outcome == Outcome::Cancelled) {
         result.verdict = TiffVerdict::Cancelled;
         return result;
@@ -648,20 +1210,22 @@ TiffHeader readTiffHeader(QIODevice& device)
         const qint64 row = qMax<qint64>(TIFFScanlineSize64(t), width * samples * ((bits + 7) / 8));
         const qint64 planes = planar == PLANARCONFIG_SEPARATE ? qMin<qint64>(samples, 4) : 1;
         uint16_t photometric = layout.photometric;
+        const uint32_t pieces = pieceCount(t);
+        qint64 largest = 0;
+        for (uint32_t piece = 0; piece < pieces; ++piece)
+            largest = qMax<qint64>(largest, qint64(TIFFGetStrileByteCount(t, piece)));
+        // A strip or a tile decoded whole, or, for a large tile and for
+        // planes, the data of the piece each view reads (not in place).
         qint64 buffer = 0;
         if (TIFFIsTiled(t))
-            buffer = qint64(TIFFTileSize64(t)) * planes;
+            buffer = qMax<qint64>(qint64(TIFFTileSize64(t)), largest) * planes;
         else if (!layout.raw && (planar == PLANARCONFIG_SEPARATE || photometric == PHOTOMETRIC_YCBCR))
-            buffer = qint64(TIFFStripSize64(t)) * planes;
+            buffer = qMax<qint64>(qint64(TIFFStripSize64(t)), largest) * planes;
         else if (!layout.raw)
             buffer = row;
         // Raw data in the other bit order is copied before it is decoded;
         // other data is read where it lies.
-        qint64 copied = 0;
-        const uint32_t pieces = pieceCount(t);
-        if (fillOrder != FILLORDER_MSB2LSB)
-            for (uint32_t piece = 0; piece < pieces; ++piece)
-                copied = qMax<qint64>(copied, qint64(TIFFGetStrileByteCount(t, piece)));
+        const qint64 copied = fillOrder != FILLORDER_MSB2LSB ? largest : 0;
         // Each piece's offset and length; a colour map of 16-bit entries.
         const qint64 directory = qint64(pieces) * 16
             + (photometric == PHOTOMETRIC_PALETTE ? qint64(6) << qMin<int>(bits, 16) : 0);

@@ -34,6 +34,10 @@ struct Coding {
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t predictor = 0;
     uint16_t fillOrder = 0;
+    // Subsampled YCbCr stored as it is, across and down: its blocks are
+    // written as noise, since any bytes are a picture.
+    uint16_t subsampling[2] = { 0, 0 };
+    bool big = false; // BigTIFF
     int width = 67;
     int height = 45;
 };
@@ -58,7 +62,7 @@ quint32 smoothSampleAt(int x, int y, int sample)
 // The fixture's bytes, written by libtiff itself.
 QByteArray tiffFile(const QString& path, const Coding& coding)
 {
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), coding.big ? "w8" : "w");
     if (!tiff)
         return QByteArray();
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(coding.width));
@@ -124,7 +128,26 @@ QByteArray tiffFile(const QString& path, const Coding& coding)
         }
     };
     bool written = true;
-    if (coding.tile) {
+    if (coding.subsampling[0]) {
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, coding.subsampling[0], coding.subsampling[1]);
+        if (coding.tile) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, coding.tile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, coding.tile);
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                coding.rowsPerStrip ? coding.rowsPerStrip : uint32_t(coding.height));
+        }
+        const bool tiled = coding.tile != 0;
+        const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+        for (uint32_t piece = 0; piece < pieces; ++piece) {
+            QByteArray bytes(int(tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff)), 0);
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(sampleAt(i, int(piece), 0, 8));
+            written &= (tiled ? TIFFWriteEncodedTile(tiff, piece, bytes.data(), bytes.size())
+                              : TIFFWriteEncodedStrip(tiff, piece, bytes.data(), bytes.size()))
+                >= 0;
+        }
+    } else if (coding.tile) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, coding.tile);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, coding.tile);
         QByteArray tile(int(TIFFTileSize(tiff)), 0);
@@ -351,6 +374,128 @@ class TestTiffReading : public QObject {
         c.tile = 32;
         c.compression = COMPRESSION_PACKBITS;
         row("grey 8, tiled", c);
+        c = rgb;
+        c.planar = PLANARCONFIG_SEPARATE;
+        row("RGB 8, planes, one strip", c);
+        c.compression = COMPRESSION_LZW;
+        c.predictor = PREDICTOR_HORIZONTAL;
+        row("RGB 8, planes, one strip, LZW with predictor", c);
+        c = rgb;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.samples = 4;
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.rowsPerStrip = 8;
+        row("RGBA 8, planes, unassociated alpha", c);
+        c.alpha = EXTRASAMPLE_ASSOCALPHA;
+        row("RGBA 8, planes, associated alpha", c);
+        c = grey;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.samples = 2;
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        row("grey 8 with alpha, planes", c);
+        c = rgb;
+        c.photometric = PHOTOMETRIC_SEPARATED;
+        c.samples = 4;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.compression = COMPRESSION_PACKBITS;
+        row("CMYK 8, planes", c);
+        c.planar = PLANARCONFIG_CONTIG;
+        row("CMYK 8", c);
+        c = rgb;
+        c.bits = 16;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.samples = 4;
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        row("RGBA 16, planes", c);
+        Coding ycbcr = rgb;
+        ycbcr.photometric = PHOTOMETRIC_YCBCR;
+        ycbcr.subsampling[0] = 2;
+        ycbcr.subsampling[1] = 2;
+        row("YCbCr 2 by 2, one strip", ycbcr);
+        c = ycbcr;
+        c.compression = COMPRESSION_LZW;
+        c.rowsPerStrip = 8;
+        c.height = 43;
+        row("YCbCr 2 by 2, LZW, strips of 8, odd height", c);
+        c = ycbcr;
+        c.subsampling[1] = 1;
+        c.tile = 32;
+        row("YCbCr 2 by 1, tiled", c);
+        c = ycbcr;
+        c.subsampling[0] = 4;
+        c.subsampling[1] = 4;
+        c.width = 70;
+        row("YCbCr 4 by 4, blocks not whole lines", c);
+        c.width = 72;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        row("YCbCr 4 by 4", c);
+        // Tiles too large to decode in one call, each read a row at a
+        // time through a directory of its own; one wider and taller than
+        // the picture.
+        c = rgb;
+        c.compression = COMPRESSION_LZW;
+        c.tile = 608;
+        c.width = 600;
+        c.height = 590;
+        row("RGB 8, one large tile, LZW", c);
+        c.big = true;
+        row("RGB 8, one large tile, LZW, BigTIFF", c);
+        c.big = false;
+        c.compression = COMPRESSION_JPEG;
+        c.photometric = PHOTOMETRIC_YCBCR;
+        row("JPEG, YCbCr, one large tile", c);
+        c = rgb;
+        c.samples = 4;
+        c.alpha = EXTRASAMPLE_UNASSALPHA;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.tile = 528;
+        c.width = 1000;
+        c.height = 540;
+        row("RGBA 8, large tiles, deflate", c);
+        c = rgb;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.compression = COMPRESSION_LZW;
+        c.tile = 1024;
+        c.width = 1000;
+        c.height = 1030;
+        row("RGB 8, planes, large tiles", c);
+        c.tile = 0;
+        c.big = true;
+        row("RGB 8, planes, one strip, BigTIFF", c);
+        c = grey;
+        c.tile = 1024;
+        c.width = 1020;
+        c.height = 1000;
+        c.compression = COMPRESSION_PACKBITS;
+        row("grey 8, one large tile", c);
+        c.width = 10;
+        c.height = 10;
+        c.tile = 256;
+        row("grey 8, a picture smaller than its tile", c);
+        c = palette;
+        c.tile = 1024;
+        c.width = 1001;
+        c.height = 1003;
+        row("palette 8, one large tile", c);
+        c = bilevel;
+        c.compression = COMPRESSION_CCITTFAX4;
+        c.tile = 2912;
+        c.width = 2900;
+        c.height = 2910;
+        row("G4, one large tile", c);
+        c = rgb;
+        c.bits = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.tile = 432;
+        c.width = 430;
+        c.height = 420;
+        row("RGB 16, one large tile", c);
+        c = ycbcr;
+        c.tile = 1024;
+        c.width = 999;
+        c.height = 1001;
+        row("YCbCr 2 by 2, one large tile", c);
         for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
             c = rgb;
             c.orientation = orientation;
@@ -374,7 +519,16 @@ private slots:
         QFETCH(Coding, coding);
         const QString file = path(QStringLiteral("whole"));
         QVERIFY(!tiffFile(file, coding).isEmpty());
-        QImageReader reader(file);
+        // Of 16-bit planes the plug-in takes the first plane for whole
+        // rows: the same samples stored side by side are the judge.
+        QString judged = file;
+        if (coding.planar == PLANARCONFIG_SEPARATE && coding.bits == 16) {
+            Coding together = coding;
+            together.planar = PLANARCONFIG_CONTIG;
+            judged = path(QStringLiteral("together"));
+            QVERIFY(!tiffFile(judged, together).isEmpty());
+        }
+        QImageReader reader(judged);
         reader.setAutoTransform(true);
         const QImage expected = reader.read();
         QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
@@ -474,6 +628,26 @@ private slots:
         QTest::newRow("LZW codes out of its table") << badLzw << PhotoProblem::Damaged;
         const QByteArray lzw = tiffFile(path(QStringLiteral("rgb")), rgb);
         QTest::newRow("LZW cut inside its data") << lzw.left(int(lzwData + 500)) << PhotoProblem::Incomplete;
+
+        // Read a row at a time, through a directory of their own: planes,
+        // and a tile too large to decode in one call.
+        rgb.planar = PLANARCONFIG_SEPARATE;
+        QByteArray planes = tiffFile(path(QStringLiteral("planes")), rgb);
+        const quint32 secondPlane
+            = qFromLittleEndian<quint32>(planes.constData() + valueAt(planes, TIFFTAG_STRIPOFFSETS) + 4);
+        planes.replace(int(secondPlane + 100), 6, QByteArray(6, char(0xff)));
+        QTest::newRow("LZW codes out of its table, second plane") << planes << PhotoProblem::Damaged;
+        rgb.planar = PLANARCONFIG_CONTIG;
+        rgb.tile = 608;
+        rgb.width = 600;
+        rgb.height = 590;
+        const QByteArray tile = tiffFile(path(QStringLiteral("tile")), rgb);
+        const quint32 tileData = qFromLittleEndian<quint32>(tile.constData() + valueAt(tile, TIFFTAG_TILEOFFSETS));
+        QByteArray badTile = tile;
+        badTile.replace(int(tileData + 5000), 6, QByteArray(6, char(0xff)));
+        QTest::newRow("LZW codes out of its table, one large tile") << badTile << PhotoProblem::Damaged;
+        QTest::newRow("LZW cut inside its data, one large tile")
+            << tile.left(int(tileData + 5000)) << PhotoProblem::Incomplete;
     }
     void damageTheLibraryReportsIsRefused()
     {
@@ -664,6 +838,27 @@ private slots:
         c.bits = 1;
         c.compression = COMPRESSION_CCITTFAX4;
         QTest::newRow("G4, one strip") << c << c.height;
+        c = Coding();
+        c.width = 24;
+        c.height = 160;
+        c.planar = PLANARCONFIG_SEPARATE;
+        c.compression = COMPRESSION_LZW;
+        QTest::newRow("planes, one strip") << c << c.height;
+        c = Coding();
+        c.width = 24;
+        c.height = 160;
+        c.photometric = PHOTOMETRIC_YCBCR;
+        c.subsampling[0] = 2;
+        c.subsampling[1] = 2;
+        QTest::newRow("YCbCr 2 by 2, one strip") << c << c.height / 2;
+        // A row at a time through the tile's own directory.
+        c = Coding();
+        c.bits = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.tile = 432;
+        c.width = 430;
+        c.height = 420;
+        QTest::newRow("16-bit, one large tile") << c << c.height;
     }
     void stopAtEveryQuestion()
     {
