@@ -2,7 +2,7 @@
 // own, one part a run:
 //
 //   ./bench_tiffreading corpus [--cuts N] [--flips N]
-//   ./bench_tiffreading stop [--side N]
+//   ./bench_tiffreading stop [--side N] [--only TEXT]
 //   ./bench_tiffreading time [--width W --height H]
 //   ./bench_tiffreading memory [--width W --height H]
 //
@@ -17,8 +17,11 @@
 // tell; and beside them, the copies Qt's plug-in reads with other pixels.
 //
 // stop: a side × side RGB picture (default 16000: 256 MP) in one LZW strip,
-// in strips of 5000 rows, in 512² tiles, and in one JPEG strip; the time
-// from a Stop asked halfway through its decode to the read's end.
+// in strips of 5000 rows, in 512² tiles, in one JPEG strip, in one tile
+// (LZW, uncompressed, JPEG), in planes (one strip, LZW or uncompressed;
+// 4096² tiles) and as subsampled YCbCr in one strip; the time from a Stop
+// asked halfway through its decode to the read's end. --only runs the
+// layouts whose name holds TEXT.
 //
 // time: a photo (default 6000 × 4000) in each coding; readPhoto against
 // Qt's plug-in, libtiff's tiff2rgba (to uncompressed RGBA) and tiffcp (to
@@ -53,6 +56,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -358,8 +362,21 @@ int corpus(const QStringList& arguments)
 
 // A side × side RGB picture written by libtiff row by row, smooth as a
 // sky, in the given layout.
-bool writeLarge(const QString& path, int side, uint16_t compression, uint32_t rowsPerStrip, uint32_t tile)
+// How a large picture is stored.
+struct LargeLayout {
+    const char* name;
+    uint16_t compression;
+    uint32_t rowsPerStrip;
+    uint32_t tile;
+    bool planes = false;
+    bool subsampled = false; // YCbCr in blocks of 2 × 2, stored as it is
+};
+
+bool writeLarge(const QString& path, int side, const LargeLayout& layout)
 {
+    const uint16_t compression = layout.compression;
+    const uint32_t rowsPerStrip = layout.rowsPerStrip;
+    const uint32_t tile = layout.tile;
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w8");
     if (!tiff)
         return false;
@@ -367,8 +384,22 @@ bool writeLarge(const QString& path, int side, uint16_t compression, uint32_t ro
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(side));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    if (layout.subsampled) {
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        // Blocks of four light samples and two of colour.
+        std::vector<uchar> strip(size_t(TIFFStripSize(tiff)));
+        for (size_t i = 0; i < strip.size(); ++i)
+            strip[i] = i % 6 < 4 ? uchar(i / 6 % 251) : uchar(128 + i / 6 / size_t(side) % 64);
+        bool ok = true;
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff) && ok; ++s)
+            ok = TIFFWriteEncodedStrip(tiff, s, strip.data(), tmsize_t(strip.size())) >= 0;
+        TIFFClose(tiff);
+        return ok;
+    }
     if (compression == COMPRESSION_JPEG) {
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -386,14 +417,35 @@ bool writeLarge(const QString& path, int side, uint16_t compression, uint32_t ro
     if (tile) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
-        std::vector<uchar> buffer(size_t(TIFFTileSize(tiff)));
+        const size_t tileSamples = size_t(tile) * tile * 3;
+        std::vector<uchar> buffer(tileSamples);
+        std::vector<uchar> plane(layout.planes ? tileSamples / 3 : 0);
         for (uint32_t top = 0; top < uint32_t(side) && ok; top += tile)
             for (uint32_t left = 0; left < uint32_t(side) && ok; left += tile) {
                 std::fill(buffer.begin(), buffer.end(), 0);
                 for (uint32_t y = 0; y < tile && top + y < uint32_t(side); ++y)
-                    fill(buffer.data() + y * tile * 3, int(left), int(qMin(tile, uint32_t(side) - left)),
+                    fill(buffer.data() + size_t(y) * tile * 3, int(left), int(qMin(tile, uint32_t(side) - left)),
                         int(top + y));
-                ok = TIFFWriteTile(tiff, buffer.data(), left, top, 0, 0) >= 0;
+                if (!layout.planes) {
+                    ok = TIFFWriteTile(tiff, buffer.data(), left, top, 0, 0) >= 0;
+                    continue;
+                }
+                for (uint16_t sample = 0; sample < 3 && ok; ++sample) {
+                    for (size_t i = 0; i < plane.size(); ++i)
+                        plane[i] = buffer[i * 3 + sample];
+                    ok = TIFFWriteTile(tiff, plane.data(), left, top, 0, sample) >= 0;
+                }
+            }
+    } else if (layout.planes) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        std::vector<uchar> row(size_t(side) * 3);
+        std::vector<uchar> plane(static_cast<size_t>(side));
+        for (uint16_t sample = 0; sample < 3 && ok; ++sample)
+            for (int y = 0; y < side && ok; ++y) {
+                fill(row.data(), 0, side, y);
+                for (int x = 0; x < side; ++x)
+                    plane[size_t(x)] = row[size_t(x) * 3 + sample];
+                ok = TIFFWriteScanline(tiff, plane.data(), uint32_t(y), sample) >= 0;
             }
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
@@ -411,30 +463,43 @@ int stop(const QStringList& arguments)
 {
     const int side
         = arguments.contains("--side") ? arguments.at(arguments.indexOf("--side") + 1).toInt() : 16000;
+    const QString only
+        = arguments.contains("--only") ? arguments.at(arguments.indexOf("--only") + 1) : QString();
     QTemporaryDir folder;
-    struct Layout {
-        const char* name;
-        uint16_t compression;
-        uint32_t rowsPerStrip;
-        uint32_t tile;
-    };
+    const uint32_t wholeTile = (uint32_t(side) + 15) / 16 * 16;
     out << side << " x " << side << " RGB (" << qint64(side) * side / 1000000 << " MP)\n";
     out << "layout                 file MB  whole read ms  Stop to end ms (at half the read)" << Qt::endl;
-    for (const Layout& layout : { Layout { "LZW, one strip", COMPRESSION_LZW, uint32_t(side), 0 },
-             Layout { "LZW, 5000-row strips", COMPRESSION_LZW, 5000, 0 },
-             Layout { "LZW, 512 tiles", COMPRESSION_LZW, 0, 512 },
-             Layout { "deflate, one strip", COMPRESSION_ADOBE_DEFLATE, uint32_t(side), 0 },
-             Layout { "JPEG, one strip", COMPRESSION_JPEG, uint32_t(side), 0 } }) {
+    for (const LargeLayout& layout : { LargeLayout { "LZW, one strip", COMPRESSION_LZW, uint32_t(side), 0 },
+             LargeLayout { "LZW, 5000-row strips", COMPRESSION_LZW, 5000, 0 },
+             LargeLayout { "LZW, 512 tiles", COMPRESSION_LZW, 0, 512 },
+             LargeLayout { "deflate, one strip", COMPRESSION_ADOBE_DEFLATE, uint32_t(side), 0 },
+             LargeLayout { "JPEG, one strip", COMPRESSION_JPEG, uint32_t(side), 0 },
+             LargeLayout { "LZW, one tile", COMPRESSION_LZW, 0, wholeTile },
+             LargeLayout { "none, one tile", COMPRESSION_NONE, 0, wholeTile },
+             LargeLayout { "JPEG, one tile", COMPRESSION_JPEG, 0, wholeTile },
+             LargeLayout { "LZW, planes, one strip", COMPRESSION_LZW, uint32_t(side), 0, true },
+             LargeLayout { "none, planes, one strip", COMPRESSION_NONE, uint32_t(side), 0, true },
+             LargeLayout { "LZW, planes, 4096 tiles", COMPRESSION_LZW, 0, 4096, true },
+             LargeLayout { "YCbCr 2x2, LZW, one strip", COMPRESSION_LZW, uint32_t(side), 0, false, true } }) {
+        if (only.size() && !QString(layout.name).contains(only))
+            continue;
         const QString path = folder.filePath("large.tif");
-        if (!writeLarge(path, side, layout.compression, layout.rowsPerStrip, layout.tile)) {
+        if (!writeLarge(path, side, layout)) {
             out << layout.name << ": could not write\n";
             continue;
         }
+        // The quicker of two whole reads: the first one meets the file
+        // and the allocator cold.
         QElapsedTimer clock;
-        clock.start();
         PhotoProblem problem = PhotoProblem::None;
-        const bool read = !readPhoto(path, &problem).isNull();
-        const qint64 wholeMs = clock.elapsed();
+        bool read = true;
+        qint64 wholeMs = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 2; ++round) {
+            clock.start();
+            read = read && !readPhoto(path, &problem).isNull();
+            wholeMs = qMin(wholeMs, clock.elapsed());
+            malloc_trim(0);
+        }
         malloc_trim(0);
         std::atomic<bool> stopped { false };
         std::atomic<qint64> stoppedAt { 0 };

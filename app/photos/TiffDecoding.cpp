@@ -3,8 +3,8 @@
 #include "LargePages.h"
 
 #include <QColorSpace>
-#include <QMap>
 #include <QIODevice>
+#include <QMap>
 #include <QSize>
 #include <QVector>
 #include <QtEndian>
@@ -27,7 +27,7 @@ namespace {
 // read never fails with -1: libtiff fills what a read did not give with
 // zeros from the count it was told, and -1 makes it write before its buffer.
 //
-// A view of one piece of the photo (see PieceView) reads the same bytes
+// A view of one piece of the photo (see PieceShape) reads the same bytes
 // with another header in front and a directory of its own after them. It
 // is read, not mapped, since the directory lies past the bytes: a read of a
 // large piece asks `cancelled` between parts of it, and one that is to end
@@ -62,6 +62,9 @@ tmsize_t readSource(thandle_t handle, void* buffer, tmsize_t length)
         return tmsize_t(count);
     }
     auto* to = static_cast<char*>(buffer);
+    // The library's buffer for a large piece's data, not yet written: in
+    // large pages, a Stop does not wait for its freeing.
+    MTools::adviseLargePages(buffer, count);
     qint64 copied = 0;
     while (copied < count) {
         const qint64 at = source.at + copied;
