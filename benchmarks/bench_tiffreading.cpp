@@ -130,6 +130,8 @@ QVector<Coded> codings(const QString& folder, const QString& name, const QString
     add("tiffcp JPEG RGB", tiffcp, { "-c", "jpeg:r:90", "-r", "16" }, plain);
     add("tiffcp tiled LZW", tiffcp, { "-c", "lzw", "-t", "-w", "128", "-l", "128" }, plain);
     add("tiffcp planes", tiffcp, { "-p", "separate", "-c", "lzw" }, plain);
+    add("tiffcp planes one strip", tiffcp, { "-p", "separate", "-c", "lzw", "-r", "100000" }, plain);
+    add("tiffcp one tile LZW", tiffcp, { "-c", "lzw", "-t", "-w", "6000", "-l", "4000" }, plain);
     add("tiffcp G3", tiffcp, { "-c", "g3" }, plainPage);
     add("tiffcp G4", tiffcp, { "-c", "g4" }, plainPage);
     for (const char* compression : { "none", "lzw" }) {

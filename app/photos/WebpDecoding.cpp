@@ -80,8 +80,11 @@ WebpHeader readWebpHeader(QIODevice& device)
         // The chunks after the extended header say which coding the
         // picture has, and hold the Exif.
         qint64 at = 12;
+        // A chunk's length may point past the end: a device seeking there
+        // may complain, so the walk stops first.
+        const qint64 end = device.size();
         for (int count = 0; count < maximumWebpChunks; ++count) {
-            if (!device.seek(at))
+            if (at + 8 > end || !device.seek(at))
                 break;
             const QByteArray chunk = device.read(8);
             if (chunk.size() < 8)
@@ -94,7 +97,7 @@ WebpHeader readWebpHeader(QIODevice& device)
             } else if (isChunk(chunk, "ANMF") && !header.lossless && !header.alphaPlane) {
                 // The first frame's picture chunk follows the frame's own
                 // 16 bytes.
-                if (device.seek(at + 8 + 16)) {
+                if (at + 8 + 16 + 4 <= end && device.seek(at + 8 + 16)) {
                     const QByteArray picture = device.read(4);
                     header.alphaPlane = isChunk(picture, "ALPH");
                     header.lossless = isChunk(picture, "VP8L");

@@ -10,6 +10,7 @@
 #include "photos/JpegDecoding.h"
 #include "photos/PhotoDecoding.h"
 #include "photos/PhotoReading.h"
+#include "photos/WebpDecoding.h"
 #include "window/ItemsModel.h"
 
 #include <QBuffer>
@@ -3081,6 +3082,27 @@ private slots:
         qInstallMessageHandler(before);
         QCOMPARE(received.count(QStringLiteral("after the photo")), 1);
         QVERIFY(readPhoto(cut).isNull());
+    }
+
+    // A chunk whose stated length runs past the file ends the walk over
+    // the chunks before a seek there, which a buffer would warn of.
+    void webpHeaderOfALongChunkWarnsOfNothing()
+    {
+        const QByteArray simple = webpOf(PhotoFixtures::twoColours(40, 30, Qt::red, Qt::blue), 90);
+        QByteArray bytes
+            = extendedWebp(0, QSize(40, 30), webpChunk("EXIF", QByteArray(8, 0)) + webpPictureChunks(simple));
+        qToLittleEndian<quint32>(1u << 30, bytes.data() + bytes.indexOf("EXIF") + 4);
+        static QStringList received;
+        received.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { received << message; });
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        const WebpHeader header = readWebpHeader(device);
+        qInstallMessageHandler(before);
+        QVERIFY(header.valid);
+        QCOMPARE(header.size, QSize(40, 30));
+        QCOMPARE(received, QStringList());
     }
 
     // A file's own "OrigSize" would make the flow scale pixel settings by a
