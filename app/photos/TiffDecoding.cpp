@@ -342,10 +342,17 @@ bool decodesByRows(TIFF* tiff)
     case COMPRESSION_ZSTD:
         return true;
     case COMPRESSION_JPEG: {
-        // Planes are JPEG streams of their own, sized by their sampling.
+        // Planes are JPEG streams of their own, each as large as the
+        // picture unless its colour is subsampled.
         uint16_t planar = PLANARCONFIG_CONTIG;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-        return planar == PLANARCONFIG_CONTIG;
+        uint16_t photometric = PHOTOMETRIC_RGB;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+        uint16_t across = 1;
+        uint16_t down = 1;
+        if (photometric == PHOTOMETRIC_YCBCR)
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+        return planar == PLANARCONFIG_CONTIG || (across == 1 && down == 1);
     }
     default:
         return false;

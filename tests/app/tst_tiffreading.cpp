@@ -463,6 +463,11 @@ class TestTiffReading : public QObject {
         c.tile = 0;
         c.big = true;
         row("RGB 8, planes, one strip, BigTIFF", c);
+        c.big = false;
+        c.compression = COMPRESSION_JPEG;
+        c.width = 67;
+        c.height = 45;
+        row("JPEG, RGB, planes, one strip", c);
         c = grey;
         c.tile = 1024;
         c.width = 1020;
@@ -844,6 +849,8 @@ private slots:
         c.planar = PLANARCONFIG_SEPARATE;
         c.compression = COMPRESSION_LZW;
         QTest::newRow("planes, one strip") << c << c.height;
+        c.compression = COMPRESSION_JPEG;
+        QTest::newRow("JPEG, planes, one strip") << c << c.height;
         c = Coding();
         c.width = 24;
         c.height = 160;
