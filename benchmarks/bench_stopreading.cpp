@@ -5,8 +5,9 @@
 //   ./build/bin/bench_stopreading --make FOLDER [SIDE]   (default 16000)
 //
 // The second form writes a smooth sky of SIDE x SIDE as a lossy and a
-// lossless WebP (libwebp's fastest method), a 24-bit BMP and a GIF into
-// FOLDER.
+// lossless WebP (libwebp's fastest method), a 24-bit BMP, a GIF, and two
+// JPEGs whose Exif orientation turns them upright (a quarter turn, and both
+// mirrors) into FOLDER.
 //
 // The read runs on a thread of its own, as the export's reads do; the Stop
 // is the flag its cancellation asks. The time to decode, and the time from
@@ -18,6 +19,7 @@
 
 #include "photos/PhotoReading.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,10 +112,17 @@ int make(const QString& folder, int side)
     const bool lossless = writeWebp(photo, true, stem + "-lossless.webp");
     const bool bmp = photo.convertToFormat(QImage::Format_RGB888).save(stem + ".bmp", "BMP");
     const bool gif = writeFile(stem + ".gif", BenchPhotos::twoColourGif(photo.size()));
-    const bool ok = lossy && lossless && bmp && gif;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90);
+    const bool turned = encoded
+        && writeFile(stem + "-quarter.jpg", BenchPhotos::withExifOrientation(jpeg, 6))
+        && writeFile(stem + "-mirrors.jpg", BenchPhotos::withExifOrientation(jpeg, 3));
+    const bool ok = lossy && lossless && bmp && gif && turned;
     if (!ok)
         out << "failed:" << (photo.isNull() ? " photo" : "") << (lossy ? "" : " lossy")
-            << (lossless ? "" : " lossless") << (bmp ? "" : " BMP") << (gif ? "" : " GIF") << "\n";
+            << (lossless ? "" : " lossless") << (bmp ? "" : " BMP") << (gif ? "" : " GIF")
+            << (turned ? "" : " JPEG") << "\n";
     out << (ok ? "written to " : "could not write to ") << folder << "\n";
     return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "photos/PngDecoding.h"
 #include "photos/PreviewScale.h"
 #include "photos/TiffDecoding.h"
+#include "photos/UprightTurn.h"
 #include "photos/WebpDecoding.h"
 
 #include <QAtomicInteger>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTransform>
 #include <QtGlobal>
 
 #include <cstring>
@@ -335,21 +335,6 @@ QImage thinnedTo(QImage image, const QSize& target)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// `image` turned and mirrored as its file's orientation says, the way the
-// image reader does it.
-QImage turnedUpright(QImage image, QImageIOHandler::Transformations turn)
-{
-    if (turn == QImageIOHandler::TransformationNone || image.isNull())
-        return image;
-    if (turn == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = std::move(image).mirrored(
-        turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
-    if (turn & QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
 enum class Way {
     Whole, // at full size
     Preview, // for a view `longSide` long, stating the full size
@@ -417,31 +402,32 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     // the decoder's first warning: the same pixels, and the verdict on the
     // data in the same pass.
     QImage image;
+    const DecodeCancelled asked = [&cancelled] { return cancelled(); };
     if (jpeg) {
         JpegDecoding decoding = decodeJpeg(
-            data, decodeSize != stored ? decodeSize : QSize(), [&cancelled] { return cancelled(); });
+            data, decodeSize != stored ? decodeSize : QSize(), asked);
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == JpegVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
         else if (decoding.verdict == JpegVerdict::TooManyScans)
             report(problem, PhotoProblem::TooManyScans);
-        image = turnedUpright(std::move(decoding.image), header.turn);
+        image = turnedUpright(std::move(decoding.image), header.turn, asked);
     } else if (format == "png") {
         // Decoded here rather than by the plug-in, which drops a chunk
         // failing its checksum and reads on, and cannot be stopped mid-row.
-        PngDecoding decoding = decodePng(data, [&cancelled] { return cancelled(); });
+        PngDecoding decoding = decodePng(data, asked);
         if (decoding.verdict == PngVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == PngVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
-        image = turnedUpright(std::move(decoding.image), header.turn);
+        image = turnedUpright(std::move(decoding.image), header.turn, asked);
     } else if (format == "ico" && !iconPng(data).png.isEmpty()) {
         // A PNG inside is decoded as a PNG file is, for libpng's verdict:
         // the icon plug-in hands it to Qt's PNG reader, which calls any
         // damage unreadable. Not turned: the icon plug-in turns nothing.
         const IconPng icon = iconPng(data);
-        PngDecoding decoding = decodePng(icon.png, [&cancelled] { return cancelled(); });
+        PngDecoding decoding = decodePng(icon.png, asked);
         if (decoding.verdict == PngVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == PngVerdict::Damaged)
@@ -452,7 +438,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
             image.setText(QStringLiteral("_q_icoOrigDepth"), QString::number(icon.bitCount));
     } else if (format == "bmp") {
         image = readBmpOverColourZero(
-            reader, header.size, header.pixelFormat, [&cancelled] { return cancelled(); });
+            reader, header.size, header.pixelFormat, asked);
     } else if (format == "gif") {
         // Decoded here rather than by the plug-in, which clears the whole
         // canvas in one call before its first pixel.
@@ -460,12 +446,12 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     } else if (format == "tiff") {
         // Decoded here rather than by the plug-in, which passes on none of
         // libtiff's reports and decodes a strip, however large, in one go.
-        TiffDecoding decoding = decodeTiff(data, [&cancelled] { return cancelled(); });
+        TiffDecoding decoding = decodeTiff(data, asked);
         if (decoding.verdict == TiffVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == TiffVerdict::Damaged)
             report(problem, PhotoProblem::Damaged);
-        image = turnedUpright(std::move(decoding.image), header.turn);
+        image = turnedUpright(std::move(decoding.image), header.turn, asked);
     } else {
         WebpDecoding webp;
         if (format == "webp") {
@@ -478,7 +464,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         image = webp.verdict == WebpVerdict::LeftToPlugin ? reader.read() : std::move(webp.image);
         // The plug-in turns no WebP by its orientation.
         if (format == "webp")
-            image = turnedUpright(std::move(image), header.turn);
+            image = turnedUpright(std::move(image), header.turn, asked);
     }
     // A reader whose device failed may still give what it had decoded.
     if (image.isNull() || cancelled())
