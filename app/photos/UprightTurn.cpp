@@ -69,13 +69,15 @@ void quarterBandMono(const QImage& source, QImage& out, const Turn& turn, int fi
     const bool lsb = source.format() == QImage::Format_MonoLSB;
     const int width = source.width();
     const int height = source.height();
-    for (int y = first; y < end; ++y)
-        std::memset(out.scanLine(y), 0, size_t(out.bytesPerLine()));
+    const qsizetype outStride = out.bytesPerLine();
+    uchar* outBits = out.bits();
+    std::memset(outBits + qsizetype(first) * outStride, 0, size_t((end - first) * outStride));
     for (int x = 0; x < height; ++x) {
         const uchar* sourceRow = source.constScanLine(turn.flip ? x : height - 1 - x);
-        for (int y = first; y < end; ++y)
+        uchar* to = outBits + qsizetype(first) * outStride;
+        for (int y = first; y < end; ++y, to += outStride)
             if (monoBit(sourceRow, turn.mirror ? width - 1 - y : y, lsb))
-                setMonoBit(out.scanLine(y), x, lsb);
+                setMonoBit(to, x, lsb);
     }
 }
 
