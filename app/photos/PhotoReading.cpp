@@ -1,6 +1,7 @@
 #include "photos/PhotoReading.h"
 
 #include "BoundedFile.h"
+#include "LargePages.h"
 #include "photos/BmpReading.h"
 #include "photos/ExifOrientation.h"
 #include "photos/GifReading.h"
@@ -43,9 +44,9 @@ void report(PhotoProblem* problem, PhotoProblem value)
 
 // The photo as it leaves the reader: the preview's size text is the
 // preview's own, never the file's.
-QImage cleaned(const QImage& image)
+QImage cleaned(const QImage& image, const DecodeCancelled& cancelled)
 {
-    return withoutText(image, PreviewScale::OrigSizeKey);
+    return withoutText(image, PreviewScale::OrigSizeKey, cancelled);
 }
 
 // Raster formats whose header states the size their decoder allocates,
@@ -285,16 +286,24 @@ bool isCompleteJpeg(const QByteArray& data)
     return decodeJpeg(data, QSize(1, 1)).verdict == JpegVerdict::Whole;
 }
 
-QImage withoutText(const QImage& image, const QString& key)
+QImage withoutText(const QImage& image, const QString& key, const DecodeCancelled& cancelled)
 {
     if (!image.textKeys().contains(key))
         return image;
     // QImage can set a text but not remove one: the pixels go into a new
-    // image that takes every other property along.
+    // image that takes every other property along, a band of rows at a
+    // time, so that a photo-sized copy hears a Stop.
     QImage clean(image.size(), image.format());
     if (clean.isNull())
         return QImage();
-    std::memcpy(clean.bits(), image.constBits(), size_t(qMin(clean.sizeInBytes(), image.sizeInBytes())));
+    MTools::adviseLargePages(clean.bits(), clean.sizeInBytes());
+    constexpr int bandRows = 64;
+    const size_t rowBytes = size_t(qMin(clean.bytesPerLine(), image.bytesPerLine()));
+    for (int y = 0; y < image.height(); ++y) {
+        if (y % bandRows == 0 && cancelled && cancelled())
+            return QImage();
+        std::memcpy(clean.scanLine(y), image.constScanLine(y), rowBytes);
+    }
     clean.setColorTable(image.colorTable());
     clean.setDotsPerMeterX(image.dotsPerMeterX());
     clean.setDotsPerMeterY(image.dotsPerMeterY());
@@ -404,8 +413,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     QImage image;
     const DecodeCancelled asked = [&cancelled] { return cancelled(); };
     if (jpeg) {
-        JpegDecoding decoding = decodeJpeg(
-            data, decodeSize != stored ? decodeSize : QSize(), asked);
+        JpegDecoding decoding = decodeJpeg(data, decodeSize != stored ? decodeSize : QSize(), asked);
         if (decoding.verdict == JpegVerdict::CutShort)
             report(problem, PhotoProblem::Incomplete);
         else if (decoding.verdict == JpegVerdict::Damaged)
@@ -437,8 +445,7 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
         if (!image.isNull())
             image.setText(QStringLiteral("_q_icoOrigDepth"), QString::number(icon.bitCount));
     } else if (format == "bmp") {
-        image = readBmpOverColourZero(
-            reader, header.size, header.pixelFormat, asked);
+        image = readBmpOverColourZero(reader, header.size, header.pixelFormat, asked);
     } else if (format == "gif") {
         // Decoded here rather than by the plug-in, which clears the whole
         // canvas in one call before its first pixel.
@@ -474,8 +481,10 @@ QImage decodePhoto(const QString& path, Way way, int longSide, PhotoProblem* pro
     const bool turned = header.turn & QImageIOHandler::TransformationRotate90;
     if (image.size() != (turned ? decodeSize.transposed() : decodeSize))
         return QImage();
+    image = cleaned(image, asked);
+    if (image.isNull())
+        return QImage();
     report(problem, PhotoProblem::None);
-    image = cleaned(image);
 
     if (way == Way::Reduced) {
         if (!jpeg && reducedDecodeSize(image.size(), longSide).isValid())

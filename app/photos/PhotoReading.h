@@ -150,8 +150,10 @@ bool exceedsPixelLimit(const QSize& size);
 // its coded data with grey and only warns.
 bool isCompleteJpeg(const QByteArray& data);
 
-// `image` without the text `key`, the pixels and every other text kept.
-QImage withoutText(const QImage& image, const QString& key);
+// `image` without the text `key`, the pixels and every other text kept;
+// `cancelled` is asked between bands of rows of the copy this takes, and a
+// yes gives a null image.
+QImage withoutText(const QImage& image, const QString& key, const DecodeCancelled& cancelled = {});
 
 // A line for the photo list saying why a photo shows no thumbnail.
 QString photoProblemText(PhotoProblem problem);

@@ -3123,6 +3123,26 @@ private slots:
         const QImage whole = readPhoto(path);
         QCOMPARE(whole.size(), QSize(600, 400));
         QCOMPARE(whole.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+
+        // The copy that drops the text hears a Stop, once a band of 64 rows.
+        int asked = 0;
+        QCOMPARE(withoutText(picture, "OrigSize",
+                     [&asked] {
+                         ++asked;
+                         return false;
+                     })
+                     .text("Comment"),
+            QString("kept"));
+        QCOMPARE(asked, 7);
+        for (int stopAt = 1; stopAt <= 7; ++stopAt) {
+            int askedNow = 0;
+            QVERIFY(withoutText(picture, "OrigSize", [&askedNow, stopAt] {
+                return ++askedNow >= stopAt;
+            }).isNull());
+            QCOMPARE(askedNow, stopAt);
+        }
+        const QString failure = PhotoStops::failureToStopAtEveryQuestion(path, 1);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 
