@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -103,22 +104,34 @@ void reverseMonoRow(uchar* row, int width, bool lsb, QByteArray& spare)
             setMonoBit(row, x, lsb);
 }
 
-void reverseAnyRow(uchar* row, int width, int depth, bool lsb, QByteArray& spare)
+// Calls `work` with a pixel's width in bytes as a constant: 0 for the two
+// 1-bit formats, whose pixels are bits.
+template <typename Work> void byPixelBytes(int depth, Work&& work)
 {
     switch (depth) {
     case 1:
-        return reverseMonoRow(row, width, lsb, spare);
+        return work(std::integral_constant<int, 0>());
     case 8:
-        return reverseRow<1>(row, width);
+        return work(std::integral_constant<int, 1>());
     case 16:
-        return reverseRow<2>(row, width);
+        return work(std::integral_constant<int, 2>());
     case 24:
-        return reverseRow<3>(row, width);
+        return work(std::integral_constant<int, 3>());
     case 32:
-        return reverseRow<4>(row, width);
+        return work(std::integral_constant<int, 4>());
     default:
-        return reverseRow<8>(row, width);
+        return work(std::integral_constant<int, 8>());
     }
+}
+
+void reverseAnyRow(uchar* row, int width, int depth, bool lsb, QByteArray& spare)
+{
+    byPixelBytes(depth, [&](auto bytes) {
+        if constexpr (bytes == 0)
+            reverseMonoRow(row, width, lsb, spare);
+        else
+            reverseRow<bytes>(row, width);
+    });
 }
 
 // The mirrors made in place, in bands of the rows they touch: each
@@ -132,6 +145,9 @@ QImage mirroredInPlace(QImage image, const Turn& turn, const DecodeCancelled& ca
     const qsizetype rowBytes = (qsizetype(width) * depth + 7) / 8;
     QByteArray held(int(rowBytes), Qt::Uninitialized);
     QByteArray spare;
+    // A shared picture is copied here; none is left when that fails.
+    if (!image.bits())
+        return QImage();
     const int rows = turn.flip ? height / 2 : height;
     for (int y = 0; y < rows; ++y) {
         if (y % bandRows == 0 && cancelled && cancelled())
@@ -169,26 +185,12 @@ QImage quarterTurned(const QImage& source, const Turn& turn, const DecodeCancell
         if (cancelled && cancelled())
             return QImage();
         const int end = std::min(out.height(), first + bandRows);
-        switch (depth) {
-        case 1:
-            quarterBandMono(source, out, turn, first, end);
-            break;
-        case 8:
-            quarterBand<1>(source, out, turn, first, end);
-            break;
-        case 16:
-            quarterBand<2>(source, out, turn, first, end);
-            break;
-        case 24:
-            quarterBand<3>(source, out, turn, first, end);
-            break;
-        case 32:
-            quarterBand<4>(source, out, turn, first, end);
-            break;
-        default:
-            quarterBand<8>(source, out, turn, first, end);
-            break;
-        }
+        byPixelBytes(depth, [&](auto bytes) {
+            if constexpr (bytes == 0)
+                quarterBandMono(source, out, turn, first, end);
+            else
+                quarterBand<bytes>(source, out, turn, first, end);
+        });
         if (depth > 1 && rowBytes < out.bytesPerLine())
             for (int y = first; y < end; ++y)
                 std::memset(out.scanLine(y) + rowBytes, 0, size_t(out.bytesPerLine() - rowBytes));
