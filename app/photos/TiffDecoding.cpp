@@ -381,6 +381,13 @@ bool setUpView(const QByteArray& data, const PieceShape& shape, Source& view)
     const quint64 directory = big ? number(8, 8) : number(4, 4);
     if (directory > quint64(size) || quint64(size) - directory < quint64(countBytes))
         return false;
+    // Data that runs past the file would be read from the view's own
+    // directory after it, and data in the header from the view's header:
+    // such a piece is decoded whole, where the library reports it.
+    for (int i = 0; i < shape.offsets.size(); ++i)
+        if (shape.offsets[i] < quint64(headBytes) || shape.offsets[i] > quint64(size)
+            || shape.byteCounts[i] > quint64(size) - shape.offsets[i])
+            return false;
     const quint64 count = number(qint64(directory), countBytes);
     if (count > 4096 || count > (quint64(size) - directory - countBytes) / entryBytes)
         return false;
@@ -427,7 +434,9 @@ bool setUpView(const QByteArray& data, const PieceShape& shape, Source& view)
             && values * quint64(typeBytes[type]) > quint64(valueBytes)
             && number(at + 4 + valueBytes, valueBytes) < quint64(headBytes))
             return false; // a value in the header, which the view replaces
-        entries.insert(tag, data.mid(int(at), entryBytes));
+        // The library takes the first of a tag given twice.
+        if (!entries.contains(tag))
+            entries.insert(tag, data.mid(int(at), entryBytes));
     }
     // Past the file's bytes, on a word's boundary: the view's directory,
     // then the values that do not fit in their entries.
@@ -631,6 +640,32 @@ struct Decode {
 // decodes it a row at a time instead.
 constexpr tmsize_t largeTileBytes = tmsize_t(1) << 20;
 
+// The largest side of a tile that a smaller picture may come in: writers
+// keep one tile size (256 to 1024 pixels, now and then more) whatever the
+// picture's size.
+constexpr uint32_t largestTileSide = 4096;
+
+// Whether the tiles of `tiff` are a size a picture of `width` by `height`,
+// `pictureBytes` decoded, comes in: no larger than the picture or a large
+// tile, or else no side longer than the picture's rounded up to whole
+// tiles or than the largest tile side. A tile far larger than its picture
+// is a decode holding, and spending its time on, far more than the picture.
+bool tilesFit(TIFF* tiff, uint32_t width, uint32_t height, qint64 pictureBytes)
+{
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    if (!tileWidth || !tileLength || tileBytes <= 0)
+        return false;
+    const auto sideFits = [](uint32_t tile, uint32_t side) {
+        return uint64_t(tile) < uint64_t(side) + 16 || tile <= largestTileSide;
+    };
+    return tileBytes <= qMax<qint64>(pictureBytes, largeTileBytes)
+        || (sideFits(tileWidth, width) && sideFits(tileLength, height));
+}
+
 // A view (see PieceShape) open on its own handle. Its directory's reports
 // are its own: a view that the library finds anything wrong with is not
 // used, and the piece is decoded whole. What it reports while it decodes
@@ -810,7 +845,7 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
     uint32_t tileLength = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
-    if (!tileWidth || !tileLength)
+    if (!tilesFit(tiff, width, height, image.sizeInBytes()))
         return Outcome::Failed;
     for (uint32_t top = 0; top < height; top += tileLength)
         for (uint32_t left = 0; left < width; left += tileWidth) {
@@ -821,7 +856,9 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
                 return decode.stopped() ? Outcome::Cancelled : Outcome::Failed;
             const uint32_t columns = qMin(tileWidth, width - left);
             const Outcome outcome = readViewRows(decode, views, qMin(tileLength, height - top), 1, false,
-                [&](uint32_t first, uint32_t rows, uchar* const* lines) { lay(left, top + first, columns, rows, lines); });
+                [&](uint32_t first, uint32_t rows, uchar* const* lines) {
+                    lay(left, top + first, columns, rows, lines);
+                });
             if (outcome != Outcome::Done)
                 return outcome;
         }
@@ -855,11 +892,8 @@ Outcome readRawRows(const Decode& decode, const Layout& layout, QImage& image)
         const uint32_t rowBytes = mono ? (width + 7) / 8 : width * bytesPerPixel;
         const uint32_t tileRowBytes = mono ? tileWidth / 8 : tileWidth * bytesPerPixel;
         const tmsize_t tileBytes = TIFFTileSize(tiff);
-        // A tile past the picture by more than its rounding to whole
-        // tiles would be a decode holding far more than the picture.
-        const bool fits = tileBytes <= qMax<qint64>(image.sizeInBytes(), largeTileBytes)
-            || (tileWidth < width + 16 && tileLength < height + 16);
-        if (tileBytes <= 0 || !fits || tileBytes / tileLength < tmsize_t(tileRowBytes))
+        if (!tilesFit(tiff, width, height, image.sizeInBytes())
+            || tileBytes / tileLength < tmsize_t(tileRowBytes))
             return Outcome::Failed;
         const bool byRows = tileBytes >= largeTileBytes && decodesByRows(tiff);
         Buffer tile(byRows ? 0 : tileBytes);
@@ -875,8 +909,8 @@ Outcome readRawRows(const Decode& decode, const Layout& layout, QImage& image)
                 const auto views = byRows ? openViews(decode, { tileShape(tiff, x, y, -1) })
                                           : std::vector<std::unique_ptr<View>>();
                 if (!views.empty()) {
-                    const Outcome outcome = readViewRows(decode, views, rows, 1, mono,
-                        [&](uint32_t first, uint32_t, uchar* const* lines) {
+                    const Outcome outcome = readViewRows(
+                        decode, views, rows, 1, mono, [&](uint32_t first, uint32_t, uchar* const* lines) {
                             std::memcpy(image.scanLine(int(y + first)) + offset, lines[0], bytes);
                         });
                     if (outcome != Outcome::Done)
@@ -898,9 +932,14 @@ Outcome readRawRows(const Decode& decode, const Layout& layout, QImage& image)
                     std::memcpy(image.scanLine(int(y + i)) + offset, data + i * tileRowBytes, bytes);
             }
         }
-        if (rgb48)
-            for (uint32_t y = 0; y < height; ++y)
-                spreadRgb48(image.scanLine(int(y)), int(width));
+        // As after strips' rows: the padding holds zeros, never what the
+        // memory held.
+        for (uint32_t y = 0; y < height; ++y) {
+            uchar* row = image.scanLine(int(y));
+            std::memset(row + rowBytes, 0, size_t(image.bytesPerLine() - rowBytes));
+            if (rgb48)
+                spreadRgb48(row, int(width));
+        }
         return Outcome::Done;
     }
     const tmsize_t lineBytes = TIFFScanlineSize(tiff);
@@ -934,7 +973,9 @@ struct RgbaImage {
 };
 
 // How many rows of subsampled YCbCr the library gives as one block, 1 for
-// other data; 0 where its rows cannot be had a block at a time.
+// other data; 0 where its rows cannot be had a block at a time. A strip's
+// lines are `lineBytes` long; a tile's (`lineBytes` 0) are those of the
+// strip its view reads it as.
 uint32_t rowsPerBlock(TIFF* tiff, const TIFFRGBAImage& state, uint32_t pieceWidth, uint64_t lineBytes)
 {
     if (state.photometric != PHOTOMETRIC_YCBCR)
@@ -946,6 +987,8 @@ uint32_t rowsPerBlock(TIFF* tiff, const TIFFRGBAImage& state, uint32_t pieceWidt
         return 0;
     // A block row must be whole lines, as the conversion reads it.
     const qint64 blockRowBytes = qint64((pieceWidth + across - 1) / across) * (across * down + 2);
+    if (lineBytes == 0)
+        lineBytes = uint64_t(blockRowBytes) / down;
     return lineBytes * down == uint64_t(blockRowBytes) ? down : 0;
 }
 
@@ -966,6 +1009,8 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
     if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&rgba.state, tiff, 1, message))
         return Outcome::Failed;
     rgba.begun = true;
+    if (TIFFIsTiled(tiff) && !tilesFit(tiff, width, height, image.sizeInBytes()))
+        return Outcome::Failed;
     TIFFRGBAImage& state = rgba.state;
     // Rows in the file's own order: the orientation turns the picture
     // afterwards, as the reader does after the plug-in.
@@ -980,8 +1025,8 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
     // The planes libtiff converts: one or three of colour, and the alpha
     // (or a CMYK picture's black) after them; one plane of colour stands
     // for all three.
-    const int colours = state.photometric == PHOTOMETRIC_MINISWHITE || state.photometric == PHOTOMETRIC_MINISBLACK
-            || state.photometric == PHOTOMETRIC_PALETTE
+    const int colours = state.photometric == PHOTOMETRIC_MINISWHITE
+            || state.photometric == PHOTOMETRIC_MINISBLACK || state.photometric == PHOTOMETRIC_PALETTE
         ? 1
         : 3;
     const int planes = colours + (state.alpha ? 1 : 0);
@@ -989,8 +1034,8 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
         uchar* const red = lines[0];
         uchar* const green = colours == 1 ? red : lines[1];
         uchar* const blue = colours == 1 ? red : lines[2];
-        state.put.separate(
-            &state, pixels(left, top), left, top, columns, 1, 0, 0, red, green, blue, state.alpha ? lines[colours] : nullptr);
+        state.put.separate(&state, pixels(left, top), left, top, columns, 1, 0, 0, red, green, blue,
+            state.alpha ? lines[colours] : nullptr);
     };
     const auto planeShapes = [&](const std::function<PieceShape(int)>& shapeOf) {
         std::vector<PieceShape> shapes;
@@ -1007,8 +1052,8 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
         if (block > 1 && (rowsPerStrip % block == 0 || rowsPerStrip >= height) && decodesByRows(tiff)) {
             const auto views = openViews(decode, { stripShape(tiff, -1, block) });
             if (!views.empty())
-                return readViewRows(
-                    decode, views, height, block, false, [&](uint32_t top, uint32_t rows, uchar* const* lines) {
+                return readViewRows(decode, views, height, block, false,
+                    [&](uint32_t top, uint32_t rows, uchar* const* lines) {
                         state.put.contig(&state, pixels(0, top), 0, top, width, rows, 0, 0, lines[0]);
                         swapRows(top, rows);
                     });
@@ -1030,12 +1075,14 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
         }
     }
     if (!TIFFIsTiled(tiff) && !state.isContig && decodesByRows(tiff)) {
-        const auto views = openViews(decode, planeShapes([&](int plane) { return stripShape(tiff, plane, 1); }));
+        const auto views
+            = openViews(decode, planeShapes([&](int plane) { return stripShape(tiff, plane, 1); }));
         if (!views.empty())
-            return readViewRows(decode, views, height, 1, false, [&](uint32_t top, uint32_t, uchar* const* lines) {
-                putPlanes(0, top, width, lines);
-                swapRows(top, 1);
-            });
+            return readViewRows(
+                decode, views, height, 1, false, [&](uint32_t top, uint32_t, uchar* const* lines) {
+                    putPlanes(0, top, width, lines);
+                    swapRows(top, 1);
+                });
     }
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
@@ -1043,7 +1090,7 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
     const tmsize_t tileBytes = TIFFIsTiled(tiff) ? TIFFTileSize(tiff) : 0;
     const bool largeTiles = tileBytes >= largeTileBytes && decodesByRows(tiff);
-    const uint32_t block = TIFFIsTiled(tiff) ? rowsPerBlock(tiff, state, tileWidth, TIFFTileRowSize64(tiff)) : 0;
+    const uint32_t block = TIFFIsTiled(tiff) ? rowsPerBlock(tiff, state, tileWidth, 0) : 0;
     if (tileWidth && tileLength && (state.isContig ? block != 0 : largeTiles)) {
         // A tile at a time, as libtiff converts them, but asking between
         // tiles: a row of large tiles across a wide picture takes long. A
@@ -1061,13 +1108,14 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
                 const auto views = !largeTiles ? std::vector<std::unique_ptr<View>>()
                     : state.isContig
                     ? openViews(decode, { tileShape(tiff, left, top, -1) })
-                    : openViews(decode, planeShapes([&](int plane) { return tileShape(tiff, left, top, plane); }));
+                    : openViews(
+                        decode, planeShapes([&](int plane) { return tileShape(tiff, left, top, plane); }));
                 if (!views.empty()) {
-                    const Outcome outcome = readViewRows(decode, views, rows, state.isContig ? block : 1, false,
-                        [&](uint32_t first, uint32_t count, uchar* const* lines) {
+                    const Outcome outcome = readViewRows(decode, views, rows, state.isContig ? block : 1,
+                        false, [&](uint32_t first, uint32_t count, uchar* const* lines) {
                             if (state.isContig)
-                                state.put.contig(&state, pixels(left, top + first), left, top + first, columns, count,
-                                    skipped, int32_t(width - columns), lines[0]);
+                                state.put.contig(&state, pixels(left, top + first), left, top + first,
+                                    columns, count, skipped, int32_t(width - columns), lines[0]);
                             else
                                 putPlanes(left, top + first, columns, lines);
                         });
@@ -1163,7 +1211,8 @@ TiffDecoding decodeTiff(const QByteArray& data, const DecodeCancelled& cancelled
     // Before a row is written: a Stop waits for the picture to be freed.
     MTools::adviseLargePages(image.bits(), image.sizeInBytes());
     const Decode decode { data, tiff.get(), reports, cancelled };
-    const Outcome outcome = layout.raw ? readRawRows(decode, layout, image) : readRgbaRows(decode, layout, image);
+    const Outcome outcome
+        = layout.raw ? readRawRows(decode, layout, image) : readRgbaRows(decode, layout, image);
     if (outcome == Outcome::Cancelled) {
         result.verdict = TiffVerdict::Cancelled;
         return result;

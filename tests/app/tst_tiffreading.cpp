@@ -14,6 +14,7 @@
 
 #include <cstring>
 
+#include <malloc.h>
 #include <tiffio.h>
 
 Q_DECLARE_METATYPE(PhotoProblem)
@@ -30,6 +31,7 @@ struct Coding {
     int alpha = -1; // an EXTRASAMPLE_ value for the last sample, or none
     uint32_t rowsPerStrip = 0; // 0: the whole picture in one strip
     uint32_t tile = 0; // a tile's side, or strips
+    uint32_t tileLength = 0; // a tile's length where it is not its width
     uint16_t orientation = 0; // 0: no tag
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t predictor = 0;
@@ -148,17 +150,18 @@ QByteArray tiffFile(const QString& path, const Coding& coding)
                 >= 0;
         }
     } else if (coding.tile) {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, coding.tile);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, coding.tile);
+        const int across = int(coding.tile);
+        const int down = int(coding.tileLength ? coding.tileLength : coding.tile);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(across));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(down));
         QByteArray tile(int(TIFFTileSize(tiff)), 0);
-        const int side = int(coding.tile);
         for (int plane = 0; plane < planes; ++plane)
-            for (int top = 0; top < coding.height; top += side)
-                for (int left = 0; left < coding.width; left += side) {
+            for (int top = 0; top < coding.height; top += down)
+                for (int left = 0; left < coding.width; left += across) {
                     tile.fill(0);
-                    for (int y = 0; y < side && top + y < coding.height; ++y)
-                        fillRow(reinterpret_cast<uchar*>(tile.data()) + y * rowBytes(side), left,
-                            qMin(side, coding.width - left), top + y, plane);
+                    for (int y = 0; y < down && top + y < coding.height; ++y)
+                        fillRow(reinterpret_cast<uchar*>(tile.data()) + y * rowBytes(across), left,
+                            qMin(across, coding.width - left), top + y, plane);
                     written
                         &= TIFFWriteTile(tiff, tile.data(), uint32_t(left), uint32_t(top), 0, uint16_t(plane))
                         >= 0;
@@ -422,6 +425,9 @@ class TestTiffReading : public QObject {
         c.subsampling[1] = 1;
         c.tile = 32;
         row("YCbCr 2 by 1, tiled", c);
+        c.subsampling[1] = 2;
+        c.compression = COMPRESSION_LZW;
+        row("YCbCr 2 by 2, LZW, tiled", c);
         c = ycbcr;
         c.subsampling[0] = 4;
         c.subsampling[1] = 4;
@@ -468,6 +474,13 @@ class TestTiffReading : public QObject {
         c.width = 67;
         c.height = 45;
         row("JPEG, RGB, planes, one strip", c);
+        c = rgb;
+        c.bits = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        c.tile = 1024;
+        c.width = 1000;
+        c.height = 700;
+        row("RGB 16, a picture smaller than its large tile", c);
         c = grey;
         c.tile = 1024;
         c.width = 1020;
@@ -513,7 +526,13 @@ class TestTiffReading : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(folder.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        // Memory the allocator hands out holds a pattern, not the zeros of
+        // fresh pages: a byte of a picture the reader left unset shows.
+        mallopt(M_PERTURB, 0x5a);
+    }
 
     // Qt's plug-in stays the judge of what a whole file looks like: the
     // pixel format, every pixel, the colour table, the resolution, turned
@@ -557,6 +576,8 @@ private slots:
                 QCOMPARE(row[bits / 8] & lastBits, expectedRow[bits / 8] & lastBits);
                 QCOMPARE(row[bits / 8] & ~lastBits, 0);
             }
+            for (int i = (bits + 7) / 8; i < image.bytesPerLine(); ++i)
+                QCOMPARE(int(row[i]), 0);
         }
         QCOMPARE(image.dotsPerMeterX(), expected.dotsPerMeterX());
         QCOMPARE(image.dotsPerMeterY(), expected.dotsPerMeterY());
@@ -647,12 +668,90 @@ private slots:
         rgb.width = 600;
         rgb.height = 590;
         const QByteArray tile = tiffFile(path(QStringLiteral("tile")), rgb);
-        const quint32 tileData = qFromLittleEndian<quint32>(tile.constData() + valueAt(tile, TIFFTAG_TILEOFFSETS));
+        const quint32 tileData
+            = qFromLittleEndian<quint32>(tile.constData() + valueAt(tile, TIFFTAG_TILEOFFSETS));
         QByteArray badTile = tile;
         badTile.replace(int(tileData + 5000), 6, QByteArray(6, char(0xff)));
         QTest::newRow("LZW codes out of its table, one large tile") << badTile << PhotoProblem::Damaged;
         QTest::newRow("LZW cut inside its data, one large tile")
             << tile.left(int(tileData + 5000)) << PhotoProblem::Incomplete;
+        // Data said to run on past the file's end, which a view would read
+        // from its own directory after the file's bytes.
+        QByteArray longTile = tile;
+        const qint64 tileCount = valueAt(longTile, TIFFTAG_TILEBYTECOUNTS);
+        qToLittleEndian<quint32>(quint32(longTile.size()), longTile.data() + tileCount);
+        QTest::newRow("one large tile running past the end") << longTile << PhotoProblem::Incomplete;
+        Coding separate;
+        separate.planar = PLANARCONFIG_SEPARATE;
+        QByteArray lastPlane = tiffFile(path(QStringLiteral("planes")), separate);
+        const qint64 offsets = valueAt(lastPlane, TIFFTAG_STRIPOFFSETS);
+        qToLittleEndian<quint32>(quint32(lastPlane.size() - 100), lastPlane.data() + offsets + 8);
+        QTest::newRow("last plane running past the end") << lastPlane << PhotoProblem::Incomplete;
+    }
+
+    // Tiles many times the picture's size would have the decode hold and
+    // spend its time on what no pixel needs: a tile 2^26 pixels wide over
+    // 48 took a minute. Refused, in every layout.
+    void tilesFarLargerThanThePictureAreRefused_data()
+    {
+        QTest::addColumn<Coding>("coding");
+        Coding c;
+        c.width = 48;
+        c.height = 33;
+        c.tile = 65536;
+        c.tileLength = 32;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        QTest::newRow("RGB 8") << c;
+        c.bits = 16;
+        QTest::newRow("RGB 16") << c;
+        c.planar = PLANARCONFIG_SEPARATE;
+        QTest::newRow("RGB 16, planes") << c;
+        c.bits = 8;
+        QTest::newRow("RGB 8, planes") << c;
+    }
+    void tilesFarLargerThanThePictureAreRefused()
+    {
+        QFETCH(Coding, coding);
+        const QString file = path(QStringLiteral("wide tiles"));
+        QVERIFY(!tiffFile(file, coding).isEmpty());
+        PhotoProblem problem = PhotoProblem::None;
+        QVERIFY(readPhoto(file, &problem).isNull());
+        QCOMPARE(problem, PhotoProblem::Unreadable);
+    }
+
+    // libtiff takes the first of a tag given twice, and so does the
+    // directory of a piece read a row at a time: here the first Predictor
+    // says none, though the data were written with one.
+    void firstOfATagGivenTwiceHolds_data()
+    {
+        QTest::addColumn<Coding>("coding");
+        Coding c;
+        c.compression = COMPRESSION_LZW;
+        c.predictor = PREDICTOR_HORIZONTAL;
+        c.planar = PLANARCONFIG_SEPARATE;
+        QTest::newRow("planes") << c;
+        c.planar = PLANARCONFIG_CONTIG;
+        c.tile = 608;
+        c.width = 600;
+        c.height = 590;
+        QTest::newRow("one large tile") << c;
+    }
+    void firstOfATagGivenTwiceHolds()
+    {
+        QFETCH(Coding, coding);
+        QByteArray bytes = tiffFile(path(QStringLiteral("predicted")), coding);
+        const qint64 unit = entryAt(bytes, TIFFTAG_RESOLUTIONUNIT);
+        QVERIFY(unit > 0 && unit < entryAt(bytes, TIFFTAG_PREDICTOR));
+        qToLittleEndian<quint16>(TIFFTAG_PREDICTOR, bytes.data() + unit);
+        qToLittleEndian<quint16>(PREDICTOR_NONE, bytes.data() + unit + 8);
+        const QString file = written(bytes);
+        QImageReader reader(file);
+        const QImage expected = reader.read();
+        QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
+        PhotoProblem problem = PhotoProblem::Unreadable;
+        const QImage image = readPhoto(file, &problem);
+        QCOMPARE(problem, PhotoProblem::None);
+        QCOMPARE(image, expected);
     }
     void damageTheLibraryReportsIsRefused()
     {
@@ -858,6 +957,11 @@ private slots:
         c.subsampling[0] = 2;
         c.subsampling[1] = 2;
         QTest::newRow("YCbCr 2 by 2, one strip") << c << c.height / 2;
+        // A block of rows at a time through the tile's own directory.
+        c.tile = 1024;
+        c.width = 600;
+        c.height = 600;
+        QTest::newRow("YCbCr 2 by 2, one large tile") << c << 500;
         // A row at a time through the tile's own directory.
         c = Coding();
         c.bits = 16;
