@@ -847,8 +847,35 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
     if (!tilesFit(tiff, width, height, image.sizeInBytes()))
         return Outcome::Failed;
+    // Small tiles are read whole, a plane at a time: a directory of its own
+    // for each would cost more than its pixels.
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    const tmsize_t tileRowBytes = TIFFTileRowSize(tiff);
+    const bool small = tileBytes < largeTileBytes;
+    if (small && (tileRowBytes < tmsize_t(tileWidth) * 2 || tileRowBytes * tileLength > tileBytes))
+        return Outcome::Failed;
+    std::vector<std::unique_ptr<Buffer>> tiles;
+    std::vector<uchar*> lines(static_cast<size_t>(planes));
+    for (int p = 0; small && p < planes; ++p) {
+        tiles.push_back(std::make_unique<Buffer>(tileBytes));
+        if (!tiles.back()->data)
+            return Outcome::Failed;
+    }
     for (uint32_t top = 0; top < height; top += tileLength)
         for (uint32_t left = 0; left < width; left += tileWidth) {
+            if (small) {
+                if (decode.stopped())
+                    return Outcome::Cancelled;
+                for (int p = 0; p < planes; ++p)
+                    if (TIFFReadTile(tiff, tiles[size_t(p)]->data, left, top, 0, uint16_t(p)) < 0)
+                        return decode.failure();
+                for (uint32_t i = 0; i < qMin(tileLength, height - top); ++i) {
+                    for (int p = 0; p < planes; ++p)
+                        lines[size_t(p)] = tiles[size_t(p)]->data + tmsize_t(i) * tileRowBytes;
+                    lay(left, top + i, qMin(tileWidth, width - left), 1, lines.data());
+                }
+                continue;
+            }
             for (int p = 0; p < planes; ++p)
                 shapes[size_t(p)] = tileShape(tiff, left, top, p);
             const auto views = openViews(decode, shapes);

@@ -411,6 +411,9 @@ class TestTiffReading : public QObject {
         c.samples = 4;
         c.alpha = EXTRASAMPLE_UNASSALPHA;
         row("RGBA 16, planes", c);
+        c.tile = 16;
+        c.compression = COMPRESSION_ADOBE_DEFLATE;
+        row("RGBA 16, planes, tiled", c);
         Coding ycbcr = rgb;
         ycbcr.photometric = PHOTOMETRIC_YCBCR;
         ycbcr.subsampling[0] = 2;
