@@ -1118,6 +1118,11 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
     const tmsize_t tileBytes = TIFFIsTiled(tiff) ? TIFFTileSize(tiff) : 0;
     const bool largeTiles = tileBytes >= largeTileBytes && decodesByRows(tiff);
     const uint32_t block = TIFFIsTiled(tiff) ? rowsPerBlock(tiff, state, tileWidth, 0) : 0;
+    uint16_t across = 1;
+    uint16_t down = 1;
+    if (state.photometric == PHOTOMETRIC_YCBCR)
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    const bool quarters = across == 4 && down == 4;
     if (tileWidth && tileLength && (state.isContig ? block != 0 : largeTiles)) {
         // A tile at a time, as libtiff converts them, but asking between
         // tiles: a row of large tiles across a wide picture takes long. A
@@ -1132,7 +1137,13 @@ Outcome readRgbaRows(const Decode& decode, const Layout& layout, QImage& image)
                     return Outcome::Cancelled;
                 const uint32_t columns = qMin(tileWidth, width - left);
                 const int32_t skipped = int32_t(tileWidth - columns);
-                const auto views = !largeTiles ? std::vector<std::unique_ptr<View>>()
+                // libtiff's conversion of 4 by 4 blocks steps over a tile's
+                // columns past the picture by another measure than its
+                // blocks take: its rows then come from elsewhere in the
+                // tile, and only a conversion of the whole tile in one
+                // call gives the pixels libtiff's own loop gives.
+                const bool inOneCall = block == 4 && quarters && skipped != 0;
+                const auto views = !largeTiles || inOneCall ? std::vector<std::unique_ptr<View>>()
                     : state.isContig
                     ? openViews(decode, { tileShape(tiff, left, top, -1) })
                     : openViews(

@@ -517,6 +517,15 @@ class TestTiffReading : public QObject {
         c.width = 999;
         c.height = 1001;
         row("YCbCr 2 by 2, one large tile", c);
+        c.subsampling[0] = 4;
+        c.subsampling[1] = 4;
+        c.width = 1000;
+        c.height = 97;
+        row("YCbCr 4 by 4, one large tile", c);
+        // libtiff's 4 by 4 conversion takes the columns past the picture
+        // its own way, which only a conversion of the whole tile repeats.
+        c.width = 999;
+        row("YCbCr 4 by 4, a picture narrower than its large tile", c);
         for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
             c = rgb;
             c.orientation = orientation;
