@@ -1308,16 +1308,20 @@ TiffHeader readTiffHeader(QIODevice& device)
         const qint64 planes = planar == PLANARCONFIG_SEPARATE ? qMin<qint64>(samples, 4) : 1;
         uint16_t photometric = layout.photometric;
         const uint32_t pieces = pieceCount(t);
+        // No piece's data is read past the file's end; a size a directory
+        // states beyond all memory stays a number that adds up.
+        const qint64 fileBytes = qMax<qint64>(device.size(), 0);
+        const auto held = [](uint64_t bytes) { return qint64(qMin<uint64_t>(bytes, uint64_t(1) << 48)); };
         qint64 largest = 0;
         for (uint32_t piece = 0; piece < pieces; ++piece)
-            largest = qMax<qint64>(largest, qint64(TIFFGetStrileByteCount(t, piece)));
+            largest = qMax(largest, qMin(held(TIFFGetStrileByteCount(t, piece)), fileBytes));
         // A strip or a tile decoded whole, or, for a large tile and for
         // planes, the data of the piece each view reads (not in place).
         qint64 buffer = 0;
         if (TIFFIsTiled(t))
-            buffer = qMax<qint64>(qint64(TIFFTileSize64(t)), largest) * planes;
+            buffer = qMax(held(TIFFTileSize64(t)), largest) * planes;
         else if (!layout.raw && (planar == PLANARCONFIG_SEPARATE || photometric == PHOTOMETRIC_YCBCR))
-            buffer = qMax<qint64>(qint64(TIFFStripSize64(t)), largest) * planes;
+            buffer = qMax(held(TIFFStripSize64(t)), largest) * planes;
         else if (!layout.raw)
             buffer = row;
         // Raw data in the other bit order is copied before it is decoded;

@@ -731,6 +731,39 @@ private slots:
         QCOMPARE(problem, PhotoProblem::Unreadable);
     }
 
+    // A BigTIFF may state a piece of 2^62 bytes: what the read is charged
+    // holds no more of it than the file has.
+    void pieceStatedBeyondMemoryIsChargedAsTheFile()
+    {
+        Coding coding;
+        coding.big = true;
+        coding.planar = PLANARCONFIG_SEPARATE;
+        QByteArray bytes = tiffFile(path(QStringLiteral("big")), coding);
+        QVERIFY(bytes.startsWith("II+"));
+        const quint64 directory = qFromLittleEndian<quint64>(bytes.constData() + 8);
+        const quint64 entries = qFromLittleEndian<quint64>(bytes.constData() + directory);
+        qint64 counts = -1;
+        for (quint64 i = 0; i < entries; ++i) {
+            const qint64 entry = qint64(directory + 8 + i * 20);
+            if (qFromLittleEndian<quint16>(bytes.constData() + entry) == TIFFTAG_STRIPBYTECOUNTS)
+                counts = entry;
+        }
+        QVERIFY(counts > 0);
+        const PhotoReadCost whole = photoReadCost(written(bytes));
+        // The three planes' counts as LONG8 values after the file's bytes.
+        const quint64 values = quint64(bytes.size());
+        for (int plane = 0; plane < 3; ++plane) {
+            bytes.append(QByteArray(8, '\0'));
+            qToLittleEndian<quint64>(quint64(1) << 62, bytes.data() + bytes.size() - 8);
+        }
+        qToLittleEndian<quint16>(TIFF_LONG8, bytes.data() + counts + 2);
+        qToLittleEndian<quint64>(3, bytes.data() + counts + 4);
+        qToLittleEndian<quint64>(values, bytes.data() + counts + 12);
+        const PhotoReadCost stated = photoReadCost(written(bytes));
+        QVERIFY2(stated.bytes >= whole.bytes && stated.bytes <= whole.bytes + 3 * bytes.size(),
+            qPrintable(QStringLiteral("%1 against %2").arg(stated.bytes).arg(whole.bytes)));
+    }
+
     // libtiff takes the first of a tag given twice, and so does the
     // directory of a piece read a row at a time: here the first Predictor
     // says none, though the data were written with one.
