@@ -146,11 +146,10 @@ QImage readBmpOverColourZero(QImageReader& reader, const QSize& size, QImage::Fo
     // Laid in bands, asking between them: laying a gigabyte takes seconds
     // in small pages, and a Stop would wait for all of it.
     MTools::adviseLargePages(image.bits(), image.sizeInBytes());
-    constexpr int bandRows = 64;
-    for (int y = 0; y < image.height(); y += bandRows) {
+    for (int y = 0; y < image.height(); y += rowsBetweenQuestions) {
         if (cancelled())
             return QImage();
-        QImage band(image.scanLine(y), image.width(), qMin(bandRows, image.height() - y),
+        QImage band(image.scanLine(y), image.width(), qMin(rowsBetweenQuestions, image.height() - y),
             image.bytesPerLine(), image.format());
         if (image.depth() <= 8)
             band.fill(0);

@@ -22,6 +22,10 @@ inline quint16 littleEndian16(const QByteArray& bytes, int at)
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
+// Rows a photo-sized pass lays, copies or turns between two questions
+// about a Stop: 8 MiB of a 16000-pixel-wide picture of 64 bits a pixel.
+constexpr int rowsBetweenQuestions = 64;
+
 // The caller's question whether the read is to end, remembering the first
 // yes: every step after it sees the read ended without asking again.
 class Cancellation {

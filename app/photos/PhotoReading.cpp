@@ -297,10 +297,9 @@ QImage withoutText(const QImage& image, const QString& key, const DecodeCancelle
     if (clean.isNull())
         return QImage();
     MTools::adviseLargePages(clean.bits(), clean.sizeInBytes());
-    constexpr int bandRows = 64;
     const size_t rowBytes = size_t(qMin(clean.bytesPerLine(), image.bytesPerLine()));
     for (int y = 0; y < image.height(); ++y) {
-        if (y % bandRows == 0 && cancelled && cancelled())
+        if (y % rowsBetweenQuestions == 0 && cancelled && cancelled())
             return QImage();
         std::memcpy(clean.scanLine(y), image.constScanLine(y), rowBytes);
     }

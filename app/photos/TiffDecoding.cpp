@@ -225,19 +225,18 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     if (image.depth() != 64 || bits != 16 || samples < planes || !decodesByRows(tiff))
         return Outcome::Failed;
-    const auto lay = [&](uint32_t left, uint32_t top, uint32_t columns, uint32_t rows, uchar* const* lines) {
-        for (uint32_t i = 0; i < rows; ++i) {
-            auto* to = reinterpret_cast<quint16*>(image.scanLine(int(top + i))) + size_t(left) * 4;
-            for (int p = 0; p < 4; ++p) {
-                if (p == planes) {
-                    for (uint32_t x = 0; x < columns; ++x)
-                        to[x * 4 + 3] = 0xffff;
-                    continue;
-                }
-                const auto* from = reinterpret_cast<const quint16*>(lines[p]);
+    // One row of each plane, from column `left` of picture row `y`.
+    const auto lay = [&](uint32_t left, uint32_t y, uint32_t columns, uchar* const* lines) {
+        auto* to = reinterpret_cast<quint16*>(image.scanLine(int(y))) + size_t(left) * 4;
+        for (int p = 0; p < 4; ++p) {
+            if (p == planes) {
                 for (uint32_t x = 0; x < columns; ++x)
-                    to[x * 4 + p] = from[x];
+                    to[x * 4 + 3] = 0xffff;
+                continue;
             }
+            const auto* from = reinterpret_cast<const quint16*>(lines[p]);
+            for (uint32_t x = 0; x < columns; ++x)
+                to[x * 4 + p] = from[x];
         }
     };
     const uint32_t width = uint32_t(layout.size.width());
@@ -250,7 +249,7 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
         if (views.empty())
             return Outcome::Failed;
         return readViewRows(decode, views, height, 1, false,
-            [&](uint32_t top, uint32_t rows, uchar* const* lines) { lay(0, top, width, rows, lines); });
+            [&](uint32_t top, uint32_t, uchar* const* lines) { lay(0, top, width, lines); });
     }
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
@@ -283,7 +282,7 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
                 for (uint32_t i = 0; i < qMin(tileLength, height - top); ++i) {
                     for (int p = 0; p < planes; ++p)
                         lines[size_t(p)] = tiles[size_t(p)]->data + tmsize_t(i) * tileRowBytes;
-                    lay(left, top + i, qMin(tileWidth, width - left), 1, lines.data());
+                    lay(left, top + i, qMin(tileWidth, width - left), lines.data());
                 }
                 continue;
             }
@@ -294,8 +293,8 @@ Outcome readRawPlanes(const Decode& decode, const Layout& layout, QImage& image,
                 return decode.stopped() ? Outcome::Cancelled : Outcome::Failed;
             const uint32_t columns = qMin(tileWidth, width - left);
             const Outcome outcome = readViewRows(decode, views, qMin(tileLength, height - top), 1, false,
-                [&](uint32_t first, uint32_t rows, uchar* const* lines) {
-                    lay(left, top + first, columns, rows, lines);
+                [&](uint32_t first, uint32_t, uchar* const* lines) {
+                    lay(left, top + first, columns, lines);
                 });
             if (outcome != Outcome::Done)
                 return outcome;

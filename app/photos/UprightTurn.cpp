@@ -1,6 +1,7 @@
 #include "photos/UprightTurn.h"
 
 #include "LargePages.h"
+#include "photos/PhotoDecoding.h"
 
 #include <QColorSpace>
 
@@ -9,10 +10,6 @@
 #include <type_traits>
 
 namespace {
-
-// Rows of the turned picture made between two questions: a quarter turn of
-// a 16000-pixel-wide 64-bit picture reads 8 MiB of the source for them.
-constexpr int bandRows = 64;
 
 // Where a pixel of the turned picture comes from. The file's orientation
 // mirrors first, then turns a quarter clockwise; a quarter turn the other
@@ -150,7 +147,7 @@ QImage mirroredInPlace(QImage image, const Turn& turn, const DecodeCancelled& ca
         return QImage();
     const int rows = turn.flip ? height / 2 : height;
     for (int y = 0; y < rows; ++y) {
-        if (y % bandRows == 0 && cancelled && cancelled())
+        if (y % rowsBetweenQuestions == 0 && cancelled && cancelled())
             return QImage();
         uchar* row = image.scanLine(y);
         if (turn.mirror)
@@ -181,10 +178,10 @@ QImage quarterTurned(const QImage& source, const Turn& turn, const DecodeCancell
     // A row's bytes past its last pixel are set too: nothing of the picture
     // is left as the allocator gave it.
     const qsizetype rowBytes = (qsizetype(out.width()) * depth + 7) / 8;
-    for (int first = 0; first < out.height(); first += bandRows) {
+    for (int first = 0; first < out.height(); first += rowsBetweenQuestions) {
         if (cancelled && cancelled())
             return QImage();
-        const int end = std::min(out.height(), first + bandRows);
+        const int end = std::min(out.height(), first + rowsBetweenQuestions);
         byPixelBytes(depth, [&](auto bytes) {
             if constexpr (bytes == 0)
                 quarterBandMono(source, out, turn, first, end);
