@@ -78,30 +78,35 @@ void TestScreenCropperWindowManager::everyGrabFillsTheScreen()
         palette.setColor(QPalette::Window, colour);
         marker.setPalette(palette);
         marker.update();
-        QTest::qWait(200);
+        const QPoint inMarker = marker.geometry().center();
+        QTRY_COMPARE_WITH_TIMEOUT(QColor(wholeScreen().pixel(inMarker)), colour, 60000);
 
         // Started by a real click, as a person starts it.
         const QPoint button = starter.mapToGlobal(starter.rect().center());
         QCOMPARE(QProcess::execute("xdotool",
                      { "mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1" }),
             0);
-        QTRY_VERIFY(cropper.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(cropper.isVisible(), 60000);
         QVERIFY(QTest::qWaitForWindowExposed(&cropper));
-        QTRY_COMPARE_WITH_TIMEOUT(cropper.size(), screen, 5000);
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(cropper.size(), screen, 60000);
         // What the screen shows is the cropper painted whole at its size:
-        // this grab, its help box across the middle, no old selection.
+        // this grab, its help box across the middle, no old selection. A
+        // busy server may take a while to show it.
         const QImage expected = cropper.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage shown = wholeScreen();
-        QCOMPARE(shown.size(), expected.size());
+        QImage shown;
+        QString differing;
+        const auto showsTheCropper = [&] {
+            shown = wholeScreen();
+            differing = shown.size() == expected.size() ? differingRows(shown, expected) : QStringLiteral("all");
+            return differing.isEmpty();
+        };
+        const bool whole = QTest::qWaitFor(showsTheCropper, 60000);
         if (qEnvironmentVariableIsSet("GW_SCREENSHOT_DIR")) {
             const QString folder = qEnvironmentVariable("GW_SCREENSHOT_DIR");
             shown.save(folder + QStringLiteral("/cropper-shown-%1.png").arg(colour.name().mid(1)));
             expected.save(folder + QStringLiteral("/cropper-expected-%1.png").arg(colour.name().mid(1)));
         }
-        const QString differing = differingRows(shown, expected);
-        QVERIFY2(differing.isEmpty(), qPrintable(QStringLiteral("rows %1 differ").arg(differing)));
-        const QPoint inMarker = marker.geometry().center();
+        QVERIFY2(whole, qPrintable(QStringLiteral("rows %1 differ").arg(differing)));
         QCOMPARE(QColor(shown.pixel(inMarker)), colour);
 
         // A selection ends the grab and hides the cropper; another window
@@ -109,7 +114,7 @@ void TestScreenCropperWindowManager::everyGrabFillsTheScreen()
         QProcess::execute("xdotool",
             { "mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "200", "mousemove", "400",
                 "300", "mouseup", "1" });
-        QTRY_VERIFY(!cropper.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!cropper.isVisible(), 60000);
         next.show();
         next.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&next));

@@ -205,9 +205,10 @@ void TestOptionsPageFit::wholeWindowFitsTheWorkArea()
     const QVector<NodeKind> kinds = NodeRegistry::kinds();
     for (int i = 0; i < 16; ++i)
         QVERIFY(page.flowEditor()->addNode(kinds.at(i % kinds.size()).name));
-    // The window manager frames the window some time after it shows.
+    // The window manager frames the window some time after it shows: on a
+    // busy machine that may take seconds.
     if (qEnvironmentVariableIsSet("GW_WINDOW_MANAGER"))
-        QTRY_VERIFY_WITH_TIMEOUT(!page.windowHandle()->frameMargins().isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.windowHandle()->frameMargins().isNull(), 60000);
     QCoreApplication::processEvents();
 
     const QRect area = page.windowHandle()->screen()->availableGeometry();
@@ -225,7 +226,7 @@ void TestOptionsPageFit::wholeWindowFitsTheWorkArea()
             .arg(area.width())
             .arg(area.height());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(page.frameGeometry()), qPrintable(where()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(page.frameGeometry()), qPrintable(where()), 60000);
     qInfo("%s", qPrintable(where()));
 
     auto* tabs = page.flowEditor()->findChild<QTabBar*>();
