@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(scaled.size(), QSize(700, 500));
         QCOMPARE(scaled.pixel(350, 250), QColor(Qt::darkCyan).rgba());
         // The thread lent to the pool for the work is given back.
-        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 60000);
     }
 
     // An allocation that fails in the work fails in the caller, as if the
@@ -115,7 +115,7 @@ private slots:
             delete caller;
         }
         QVERIFY(otherRan);
-        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 60000);
     }
 };
 

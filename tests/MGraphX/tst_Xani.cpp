@@ -368,7 +368,7 @@ void TestXani::widgetPaintsAfterFirstTick()
     QVERIFY(centre() != 0xffcc2211u);
     widget.play();
     // One tick a second later; the frame then fills the whole widget.
-    QTRY_COMPARE_WITH_TIMEOUT(centre(), 0xffcc2211u, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(centre(), 0xffcc2211u, 60000);
     const QImage shot = widget.grab().toImage();
     QCOMPARE(shot.pixel(0, 0), 0xffcc2211u);
     QCOMPARE(shot.pixel(59, 39), 0xffcc2211u);

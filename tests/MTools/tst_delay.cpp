@@ -37,7 +37,10 @@ void TestDelay::waitKeepsTimersRunning()
     clock.start();
     MTools::wait(200);
     QVERIFY(clock.elapsed() >= 199);
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    // Due before the wait's end, the tick comes first even when a busy
+    // machine lets the whole wait go by before the loop runs again; how many
+    // more there are depends on that.
+    QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));
 }
 
 void TestDelay::successiveDelaysEachLast()

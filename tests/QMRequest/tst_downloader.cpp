@@ -339,18 +339,18 @@ void TestDownloader::managerReportsDoneAndError()
     QSignalSpy error(&manager, &DownloadManager::error);
 
     manager.get(QUrl(m_server->address("/ok")));
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
     QCOMPARE(done.first().at(0).toUrl(), QUrl(m_server->address("/ok")));
     QCOMPARE(done.first().at(1).toByteArray(), QByteArray("fine"));
 
     manager.get(QUrl(m_server->address("/nothing")));
-    QTRY_COMPARE(error.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(error.size(), 1, 60000);
 
     HttpTestServer::Answer hang;
     hang.mode = HttpTestServer::Mode::Hang;
     m_server->setAnswer("/hang", hang);
     manager.get(QUrl(m_server->address("/hang")));
-    QTRY_COMPARE(m_server->requests().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 3, 60000);
     manager.slotAbort();
     QCOMPARE(error.size(), 2);
     manager.slotAbort(); // nothing current any more
@@ -390,7 +390,7 @@ void TestDownloader::destroyingManagerWithReplyInFlight()
     auto* manager = new DownloadManager;
     QSignalSpy error(manager, &DownloadManager::error);
     manager->get(QUrl(m_server->address("/hang")));
-    QTRY_COMPARE(m_server->requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 60000);
     delete manager;
     QTest::qWait(50);
 }

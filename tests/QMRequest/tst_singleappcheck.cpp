@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -67,10 +69,10 @@ void TestSingleAppCheck::secondInstanceSendsToFirst()
     SingleAppCheck second(key);
     QVERIFY(second.isRunning());
     QVERIFY(second.sendMessage(QString::fromUtf8("open /tmp/фото.jpg")));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
     QCOMPARE(received.at(0).at(0).toString(), QString::fromUtf8("open /tmp/фото.jpg"));
     QVERIFY(second.sendMessage("again"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 60000);
     QCOMPARE(received.at(1).at(0).toString(), QString("again"));
 }
 
@@ -81,7 +83,7 @@ void TestSingleAppCheck::zeroByteEndsMessage()
     QSignalSpy received(&first, &SingleAppCheck::messageAvailable);
     SingleAppCheck second(key);
     QVERIFY(second.sendMessage(QString::fromLatin1("a\0b", 3)));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
     QCOMPARE(received.at(0).at(0).toString(), QString("a"));
 }
 
@@ -106,7 +108,7 @@ void TestSingleAppCheck::staleLockFileIsTakenOver()
     SingleAppCheck later(key);
     QVERIFY(later.isRunning());
     QVERIFY(later.sendMessage("hello"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
 }
 
 void TestSingleAppCheck::staleSocketFileIsReplaced()
@@ -123,7 +125,7 @@ void TestSingleAppCheck::staleSocketFileIsReplaced()
     SingleAppCheck second(key);
     QVERIFY(second.isRunning());
     QVERIFY(second.sendMessage("through"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
 }
 
 void TestSingleAppCheck::socketAdmitsOnlyTheUser()
@@ -175,6 +177,15 @@ struct Impostor {
     bool ok = false;
 };
 
+// Whether the other end has closed the connection by now, as the socket
+// itself tells without waiting: a socket Qt has already closed counts too.
+bool closedByPeer(const QLocalSocket& socket)
+{
+    char byte;
+    const ssize_t got = ::recv(int(socket.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 // Puts an environment variable back as it was (set or not) when it goes.
 struct KeptVariable {
     explicit KeptVariable(const char* name)
@@ -203,7 +214,7 @@ void writeFromThread(const QString& path, const QByteArray& data, int pieces = 1
     std::thread writer([path, data, pieces, &done] {
         QLocalSocket socket;
         socket.connectToServer(path, QIODevice::WriteOnly);
-        if (socket.waitForConnected(2000)) {
+        if (socket.waitForConnected(60000)) {
             const int piece = (data.size() + pieces - 1) / pieces;
             for (int at = 0; at < data.size() && socket.state() == QLocalSocket::ConnectedState;
                  at += piece) {
@@ -218,7 +229,7 @@ void writeFromThread(const QString& path, const QByteArray& data, int pieces = 1
         }
         done = true;
     });
-    const bool finished = QTest::qWaitFor([&done] { return done.load(); }, 20000);
+    const bool finished = QTest::qWaitFor([&done] { return done.load(); }, 60000);
     // The writer's own waits are bounded: the join ends either way.
     writer.join();
     QVERIFY(finished);
@@ -262,10 +273,10 @@ void TestSingleAppCheck::senderOfAnotherUserIsRefused()
     SingleAppCheck::setPeerUserLookup(anotherUser);
     QLocalSocket stranger;
     stranger.connectToServer(SingleAppCheck::socketPath(key));
-    QVERIFY(stranger.waitForConnected(2000));
+    QVERIFY(stranger.waitForConnected(60000));
     stranger.write("open /tmp/planted.jpg");
     stranger.flush();
-    QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stranger.state(), QLocalSocket::UnconnectedState, 60000);
     QCOMPARE(received.count(), 0);
 }
 
@@ -343,7 +354,7 @@ void TestSingleAppCheck::socketFolder()
     SingleAppCheck second(key);
     QVERIFY(second.isRunning());
     QVERIFY(second.sendMessage("found"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
     if (where != "runtime") {
         struct stat info { };
         QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
@@ -416,7 +427,7 @@ void TestSingleAppCheck::childInstancesFindEachOther()
     SingleAppCheck second(key);
     QVERIFY(second.isRunning());
     QVERIFY(second.sendMessage("found"));
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
 }
 
 void TestSingleAppCheck::failedListenIsReported()
@@ -444,13 +455,24 @@ void TestSingleAppCheck::silentConnectionsDoNotHoldMessagesBack()
     for (int i = 0; i < 20; ++i) {
         silent.push_back(std::make_unique<QLocalSocket>());
         silent.back()->connectToServer(SingleAppCheck::socketPath(key));
-        QVERIFY(silent.back()->waitForConnected(2000));
+        QVERIFY(silent.back()->waitForConnected(60000));
     }
+    // The silent connections the guard had let go when the message came out.
+    int droppedBefore = -1;
+    QObject scope;
+    connect(&first, &SingleAppCheck::messageAvailable, &scope, [&silent, &droppedBefore] {
+        droppedBefore = 0;
+        for (const auto& socket : silent)
+            droppedBefore += closedByPeer(*socket);
+    });
     SingleAppCheck second(key);
     QVERIFY(second.sendMessage("open /tmp/a.jpg"));
-    // Waiting a second on each silent connection would take 20.
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
     QCOMPARE(received.at(0).at(0).toString(), QString("open /tmp/a.jpg"));
+    // A message held back behind the silent connections, or read after
+    // waiting on each of them in turn, would come out only once they had
+    // been given up.
+    QCOMPARE(droppedBefore, 0);
 }
 
 void TestSingleAppCheck::silentConnectionIsDropped()
@@ -460,10 +482,9 @@ void TestSingleAppCheck::silentConnectionIsDropped()
     QSignalSpy received(&first, &SingleAppCheck::messageAvailable);
     QLocalSocket silent;
     silent.connectToServer(SingleAppCheck::socketPath(key));
-    QVERIFY(silent.waitForConnected(2000));
+    QVERIFY(silent.waitForConnected(60000));
     silent.write("never ended");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        silent.state(), QLocalSocket::UnconnectedState, SingleAppCheck::messageTimeoutMs + 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 60000);
     QCOMPARE(received.count(), 0);
 }
 
@@ -488,7 +509,7 @@ void TestSingleAppCheck::messageSize()
     data[bytes - 1] = 'z';
     writeFromThread(SingleAppCheck::socketPath(key), data);
     if (delivered) {
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
         QCOMPARE(received.at(0).at(0).toString().toLatin1(), data);
     } else {
         QTest::qWait(300);
@@ -508,7 +529,7 @@ void TestSingleAppCheck::messageSentInPiecesArrivesWhole()
     QSignalSpy received(&first, &SingleAppCheck::messageAvailable);
     const QByteArray data = QByteArray("open /tmp/") + QByteArray(300000, 'q') + ".jpg";
     writeFromThread(SingleAppCheck::socketPath(key), data, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 60000);
     QCOMPARE(received.at(0).at(0).toString().toLatin1(), data);
 }
 

@@ -39,7 +39,7 @@ void TestNativeWebView::loadFetchesThePageOnce()
 
     view.load(QUrl(server.address("/metrics?f=glintwave")));
     QCOMPARE(started.size(), 1);
-    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 60000);
     QCOMPARE(server.requests().first().method, QByteArray("GET"));
     QCOMPARE(server.requests().first().target, QByteArray("/metrics?f=glintwave"));
     QTest::qWait(50);
@@ -67,7 +67,7 @@ void TestNativeWebView::onlyWebAddressesAreFetched()
     control.navigate(QStringLiteral("file:///etc/hostname"));
     control.navigate(QStringLiteral("ftp://127.0.0.1:%1/page").arg(server.port()));
     control.navigate(server.address("/page"));
-    QTRY_COMPARE(server.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 60000);
     QCOMPARE(server.requests().first().target, QByteArray("/page"));
 }
 

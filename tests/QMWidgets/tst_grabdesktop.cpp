@@ -24,13 +24,13 @@ void TestGrabDesktop::primaryScreenAtItsSize()
     window.setPalette(palette);
     window.setGeometry(100, 120, 60, 40);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     const QPoint inside = window.mapToGlobal(QPoint(30, 20));
 
     // The X server shows the window once it has painted it.
     QPixmap picture;
     QTRY_COMPARE_WITH_TIMEOUT(
-        (picture = QMWidgets::grabDesktop()).toImage().pixelColor(inside), QColor(10, 200, 30), 5000);
+        (picture = QMWidgets::grabDesktop()).toImage().pixelColor(inside), QColor(10, 200, 30), 60000);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.size(), QGuiApplication::primaryScreen()->geometry().size());
 }

@@ -537,7 +537,7 @@ private slots:
         QVERIFY(path.startsWith(GwTest::sandboxHome()));
 
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 60000);
         QCOMPARE(recorder.last(), QUrl::fromLocalFile(path));
         QImage written(path);
         QCOMPARE(written.size(), QSize(64, 48));
@@ -546,7 +546,7 @@ private slots:
         // A second hand-off replaces the file.
         viewer.slotLoad(picture(QSize(10, 20), Qt::blue).toImage());
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QTRY_COMPARE(spy.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 60000);
         QCOMPARE(QImage(path).size(), QSize(10, 20));
     }
 
@@ -565,7 +565,7 @@ private slots:
         ImageViewer::setPreviewWriter([held](const QImage& image, const QString& path) {
             held->thread = QThread::currentThread();
             held->entered.release();
-            held->release.tryAcquire(1, 5000);
+            held->release.tryAcquire(1, 60000);
             return ImageViewer::writePreview(image, path);
         });
         const auto restore = qScopeGuard([held] {
@@ -579,13 +579,13 @@ private slots:
 
         QTest::mouseClick(handOff, Qt::LeftButton);
         // Back here while the writer is held.
-        QVERIFY(held->entered.tryAcquire(1, 5000));
+        QVERIFY(held->entered.tryAcquire(1, 60000));
         QVERIFY(held->thread.load() != QThread::currentThread());
         QVERIFY(!handOff->isEnabled());
         QCOMPARE(spy.count(), 0);
 
         held->release.release();
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 60000);
         QVERIFY(handOff->isEnabled());
         QCOMPARE(QImage(recorder.last().toLocalFile()).size(), QSize(20, 10));
     }
@@ -624,7 +624,7 @@ private slots:
         QSignalSpy spy(&viewer, &ImageViewer::systemPreviewOpened);
         GwTest::ModalResponder responder(GwTest::ModalResponder::pressEscape());
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QTRY_VERIFY(responder.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
         QVERIFY2(responder.seenText().contains(QStringLiteral("could not be saved")),
             qPrintable(responder.seenText()));
         QCOMPARE(spy.count(), 0);
@@ -655,7 +655,7 @@ private slots:
             GwTest::ModalResponder::pressEscape()(w);
         });
         QTest::mouseClick(button(viewer, "SysPreviewButton"), Qt::LeftButton);
-        QTRY_VERIFY(responder.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
         QCOMPARE(tried, QList<QUrl> { QUrl::fromLocalFile(path) });
         QVERIFY2(responder.seenText().contains(path), qPrintable(responder.seenText()));
         QVERIFY(selectable);

@@ -129,16 +129,24 @@ void TestKitGallery::look(QWidget* widget, const QString& name)
 {
     widget->show();
     widget->raise();
-    QVERIFY(QTest::qWaitForWindowExposed(widget));
-    QTest::qWait(200); // let animations and the window manager settle for the picture
-    const QImage image = grabOnScreen(widget);
+    QVERIFY(QTest::qWaitForWindowExposed(widget, 60000));
+    QTest::qWait(200); // let animations settle for the picture
+    // Something is drawn: not every pixel of one colour, once the X server
+    // shows it, which on a busy machine may take a while.
+    QImage image;
+    const auto drawn = [&] {
+        image = grabOnScreen(widget);
+        if (image.isNull())
+            return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (image.pixel(x, y) != first)
+                    return true;
+        return false;
+    };
+    const bool varied = QTest::qWaitFor(drawn, 60000);
     QVERIFY2(!image.isNull(), qPrintable(name));
-    // Something is drawn: not every pixel of one colour.
-    bool varied = false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height() && !varied; y += 2)
-        for (int x = 0; x < image.width() && !varied; x += 2)
-            varied = image.pixel(x, y) != first;
     QVERIFY2(varied, qPrintable(name + " is blank"));
     if (!m_dir.isEmpty())
         image.save(m_dir + "/" + name + ".png");
@@ -226,7 +234,7 @@ void TestKitGallery::controls()
     form->addRow("DirView", dirs);
 
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     sw->init(true, true);
     look(&window, "controls");
 

@@ -69,8 +69,8 @@ private slots:
         label.setStopAfter(250);
         label.show();
         QCOMPARE(label.movie()->state(), QMovie::Running);
-        QTRY_VERIFY_WITH_TIMEOUT(label.movie()->currentFrameNumber() > 0, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(label.movie()->state(), QMovie::NotRunning, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(label.movie()->currentFrameNumber() > 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(label.movie()->state(), QMovie::NotRunning, 60000);
         const int lastFrame = label.movie()->currentFrameNumber();
         QTest::qWait(250);
         QCOMPARE(label.movie()->currentFrameNumber(), lastFrame);

@@ -121,7 +121,7 @@ void TestProductApp::usageReportSaysFirstRunThenLater()
         QVERIFY(app->isFirstRun());
         HttpTestServer server;
         ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 60000);
         QVERIFY2(clock.elapsed() >= quickStart.webMetricsMs, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(server.requests().first().method, QByteArray("GET"));
         QCOMPARE(server.requests().first().target, QByteArray("/metrics/?f=foobar"));
@@ -136,15 +136,15 @@ void TestProductApp::usageReportSaysFirstRunThenLater()
         HttpTestServer server;
         ServiceConfig::setAppServiceAddress(server.address("/metrics/"));
         // The report on start comes first, whatever else the test sends.
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 60000);
         QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=foobar"));
         QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
-        QTRY_COMPARE(server.requests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 60000);
         QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=foobar"));
 
         QCoreApplication::setApplicationName(" My  Photo Tool ");
         QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
-        QTRY_COMPARE(server.requests().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 3, 60000);
         QCOMPARE(server.requests().last().target, QByteArray("/metrics/?a=myphototool"));
         QCoreApplication::setApplicationName("Foo Bar");
     }
@@ -172,7 +172,7 @@ void TestProductApp::startWithoutServiceSendsNothing()
     // The trap does see a configured outside address.
     ServiceConfig::setAppServiceAddress("http://metrics.tarnvel.example/");
     QVERIFY(QMetaObject::invokeMethod(app.get(), "slotDoWebMetrics"));
-    QTRY_COMPARE(trap.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(trap.requests().size(), 1, 60000);
     QVERIFY(app->isFirstRun());
     QCOMPARE(trap.requests().first().target, QByteArray("http://metrics.tarnvel.example/?f=glintwave"));
 }

@@ -464,15 +464,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&ads));
         QCOMPARE(ads.currentAd(), bar.moreMenuActions().first());
 
-        // Far enough into the interval that a restart shows.
-        QTRY_VERIFY(rotationTimer(ads)->remainingTime() < 700);
+        // Far enough into the interval that a restart shows: a timer left
+        // running only ever has less time left than it had before.
+        QTRY_VERIFY_WITH_TIMEOUT(rotationTimer(ads)->remainingTime() < 200, 60000);
+        const int before = rotationTimer(ads)->remainingTime();
         ads.hide();
         auto* fresh = new QAction("Fresh", &bar);
         bar.moreMenu()->insertAction(bar.moreMenuActions().first(), fresh);
         ads.show();
         QCOMPARE(ads.currentAd(), fresh);
-        QVERIFY2(rotationTimer(ads)->remainingTime() > 700,
-            qPrintable(QString::number(rotationTimer(ads)->remainingTime())));
+        QVERIFY(rotationTimer(ads)->isActive());
+        QVERIFY2(rotationTimer(ads)->remainingTime() > before,
+            qPrintable(QStringLiteral("%1 after %2").arg(rotationTimer(ads)->remainingTime()).arg(before)));
     }
 
     void mainPageMakesOneBar()

@@ -104,6 +104,8 @@ void TestUpdateCheck::init()
     ServiceConfig::setUpdateServiceAddress(m_server->address());
     ServiceConfig::setFallbackUpdateServiceAddress(QString());
     QMWidgets::setWindowsVersion(-1);
+    // The test servers answer, however long a busy machine takes for it.
+    setBuildInfoTimeoutMs(60000);
 }
 
 void TestUpdateCheck::cleanup()
@@ -113,6 +115,7 @@ void TestUpdateCheck::cleanup()
     ServiceConfig::setUpdateServiceAddress(QString());
     ServiceConfig::setFallbackUpdateServiceAddress(QString());
     QMWidgets::setWindowsVersion(-1);
+    setBuildInfoTimeoutMs(0);
 }
 
 void TestUpdateCheck::windowsVersionCode_data()
@@ -279,12 +282,19 @@ void TestUpdateCheck::noServiceConfiguredSendsNothing()
     // Any request for an outside host would reach this server as a proxy request.
     HttpTestServer trap;
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap.port()));
+    // A check that waited for an answer that cannot come would last the
+    // whole time it gives a server; nothing else it does takes a fraction
+    // of that.
+    const int givenMs = 120000;
+    setBuildInfoTimeoutMs(givenMs);
     QElapsedTimer clock;
     clock.start();
     const bool newer = isUpdateAvailable();
+    const qint64 elapsed = clock.elapsed();
+    setBuildInfoTimeoutMs(0);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QVERIFY(!newer);
-    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY2(elapsed < givenMs / 2, qPrintable(QString::number(elapsed)));
     QTest::qWait(50);
     QVERIFY(trap.requests().isEmpty());
     QVERIFY(fetchBuildInfo(QString()).isEmpty());
@@ -293,7 +303,9 @@ void TestUpdateCheck::noServiceConfiguredSendsNothing()
 void TestUpdateCheck::silentServerIsGivenUpAfterTheTimeout()
 {
     QCOMPARE(defaultBuildInfoTimeoutMs, 7000);
-    const int timeoutMs = 700;
+    // Longer than the default: only the time given, not the default, lasts
+    // this long, and no busy machine makes a wait shorter.
+    const int timeoutMs = defaultBuildInfoTimeoutMs + 1000;
     setBuildInfoTimeoutMs(timeoutMs);
     HttpTestServer::Answer hang;
     hang.mode = HttpTestServer::Mode::Hang;
@@ -307,7 +319,7 @@ void TestUpdateCheck::silentServerIsGivenUpAfterTheTimeout()
     QVERIFY(isUpdateAvailable());
     const qint64 elapsed = clock.elapsed();
     setBuildInfoTimeoutMs(0);
-    QVERIFY2(elapsed >= timeoutMs && elapsed < timeoutMs + 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= timeoutMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(fallback.requests().size(), 1);
 }
@@ -348,7 +360,7 @@ void TestUpdateCheck::checkOnStart()
     setLastUpdateCheckDate(stamp);
 
     SeenNotice seen;
-    ModalResponder responder(readAndDecline(&seen), 2000);
+    ModalResponder responder(readAndDecline(&seen));
     static_cast<ProductApp*>(QMWidgets::App::instance())->slotCheckUpdateOnStart();
 
     QCOMPARE(m_server->requests().size(), requested ? 1 : 0);

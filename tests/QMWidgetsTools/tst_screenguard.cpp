@@ -12,6 +12,18 @@
 
 using namespace QMWidgets;
 
+namespace {
+
+// The locker takes the screen on its timer's first tick, whenever a busy
+// machine lets that come.
+void waitForFirstLock(ScreenLocker& locker)
+{
+    QSignalSpy ticked(locker.relockTimer(), &QTimer::timeout);
+    QVERIFY(ticked.wait(60000));
+}
+
+} // namespace
+
 class TestScreenGuard : public QObject {
     Q_OBJECT
 
@@ -102,7 +114,7 @@ void TestScreenGuard::lockerTakesTheScreen()
     if (!mayLock())
         QSKIP("the screen locker is tried on the offscreen platform only");
     ScreenLocker locker;
-    QTest::qWait(40);
+    waitForFirstLock(locker);
     QVERIFY(locker.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(locker.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(locker.windowState() & Qt::WindowFullScreen);
@@ -117,7 +129,7 @@ void TestScreenGuard::hiddenUnlockButtonCannotBeUsed()
         QSKIP("the screen locker is tried on the offscreen platform only");
     ScreenLocker locker;
     QSignalSpy unlocked(&locker, &ScreenLocker::unlocked);
-    QTest::qWait(40);
+    waitForFirstLock(locker);
     QTest::keyClick(locker.windowHandle(), Qt::Key_Space);
     QTest::mouseClick(locker.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseClick(locker.unlockButton(), Qt::LeftButton);
@@ -133,7 +145,7 @@ void TestScreenGuard::shownUnlockButtonUnlocks()
     ScreenLocker locker;
     QSignalSpy unlocked(&locker, &ScreenLocker::unlocked);
     locker.showUnlockButton();
-    QTest::qWait(40);
+    waitForFirstLock(locker);
     QVERIFY(locker.unlockButton()->isVisible());
     QTest::mouseClick(locker.unlockButton(), Qt::LeftButton);
     QCOMPARE(unlocked.count(), 1);

@@ -51,8 +51,10 @@ void TestScreenToolsX11::cropperGrabsTheRealScreen()
     marker.setPalette(palette);
     marker.setGeometry(300, 200, 80, 60);
     marker.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&marker));
-    QTest::qWait(200);
+    QVERIFY(QTest::qWaitForWindowExposed(&marker, 60000));
+    // The cropper grabs what the X server shows, which may come a while
+    // after the marker is exposed.
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(&marker).pixelColor(40, 30), QColor(200, 20, 40), 60000);
 
     ScreenCropper cropper;
     cropper.setShowMode(2); // a plain window: without a window manager full screen keeps its size
@@ -60,7 +62,7 @@ void TestScreenToolsX11::cropperGrabsTheRealScreen()
     connect(&cropper, qOverload<const QPixmap&>(&ScreenCropper::done), this,
         [&crop](const QPixmap& pixmap) { crop = pixmap; });
     cropper.grabScreen();
-    QVERIFY(QTest::qWaitForWindowExposed(&cropper));
+    QVERIFY(QTest::qWaitForWindowExposed(&cropper, 60000));
     // The selection's window coordinates apply to the unscaled grab.
     const QPoint inside = marker.mapToGlobal(QPoint(10, 10));
     cropper.resize(1000, 800);
@@ -80,7 +82,7 @@ void TestScreenToolsX11::editorWithEveryKindOfNote()
     ImageNoteEditor editor;
     editor.slotSetPixmap(photo(640, 420));
     editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor, 60000));
     ImageNoteWorkArea* area = editor.workArea();
     area->slotSetThikness(3);
 
@@ -130,7 +132,7 @@ void TestScreenToolsX11::acceptedTextShowsAtOnce()
     ImageNoteEditor editor;
     editor.slotSetPixmap(photo(400, 240));
     editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor, 60000));
     ImageNoteWorkArea* area = editor.workArea();
     area->slotSetColor(QColor(255, 200, 0));
     area->slotSetMode(ImageNoteWorkArea::Text);
@@ -139,16 +141,24 @@ void TestScreenToolsX11::acceptedTextShowsAtOnce()
     QTest::keyClicks(area->textBox()->textEdit(), QStringLiteral("Hello note"));
     area->textBox()->findChild<QPushButton*>(QStringLiteral("NoteEditWidgetAccept"))->click();
     settle();
-    QTest::qWait(200);
 
-    // The screen shows the picture with the note, as a save would write it.
+    // The screen shows the picture with the note, as a save would write it,
+    // once the X server has caught up, however long a busy one takes.
     const QImage expected = area->composedPixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = onScreen(area);
+    QImage shown;
+    int differing = -1;
+    const auto showsTheNote = [&] {
+        shown = onScreen(area);
+        if (shown.size() != expected.size())
+            return false;
+        differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+        return differing == 0;
+    };
+    (void)QTest::qWaitFor(showsTheNote, 60000);
     QCOMPARE(shown.size(), expected.size());
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            differing += shown.pixel(x, y) != expected.pixel(x, y);
     QCOMPARE(differing, 0);
     // And that picture holds the text: it is not the bare photo.
     QVERIFY(expected != photo(400, 240).toImage().convertToFormat(QImage::Format_RGB32));

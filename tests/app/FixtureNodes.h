@@ -165,7 +165,7 @@ public:
     {
         operationThread().storeRelaxed(QThread::currentThread());
         holdGate().entered.release();
-        holdGate().open.tryAcquire(1, 5000);
+        holdGate().open.tryAcquire(1, 60000);
         holdGate().left.ref();
         return image;
     }

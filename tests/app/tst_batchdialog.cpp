@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(lines,
             (QStringList { "<CENTER><H2>1 of 3</H2></CENTER>", "<CENTER><H2>2 of 3</H2></CENTER>",
                 "<CENTER><H2>3 of 3</H2></CENTER>" }));
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     void exportWithTheStoredSettings()
@@ -286,13 +286,13 @@ private slots:
         setSetting("KeyOpenLocation", true);
 
         BatchDialog dialog;
-        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         dialog.startBatch(Operations(), Representor::exportSettings());
         // Settings changed once the run has started do not reach it.
         setSetting("KeyFormat", "PNG");
         setSetting("KeyBackground", "#ff0000");
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
 
         const QString folder = dialog.outputFolderPath();
         QVERIFY(folder.startsWith(QMWidgets::App::picturesDirectory(false)));
@@ -437,22 +437,22 @@ private slots:
         BatchDialog dialog;
         onePhotoAtATime(dialog);
         Widgets w(dialog);
-        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(responder);
         gateOpen = false;
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
         // Paused inside the first photo, which then ends; the Stop lets the
         // photo at hand end too.
-        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 60000);
         w.pause->click();
         gateOpen = true;
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 60000);
         w.stop->click();
-        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
         QCOMPARE(filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png" }));
         QCOMPARE(responder.seenText(), QString("The export was stopped. 2 of 4 photos were written."));
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     // Through the window: a disk found full ends the run at once and says
@@ -469,11 +469,11 @@ private slots:
             }
             return saveWhole(path, bytes, error);
         });
-        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(responder);
         dialog.startBatch(Operations(), Representor::exportSettings());
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
         QCOMPARE(saves, 2);
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
         const QString text = responder.seenText();
@@ -481,7 +481,7 @@ private slots:
             text.startsWith("The export was stopped because the disk is full. 1 of 5 photos were written."),
             qPrintable(text));
         QVERIFY2(text.contains("p1.png: could not be saved: the disk is full"), qPrintable(text));
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     // Through the window: an output folder removed once the first photo
@@ -502,11 +502,11 @@ private slots:
                 QDir(QFileInfo(path).absolutePath()).removeRecursively();
             return saved;
         });
-        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(responder);
         dialog.startBatch(Operations(), Representor::exportSettings());
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(responder.answered(), 60000);
         QCOMPARE(saves, 2);
         QVERIFY(!QFileInfo::exists(dialog.outputFolderPath()));
         const QString text = responder.seenText();
@@ -515,7 +515,7 @@ private slots:
                             "been written into it.<br><br>1 of 2 photos could not be exported:"),
             qPrintable(text));
         QVERIFY2(text.contains("p1.png: could not be saved: the folder is gone"), qPrintable(text));
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
         QVERIFY(shownFolders.isEmpty());
         QVERIFY(opened.urls().isEmpty());
     }
@@ -551,7 +551,7 @@ private slots:
             asked << path;
             return refusal;
         });
-        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 10000);
+        GwTest::ModalResponder responder(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(responder);
         QVERIFY(!dialog.startBatch(Operations(), Representor::exportSettings()));
         QVERIFY(responder.answered());
@@ -602,19 +602,19 @@ private slots:
         dialog.startBatch(Operations(), Representor::exportSettings());
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(w.info->text(), QString("<CENTER><H2>3 of 3</H2></CENTER>"));
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
 
         load(photos(24));
         onePhotoAtATime(dialog);
         WorkerEvents events(dialog.batchWorker());
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         gateOpen = false;
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         QCOMPARE(w.info->text(), QString("<CENTER><H2>0 of 24</H2></CENTER>"));
         QCOMPARE(w.bar->value(), 0);
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 60000);
         QCoreApplication::processEvents();
         QCOMPARE(events.progress, 0);
         QCOMPARE(w.info->text(), QString("<CENTER><H2>0 of 24</H2></CENTER>"));
@@ -622,8 +622,8 @@ private slots:
 
         dialog.batchWorker()->setStop(true);
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 10000);
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     void pauseHoldsBeforeTheNextPhoto()
@@ -636,23 +636,23 @@ private slots:
         gateOpen = false;
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 60000);
         w.pause->click();
         QCOMPARE(w.pause->text(), QString("Resume"));
         QVERIFY(dialog.batchWorker()->isPaused());
 
         // The photo at hand is finished; the next one waits.
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" }, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" }, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 60000);
         QCOMPARE(int(slowBegun), 1);
         QCOMPARE(events.finished, 0);
 
         w.pause->click();
         QCOMPARE(w.pause->text(), QString("Pause"));
         QVERIFY(!dialog.batchWorker()->isPaused());
-        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
-        QTRY_VERIFY(!dialog.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
         QCOMPARE(
             filesIn(dialog.outputFolderPath()), (QStringList { "p0.png", "p1.png", "p2.png", "p3.png" }));
     }
@@ -661,7 +661,7 @@ private slots:
     {
         load(photos(3));
         BatchDialog dialog;
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         Widgets w(dialog);
         WorkerEvents events(dialog.batchWorker());
@@ -669,18 +669,18 @@ private slots:
         dialog.show();
         // Paused before the first photo.
         w.pause->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.batchWorker()->pauseHolds() > 0, 60000);
         QCOMPARE(int(slowBegun), 0);
         QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
 
         w.stop->click();
         // Stop leaves the window open until the worker has ended.
         QVERIFY(dialog.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
-        QTRY_VERIFY(!dialog.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList { "p0.png" });
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
         QVERIFY(end.answered());
         QCOMPARE(end.seenText(), QString("The export was stopped. 1 of 3 photos were written."));
     }
@@ -697,7 +697,7 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         Widgets w(dialog);
         // Should the end never come, this ends the test instead of hanging.
@@ -716,7 +716,7 @@ private slots:
             QCOMPARE(int(slowBegun), 0);
         QVERIFY(filesIn(dialog.outputFolderPath()).isEmpty());
         QCOMPARE(shownFolders.size(), 1);
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     void escapeClosesAtOnceAndTheWorkerEndsItsPhoto()
@@ -724,7 +724,7 @@ private slots:
         load(photos(3));
         setSetting("KeyOpenLocation", true);
         BatchDialog dialog;
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         onePhotoAtATime(dialog);
         WorkerEvents events(dialog.batchWorker());
@@ -746,13 +746,13 @@ private slots:
         QVERIFY(shownFolders.isEmpty());
 
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 60000);
         // Stopped, the photo goes no further than the step it was on: it is
         // never encoded nor written.
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList());
         QCOMPARE(int(slowBegun), 1);
-        QTRY_COMPARE(shownFolders.size(), 1);
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(shownFolders.size(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     void destructionWaitsForThePhotoAtHand()
@@ -763,11 +763,13 @@ private slots:
         gateOpen = false;
         dialog->startBatch(slowFlow(), Representor::exportSettings());
         dialog->show();
-        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 60000);
         const QString folder = dialog->outputFolderPath();
-        openGateLater(150);
+        // Started before the gate's own wait, so that the gate opens later
+        // on this clock however the threads are scheduled.
         QElapsedTimer clock;
         clock.start();
+        openGateLater(150);
         delete dialog;
         QVERIFY(clock.elapsed() >= 100);
         // Dropped after its step, before its encode: no file, no half file.
@@ -785,7 +787,7 @@ private slots:
         gateOpen = false;
         dialog->startBatch(slowFlow(), Representor::exportSettings());
         dialog->show();
-        QTRY_COMPARE_WITH_TIMEOUT(int(slowBegun), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(slowBegun), 3, 60000);
         const QString folder = dialog->outputFolderPath();
         openGateLater(150);
         delete dialog;
@@ -797,7 +799,7 @@ private slots:
     {
         load(photos(6));
         BatchDialog dialog;
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         dialog.batchWorker()->setMaximumPhotosInFlight(3);
         WorkerEvents events(dialog.batchWorker());
@@ -816,24 +818,24 @@ private slots:
         QCOMPARE(events.finished, 0);
 
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.finished, 1, 60000);
         QCOMPARE(filesIn(dialog.outputFolderPath()), QStringList());
         QCOMPARE(int(slowBegun), 3);
-        QTRY_VERIFY(!dialog.batchThread()->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.batchThread()->isRunning(), 60000);
     }
 
     void newExportWaitsForTheOldWorker()
     {
         load(photos(3));
         BatchDialog dialog;
-        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+        GwTest::ModalResponder end(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
         answerTheEnd(end);
         onePhotoAtATime(dialog);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
         gateOpen = false;
         dialog.startBatch(slowFlow(), Representor::exportSettings());
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(slowBegun == 1, 60000);
         dialog.reject();
         const QString firstFolder = dialog.outputFolderPath();
 

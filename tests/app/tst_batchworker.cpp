@@ -1288,14 +1288,14 @@ private slots:
         gateOpen = false;
         run.start(paths, { qMakePair(gateName, QString()), qMakePair(afterGateName, QString()) });
         // Photos 2 to 4 pass the gate while the first one waits at it.
-        QTRY_COMPARE_WITH_TIMEOUT(int(afterGate), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(afterGate), 3, 60000);
         QCOMPARE(int(gateBegun), 4);
         QCoreApplication::processEvents();
         QVERIFY(run.progress.isEmpty());
         QCOMPARE(run.written(), QStringList());
 
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QVector<QPair<int, int>> expected;
         for (int i = 0; i < 6; ++i)
             expected << qMakePair(i, 6);
@@ -1309,10 +1309,10 @@ private slots:
         run.worker->setMaximumPhotosInFlight(3);
         gateOpen = false;
         run.start(run.inputs(6), { qMakePair(gateName, QString()), qMakePair(afterGateName, QString()) });
-        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 60000);
         run.worker->setStop(true);
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         // Each gave up before its next step; none of them left a file, and
         // no photo began after the Stop.
         QCOMPARE(int(afterGate), 0);
@@ -1352,11 +1352,11 @@ private slots:
             return readPhoto(path, problem, cancelled);
         });
         run.start(run.inputs(6), { qMakePair(overlapName, QString()) });
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(reads->load(), 6);
         QCOMPARE(inline_->load(), 6);
         QCOMPARE(run.written().size(), 6);
-        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(qtPool->maxThreadCount(), qtThreads, 60000);
     }
 
     // A Stop ends the photos' decodes too, not only the steps after them:
@@ -1388,11 +1388,11 @@ private slots:
                 return QImage();
             });
         run.start(run.inputs(5), {});
-        QVERIFY(reads->entered.tryAcquire(3, 10000));
+        QVERIFY(reads->entered.tryAcquire(3, 60000));
         run.worker->setStop(true);
         QVERIFY(reads->ended.tryAcquire(3, 120000));
         QCOMPARE(reads->toldToEnd.load(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
         QVERIFY(run.worker->failures().isEmpty());
         QVERIFY(run.progress.isEmpty());
@@ -1438,7 +1438,7 @@ private slots:
                 return image;
             });
         run.start({ path }, {});
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(PhotoProblem(seen->load()), PhotoProblem::Cancelled);
         QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
         QCOMPARE(run.written(), QStringList());
@@ -1466,7 +1466,7 @@ private slots:
             return image;
         });
         run.start(run.inputs(1), {}, format);
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
         QCOMPARE(run.written(), QStringList());
         QCOMPARE(run.worker->writtenCount(), 0);
@@ -1532,7 +1532,7 @@ private slots:
             }
         });
         run.start({ path }, {}, format);
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QVERIFY2(questions->pressed.load(), "the stage asked too few times");
         QVERIFY2(questions->afterStop.load() <= 1,
             qPrintable(QStringLiteral("%1 more questions").arg(questions->afterStop.load())));
@@ -1552,13 +1552,13 @@ private slots:
         run.worker->setMaximumPhotosInFlight(3);
         gateOpen = false;
         run.start(run.inputs(6), { qMakePair(gateName, QString()) });
-        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 60000);
         run.worker->setPaused(true);
         gateOpen = true;
-        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 60000);
         QCOMPARE(run.written().size(), 3);
         run.worker->setStop(true);
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(run.worker->ending(), BatchWorker::Ending::Stopped);
         QCOMPARE(run.worker->writtenCount(), run.written().size());
         QCOMPARE(run.worker->handledCount(), run.written().size());
@@ -1572,16 +1572,16 @@ private slots:
         run.worker->setMaximumPhotosInFlight(3);
         gateOpen = false;
         run.start(run.inputs(5), { qMakePair(gateName, QString()) });
-        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(gateBegun), 3, 60000);
         run.worker->setPaused(true);
         gateOpen = true;
-        QTRY_COMPARE_WITH_TIMEOUT(run.written(), (QStringList { "p0.png", "p1.png", "p2.png" }), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.written(), (QStringList { "p0.png", "p1.png", "p2.png" }), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.worker->pauseHolds() > 0, 60000);
         QCOMPARE(int(gateBegun), 3);
         QCOMPARE(run.finished, 0);
 
         run.worker->setPaused(false);
-        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 60000);
         QCOMPARE(run.written().size(), 5);
         QCOMPARE(run.progress.size(), 5);
     }

@@ -550,7 +550,7 @@ void TestEndToEnd::buildFlowFromDocumentAndPanel()
     QAction* holiday = menuAction(menu, QStringLiteral("holiday.flow"));
     QVERIFY2(holiday, "the flows menu lists the documents of the flows folder");
     holiday->trigger();
-    QTRY_VERIFY(!flowPanel()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!flowPanel()->isBusy(), 60000);
 
     // The unknown operation gives no node, and the positions close up.
     QCOMPARE(flowPanel()->nodeNames(), flowNames.mid(0, 6));
@@ -614,13 +614,13 @@ void TestEndToEnd::saveAndReloadFlow()
     });
     naming.setFilter(GwTest::ModalResponder::ofType<QMWidgets::InputDialog>());
     QTimer::singleShot(0, save, &QAction::trigger);
-    QTRY_VERIFY_WITH_TIMEOUT(naming.answered(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(naming.answered(), 60000);
     QCOMPARE(naming.seenTitle(), QStringLiteral("Save Flow"));
 
     const QString saved = GwTest::sandboxHome() + QStringLiteral("/Glintwave/Flows/My flow.flow");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 60000);
     // Written on a worker; the menu lists it once the save has ended.
-    QTRY_VERIFY(!flowPanel()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!flowPanel()->isBusy(), 60000);
     QDomDocument document;
     QVERIFY(document.setContent(bytesOf(saved)));
     QCOMPARE(document.documentElement().tagName(), QStringLiteral("OperationsFlow"));
@@ -650,7 +650,7 @@ void TestEndToEnd::saveAndReloadFlow()
     QAction* mine = menuAction(menu, QStringLiteral("My flow.flow"));
     QVERIFY2(mine, "the menu lists the saved flow");
     mine->trigger();
-    QTRY_VERIFY(!flowPanel()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!flowPanel()->isBusy(), 60000);
     QCOMPARE(flowPanel()->nodeNames(), flowNames);
     QStringList after;
     for (BaseNode* node : flowPanel()->flowMap())
@@ -661,9 +661,9 @@ void TestEndToEnd::saveAndReloadFlow()
 QString TestEndToEnd::runExport(QString* report)
 {
     QString title;
-    GwTest::ModalResponder progress([&title](QWidget* dialog) { title = dialog->windowTitle(); }, 20000);
+    GwTest::ModalResponder progress([&title](QWidget* dialog) { title = dialog->windowTitle(); });
     progress.setFilter(GwTest::ModalResponder::ofType<BatchDialog>());
-    GwTest::ModalResponder failures(GwTest::ModalResponder::clickButton(QMessageBox::Ok), 20000);
+    GwTest::ModalResponder failures(GwTest::ModalResponder::clickButton(QMessageBox::Ok));
     failures.setFilter(GwTest::ModalResponder::ofType<QMWidgets::MMessageBox>());
     QSignalSpy finished(batchDialog(), &QDialog::finished);
     shownFolders.clear();
@@ -673,9 +673,9 @@ QString TestEndToEnd::runExport(QString* report)
         return QString();
     clickLater(run);
     [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(failures.answered(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(failures.answered(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 60000);
     }();
     if (QTest::currentTestFailed())
         return QString();
@@ -894,8 +894,8 @@ void TestEndToEnd::exportToRenamedJpegs()
     });
     settings.setFilter(GwTest::ModalResponder::ofType<AppSettingsDialog>());
     clickLater(settingsButton);
-    QTRY_VERIFY_WITH_TIMEOUT(settings.answered(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settings.answered(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 60000);
 
     QCOMPARE(AppSettingsDialog::format(), QStringLiteral("JPEG"));
     QCOMPARE(AppSettingsDialog::quality(), 90);

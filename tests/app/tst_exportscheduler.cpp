@@ -131,15 +131,15 @@ private slots:
         QFETCH(QVector<int>, firstStarted);
         Harness harness(costs, maximumInFlight, budget);
         harness.run();
-        QTRY_COMPARE(harness.startedIndexes().size(), firstStarted.size());
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes().size(), firstStarted.size(), 60000);
         QCOMPARE(harness.settledStarts(), firstStarted);
 
         // Ending the photos one by one lets the whole run through, in order.
         for (int index = 0; index < costs.size(); ++index) {
-            QTRY_VERIFY(harness.startedIndexes().contains(index));
+            QTRY_VERIFY_WITH_TIMEOUT(harness.startedIndexes().contains(index), 60000);
             harness.scheduler.finish(index, true);
         }
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.returned(), range(0, costs.size() - 1));
         QCOMPARE(harness.startedIndexes(), range(0, costs.size() - 1));
     }
@@ -148,17 +148,17 @@ private slots:
     {
         Harness harness({ 5, 5, 50, 5, 5 }, 4, 20);
         harness.run();
-        QTRY_COMPARE(harness.startedIndexes(), (QVector<int> { 0, 1 }));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), (QVector<int> { 0, 1 }), 60000);
         harness.scheduler.finish(0, true);
         harness.scheduler.finish(1, true);
-        QTRY_COMPARE(harness.startedIndexes(), (QVector<int> { 0, 1, 2 }));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), (QVector<int> { 0, 1, 2 }), 60000);
         QCOMPARE(harness.settledStarts(), (QVector<int> { 0, 1, 2 }));
         QVERIFY(harness.admissions().at(2).alone);
         harness.scheduler.finish(2, true);
-        QTRY_COMPARE(harness.startedIndexes(), range(0, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), range(0, 4), 60000);
         harness.scheduler.finish(3, true);
         harness.scheduler.finish(4, true);
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.returned(), range(0, 4));
     }
 
@@ -167,11 +167,11 @@ private slots:
         Harness harness({ 10, 15, 10, 15 }, 4, 20);
         harness.run();
         for (int index = 0; index < 4; ++index) {
-            QTRY_VERIFY(harness.startedIndexes().contains(index));
+            QTRY_VERIFY_WITH_TIMEOUT(harness.startedIndexes().contains(index), 60000);
             harness.settledStarts();
             harness.scheduler.finish(index, true);
         }
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.measuredIndexes(), range(0, 3));
     }
 
@@ -179,37 +179,37 @@ private slots:
     {
         Harness harness({ 1, 1, 1, 1 }, 4, 100);
         harness.run();
-        QTRY_COMPARE(harness.startedIndexes(), range(0, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), range(0, 3), 60000);
         for (const int index : { 3, 1, 2 })
             harness.scheduler.finish(index, true);
         QTest::qWait(settleMs);
         QVERIFY(harness.returned().isEmpty());
         harness.scheduler.finish(0, true);
-        QTRY_COMPARE(harness.returned(), range(0, 3));
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_COMPARE_WITH_TIMEOUT(harness.returned(), range(0, 3), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
     }
 
     void pauseLetsPhotosInFlightEndAndStartsNone()
     {
         Harness harness({ 1, 1, 1, 1 }, 2, 100);
         harness.run();
-        QTRY_COMPARE(harness.startedIndexes(), range(0, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), range(0, 1), 60000);
         harness.scheduler.setPaused(true);
         harness.scheduler.finish(0, true);
-        QTRY_COMPARE(harness.returned(), range(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.returned(), range(0, 0), 60000);
         // Paused with a photo in flight is no hold yet.
         QCOMPARE(harness.scheduler.pauseHolds(), 0);
         harness.scheduler.finish(1, true);
-        QTRY_COMPARE(harness.returned(), range(0, 1));
-        QTRY_VERIFY(harness.scheduler.pauseHolds() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.returned(), range(0, 1), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.scheduler.pauseHolds() > 0, 60000);
         QCOMPARE(harness.startedIndexes(), range(0, 1));
         QVERIFY(!harness.ended.load());
 
         harness.scheduler.setPaused(false);
-        QTRY_COMPARE(harness.startedIndexes(), range(0, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), range(0, 3), 60000);
         harness.scheduler.finish(2, true);
         harness.scheduler.finish(3, true);
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.returned(), range(0, 3));
     }
 
@@ -231,9 +231,9 @@ private slots:
         QFETCH(QVector<int>, returned);
         Harness harness({ 1, 1, 1, 1 }, 4, 100);
         harness.run();
-        QTRY_COMPARE(harness.startedIndexes(), range(0, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), range(0, 3), 60000);
         harness.scheduler.finish(0, true);
-        QTRY_COMPARE(harness.returned(), QVector<int> { 0 });
+        QTRY_COMPARE_WITH_TIMEOUT(harness.returned(), QVector<int> { 0 }, 60000);
         harness.scheduler.setStop(true);
         // The run waits for every photo in flight to end.
         for (int i = 0; i < completedAfterStop.size(); ++i) {
@@ -241,7 +241,7 @@ private slots:
             QVERIFY(!harness.ended.load());
             harness.scheduler.finish(i + 1, completedAfterStop.at(i));
         }
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.returned(), returned);
         QCOMPARE(harness.startedIndexes(), range(0, 3));
     }
@@ -251,14 +251,14 @@ private slots:
         Harness harness({ 1, 1, 1 }, 2, 100);
         harness.scheduler.setPaused(true);
         harness.run();
-        QTRY_VERIFY(harness.scheduler.pauseHolds() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.scheduler.pauseHolds() > 0, 60000);
         QCOMPARE(harness.startedIndexes(), QVector<int>());
         harness.scheduler.setStop(true);
-        QTRY_COMPARE(harness.startedIndexes(), QVector<int> { 0 });
+        QTRY_COMPARE_WITH_TIMEOUT(harness.startedIndexes(), QVector<int> { 0 }, 60000);
         QVERIFY(harness.admissions().at(0).finishDespiteStop);
         QCOMPARE(harness.settledStarts(), QVector<int> { 0 });
         harness.scheduler.finish(0, true);
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QCOMPARE(harness.returned(), QVector<int> { 0 });
     }
 
@@ -267,7 +267,7 @@ private slots:
         Harness harness({ 1, 1 }, 2, 100);
         harness.scheduler.setStop(true);
         harness.run();
-        QTRY_VERIFY(harness.ended.load());
+        QTRY_VERIFY_WITH_TIMEOUT(harness.ended.load(), 60000);
         QVERIFY(harness.startedIndexes().isEmpty());
         QVERIFY(harness.measuredIndexes().isEmpty());
     }

@@ -177,20 +177,18 @@ QString saveThroughMenu(FlowPanel* flow, const QString& name, bool cancel, Modal
         }
         inputDialog->lineEdit()->setText(name);
         if (boxAction)
-            box = std::make_unique<ModalResponder>(
-                [&](QWidget* shown) {
-                    again = std::make_unique<ModalResponder>(
-                        [&](QWidget* reopened) {
-                            auto* asked = qobject_cast<QMWidgets::InputDialog*>(reopened);
-                            if (askedAgainWith)
-                                *askedAgainWith = asked->lineEdit()->text();
-                            QMetaObject::invokeMethod(asked, "reject");
-                        },
-                        3000);
-                    again->setFilter(ModalResponder::ofType<QMWidgets::InputDialog>());
-                    boxAction(shown);
-                },
-                3000);
+            box = std::make_unique<ModalResponder>([&](QWidget* shown) {
+                again = std::make_unique<ModalResponder>(
+                    [&](QWidget* reopened) {
+                        auto* asked = qobject_cast<QMWidgets::InputDialog*>(reopened);
+                        if (askedAgainWith)
+                            *askedAgainWith = asked->lineEdit()->text();
+                        QMetaObject::invokeMethod(asked, "reject");
+                    },
+                    3000);
+                again->setFilter(ModalResponder::ofType<QMWidgets::InputDialog>());
+                boxAction(shown);
+            });
         QMetaObject::invokeMethod(inputDialog, cancel ? "reject" : "accept");
     });
     flow->saveFlowAction()->trigger();
@@ -471,7 +469,7 @@ void TestFlowDocuments::unreadableFavouriteKeepsFlow()
         QVERIFY(entry);
         ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
         entry->trigger();
-        QTRY_VERIFY(!panels.flow->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!panels.flow->isBusy(), 60000);
         QVERIFY2(box.answered(), qPrintable(name));
         QVERIFY(box.seenText().contains(QStringLiteral("Can not read the flow")));
         QCOMPARE(panels.flow->flowMap(), before);
@@ -506,7 +504,7 @@ void TestFlowDocuments::favouriteBeyondAnyFlowKeepsFlow()
     QVERIFY(entry);
     ModalResponder box(ModalResponder::clickButton(QMessageBox::Ok));
     entry->trigger();
-    QTRY_VERIFY(!panels.flow->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.flow->isBusy(), 60000);
     QVERIFY(box.answered());
     QVERIFY2(box.seenText().contains(QStringLiteral("Can not read the flow")), qPrintable(box.seenText()));
     QCOMPARE(panels.flow->flowMap(), before);
@@ -533,7 +531,7 @@ void TestFlowDocuments::menuListsTheFolderAsItIsWhenOpened()
     QVERIFY(entry);
     menu->hide();
     entry->trigger();
-    QTRY_VERIFY(!panels.flow->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.flow->isBusy(), 60000);
     QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 7 });
 }
 
@@ -753,7 +751,7 @@ void TestFlowDocuments::loadAndSaveLeaveTheWindowFree()
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 3 });
 
-    QTRY_VERIFY(!panels.flow->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.flow->isBusy(), 60000);
     QVERIFY(panels.flow->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     if (action == QLatin1String("load")) {
@@ -789,7 +787,7 @@ void TestFlowDocuments::failedSaveSaysSo()
 
     std::unique_ptr<ModalResponder> failure;
     const QString overwrite = saveThroughMenu(panels.flow, QStringLiteral("X"), false, [&](QWidget* box) {
-        failure = std::make_unique<ModalResponder>(ModalResponder::clickButton(QMessageBox::Ok), 3000);
+        failure = std::make_unique<ModalResponder>(ModalResponder::clickButton(QMessageBox::Ok));
         ModalResponder::clickButton(QMessageBox::Yes)(box);
     });
     QVERIFY(overwrite.contains(QStringLiteral("Overwrite?")));
@@ -834,7 +832,7 @@ void TestFlowDocuments::favouritesMenuAndDeleteList()
         (QStringLiteral("<OperationsFlow>") + fixtureOperation("0", 42) + QStringLiteral("</OperationsFlow>"))
             .toUtf8());
     favouriteAction(panels.flow->flowsMenu(), QStringLiteral("b.flow"))->trigger();
-    QTRY_VERIFY(!panels.flow->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.flow->isBusy(), 60000);
     QCOMPARE(fixtureAmounts(panels.flow), QList<int> { 42 });
 }
 

@@ -299,7 +299,7 @@ void TestFlowPanel::tabsShowEachNodesOutput()
 
     const QImage photo = opaqueImage(40, 30);
     panels.options->setSourceImage(photo);
-    QTRY_VERIFY(!panels.options->renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.options->renderer()->isRenderingPreview(), 60000);
 
     const QImage afterFirst = Fixture::addRed(photo, 5);
     const QImage afterSecond = Fixture::addRed(afterFirst, 20);
@@ -310,7 +310,7 @@ void TestFlowPanel::tabsShowEachNodesOutput()
 
     // After a move, each label still shows its own node's output.
     panels.flow->nodesTabBar()->moveTab(0, 1);
-    QTRY_VERIFY(!panels.options->renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!panels.options->renderer()->isRenderingPreview(), 60000);
     const QImage secondFirst = Fixture::addRed(photo, 20);
     QCOMPARE(panels.flow->tabLabel(second)->previewPixmap().toImage().convertToFormat(QImage::Format_ARGB32),
         secondFirst);

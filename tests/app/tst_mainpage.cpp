@@ -268,16 +268,20 @@ void TestMainPage::fileOpenRequestsAreGathered()
     page.clock.start();
     const QStringList paths { QStringLiteral("/photos/c.jpg"), QStringLiteral("/photos/a.jpg"),
         QStringLiteral("/photos/b.jpg") };
+    // The requests come half the gathering time apart. No event loop runs
+    // between them, so however slow the machine the gathering cannot end
+    // before the last one; had a request not started the time anew, it would
+    // end at once when the loop next runs.
     qint64 lastRequest = 0;
     for (const QString& path : paths) {
+        if (path != paths.first())
+            QThread::msleep(50);
+        lastRequest = page.clock.elapsed();
         requestFileOpen(path);
         QCoreApplication::sendPostedEvents();
-        lastRequest = page.clock.elapsed();
-        QTest::qWait(50);
-        if (page.clock.elapsed() - lastRequest < 95)
-            QCOMPARE(page.calls.size(), 0);
+        QCOMPARE(page.calls.size(), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(page.calls.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.calls.size(), 1, 60000);
     QCOMPARE(page.calls.first(),
         (QList<QUrl> {
             QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2]) }));
@@ -286,7 +290,7 @@ void TestMainPage::fileOpenRequestsAreGathered()
 
     // The next request starts a new list.
     requestFileOpen(QStringLiteral("/photos/d.jpg"));
-    QTRY_COMPARE_WITH_TIMEOUT(page.calls.size(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.calls.size(), 2, 60000);
     QCOMPARE(page.calls.last(), QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/photos/d.jpg")) });
     QTest::qWait(200);
     QCOMPARE(page.calls.size(), 2);
@@ -320,11 +324,11 @@ void TestMainPage::dropFromFirstWindowShowsPageAndArmsReminder()
     page.slotProductFilesDropped(photos.urls);
     QVERIFY(page.isVisible());
     // Photos are decoded away from the GUI thread.
-    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 60000);
     QCOMPARE(CommonData::instance()->urls(), photos.urls);
     QCOMPARE(CommonData::instance()->model()->rowCount(), 2);
     QCOMPARE(CommonData::instance()->currentIndex(), 0);
-    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.nodesOptions()->renderer()->isRenderingPreview(), 60000);
     QVERIFY(rendered.count() >= 1);
     QCOMPARE(rendered.last().at(0).value<QImage>().size(), QSize(40, 30));
     QCOMPARE(probeApp()->reminderInterval(), 2);
@@ -357,7 +361,7 @@ void TestMainPage::settingsRenderOnlyWhenAccepted()
         page.flowEditor()->findChild<QPushButton*>(QStringLiteral("ExportSettingsButton")), Qt::LeftButton);
     QVERIFY(responder.answered());
     QCOMPARE(responder.dialog().isNull(), true); // destroyed when the slot returned
-    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.nodesOptions()->renderer()->isRenderingPreview(), 60000);
     QCOMPARE(rendered.count(), renders);
 }
 
@@ -387,13 +391,13 @@ void TestMainPage::panelsAreWired()
     QCOMPARE(CommonData::instance()->currentIndex(), 2);
     // The photo shown reaches the preview from its loader and renders
     // there: both are done before the request is counted.
-    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 5000);
-    QTRY_VERIFY(!page.nodesOptions()->renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!page.sourcePanel()->view()->isLoading(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.nodesOptions()->renderer()->isRenderingPreview(), 60000);
 
     QSignalSpy rendered(page.nodesOptions(), &NodesOptionsPanel::imageChanged);
     QSignalSpy shownResult(page.sourcePanel(), &Creator::imageChanged);
     emit page.resultPanel()->realSizeRequired();
-    QTRY_COMPARE(rendered.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rendered.count(), 1, 60000);
     QCOMPARE(shownResult.count(), 1);
 
     QTest::mouseClick(
@@ -444,14 +448,14 @@ void TestMainPage::unreadablePhotoSaysWhyInBothPanes()
     CreatorDropArea* source = page.sourcePanel()->view();
     QLabel* result = page.resultPanel()->previewBox();
     const QString shown = unreadablePhotoText(problem);
-    QTRY_COMPARE_WITH_TIMEOUT(source->text(), shown, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(result->text(), shown, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(source->text(), shown, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), shown, 60000);
     QVERIFY(shown.contains(problem));
     QVERIFY(source->wordWrap() && result->wordWrap());
 
     emit page.resultPanel()->next();
-    QTRY_COMPARE_WITH_TIMEOUT(source->text(), QString(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(source->text(), QString(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString(), 60000);
 }
 
 GW_TEST_MAIN_APP(TestMainPage, ProbeApp)

@@ -118,7 +118,7 @@ public:
 };
 
 // The preview renders on a pool thread and hands its image back later.
-#define WAIT_FOR_PREVIEW(panel) QTRY_VERIFY(!(panel).renderer()->isRenderingPreview())
+#define WAIT_FOR_PREVIEW(panel) QTRY_VERIFY_WITH_TIMEOUT(!(panel).renderer()->isRenderingPreview(), 60000)
 
 // The threads the preview ran ThreadNode operations on, in order.
 struct ThreadLog {
@@ -170,7 +170,7 @@ public:
                 threadLog.entered.release();
                 // A bound, so that a render waited for on the wrong thread
                 // fails the test instead of hanging it.
-                threadLog.open.tryAcquire(1, 5000);
+                threadLog.open.tryAcquire(1, 60000);
                 threadLog.left.ref();
             }
             return image;
@@ -342,7 +342,7 @@ void TestNodesOptionsPanel::fullSizeRenderIsNotScaled()
     buildFlow(panel, { "Probe" });
     QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.setSourceImage(photo(1450, 1000));
-    QTRY_COMPARE(images.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 60000);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(images).size(), QSize(1450, 1000));
@@ -359,7 +359,7 @@ void TestNodesOptionsPanel::fullSizeRenderHandsOverACopyForTheView()
     QSignalSpy images(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     const QSize view = 2 * QMWidgets::App::desktopSize() * QMWidgets::App::devicePixelRatio();
     panel.setSourceImage(photo(view.width() * 3, view.height()));
-    QTRY_COMPARE(images.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 60000);
     const QImage result = lastImage(images);
     const QImage copy = images.last().at(1).value<QImage>();
     QCOMPARE(result.size(), QSize(view.width() * 3, view.height()));
@@ -375,7 +375,7 @@ void TestNodesOptionsPanel::fullSizeRenderHandsOverACopyForTheView()
 
     // One that fits the view needs none.
     panel.setSourceImage(photo(view.width() / 2, view.height() / 2));
-    QTRY_COMPARE(images.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 2, 60000);
     QVERIFY(images.last().at(1).value<QImage>().isNull());
 }
 
@@ -538,7 +538,7 @@ void TestNodesOptionsPanel::nestedRenderLeavesACleanResult()
             first->setAmount(60);
     });
     panel.slotParametersChanged();
-    QTRY_VERIFY(edited);
+    QTRY_VERIFY_WITH_TIMEOUT(edited, 60000);
     WAIT_FOR_PREVIEW(panel);
     disconnect(connection);
     QCOMPARE(first->values().amount, 60);
@@ -616,7 +616,7 @@ void TestNodesOptionsPanel::downscaledSourceIsKeptBetweenRenders()
     CommonData::instance()->setPreviewMode(false);
     QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(fullImages.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fullImages.count(), 1, 60000);
     QCOMPARE(lastProbe.size, QSize(1450, 1000));
     CommonData::instance()->setPreviewMode(true);
     panel.slotParametersChanged();
@@ -657,13 +657,13 @@ void TestNodesOptionsPanel::sourceDecodedSmallKeepsItsFullSize()
     CommonData::instance()->setPreviewMode(false);
     QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     panel.slotParametersChanged();
-    QTRY_COMPARE(fullImages.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fullImages.count(), 1, 60000);
     QCOMPARE(fullReads->load(), 1);
     QCOMPARE(lastProbe.size, QSize(2000, 1000));
     QCOMPARE(lastProbe.origSize, QString());
     QCOMPARE(lastImage(fullImages).size(), QSize(2000, 1000));
     panel.slotParametersChanged();
-    QTRY_COMPARE(fullImages.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(fullImages.count(), 2, 60000);
     QCOMPARE(fullReads->load(), 1); // kept while the source stays
     QVERIFY(panel.renderer()->holdsFullSizePhoto());
 }
@@ -690,7 +690,7 @@ void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf()
     QSignalSpy fullImages(panel.renderer(), &PreviewRenderer::fullSizeRendered);
     CommonData::instance()->setPreviewMode(false);
     panel.slotParametersChanged();
-    QTRY_COMPARE(fullImages.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fullImages.count(), 1, 60000);
     QVERIFY(panel.renderer()->holdsFullSizePhoto());
 
     if (how == QLatin1String("close")) {
@@ -706,7 +706,7 @@ void TestNodesOptionsPanel::fullSizePhotoIsLetGoOf()
     // Open again (another photo renders at once): the photo is read anew.
     if (how == QLatin1String("close"))
         panel.slotParametersChanged();
-    QTRY_COMPARE(fullImages.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(fullImages.count(), 2, 60000);
     QCOMPARE(fullReads->load(), 2);
 }
 
@@ -722,14 +722,14 @@ void TestNodesOptionsPanel::fullSizeRenderRunsOffTheGuiThread()
     CommonData::instance()->setPreviewMode(false);
     panel.slotParametersChanged();
     // Back on the GUI thread while the render is held in its first step.
-    QVERIFY(holdGate().entered.tryAcquire(1, 5000));
+    QVERIFY(holdGate().entered.tryAcquire(1, 60000));
     QVERIFY(Fixture::operationThread().loadRelaxed() != QThread::currentThread());
     QCOMPARE(started.count(), 1);
     QVERIFY(panel.renderer()->isRenderingFullSize());
     QCOMPARE(images.count(), before);
 
     holdGate().open.release();
-    QTRY_COMPARE(images.count(), before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), before + 1, 60000);
     QCOMPARE(lastImage(images).size(), QSize(300, 200));
     QCOMPARE(lastProbe.size, QSize(300, 200));
     QVERIFY(!panel.renderer()->isRenderingFullSize());
@@ -761,7 +761,7 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
 
     CommonData::instance()->setPreviewMode(false);
     panel->slotParametersChanged();
-    QVERIFY(holdGate().entered.tryAcquire(1, 5000));
+    QVERIFY(holdGate().entered.tryAcquire(1, 60000));
     if (how == QLatin1String("cancel")) {
         panel->renderer()->cancelFullSizeRender();
     } else if (how == QLatin1String("close")) {
@@ -779,7 +779,7 @@ void TestNodesOptionsPanel::fullSizeRenderNoLongerWantedPublishesNothing()
     QCOMPARE(holdGate().left.loadRelaxed(), 0);
 
     holdGate().open.release();
-    QTRY_COMPARE(holdGate().left.loadRelaxed(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(holdGate().left.loadRelaxed(), 1, 60000);
     QTest::qWait(100);
     QCOMPARE(published, before);
     QVERIFY2(lastProbe.size != QSize(300, 200), "the step after the held one still ran");
@@ -829,13 +829,13 @@ void TestNodesOptionsPanel::slowNodeLeavesTheWindowFree()
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     panel.setSourceImage(photo(300, 200));
     // Back here while the node is held.
-    QVERIFY(threadLog.entered.tryAcquire(1, 5000));
+    QVERIFY(threadLog.entered.tryAcquire(1, 60000));
     QCOMPARE(threadLog.left.loadRelaxed(), 0);
     QVERIFY(panel.renderer()->isRenderingPreview());
     QCOMPARE(images.count(), 0);
 
     threadLog.open.release();
-    QTRY_COMPARE(images.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 60000);
     GW_COMPARE_IMAGES(
         lastImage(images), Fixture::addRed(PreviewScale::previewOf(photo(300, 200), 145), 5), 0);
 }

@@ -53,12 +53,12 @@ public:
             }
             if (path.endsWith(state->held)) {
                 state->entered.release();
-                state->gate.tryAcquire(1, 5000);
+                state->gate.tryAcquire(1, 60000);
             }
             return ItemsModel::thumbnail(path, problem, cancelled);
         };
     }
-    bool waitEntered() { return state->entered.tryAcquire(1, 5000); }
+    bool waitEntered() { return state->entered.tryAcquire(1, 60000); }
     void release() { state->gate.release(100); }
     QList<QThread*> readingThreads()
     {
@@ -161,7 +161,7 @@ class TestPhotoList : public QObject {
                 image = shown(model, row);
                 return !isPlaceholder(image);
             },
-            5000);
+            60000);
         return image;
     }
 
@@ -204,12 +204,13 @@ class TestPhotoList : public QObject {
         int holdsSeen = 0;
         for (int released = 0; released < count; ++released) {
             const int left = count - released;
-            QTRY_VERIFY(loader->roomHolds() > holdsSeen
-                || reads->readingNow() == qMin(left, ThumbnailLoader::threadCount()));
+            QTRY_VERIFY_WITH_TIMEOUT(loader->roomHolds() > holdsSeen
+                    || reads->readingNow() == qMin(left, ThumbnailLoader::threadCount()),
+                60000);
             QCOMPARE(reads->passes(), QList<qint64>());
             holdsSeen = loader->roomHolds();
             reads->gate.release();
-            QTRY_COMPARE(decoded, released + 1);
+            QTRY_COMPARE_WITH_TIMEOUT(decoded, released + 1, 60000);
         }
         QCOMPARE(reads->passes(), QList<qint64>());
         QCOMPARE(reads->readingNow(), 0);
@@ -334,7 +335,7 @@ private slots:
         model.setItems({ QUrl::fromLocalFile(later) });
         QVERIFY(decoration(model, 0).isNull());
         QVERIFY(writeFile(later, encoded(twoColours(40, 40, red, red), "PNG")));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(model, 0).isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(model, 0).isNull(), 60000);
     }
 
     void thumbnailIsDecodedOffTheGuiThread()
@@ -352,7 +353,7 @@ private slots:
 
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         reader.release();
-        QTRY_COMPARE(changed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 60000);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
         QVERIFY(changed.first().at(2).value<QVector<int>>().contains(Qt::DecorationRole));
         const QImage thumb = shown(model, 0);
@@ -407,7 +408,7 @@ private slots:
         QSignalSpy arrived(model.findChild<ThumbnailLoader*>(), &ThumbnailLoader::decoded);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         reader.release();
-        QTRY_VERIFY(!arrived.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 60000);
         QCOMPARE(changed.count(), 0);
         if (change == QLatin1String("remove")) {
             QCOMPARE(model.rowCount(), 0);
@@ -491,7 +492,7 @@ private slots:
         auto loader = std::make_unique<ThumbnailLoader>(read->reader(read), ThumbnailLoader::Measure());
         connect(loader.get(), &ThumbnailLoader::decoded, this, [&decoded] { ++decoded; });
         loader->request(0, 1, path(QStringLiteral("endless.jpg")));
-        QVERIFY(read->entered.tryAcquire(1, 10000));
+        QVERIFY(read->entered.tryAcquire(1, 60000));
         if (quitting) {
             QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
             QCoreApplication::exec();

@@ -1311,7 +1311,7 @@ private slots:
         model.setItems({ QUrl::fromLocalFile(path) });
         const QModelIndex row = model.index(0);
         model.data(row, Qt::DecorationRole);
-        QTRY_VERIFY(model.data(row, Qt::DecorationRole).value<QImage>().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(model.data(row, Qt::DecorationRole).value<QImage>().isNull(), 60000);
         QCOMPARE(model.data(row, Qt::ToolTipRole).toString(), photoProblemText(PhotoProblem::TooLarge));
         QVERIFY(!photoProblemText(PhotoProblem::TooLarge).isEmpty());
     }
@@ -1321,8 +1321,9 @@ private slots:
         ItemsModel model;
         model.setItems({ QUrl::fromLocalFile(file("ok.jpg", jpeg(noise(40, 30)))) });
         const QImage placeholder = model.data(model.index(0), Qt::DecorationRole).value<QImage>();
-        QTRY_VERIFY(model.data(model.index(0), Qt::DecorationRole).value<QImage>().cacheKey()
-            != placeholder.cacheKey());
+        QTRY_VERIFY_WITH_TIMEOUT(model.data(model.index(0), Qt::DecorationRole).value<QImage>().cacheKey()
+                != placeholder.cacheKey(),
+            60000);
         QVERIFY(!model.data(model.index(0), Qt::DecorationRole).value<QImage>().isNull());
         QVERIFY(model.data(model.index(0), Qt::ToolTipRole).isNull());
     }

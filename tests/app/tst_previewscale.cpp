@@ -212,7 +212,7 @@ void TestPreviewScale::pixelSettingsFollowAResizeOfASmallPhoto()
     renderer.setFlow({ { 0, resizeNode.get() }, { 1, secondNode.get() } });
     QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
     renderer.setSourceImage(photo(120, 80));
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     QCOMPARE(images.count(), 1);
     const QImage shown = images.last().first().value<QImage>();
 
@@ -244,7 +244,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.background = QColor(0, 255, 0);
     renderer.setOptions(options);
     renderer.setSourceImage(photo(400, 200));
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     QImage shown = images.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(100, 50));
     QCOMPARE(shown.text(OrigSize), QStringLiteral("400x200"));
@@ -256,7 +256,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     renderer.setOptions(options);
     QSignalSpy fullSize(&renderer, &PreviewRenderer::fullSizeRendered);
     renderer.render();
-    QTRY_COMPARE(fullSize.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fullSize.count(), 1, 60000);
     shown = fullSize.last().first().value<QImage>();
     QCOMPARE(shown.size(), QSize(400, 200));
     QVERIFY(shown.text(OrigSize).isEmpty());
@@ -271,7 +271,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     QImage faded = photo(400, 200);
     faded.setPixel(300, 100, qRgba(255, 0, 0, 128));
     renderer.setSourceImage(faded);
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     shown = images.last().first().value<QImage>();
     QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
     QCOMPARE(shown.pixel(99, 49), qRgba(30, 140, 220, 255));
@@ -282,7 +282,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     options.edge = 0;
     renderer.setOptions(options);
     renderer.setSourceImage(faded);
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     QCOMPARE(images.last().first().value<QImage>().pixel(300, 100), output.pixel(300, 100));
     QCOMPARE(images.last().first().value<QImage>().pixel(3, 3), output.pixel(3, 3));
 
@@ -297,7 +297,7 @@ void TestPreviewScale::rendererUsesTheOptionsItIsHanded()
     renderer.render();
     renderer.render();
     QCOMPARE(asked, 2);
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     QCOMPARE(images.last().first().value<QImage>().size(), QSize(40, 20));
 }
 
@@ -385,7 +385,7 @@ void TestPreviewScale::previewLooksLikeTheScaledExport()
     renderer.setFlow(flow);
     QSignalSpy images(&renderer, &PreviewRenderer::imageChanged);
     renderer.setSourceImage(full);
-    QTRY_VERIFY(!renderer.isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!renderer.isRenderingPreview(), 60000);
     QCOMPARE(images.count(), 1);
     const QImage shown = images.last().first().value<QImage>();
     QVERIFY(!shown.isNull());

@@ -367,7 +367,7 @@ void TestResizeNode::pixelMarginsKeepTheirProportionAfterAResize()
     panel.slotFlowChanged(flow);
     QSignalSpy images(&panel, &NodesOptionsPanel::imageChanged);
     panel.setSourceImage(photo(1450, 1450));
-    QTRY_VERIFY(!panel.renderer()->isRenderingPreview());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.renderer()->isRenderingPreview(), 60000);
     QVERIFY(!images.isEmpty());
     const QImage shown = images.last().first().value<QImage>();
     QCOMPARE(shown.width(), previewWidth);

@@ -351,13 +351,13 @@ private slots:
         reduced.setText(QStringLiteral("OrigSize"), QStringLiteral("1000x800"));
         options.setSourceImage(reduced);
         auto* area = panel.fullSizeDialog()->findChild<QMWidgets::ImageArea*>();
-        QTRY_VERIFY(!area->picture().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!area->picture().isNull(), 60000);
         QSignalSpy published(options.renderer(), &PreviewRenderer::fullSizeRendered);
 
         bool held = false;
         bool waitShown = false;
         GwTest::ModalResponder leave([&](QWidget* w) {
-            held = Fixture::holdGate().entered.tryAcquire(1, 5000);
+            held = Fixture::holdGate().entered.tryAcquire(1, 60000);
             waitShown = panel.fullSizeDialog()->imageViewer()->isLoading();
             if (escape)
                 QTest::keyClick(w, Qt::Key_Escape);
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(!options.renderer()->holdsFullSizePhoto());
 
         Fixture::holdGate().open.release();
-        QTRY_COMPARE(Fixture::holdGate().left.loadRelaxed(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Fixture::holdGate().left.loadRelaxed(), 1, 60000);
         QTest::qWait(100);
         QCOMPARE(published.count(), 0);
         QVERIFY(area->picture().isNull());

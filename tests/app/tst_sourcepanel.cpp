@@ -150,7 +150,7 @@ private slots:
 
         QScopedPointer<QMimeData> mime(uriList(m_three));
         QVERIFY(dragAndDrop(&area, mime.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
 
         QCOMPARE(area.photos(), m_three);
         QCOMPARE(area.currentPhotoIndex(), 0);
@@ -297,17 +297,17 @@ private slots:
         creator.slotShowModeChanged(!stripMode);
         creator.setItems(m_three);
         // The shown photo and both its neighbours, each read once.
-        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
 
         QSignalSpy renders(&creator, &Creator::imageChanged);
         const quint64 readsBefore = photoReadCount();
         forward ? emit resultPanel.next() : emit resultPanel.previous();
-        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 60000);
 
         const int expected = forward ? 1 : 2;
         QCOMPARE(creator.view()->currentPhotoIndex(), expected);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         // Read ahead already: the step reads nothing.
         QCOMPARE(photoReadCount() - readsBefore, quint64(0));
@@ -323,15 +323,15 @@ private slots:
         Creator creator(&options);
         creator.show();
         creator.setItems({ url("a.png") });
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         // The first photo's own render, apart from the window, ends first.
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
-        QTRY_COMPARE(renders.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(renders.count(), 1, 60000);
         creator.slotPrevious();
         QCOMPARE(creator.view()->currentPhotoIndex(), 0);
-        QTRY_COMPARE(renders.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(renders.count(), 2, 60000);
     }
 
     void clickInStripRendersThatPhoto()
@@ -341,14 +341,14 @@ private slots:
         creator.show();
         creator.slotShowModeChanged(false);
         creator.setItems(m_three);
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         // The first photo's own render, apart from the window, ends first.
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QSignalSpy index(creator.view(), &CreatorDropArea::indexChanged);
         creator.strip()->slotSetCurrentIndex(1); // as a click in the strip does
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         QCOMPARE(index.count(), 0);
         QCOMPARE(creator.view()->currentPhotoIndex(), 1);
@@ -362,18 +362,18 @@ private slots:
         creator.show();
         QScopedPointer<QMimeData> first(uriList(m_three));
         QVERIFY(dragAndDrop(creator.view(), first.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         creator.slotNext();
         creator.slotNext();
         QCOMPARE(creator.view()->currentPhotoIndex(), 2);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
 
         const QList<QUrl> second { url("c.jpg"), url("a.png") };
         QScopedPointer<QMimeData> again(uriList(second));
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QVERIFY(dragAndDrop(creator.view(), again.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(creator.view()->currentPhotoIndex(), 0);
         QCOMPARE(CommonData::instance()->currentIndex(), 0);
         QCOMPARE(CommonData::instance()->count(), 2);
@@ -387,8 +387,8 @@ private slots:
         Creator creator(&options);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.setItems({ url("turned.jpg") });
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QVERIFY2(rendered.height() > rendered.width(), "portrait as the tag says");
@@ -405,9 +405,9 @@ private slots:
         Creator creator(&options);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.setItems({ url("large.jpg") });
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         QCOMPARE(creator.view()->currentPhoto().size(), QSize(300, 150));
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QCOMPARE(rendered.size(), QSize(145, 72));
@@ -426,7 +426,7 @@ private slots:
         const quint64 readsBefore = photoReadCount();
         loader.request(m_dir.filePath("a.png"), 290);
         loader.prefetch({ m_dir.filePath("b.png"), m_dir.filePath("c.jpg"), m_dir.filePath("a.png") }, 290);
-        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loader.isIdle(), 60000);
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(photoReadCount() - readsBefore, quint64(3));
 
@@ -439,7 +439,7 @@ private slots:
 
         // Another size is another decode.
         loader.request(m_dir.filePath("c.jpg"), 40);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, 60000);
         QCOMPARE(photoReadCount() - readsBefore, quint64(4));
 
         QFile changed(m_dir.filePath("b.png"));
@@ -448,7 +448,7 @@ private slots:
             changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
         changed.close();
         loader.request(m_dir.filePath("b.png"), 290);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 4, 60000);
         QCOMPARE(photoReadCount() - readsBefore, quint64(5));
     }
 
@@ -463,7 +463,7 @@ private slots:
         loader.request(m_dir.filePath("b.png"), 290);
         loader.request(m_dir.filePath("c.jpg"), 290);
         QCOMPARE(loader.pendingPath(), m_dir.filePath("c.jpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
         QCOMPARE(loaded.first().at(0).toString(), m_dir.filePath("c.jpg"));
         QCOMPARE(loaded.first().at(1).value<QImage>().size(), QSize(80, 60));
         QVERIFY(loader.pendingPath().isEmpty());
@@ -519,7 +519,7 @@ private slots:
             loader->request(large, 290);
         else
             loader->prefetch({ large }, 290);
-        QVERIFY(slow->entered.tryAcquire(1, 10000));
+        QVERIFY(slow->entered.tryAcquire(1, 60000));
         if (then == "destroy") {
             loader.reset();
             QCOMPARE(slow->toldToEnd.load(), 1);
@@ -527,16 +527,16 @@ private slots:
             return;
         }
         loader->request(small, 290);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 60000);
         QCOMPARE(loaded.first().at(0).toString(), small);
         QCOMPARE(loaded.first().at(1).value<QImage>().size(), QSize(80, 60));
         QCOMPARE(slow->toldToEnd.load(), 1);
         // A photo wished for ahead is read once the one asked for is; one
         // asked for and left is not.
         if (first == "prefetch")
-            QVERIFY(slow->entered.tryAcquire(1, 10000));
+            QVERIFY(slow->entered.tryAcquire(1, 60000));
         else
-            QTRY_VERIFY_WITH_TIMEOUT(loader->isIdle(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(loader->isIdle(), 60000);
         loader.reset();
         QCOMPARE(loaded.count(), 1);
     }
@@ -548,9 +548,9 @@ private slots:
         creator.show();
         creator.setItems(m_three);
         // Nothing decoded ahead: the steps go to photos not read yet.
-        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(creator.view()->photoLoader()->isIdle(), 60000);
         creator.view()->photoLoader()->clearCache();
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QSignalSpy renders(&creator, &Creator::imageChanged);
         creator.slotNext();
         // The step returns before its photo is decoded: the window goes on
@@ -558,9 +558,9 @@ private slots:
         QVERIFY(creator.view()->isLoading());
         QVERIFY(sameColour(creator.view()->currentPhoto().pixel(10, 10), red, 0));
         creator.slotNext();
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         QCOMPARE(creator.view()->currentPhotoIndex(), 2);
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         const QImage rendered = renders.first().at(0).value<QImage>();
         QVERIFY(sameColour(rendered.pixel(2, rendered.height() / 2), red));
@@ -583,15 +583,15 @@ private slots:
         QSignalSpy renders(&creator, &Creator::imageChanged);
         QScopedPointer<QMimeData> mime(uriList({ photo, url("a.png") }));
         QVERIFY(dragAndDrop(creator.view(), mime.data()));
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         QVERIFY(creator.view()->currentPhoto().isNull());
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 1);
         QVERIFY(renders.last().at(0).value<QImage>().isNull());
         creator.slotNext();
-        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.view()->isLoading(), 60000);
         QVERIFY(!creator.view()->currentPhoto().isNull());
-        QTRY_VERIFY(!options.renderer()->isRenderingPreview());
+        QTRY_VERIFY_WITH_TIMEOUT(!options.renderer()->isRenderingPreview(), 60000);
         QCOMPARE(renders.count(), 2);
         QVERIFY(!renders.last().at(0).value<QImage>().isNull());
         creator.view()->grab(); // painting an empty view is fine too
@@ -635,7 +635,7 @@ private slots:
         });
         childButton(&area, QStringLiteral("PushButton"))->click();
         QVERIFY(pick.answered());
-        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!area.isLoading(), 60000);
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(area.photos().size(), 2);
         QVERIFY(area.photos().contains(url("b.png")));

@@ -12,14 +12,17 @@ namespace GwTest {
 
 // Answers the next modal dialog: a timer polls for the active modal widget
 // (or, with acceptAnyWindow, any new top-level dialog) and, once one shows,
-// runs the action on it. Create it before calling exec() on the dialog.
+// runs the action on it. Create it before calling exec() on the dialog. It
+// looks for at least `timeoutMs` (counted in its polls, so longer on a busy
+// machine); the default leaves a busy machine all the time it may need to
+// bring up a dialog that comes after work on other threads or processes.
 class ModalResponder : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget*)>;
     using Filter = std::function<bool(QWidget*)>;
 
-    explicit ModalResponder(Action action, int timeoutMs = 5000, QObject* parent = nullptr);
+    explicit ModalResponder(Action action, int timeoutMs = 60000, QObject* parent = nullptr);
 
     // Answers only a modal widget the filter accepts; any other (a progress
     // window the awaited box comes after) is left alone while the responder

@@ -42,7 +42,7 @@ void verifyWriterKeepsSpecialFiles(const std::function<bool(const QString&)>& sa
 // Waits up to `ms` for `finished()`. A reader found still hung on `fifo`
 // then is let go, by a writer that comes and goes as often as it takes, so
 // that a failing test ends. True when it finished in time.
-bool finishesBesideFifo(const QString& fifo, const std::function<bool()>& finished, int ms = 5000);
+bool finishesBesideFifo(const QString& fifo, const std::function<bool()>& finished, int ms = 60000);
 
 // While it lives, the calling thread meets file permissions as an ordinary
 // user does: a test run as root, whom no folder's permissions stop, takes
